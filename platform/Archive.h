@@ -1,0 +1,119 @@
+// CArchive: the class library's binary archive over a CFile, little-endian with the Windows
+// widths (int and long 32-bit, BOOL 32-bit, bool one byte) and the length-prefixed string form.
+// Reads past the end raise CArchiveException(endOfFile).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CFile;
+
+class CArchive {
+public:
+    enum Mode : unsigned { store = 0, load = 1, bNoFlushOnDelete = 2 };
+
+    static constexpr uint32_t unsetSchema = 0xFFFFFFFFu;
+    static constexpr uint64_t unknownSize = std::numeric_limits<uint64_t>::max();
+
+    CArchive(CFile* file, unsigned mode, unsigned bufferSize = 4096);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+    // Flushes a storing archive (errors are swallowed here; call Close to see them).
+    ~CArchive();
+
+    bool IsLoading() const { return m_loading; }
+    bool IsStoring() const { return !m_loading; }
+    CFile* GetFile() const { return m_file; }
+
+    // The per-archive object schema; unsetSchema (-1 as signed) until someone sets it.
+    uint32_t GetObjectSchema() const { return m_objectSchema; }
+    int32_t GetObjectSchemaSigned() const { return static_cast<int32_t>(m_objectSchema); }
+    void SetObjectSchema(uint32_t schema) { m_objectSchema = schema; }
+
+    // Raw bytes. Read returns how many it got (fewer only at the end of the data).
+    unsigned Read(void* buffer, unsigned count);
+    void Write(const void* buffer, unsigned count);
+    // Reads exactly count bytes or raises the end-of-file archive exception.
+    void ReadExact(void* buffer, std::size_t count);
+
+    // Bytes that can still be read, or unknownSize when the file cannot tell.
+    uint64_t BytesLeft() const;
+    // Raises the end-of-file archive exception when fewer than count bytes are left: call it
+    // before allocating for a count taken from the stream.
+    void RequireBytes(uint64_t count) const;
+    // Steps back over up to count bytes just read; false when they are no longer at hand.
+    bool PutBack(std::size_t count);
+
+    void Flush();
+    void Close();
+    void Abort();
+
+    // The class library's counts: a 16-bit value below 0xFFFF, else 0xFFFF and a 32-bit value.
+    void WriteCount(uint32_t count);
+    uint32_t ReadCount();
+
+    // Text without a length prefix or terminator.
+    void WriteString(std::string_view text);
+    // One line without its end (LF, CR LF or lone CR); false at the end of the data.
+    bool ReadString(std::string& line);
+
+    CArchive& operator<<(bool v) { return PutValue(static_cast<uint8_t>(v ? 1 : 0)); }
+    CArchive& operator<<(char v) { return PutValue(v); }
+    CArchive& operator<<(int8_t v) { return PutValue(v); }
+    CArchive& operator<<(uint8_t v) { return PutValue(v); }
+    CArchive& operator<<(int16_t v) { return PutValue(v); }
+    CArchive& operator<<(uint16_t v) { return PutValue(v); }
+    CArchive& operator<<(int32_t v) { return PutValue(v); }
+    CArchive& operator<<(uint32_t v) { return PutValue(v); }
+    CArchive& operator<<(float v) { return PutValue(v); }
+    CArchive& operator<<(double v) { return PutValue(v); }
+
+    CArchive& operator>>(bool& v);
+    CArchive& operator>>(char& v) { return GetValue(v); }
+    CArchive& operator>>(int8_t& v) { return GetValue(v); }
+    CArchive& operator>>(uint8_t& v) { return GetValue(v); }
+    CArchive& operator>>(int16_t& v) { return GetValue(v); }
+    CArchive& operator>>(uint16_t& v) { return GetValue(v); }
+    CArchive& operator>>(int32_t& v) { return GetValue(v); }
+    CArchive& operator>>(uint32_t& v) { return GetValue(v); }
+    CArchive& operator>>(float& v) { return GetValue(v); }
+    CArchive& operator>>(double& v) { return GetValue(v); }
+
+    // The name of the file the archive was opened on, as exceptions report it.
+    std::string m_strFileName;
+
+private:
+    template <typename T>
+    CArchive& PutValue(T v)
+    {
+        static_assert(std::endian::native == std::endian::little || sizeof(T) == 1);
+        Write(&v, sizeof v);
+        return *this;
+    }
+    template <typename T>
+    CArchive& GetValue(T& v)
+    {
+        ReadExact(&v, sizeof v);
+        return *this;
+    }
+    std::size_t Fill();
+    void CheckMode(bool wantLoading) const;
+
+    CFile* m_file;
+    bool m_loading;
+    bool m_flushOnDelete;
+    bool m_closed = false;
+    uint32_t m_objectSchema = unsetSchema;
+    std::vector<uint8_t> m_buffer;
+    std::size_t m_cursor = 0; // next byte to read, or bytes waiting to be written
+    std::size_t m_filled = 0; // bytes valid in the buffer when loading
+};
+
+// CString's archive form: a length prefix of 1, 3 or 7 bytes, then the characters.
+CArchive& operator<<(CArchive& ar, const std::string& text);
+CArchive& operator<<(CArchive& ar, const char* text);
+CArchive& operator>>(CArchive& ar, std::string& text);

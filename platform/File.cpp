@@ -1,0 +1,241 @@
+// Files of the class-library layer.
+#include "platform/File.h"
+
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& path)
+{
+    const int err = errno;
+    throw CFileException(CFileException::OsErrorToCause(err), err, path);
+}
+
+} // namespace
+
+CFile::CFile(const std::string& path, unsigned flags)
+{
+    CFileException error;
+    if (!Open(path, flags, &error))
+        throw error;
+}
+
+CFile::~CFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
+{
+    if (m_fd >= 0)
+        Abort();
+    int oflags = O_CLOEXEC;
+    switch (flags & 3) {
+    case modeWrite: oflags |= O_WRONLY; break;
+    case modeReadWrite: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
+    }
+    if (flags & modeCreate) {
+        oflags |= O_CREAT;
+        if (!(flags & modeNoTruncate))
+            oflags |= O_TRUNC;
+    }
+    const int fd = ::open(path.c_str(), oflags, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if (error != nullptr)
+            *error = CFileException(CFileException::OsErrorToCause(err), err, path);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+unsigned CFile::Read(void* buffer, unsigned count)
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path);
+    auto* out = static_cast<char*>(buffer);
+    unsigned total = 0;
+    while (total < count) {
+        const ssize_t n = ::read(m_fd, out + total, count - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(m_path);
+        }
+        if (n == 0)
+            break;
+        total += static_cast<unsigned>(n);
+    }
+    return total;
+}
+
+void CFile::Write(const void* buffer, unsigned count)
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path);
+    const auto* in = static_cast<const char*>(buffer);
+    unsigned total = 0;
+    while (total < count) {
+        const ssize_t n = ::write(m_fd, in + total, count - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(m_path);
+        }
+        total += static_cast<unsigned>(n);
+    }
+}
+
+uint64_t CFile::Seek(int64_t offset, unsigned from)
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path);
+    const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    const off_t pos = ::lseek(m_fd, offset, whence);
+    if (pos < 0) {
+        const int err = errno;
+        throw CFileException(CFileException::badSeek, err, m_path);
+    }
+    return static_cast<uint64_t>(pos);
+}
+
+uint64_t CFile::GetPosition() const
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path);
+    const off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
+    if (pos < 0) {
+        const int err = errno;
+        throw CFileException(CFileException::badSeek, err, m_path);
+    }
+    return static_cast<uint64_t>(pos);
+}
+
+uint64_t CFile::GetLength() const
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path);
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        ThrowErrno(m_path);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+void CFile::SetLength(uint64_t length)
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path);
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
+        ThrowErrno(m_path);
+}
+
+void CFile::Flush()
+{
+    // Writes go straight to the descriptor; nothing is held back here.
+}
+
+void CFile::Close()
+{
+    if (m_fd >= 0) {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            ThrowErrno(m_path);
+    }
+}
+
+void CFile::Abort()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+std::string CFile::GetFileName() const
+{
+    const auto slash = m_path.find_last_of('/');
+    return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
+
+CMemFile::CMemFile(unsigned growBytes)
+{
+    m_data.reserve(growBytes);
+}
+
+CMemFile::CMemFile(const void* data, std::size_t size)
+    : m_data(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size)
+{
+}
+
+CMemFile::CMemFile(std::vector<uint8_t> data) : m_data(std::move(data)) {}
+
+bool CMemFile::Open(const std::string&, unsigned, CFileException* error)
+{
+    if (error != nullptr)
+        *error = CFileException(CFileException::generic);
+    return false;
+}
+
+unsigned CMemFile::Read(void* buffer, unsigned count)
+{
+    if (m_position >= m_data.size())
+        return 0;
+    const std::size_t n = std::min<std::size_t>(count, m_data.size() - m_position);
+    std::memcpy(buffer, m_data.data() + m_position, n);
+    m_position += n;
+    return static_cast<unsigned>(n);
+}
+
+void CMemFile::Write(const void* buffer, unsigned count)
+{
+    if (count == 0)
+        return;
+    if (m_position + count > m_data.size())
+        m_data.resize(m_position + count);
+    std::memcpy(m_data.data() + m_position, buffer, count);
+    m_position += count;
+}
+
+uint64_t CMemFile::Seek(int64_t offset, unsigned from)
+{
+    const int64_t base = from == current ? static_cast<int64_t>(m_position)
+                         : from == end   ? static_cast<int64_t>(m_data.size())
+                                         : 0;
+    const int64_t target = base + offset;
+    if (target < 0)
+        throw CFileException(CFileException::badSeek);
+    m_position = static_cast<std::size_t>(target);
+    return m_position;
+}
+
+void CMemFile::SetLength(uint64_t length)
+{
+    m_data.resize(length);
+    m_position = std::min<std::size_t>(m_position, m_data.size());
+}
+
+void CMemFile::Close()
+{
+    m_data.clear();
+    m_position = 0;
+}
+
+std::vector<uint8_t> CMemFile::Detach()
+{
+    std::vector<uint8_t> out = std::move(m_data);
+    m_data.clear();
+    m_position = 0;
+    return out;
+}

@@ -1,0 +1,88 @@
+// Files of the class-library layer: CFile over a POSIX descriptor and CMemFile over a growing
+// byte buffer. Both raise CFileException on failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    // Opens the file or throws CFileException.
+    CFile(const std::string& path, unsigned flags);
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+    virtual ~CFile();
+
+    // Returns false (and fills *error when given) instead of throwing.
+    virtual bool Open(const std::string& path, unsigned flags, class CFileException* error = nullptr);
+    // Reads up to count bytes; returns how many were read (0 at the end).
+    virtual unsigned Read(void* buffer, unsigned count);
+    virtual void Write(const void* buffer, unsigned count);
+    virtual uint64_t Seek(int64_t offset, unsigned from);
+    virtual uint64_t GetPosition() const;
+    virtual uint64_t GetLength() const;
+    virtual void SetLength(uint64_t length);
+    virtual void Flush();
+    virtual void Close();
+    // Closes without raising.
+    virtual void Abort();
+
+    void SeekToBegin() { Seek(0, begin); }
+    uint64_t SeekToEnd() { return Seek(0, end); }
+    bool IsOpen() const { return m_fd >= 0; }
+
+    const std::string& GetFilePath() const { return m_path; }
+    // The name without its folder.
+    std::string GetFileName() const;
+    void SetFilePath(const std::string& path) { m_path = path; }
+
+protected:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+class CMemFile : public CFile {
+public:
+    explicit CMemFile(unsigned growBytes = 1024);
+    // A file over a copy of the bytes, positioned at the start.
+    CMemFile(const void* data, std::size_t size);
+    explicit CMemFile(std::vector<uint8_t> data);
+
+    bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
+    unsigned Read(void* buffer, unsigned count) override;
+    void Write(const void* buffer, unsigned count) override;
+    uint64_t Seek(int64_t offset, unsigned from) override;
+    uint64_t GetPosition() const override { return m_position; }
+    uint64_t GetLength() const override { return m_data.size(); }
+    void SetLength(uint64_t length) override;
+    void Flush() override {}
+    void Close() override;
+    void Abort() override { Close(); }
+
+    const std::vector<uint8_t>& Data() const { return m_data; }
+    // Hands the bytes over and leaves the file empty.
+    std::vector<uint8_t> Detach();
+
+private:
+    std::vector<uint8_t> m_data;
+    std::size_t m_position = 0;
+};

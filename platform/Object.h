@@ -1,0 +1,79 @@
+// CObject with run-time class records and the process-wide registry of serialisable classes.
+// A class's record is named "XX" followed by the class name; the registry finds records by that
+// name, and only registered classes can be created from a stored name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CObject;
+
+struct CRuntimeClass {
+    const char* m_lpszClassName;      // "XX" + class name
+    int m_nObjectSize;
+    uint32_t m_wSchema;               // 0xFFFF for classes that are not serialisable
+    CObject* (*m_pfnCreateObject)();  // null for abstract classes
+    const CRuntimeClass* m_pBaseClass;
+
+    // A new object of the class, or null when it has no creation function.
+    CObject* CreateObject() const;
+    bool IsDerivedFrom(const CRuntimeClass* base) const;
+
+    // The registered record with that name, or null.
+    static const CRuntimeClass* FromName(const std::string& name);
+    // Every registered record in registration order.
+    static const std::vector<const CRuntimeClass*>& Registered();
+};
+
+// Adds a record to the registry (done by the static initialisers of each class); a second
+// record under the same name is ignored.
+struct CRuntimeClassRegistration {
+    explicit CRuntimeClassRegistration(const CRuntimeClass* record);
+};
+
+class CObject {
+public:
+    virtual ~CObject() = default;
+    virtual const CRuntimeClass* GetRuntimeClass() const;
+    virtual void Serialize(CArchive& ar);
+    virtual bool IsSerializable() const;
+    bool IsKindOf(const CRuntimeClass* record) const;
+
+    static const CRuntimeClass classCObject;
+
+protected:
+    CObject() = default;
+    CObject(const CObject&) = default;
+    CObject& operator=(const CObject&) = default;
+};
+
+#define RUNTIME_CLASS(ClassName) (&ClassName::class##ClassName)
+
+// In a class body: the run-time record and its accessor.
+#define DECLARE_DYNAMIC(ClassName)                                      \
+public:                                                                 \
+    static const CRuntimeClass class##ClassName;                        \
+    const CRuntimeClass* GetRuntimeClass() const override;
+
+#define DECLARE_SERIAL(ClassName)                                       \
+    DECLARE_DYNAMIC(ClassName)                                          \
+    static CObject* CreateObject();
+
+// In one source file: the record, registered when the library loads.
+#define IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, schema, create)                       \
+    const CRuntimeClass ClassName::class##ClassName = {                                   \
+        "XX" #ClassName, static_cast<int>(sizeof(ClassName)), schema, create,             \
+        RUNTIME_CLASS(BaseName)};                                                         \
+    const CRuntimeClass* ClassName::GetRuntimeClass() const { return RUNTIME_CLASS(ClassName); } \
+    static const CRuntimeClassRegistration registration_##ClassName(RUNTIME_CLASS(ClassName));
+
+#define IMPLEMENT_DYNAMIC(ClassName, BaseName) IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, 0xFFFFu, nullptr)
+
+#define IMPLEMENT_SERIAL(ClassName, BaseName, schema)                                      \
+    CObject* ClassName::CreateObject() { return new ClassName; }                          \
+    IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, schema, ClassName::CreateObject)
+
+// The class library's schema flag for classes that read older versions of themselves.
+inline constexpr uint32_t VERSIONABLE_SCHEMA = 0x80000000u;

@@ -1,0 +1,213 @@
+// Byte forms of the archive: primitive widths, strings, counts, and damaged streams.
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+template <typename Fn>
+Bytes Store(Fn&& write)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        write(ar);
+    }
+    return file.Detach();
+}
+
+TEST(Archive, PrimitivesUseWindowsWidthsLittleEndian)
+{
+    const Bytes bytes = Store([](CArchive& ar) {
+        ar << true << static_cast<char>('A') << static_cast<int8_t>(-2) << static_cast<uint8_t>(0xAB)
+           << static_cast<int16_t>(-2) << static_cast<uint16_t>(0x1234) << static_cast<int32_t>(-2)
+           << static_cast<uint32_t>(0x01020304) << 1.0f << 1.0;
+    });
+    const Bytes expected = {0x01, 'A', 0xFE, 0xAB, 0xFE, 0xFF, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF,
+                            0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0x80, 0x3F,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F};
+    EXPECT_EQ(bytes, expected);
+
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    bool b = false;
+    char c = 0;
+    int8_t i8 = 0;
+    uint8_t u8 = 0;
+    int16_t i16 = 0;
+    uint16_t u16 = 0;
+    int32_t i32 = 0;
+    uint32_t u32 = 0;
+    float f = 0;
+    double d = 0;
+    ar >> b >> c >> i8 >> u8 >> i16 >> u16 >> i32 >> u32 >> f >> d;
+    EXPECT_TRUE(b);
+    EXPECT_EQ(c, 'A');
+    EXPECT_EQ(i8, -2);
+    EXPECT_EQ(u8, 0xAB);
+    EXPECT_EQ(i16, -2);
+    EXPECT_EQ(u16, 0x1234);
+    EXPECT_EQ(i32, -2);
+    EXPECT_EQ(u32, 0x01020304u);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(d, 1.0);
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+}
+
+struct StringCase {
+    std::size_t length;
+    Bytes prefix;
+};
+
+TEST(Archive, StringLengthPrefixClasses)
+{
+    const StringCase cases[] = {
+        {0, {0x00}},
+        {254, {0xFE}},
+        {255, {0xFF, 0xFF, 0x00}},
+        {65533, {0xFF, 0xFD, 0xFF}},
+        {65534, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {70000, {0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string text(c.length, 'x');
+        for (std::size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        const Bytes bytes = Store([&](CArchive& ar) { ar << text; });
+        ASSERT_EQ(bytes.size(), c.prefix.size() + c.length);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(c.prefix.size())), c.prefix);
+
+        CMemFile file(bytes);
+        CArchive ar(&file, CArchive::load);
+        std::string back;
+        ar >> back;
+        EXPECT_EQ(back, text);
+    }
+}
+
+TEST(Archive, CountForms)
+{
+    const Bytes bytes = Store([](CArchive& ar) {
+        ar.WriteCount(0xFFFE);
+        ar.WriteCount(0xFFFF);
+    });
+    EXPECT_EQ(bytes, (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    EXPECT_EQ(ar.ReadCount(), 0xFFFEu);
+    EXPECT_EQ(ar.ReadCount(), 0xFFFFu);
+}
+
+TEST(Archive, TruncatedStreamRaisesEndOfFile)
+{
+    const Bytes cases[] = {
+        {0x01, 0x02},            // an int32 cut short
+        {0x05, 'a', 'b'},        // a string claiming more characters than there are
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, // a 2 GiB string in seven bytes
+    };
+    for (const auto& bytes : cases) {
+        CMemFile file(bytes);
+        CArchive ar(&file, CArchive::load);
+        try {
+            if (bytes.size() == 2) {
+                int32_t v = 0;
+                ar >> v;
+            } else {
+                std::string s;
+                ar >> s;
+            }
+            FAIL() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        }
+    }
+}
+
+TEST(Archive, SchemaStartsUnset)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    EXPECT_EQ(ar.GetObjectSchema(), 0xFFFFFFFFu);
+    EXPECT_EQ(ar.GetObjectSchemaSigned(), -1);
+    ar.SetObjectSchema(10);
+    EXPECT_EQ(ar.GetObjectSchema(), 10u);
+}
+
+TEST(Archive, WrongDirectionIsRefused)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::load);
+    EXPECT_THROW(ar << 1.0, CArchiveException);
+}
+
+TEST(Archive, PutBackAcrossBufferRefills)
+{
+    Bytes data(10000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7);
+    CMemFile file(data);
+    CArchive ar(&file, CArchive::load, 128);
+    std::vector<uint8_t> got(300);
+    ar.ReadExact(got.data(), got.size());
+    ASSERT_TRUE(ar.PutBack(5));
+    uint8_t b = 0;
+    ar >> b;
+    EXPECT_EQ(b, data[295]);
+    EXPECT_TRUE(ar.PutBack(200)); // beyond the buffer: the file steps back
+    ar >> b;
+    EXPECT_EQ(b, data[96]);
+}
+
+TEST(Archive, ReadStringSplitsLinesOnAnyEnding)
+{
+    const std::string text = "one\ntwo\r\nthree\rfour";
+    CMemFile file(text.data(), text.size());
+    CArchive ar(&file, CArchive::load);
+    std::vector<std::string> lines;
+    std::string line;
+    while (ar.ReadString(line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
+}
+
+TEST(Archive, DiskFileRoundTripAndLeftoverHandedBack)
+{
+    char path[] = "/tmp/archiveXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        CFile file(path, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        EXPECT_EQ(ar.m_strFileName, path);
+        ar << static_cast<int32_t>(7) << std::string("abc");
+        ar.Close();
+    }
+    {
+        CFile file(path, CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        int32_t v = 0;
+        ar >> v;
+        EXPECT_EQ(v, 7);
+        EXPECT_EQ(ar.BytesLeft(), 4u);
+        ar.Flush(); // the file stands right after the int
+        EXPECT_EQ(file.GetPosition(), 4u);
+    }
+    std::remove(path);
+    EXPECT_THROW(CFile("/nonexistent/dir/file", CFile::modeRead), CFileException);
+    try {
+        CFile f("/nonexistent-file-here", CFile::modeRead);
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+    }
+}
+
+} // namespace
