@@ -5,6 +5,7 @@
 #include "datamodel/structure/SpaceGroupTables.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -135,31 +136,6 @@ void GeneratorMatrix(const SymmetryGenerator& g, Mat4& m)
     }
     m[3][0] = m[3][1] = m[3][2] = 0.0f;
     m[3][3] = 1.0f;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The leading integer of a text (after blanks), as "%d" reads it.
-bool LeadingGroupNumber(const std::string& text, int& number)
-{
-    long value = 0;
-    bool overflow = false;
-    if (ParseLong(text, value, 10, &overflow) == 0) return false;
-    // Out of range is no group; 0 is taken as group 1 like any other number outside 1..230.
-    number = (overflow || value < INT_MIN || value > INT_MAX) ? 0 : static_cast<int>(value);
-    return true;
-}
-
-std::string FirstGroupWord(const std::string& text)
-{
-    std::size_t begin = 0;
-    while (begin < text.size() && IsBlank(text[begin])) ++begin;
-    std::size_t end = begin;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -353,6 +329,31 @@ std::string SpaceGroupBuilder::FormatOperator(const float matrix[4][4])
     return text;
 }
 
+bool SpaceGroupBuilder::IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool SpaceGroupBuilder::ScanInteger(const std::string& text, std::size_t& pos, int& value)
+{
+    long parsed = 0;
+    const std::size_t used = ParseLong(std::string_view(text).substr(pos), parsed);
+    if (used == 0) return false;
+    pos += used;
+    value = static_cast<int>(std::clamp<long>(parsed, INT_MIN, INT_MAX));
+    return true;
+}
+
+bool SpaceGroupBuilder::ScanWord(const std::string& text, std::size_t& pos, std::string& word)
+{
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    const std::size_t begin = pos;
+    while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+    if (pos == begin) return false;
+    word = text.substr(begin, pos - begin);
+    return true;
+}
+
 int SpaceGroupBuilder::ListSpaceGroups(std::vector<std::string>& lines)
 {
     lines.resize(kSpaceGroupCount);
@@ -372,14 +373,15 @@ int SpaceGroupBuilder::ListPlaneGroups(std::vector<std::string>& lines)
 int SpaceGroupBuilder::ListSettings(const std::string& groupText, std::vector<std::string>& lines)
 {
     // Only the chosen record matters here, so the operators are not built.
+    std::size_t pos = 0;
     int number = 0;
-    if (LeadingGroupNumber(groupText, number)) {
+    std::string word;
+    if (ScanInteger(groupText, pos, number))
         FindSettingByNumber(number, std::string(), 0);
-    } else {
-        const std::string word = FirstGroupWord(groupText);
-        if (word.empty()) return 0;
+    else if (ScanWord(groupText, pos, word))
         FindSettingByName(word, std::string(), 0);
-    }
+    else
+        return 0;
     const int first = m_currentSetting;
     const int group = SpaceGroupSettings[first].number;
     std::size_t k = 0;

@@ -71,6 +71,12 @@ public:
     // written from position 0 on (the array is not emptied first). Returns the line count.
     static int ListSettings(const std::string& groupText, std::vector<std::string>& lines);
 
+    // Text scanning as "%d" and "%s" read: blanks are skipped first; pos moves past what was
+    // read. An integer beyond the range of int is clamped.
+    static bool IsBlank(char c);
+    static bool ScanInteger(const std::string& text, std::size_t& pos, int& value);
+    static bool ScanWord(const std::string& text, std::size_t& pos, std::string& word);
+
     // Index into SpaceGroupSettings of the record that the most recent look-up chose.
     static int m_currentSetting;
 };
