@@ -285,6 +285,25 @@ TEST(Matrix3x3, PrincipalAxesAndPlanarity)
     EXPECT_TRUE(IsPlanar({}, 0));
 }
 
+TEST(Matrix3x3, CentresOfLargeSetsAreExact)
+{
+    // Float running sums of this many far-off points drift by whole units.
+    Point3d::Array many(300000, Point3d(1000.1, -2000.3, 0.7));
+    many.push_back(Point3d(1000.1, -2000.3, 0.7));
+    Point3d centre(5, 5, 5), a1, a2, a3;
+    double p1, m1, p2, m2, p3, m3;
+    Matrix3x3::PCA(many, centre, a1, a2, a3, p1, m1, p2, m2, p3, m3);
+    EXPECT_EQ(centre, Point3d(1000.1, -2000.3, 0.7));
+    EXPECT_EQ(p1 + m1 + p2 + m2 + p3 + m3, 0);
+
+    Point3d::Array shifted = many;
+    for (Point3d& p : shifted)
+        p += Point3d(1, 2, 3);
+    Point3d::Array probe = {Point3d(0, 0, 0)};
+    RMSBestFit(many, shifted, probe);
+    ExpectNear(probe[0], 1, 2, 3, 1e-3);
+}
+
 TEST(Matrix4x4, HomogeneousTransforms)
 {
     Matrix4x4 t;
