@@ -15,7 +15,8 @@ namespace Halcyne {
 
 int SpaceGroupBuilder::m_currentSetting = 1;
 
-namespace {
+// Named so that the library's unity build cannot mix these with other files' helpers.
+namespace SpaceGroupMath {
 
 using Mat4 = float[4][4];
 
@@ -138,12 +139,14 @@ void GeneratorMatrix(const SymmetryGenerator& g, Mat4& m)
     m[3][3] = 1.0f;
 }
 
-}  // namespace
+}  // namespace SpaceGroupMath
 
 const SpaceGroupSetting& SpaceGroupBuilder::FindSettingByNumber(int number,
                                                                 const std::string& qualifier,
                                                                 int choice, bool* found)
 {
+    using SpaceGroupMath::SameChoice;
+    using SpaceGroupMath::SameChoice;
     const bool inRange = number >= 1 && number <= kSpaceGroupCount;
     if (found) *found = inRange;
     if (!inRange) number = 1;
@@ -170,6 +173,7 @@ const SpaceGroupSetting& SpaceGroupBuilder::FindSettingByName(const std::string&
                                                               const std::string& qualifier,
                                                               int choice, bool* found)
 {
+    using SpaceGroupMath::SameChoice;
     if (found) *found = false;
     m_currentSetting = 1;
     // A longer name is no symbol of the tables; treat it as unknown rather than cut it short.
@@ -216,6 +220,7 @@ std::string SpaceGroupBuilder::NormalizeSymbol(const std::string& name)
 
 std::vector<BuiltOperator> SpaceGroupBuilder::BuildOperators(const SpaceGroupSetting& setting)
 {
+    using namespace SpaceGroupMath;
     const int n = setting.generatorCount;
     std::vector<BuiltOperator> generators(n > 0 ? n : 0);
     for (int g = 0; g < n; ++g) {
@@ -289,6 +294,7 @@ std::vector<BuiltOperator> SpaceGroupBuilder::BuildOperators(const SpaceGroupSet
 
 std::string SpaceGroupBuilder::FormatOperator(const float matrix[4][4])
 {
+    using namespace SpaceGroupMath;
     static const char* const letters[3] = {"x", "y", "z"};
     std::string text;
     for (int r = 0; r < 3; ++r) {

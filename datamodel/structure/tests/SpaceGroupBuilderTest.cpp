@@ -12,21 +12,21 @@ using namespace Halcyne;
 
 namespace {
 
-std::vector<std::string> BuilderTexts(const SymTableEntry& entry)
+std::vector<std::string> EntryOperatorTexts(const SymTableEntry& entry)
 {
     std::vector<std::string> texts;
     for (const BuiltOperator& op : entry.m_operators) texts.push_back(op.text);
     return texts;
 }
 
-int RecordOf(const SpaceGroupSetting& s)
+int SettingRecordIndex(const SpaceGroupSetting& s)
 {
     return static_cast<int>(&s - SpaceGroupSettings);
 }
 
 }  // namespace
 
-struct NumberLookupCase {
+struct SpaceGroupNumberCase {
     int number;
     const char* qualifier;
     int choice;
@@ -37,7 +37,7 @@ struct NumberLookupCase {
 
 TEST(SpaceGroupBuilder, LookupByNumber)
 {
-    const NumberLookupCase cases[] = {
+    const SpaceGroupNumberCase cases[] = {
         {14, "", 0, 14, "P121/C1", true},
         {14, "", 1, 14, "P121/C1", true},
         {14, "", 4, 14, "P1121/A", true},
@@ -55,22 +55,22 @@ TEST(SpaceGroupBuilder, LookupByNumber)
         {231, "", 0, 1, "P1", false},
         {-5, "Origin-1", 1, 1, "P1", false},
     };
-    for (const NumberLookupCase& c : cases) {
+    for (const SpaceGroupNumberCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " '" + c.qualifier + "' " + std::to_string(c.choice));
         bool found = !c.found;
         const SpaceGroupSetting& s = SpaceGroupBuilder::FindSettingByNumber(c.number, c.qualifier, c.choice, &found);
         EXPECT_EQ(s.number, c.group);
         EXPECT_STREQ(s.fullSymbol, c.fullSymbol);
         EXPECT_EQ(found, c.found);
-        EXPECT_EQ(SpaceGroupBuilder::m_currentSetting, RecordOf(s));
+        EXPECT_EQ(SpaceGroupBuilder::m_currentSetting, SettingRecordIndex(s));
     }
-    EXPECT_EQ(RecordOf(SpaceGroupBuilder::FindSettingByNumber(14, "", 0)), 49);
+    EXPECT_EQ(SettingRecordIndex(SpaceGroupBuilder::FindSettingByNumber(14, "", 0)), 49);
     const SpaceGroupSetting& o2 = SpaceGroupBuilder::FindSettingByNumber(50, "Origin-2", 2);
     EXPECT_STREQ(o2.qualifier, "Origin-2");
     EXPECT_EQ(o2.choice, 2);
 }
 
-struct NameLookupCase {
+struct SpaceGroupNameCase {
     const char* name;
     const char* qualifier;
     int choice;
@@ -81,7 +81,7 @@ struct NameLookupCase {
 TEST(SpaceGroupBuilder, LookupByName)
 {
     const int g14 = SpaceGroupIndex[14].firstSetting;
-    const NameLookupCase cases[] = {
+    const SpaceGroupNameCase cases[] = {
         {"p 21/c", "", 0, 49, true},
         {"C2h-5", "", 0, g14, true},
         {"C2h-5", "", 4, g14 + 3, true},   // the fourth candidate
@@ -102,11 +102,11 @@ TEST(SpaceGroupBuilder, LookupByName)
         {"P       1       21/c       1", "", 0, 1, false},  // longer than 27 characters
         {"P 1 21/c 1 ________________", "", 0, 49, true},   // exactly 27
     };
-    for (const NameLookupCase& c : cases) {
+    for (const SpaceGroupNameCase& c : cases) {
         SCOPED_TRACE(std::string("'") + c.name + "' '" + c.qualifier + "' " + std::to_string(c.choice));
         bool found = !c.found;
         const SpaceGroupSetting& s = SpaceGroupBuilder::FindSettingByName(c.name, c.qualifier, c.choice, &found);
-        EXPECT_EQ(RecordOf(s), c.record);
+        EXPECT_EQ(SettingRecordIndex(s), c.record);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(SpaceGroupBuilder::m_currentSetting, c.record);
     }
@@ -133,7 +133,7 @@ TEST(SpaceGroupBuilder, EntryOfGroup14)
     EXPECT_EQ(entry.m_schoenflies, "C2H-5");
     EXPECT_EQ(entry.m_qualifier, "B-Unique");
     EXPECT_EQ(entry.m_axes, "");
-    EXPECT_EQ(BuilderTexts(entry), (std::vector<std::string>{"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}));
+    EXPECT_EQ(EntryOperatorTexts(entry), (std::vector<std::string>{"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}));
 
     // Column-vector layout: rows hold rotation rows and the translation; row 3 is 0 0 0 1.
     const float expected[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0.5f}, {0, 0, -1, 0.5f}, {0, 0, 0, 1}};
@@ -144,7 +144,7 @@ TEST(SpaceGroupBuilder, EntryOfGroup14)
     EXPECT_EQ(SymTableEntry("nonsense", "", 0).m_number, 1);
 }
 
-struct OperatorTextCase {
+struct BuiltOperatorTextCase {
     const char* symbol;
     const char* qualifier;
     std::vector<std::string> texts;
@@ -152,40 +152,40 @@ struct OperatorTextCase {
 
 TEST(SpaceGroupBuilder, OperatorOrderAndTexts)
 {
-    const OperatorTextCase cases[] = {
+    const BuiltOperatorTextCase cases[] = {
         {"P1", "", {"x,y,z"}},
         {"P2212", "", {"x,y,z", "-x,y+1/2,-z", "-x,-y+1/2,z", "x,-y,-z"}},
         {"R-3", "Rhombohedral", {"x,y,z", "z,x,y", "y,z,x", "-x,-y,-z", "-z,-x,-y", "-y,-z,-x"}},
     };
-    for (const OperatorTextCase& c : cases) {
+    for (const BuiltOperatorTextCase& c : cases) {
         SCOPED_TRACE(c.symbol);
-        EXPECT_EQ(BuilderTexts(SymTableEntry(c.symbol, c.qualifier, 0)), c.texts);
+        EXPECT_EQ(EntryOperatorTexts(SymTableEntry(c.symbol, c.qualifier, 0)), c.texts);
     }
 }
 
 TEST(SpaceGroupBuilder, UnreducedTranslationsAreWrittenAsTheyStand)
 {
-    const std::vector<std::string> i212121 = BuilderTexts(SymTableEntry("I212121", "", 0));
+    const std::vector<std::string> i212121 = EntryOperatorTexts(SymTableEntry("I212121", "", 0));
     EXPECT_EQ(i212121.size(), 8u);
     EXPECT_NE(std::find(i212121.begin(), i212121.end(), "-x+1,-y+1/2,z+1"), i212121.end());
 
-    const std::vector<std::string> fd2d = BuilderTexts(SymTableEntry("FD2D", "", 0));
+    const std::vector<std::string> fd2d = EntryOperatorTexts(SymTableEntry("FD2D", "", 0));
     EXPECT_EQ(fd2d.size(), 16u);
     EXPECT_NE(std::find(fd2d.begin(), fd2d.end(), "x+1/4,y+1.250000,-z+3/4"), fd2d.end());
 
-    const std::vector<std::string> r3h = BuilderTexts(SymTableEntry("R-3", "Hexagonal", 0));
+    const std::vector<std::string> r3h = EntryOperatorTexts(SymTableEntry("R-3", "Hexagonal", 0));
     EXPECT_EQ(r3h.size(), 18u);
     EXPECT_NE(std::find(r3h.begin(), r3h.end(), "x+2/3,y+1/3,z+1/3"), r3h.end());
 }
 
-struct FormatCase {
+struct BuiltOperatorFormatCase {
     float matrix[4][4];
     const char* text;
 };
 
 TEST(SpaceGroupBuilder, FormatOperator)
 {
-    const FormatCase cases[] = {
+    const BuiltOperatorFormatCase cases[] = {
         {{{0, -1, 0, 0}, {1, -1, 0, 0}, {0, 0, 1, 1.0f / 3}, {0, 0, 0, 1}}, "-y,x-y,z+1/3"},
         {{{-1, 1, 0, -0.125f}, {0, 1, 0, 0.166667f}, {0, 0, -1, 0.875f}, {0, 0, 0, 1}}, "-x+y-1/8,y+1/6,-z+7/8"},
         {{{1, 0, 0, 0.1f}, {0, 1, 0, 1.0f}, {0, 0, 1, -0.8333f}, {0, 0, 0, 1}}, "x+0.100000,y+1,z-5/6"},
@@ -193,7 +193,7 @@ TEST(SpaceGroupBuilder, FormatOperator)
         {{{1, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, "x,"},     // out of range ends the text
         {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}, "x,y "},   // empty last row
     };
-    for (const FormatCase& c : cases) EXPECT_EQ(SpaceGroupBuilder::FormatOperator(c.matrix), c.text);
+    for (const BuiltOperatorFormatCase& c : cases) EXPECT_EQ(SpaceGroupBuilder::FormatOperator(c.matrix), c.text);
 }
 
 TEST(SpaceGroupBuilder, NameLists)

@@ -23,7 +23,7 @@ namespace {
 
 using SeitzKey = std::array<int, 12>;  // rotation rows, then translation in 24ths modulo 24
 
-struct ReferenceSetting {
+struct ReferenceSpaceGroupSetting {
     int number = 0;
     std::string extension;  // "1", "2", "H", "R" or "-"
     std::string symbol;
@@ -43,15 +43,15 @@ struct ReferenceSetting {
     }
 };
 
-struct Reference {
+struct SpaceGroupReferenceData {
     std::map<int, std::string> schoenflies;
-    std::vector<ReferenceSetting> settings;
+    std::vector<ReferenceSpaceGroupSetting> settings;
 };
 
-const Reference& LoadReference()
+const SpaceGroupReferenceData& LoadSpaceGroupReference()
 {
-    static const Reference reference = [] {
-        Reference ref;
+    static const SpaceGroupReferenceData reference = [] {
+        SpaceGroupReferenceData ref;
         std::ifstream in(std::string(HALCYNE_TESTDATA) + "/spacegroup_reference.txt");
         std::string line;
         while (std::getline(in, line)) {
@@ -63,7 +63,7 @@ const Reference& LoadReference()
                 fields >> number;
                 fields >> ref.schoenflies[number];
             } else if (tag == "G") {
-                ReferenceSetting s;
+                ReferenceSpaceGroupSetting s;
                 fields >> s.number >> s.extension >> s.symbol >> s.axes;
                 ref.settings.push_back(s);
             } else if (tag == "C" && !ref.settings.empty()) {
@@ -81,7 +81,7 @@ const Reference& LoadReference()
     return reference;
 }
 
-SeitzKey KeyOf(const BuiltOperator& op)
+SeitzKey SeitzKeyOf(const BuiltOperator& op)
 {
     SeitzKey key{};
     for (int r = 0; r < 3; ++r) {
@@ -92,7 +92,7 @@ SeitzKey KeyOf(const BuiltOperator& op)
     return key;
 }
 
-std::set<std::array<int, 9>> Rotations(const std::set<SeitzKey>& ops)
+std::set<std::array<int, 9>> RotationParts(const std::set<SeitzKey>& ops)
 {
     std::set<std::array<int, 9>> rotations;
     for (const SeitzKey& op : ops) {
@@ -103,7 +103,7 @@ std::set<std::array<int, 9>> Rotations(const std::set<SeitzKey>& ops)
     return rotations;
 }
 
-std::string ReferenceExtension(const SpaceGroupSetting& s)
+std::string ReferenceSettingExtension(const SpaceGroupSetting& s)
 {
     const std::string q = s.qualifier;
     if (q == "Origin-1") return "1";
@@ -115,15 +115,15 @@ std::string ReferenceExtension(const SpaceGroupSetting& s)
 
 // The reference setting with the same group, symbol and (where the group has several) origin
 // or axes choice; null when there is none or more than one.
-const ReferenceSetting* MatchingReference(const Reference& ref, const SpaceGroupSetting& s)
+const ReferenceSpaceGroupSetting* MatchingReferenceSetting(const SpaceGroupReferenceData& ref, const SpaceGroupSetting& s)
 {
-    std::vector<const ReferenceSetting*> bySymbol;
-    for (const ReferenceSetting& r : ref.settings)
+    std::vector<const ReferenceSpaceGroupSetting*> bySymbol;
+    for (const ReferenceSpaceGroupSetting& r : ref.settings)
         if (r.number == s.number && r.symbol == s.fullSymbol) bySymbol.push_back(&r);
     if (bySymbol.size() == 1) return bySymbol[0];
-    const ReferenceSetting* match = nullptr;
-    for (const ReferenceSetting* r : bySymbol)
-        if (r->extension == ReferenceExtension(s)) {
+    const ReferenceSpaceGroupSetting* match = nullptr;
+    for (const ReferenceSpaceGroupSetting* r : bySymbol)
+        if (r->extension == ReferenceSettingExtension(s)) {
             if (match) return nullptr;
             match = r;
         }
@@ -134,7 +134,7 @@ const ReferenceSetting* MatchingReference(const Reference& ref, const SpaceGroup
 
 TEST(SpaceGroupReference, SchoenfliesSymbolsMatch)
 {
-    const Reference& ref = LoadReference();
+    const SpaceGroupReferenceData& ref = LoadSpaceGroupReference();
     ASSERT_EQ(ref.schoenflies.size(), 230u) << "reference file missing or damaged";
     for (int g = 1; g <= kSpaceGroupCount; ++g)
         EXPECT_EQ(SpaceGroupIndex[g].schoenflies, ref.schoenflies.at(g)) << "group " << g;
@@ -145,7 +145,7 @@ TEST(SpaceGroupReference, SchoenfliesSymbolsMatch)
 // except the three "a-cb" settings below, which use the other origin of International Tables.
 TEST(SpaceGroupReference, EverySettingBuildsTheReferenceGroup)
 {
-    const Reference& ref = LoadReference();
+    const SpaceGroupReferenceData& ref = LoadSpaceGroupReference();
     ASSERT_GT(ref.settings.size(), 482u) << "reference file missing or damaged";
     const std::set<std::string> otherOrigin = {"P2212", "B2212", "FD2D"};
 
@@ -156,10 +156,10 @@ TEST(SpaceGroupReference, EverySettingBuildsTheReferenceGroup)
         const std::vector<BuiltOperator> ops = SpaceGroupBuilder::BuildOperators(s);
 
         std::set<SeitzKey> built;
-        for (const BuiltOperator& op : ops) built.insert(KeyOf(op));
+        for (const BuiltOperator& op : ops) built.insert(SeitzKeyOf(op));
         EXPECT_EQ(built.size(), ops.size()) << "operators equal modulo lattice translations";
 
-        const ReferenceSetting* r = MatchingReference(ref, s);
+        const ReferenceSpaceGroupSetting* r = MatchingReferenceSetting(ref, s);
         ASSERT_NE(r, nullptr);
         const std::set<SeitzKey> expected = r->FullSet();
         EXPECT_EQ(ops.size(), r->operators.size() * r->centring.size());
@@ -172,7 +172,7 @@ TEST(SpaceGroupReference, EverySettingBuildsTheReferenceGroup)
         if (built != expected) {
             differing.insert(s.fullSymbol);
             // Same point group and centring, only shifted.
-            EXPECT_EQ(Rotations(built), Rotations(expected));
+            EXPECT_EQ(RotationParts(built), RotationParts(expected));
             EXPECT_EQ(built.size(), expected.size());
         }
     }

@@ -207,14 +207,14 @@ TEST(SpaceGroupTables, OrthorhombicChoicesNumberTheAxisSettings)
     }
 }
 
-struct GroupSettingsCase {
+struct SpaceGroupSettingsCase {
     int group;
     std::vector<std::pair<const char*, int>> settings;  // qualifier and choice, in record order
 };
 
 TEST(SpaceGroupTables, SettingsOfSelectedGroups)
 {
-    const std::vector<GroupSettingsCase> cases = {
+    const std::vector<SpaceGroupSettingsCase> cases = {
         {1, {{"Origin-1", 1}}},
         {14, {{"B-Unique", 1}, {"B-Unique", 2}, {"B-Unique", 3}, {"C-Unique", 1}, {"C-Unique", 2}, {"C-Unique", 3}}},
         {50, {{"Origin-1", 1}, {"Origin-2", 1}, {"Origin-1", 2}, {"Origin-2", 2}, {"Origin-1", 3}, {"Origin-2", 3}}},
@@ -226,7 +226,7 @@ TEST(SpaceGroupTables, SettingsOfSelectedGroups)
         {148, {{"Hexagonal", 1}, {"Rhombohedral", 2}}},
         {230, {{"Origin-1", 1}}},
     };
-    for (const GroupSettingsCase& c : cases) {
+    for (const SpaceGroupSettingsCase& c : cases) {
         SCOPED_TRACE("group " + std::to_string(c.group));
         ASSERT_EQ(TablesSettingCount(c.group), static_cast<int>(c.settings.size()));
         const int first = SpaceGroupIndex[c.group].firstSetting;

@@ -94,7 +94,7 @@ TEST(Symmetry, OperatorMatrixIsRowVectorLayout)
     EXPECT_EQ(s.GetSymmetryOp(-1), nullptr);
 }
 
-struct NameFormCase {
+struct SymmetryNameFormCase {
     const char* name;
     const char* qualifier;
     int choice;
@@ -104,7 +104,7 @@ struct NameFormCase {
 
 TEST(Symmetry, NameForm)
 {
-    const NameFormCase cases[] = {
+    const SymmetryNameFormCase cases[] = {
         {"14", "", 3, 14, "P121/C1"},       // a number: choice is not passed on
         {"C2h-5", "", 4, 14, "P1121/A"},
         {"P21/c", "", 4, 1, "P1"},          // one setting only: P1
@@ -115,7 +115,7 @@ TEST(Symmetry, NameForm)
         {"Nonsense", "", 0, 1, "P1"},       // an unknown symbol still loads P1
         {"14 with a tail that makes this name far too long", "", 0, 1, "P1"},
     };
-    for (const NameFormCase& c : cases) {
+    for (const SymmetryNameFormCase& c : cases) {
         SCOPED_TRACE(c.name);
         Symmetry s;
         EXPECT_TRUE(s.LoadSpaceGroup(std::string(c.name), c.qualifier, c.choice));
@@ -129,7 +129,7 @@ TEST(Symmetry, NameForm)
     EXPECT_EQ(r.GetChoice(), 2);
 }
 
-struct TextFormCase {
+struct SymmetryTextFormCase {
     const char* group;
     const char* setting;
     bool loads;
@@ -140,7 +140,7 @@ struct TextFormCase {
 
 TEST(Symmetry, TextForm)
 {
-    const TextFormCase cases[] = {
+    const SymmetryTextFormCase cases[] = {
         {"14", "C-Unique Choice: 2", true, true, 14, "P1121/N"},
         {"14", "C-Unique", true, true, 14, "P1121/A"},
         {"14", "", true, true, 14, "P121/C1"},
@@ -154,7 +154,7 @@ TEST(Symmetry, TextForm)
         {"", "", false, false, 0, ""},
         {"   ", "Origin-1", false, false, 0, ""},
     };
-    for (const TextFormCase& c : cases) {
+    for (const SymmetryTextFormCase& c : cases) {
         SCOPED_TRACE(std::string(c.group) + " / " + c.setting);
         Symmetry s;
         EXPECT_EQ(s.LoadSpaceGroup(std::string(c.group), std::string(c.setting)), c.loads);
