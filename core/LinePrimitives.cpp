@@ -77,9 +77,13 @@ void LineArrayPrimitive::Load(CArchive& ar)
 {
     SerializeID(ar);
     const uint32_t count = PrimitiveArchive::LoadCount(ar, LinePrimitive::StoredSize(ar));
-    std::vector<LinePrimitive> lines(count);
-    for (LinePrimitive& line : lines)
+    std::vector<LinePrimitive> lines;
+    lines.reserve(PrimitiveArchive::ReserveFor(ar, count));
+    for (uint32_t i = 0; i < count; ++i) {
+        LinePrimitive line;
         line.Serialize(ar);
+        lines.push_back(line);
+    }
     ar >> m_lineWidth;
     m_lines = std::move(lines);
 }

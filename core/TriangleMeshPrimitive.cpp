@@ -219,16 +219,21 @@ void TriangleMeshPrimitive::Load(CArchive& ar)
 {
     SerializeLit(ar);
     const uint32_t numTriangles = PrimitiveArchive::LoadCount(ar, 12);
-    TriangleArray triangles(numTriangles);
-    for (TriangleIndex& t : triangles) {
+    TriangleArray triangles;
+    triangles.reserve(PrimitiveArchive::ReserveFor(ar, numTriangles));
+    for (uint32_t i = 0; i < numTriangles; ++i) {
         uint32_t a = 0, b = 0, c = 0;
         ar >> a >> b >> c;
-        t.Set(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
+        triangles.emplace_back(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
     }
     const uint32_t numVertices = PrimitiveArchive::LoadCount(ar, VertexNormal::StoredSize(ar));
-    VertexArray vertices(numVertices);
-    for (VertexNormal& v : vertices)
+    VertexArray vertices;
+    vertices.reserve(PrimitiveArchive::ReserveFor(ar, numVertices));
+    for (uint32_t i = 0; i < numVertices; ++i) {
+        VertexNormal v;
         v.Serialize(ar);
+        vertices.push_back(v);
+    }
     bool twoSided = m_twoSided;
     if (PrimitiveArchive::HasSchema7Fields(ar))
         twoSided = PrimitiveArchive::LoadFlag(ar);

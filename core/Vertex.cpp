@@ -54,6 +54,13 @@ uint32_t LoadCount(CArchive& ar, uint64_t elementSize)
     return count;
 }
 
+std::size_t ReserveFor(const CArchive& ar, uint32_t count)
+{
+    if (ar.BytesLeft() != CArchive::unknownSize)
+        return count;
+    return count < 4096u ? count : 4096u;
+}
+
 } // namespace PrimitiveArchive
 
 void Vertex::Serialize(CArchive& ar)

@@ -5,6 +5,9 @@
 #include "core/Color.h"
 #include "core/Point3d.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class CArchive;
 
 namespace Halcyne {
@@ -72,6 +75,9 @@ void StoreFlag(CArchive& ar, bool flag);
 bool LoadFlag(CArchive& ar);
 // A u32 element count checked against the bytes left (each element at least elementSize bytes).
 uint32_t LoadCount(CArchive& ar, uint64_t elementSize);
+// How many elements to reserve for a count checked by LoadCount: all of them, unless the file
+// cannot tell its length (then the check passes and the elements are read one by one).
+std::size_t ReserveFor(const CArchive& ar, uint32_t count);
 } // namespace PrimitiveArchive
 
 } // namespace Halcyne

@@ -50,13 +50,13 @@ void VolumePrimitive::Load(CArchive& ar)
     m_clipOutsideRange = PrimitiveArchive::LoadFlag(ar);
     const uint32_t numColors = PrimitiveArchive::LoadCount(ar, 4);
     m_colors.clear(); // the list keeps its name
-    m_colors.reserve(numColors);
+    m_colors.reserve(PrimitiveArchive::ReserveFor(ar, numColors));
     for (uint32_t i = 0; i < numColors; ++i)
         m_colors.push_back(PrimitiveArchive::LoadColor(ar));
     ar >> m_transparency;
     const uint32_t numValues = PrimitiveArchive::LoadCount(ar, 4);
     m_transferFunction.clear();
-    m_transferFunction.reserve(numValues);
+    m_transferFunction.reserve(PrimitiveArchive::ReserveFor(ar, numValues));
     for (uint32_t i = 0; i < numValues; ++i)
         m_transferFunction.push_back(PrimitiveArchive::LoadFlag(ar));
     m_volume = nullptr;
