@@ -365,3 +365,26 @@ TEST(PrimitiveArchive, DamagedStreamsRaiseAndLeaveThePrimitive)
         expectDamaged(mesh, bytes, CArchiveException::badIndex);
     }
 }
+
+TEST(PrimitiveArchive, Schema6FormsOfVerticesAndTextStrings)
+{
+    DotPrimitive dot(Point3d(1, 2, 3), kSeeThrough, 4, 5);
+    const Bytes expected = ByteImage().U32(5).U32(0x030201).P64(1, 2, 3).I32(4).bytes;
+    EXPECT_EQ(StoreBytes(dot, 6), expected);
+    DotPrimitive loaded;
+    LoadBytes(loaded, expected, 6);
+    EXPECT_EQ(loaded.GetCoord(), Point3d(1, 2, 3));
+    EXPECT_EQ(loaded.GetWidth(), 4);
+
+    // A text string of an old archive names its face by code.
+    const Bytes old = ByteImage()
+                          .U32(6).F64(1).F64(2).U32(0).U32(0).U32(1).I32(1).U32(0).U32(0).U32(4)
+                          .Str("abc").U32(2).U32(18).I32(2).U32(1)
+                          .bytes;
+    TextStringPrimitive text;
+    LoadBytes(text, old, 6);
+    EXPECT_EQ(text.GetFont(), Font("Times New Roman", 18));
+    EXPECT_EQ(text.GetTextString(), "abc");
+    EXPECT_EQ(text.GetCursorPosition(), 2);
+    EXPECT_TRUE(text.GetShowCursor());
+}
