@@ -94,7 +94,6 @@ private:
     std::nullptr_t Fail(const char* message)
     {
         PatternError(message);
-        m_failed = true;
         return nullptr;
     }
     std::ptrdiff_t FailNode(const char* message)
@@ -453,7 +452,6 @@ private:
     const char* m_parse;
     std::vector<char>* m_code = nullptr;
     int m_groups = 1; // group 0 is the whole match
-    bool m_failed = false;
 };
 
 // One match of a program against a text. Choice points (alternatives, repetition counts) and
