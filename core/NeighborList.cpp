@@ -36,7 +36,7 @@ constexpr int halfOffsets[13][3] = {
     {-1, 0, 1}, {0, 0, 1},   {1, 0, 1},  {-1, -1, 1}, {0, -1, 1}, {1, -1, 1},
 };
 
-double SquaredDistance(const Point3d& a, const Point3d& b)
+double GridSquaredDistance(const Point3d& a, const Point3d& b)
 {
     const double dx = a.GetX() - b.GetX();
     const double dy = a.GetY() - b.GetY();
@@ -45,7 +45,7 @@ double SquaredDistance(const Point3d& a, const Point3d& b)
 }
 
 // Room of a cell's block for its count of points: blocks start at 2 and double.
-std::uint32_t BlockRoom(std::uint32_t count)
+std::uint32_t GridBlockRoom(std::uint32_t count)
 {
     return count <= 2 ? 2 : std::bit_ceil(count);
 }
@@ -152,7 +152,7 @@ int NeighborList::Add(const Point3d& position)
     if (!GetIndex(position, key))
         return index;
     Slot& slot = FindOrAddCell(key);
-    if (slot.count == 0 || slot.count == BlockRoom(slot.count)) {
+    if (slot.count == 0 || slot.count == GridBlockRoom(slot.count)) {
         // A new cell, or a full block: take a block with twice the room at the end.
         const std::uint32_t room = slot.count == 0 ? 2 : 2 * slot.count;
         const std::size_t begin = m_store.size();
@@ -186,7 +186,7 @@ int NeighborList::GetNeighbors(const Point3d& position, double cutoff, std::vect
             continue;
         const VoxelData* points = m_store.data() + cell->begin;
         for (std::uint32_t k = 0; k < cell->count; ++k) {
-            const double d2 = SquaredDistance(points[k].position, position);
+            const double d2 = GridSquaredDistance(points[k].position, position);
             if (d2 < cutoff2) {
                 result.push_back(points[k].index);
                 if (d2 < best) {
@@ -204,7 +204,7 @@ void NeighborList::AddPairs(const VoxelData* a, const VoxelData* aEnd, std::vect
 {
     for (; a != aEnd; ++a) {
         for (const VoxelData* b = a + 1; b != aEnd; ++b) {
-            if (SquaredDistance(a->position, b->position) < m_squaredCellSize) {
+            if (GridSquaredDistance(a->position, b->position) < m_squaredCellSize) {
                 first.push_back(a->index);
                 second.push_back(b->index);
             }
@@ -217,7 +217,7 @@ void NeighborList::AddPairs(const VoxelData* a, const VoxelData* aEnd, const Vox
 {
     for (; a != aEnd; ++a) {
         for (const VoxelData* q = b; q != bEnd; ++q) {
-            if (SquaredDistance(a->position, q->position) < m_squaredCellSize) {
+            if (GridSquaredDistance(a->position, q->position) < m_squaredCellSize) {
                 first.push_back(a->index);
                 second.push_back(q->index);
             }
