@@ -237,8 +237,11 @@ int NeighborList::GetPairs(std::vector<int>& first, std::vector<int>& second) co
     std::sort(cells.begin(), cells.end(), [](const Slot& a, const Slot& b) {
         return a.key.x != b.key.x ? a.key.x < b.key.x : a.key.y != b.key.y ? a.key.y < b.key.y : a.key.z < b.key.z;
     });
+    std::size_t stored = 0;
+    for (const Slot& cell : cells)
+        stored += cell.count;
     std::vector<VoxelData> points;
-    points.reserve(m_store.size());
+    points.reserve(stored);
     std::vector<std::size_t> start(cells.size() + 1, 0);
     for (std::size_t c = 0; c < cells.size(); ++c) {
         start[c] = points.size();
