@@ -163,6 +163,24 @@ TEST(ObjectGraph, BigIndicesTakeTheLongForms)
     EXPECT_EQ(ar.ReadObject(RUNTIME_CLASS(GraphNode)), last);
 }
 
+TEST(ObjectGraph, ObjectsNeverComeToOwnEachOther)
+{
+    // a's next is b, and b's next is a again: b may hold a, but a may then not hold b.
+    const Bytes bytes = Join({NewClass("XXGraphNode", 10), Le32(1), Le16(0x8001), Le32(2), Le16(2), Le16(0), Le16(0)});
+    const int before = GraphNode::live;
+    {
+        CMemFile file(bytes);
+        CArchive ar(&file, CArchive::load);
+        CObject* a = ar.ReadObject(RUNTIME_CLASS(GraphNode));
+        auto* na = dynamic_cast<GraphNode*>(a);
+        ASSERT_NE(na, nullptr);
+        EXPECT_EQ(na->next, nullptr);
+        EXPECT_EQ(ar.ClaimObject(a), nullptr); // b holds it
+        EXPECT_EQ(GraphNode::live, before + 2);
+    }
+    EXPECT_EQ(GraphNode::live, before);
+}
+
 TEST(ObjectGraph, ClassesWithoutASchemaCannotBeWritten)
 {
     CMemFile file;
