@@ -321,7 +321,7 @@ FilterProperty& FilterProperty::operator=(const FilterProperty& other)
         Filter::operator=(other);
         m_name = other.m_name;
         m_value = other.m_value;
-        m_pattern.reset(other.m_pattern ? other.m_pattern->Copy() : nullptr);
+        m_pattern = other.m_pattern ? other.m_pattern->Copy() : nullptr;
     }
     return *this;
 }
@@ -341,7 +341,7 @@ bool FilterProperty::DoTest(const Object* o) const
         return true;
     const std::string text = o->GetPropertyAsString(m_name);
     if (m_pattern)
-        return m_pattern->Match(text, m_pattern->IsWhole());
+        return m_pattern->Match(text, m_pattern->whole);
     return EqualsNoCase(text, m_value);
 }
 
@@ -393,8 +393,9 @@ FilterRadius::FilterRadius(const OrdCollection& objects, double radius, FilterMo
         const Object* o = objects[i];
         if (o == nullptr || !o->IsA(Geometric::classType))
             continue;
-        const Point3d p = static_cast<const Geometric*>(o)->GetXYZ();
-        m_centres.insert(m_centres.end(), {p.x, p.y, p.z});
+        float c[3];
+        static_cast<const Geometric*>(o)->GetXYZ().GetXYZ(c[0], c[1], c[2]);
+        m_centres.insert(m_centres.end(), c, c + 3);
     }
     if (!std::isfinite(radius) || radius < 0)
         return;
@@ -468,7 +469,7 @@ bool FilterRadius::DoTest(const Object* o) const
     const Point3d p = static_cast<const Geometric*>(o)->GetXYZ();
     const std::size_t n = m_centres.size() / 3;
     const auto within = [&](std::size_t i) { return CentreDistance(&m_centres[3 * i], p) <= m_radius; };
-    const double q[3] = {p.x, p.y, p.z};
+    const double q[3] = {p.GetX(), p.GetY(), p.GetZ()};
     int64_t cell[3];
     if (!m_grid || !m_grid->CellOf(q, cell)) {
         if (m_grid && std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2])) {

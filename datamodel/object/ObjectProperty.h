@@ -178,7 +178,7 @@ private:
 
 class ObjectProperty::Point3dType : public Type {
 public:
-    explicit Point3dType(const Point3d& value) : m_value{value.x, value.y, value.z} {}
+    explicit Point3dType(const Point3d& value) { value.GetXYZ(m_value[0], m_value[1], m_value[2]); }
     std::unique_ptr<Type> Copy() const override { return std::make_unique<Point3dType>(*this); }
     std::string GetStringValue() const override;
     bool SetStringValue(const std::string& text) override;
@@ -193,7 +193,7 @@ private:
 
 class ObjectProperty::Point2dType : public Type {
 public:
-    explicit Point2dType(const Point2d& value) : m_value{value.x, value.y} {}
+    explicit Point2dType(const Point2d& value) : m_value{value.GetX(), value.GetY()} {}
     std::unique_ptr<Type> Copy() const override { return std::make_unique<Point2dType>(*this); }
     std::string GetStringValue() const override;
     bool SetStringValue(const std::string& text) override;
