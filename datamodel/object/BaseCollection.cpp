@@ -9,6 +9,15 @@
 
 namespace Halcyne {
 
+// Registered without prototype or factory; its run-time record is not serialisable.
+HALCYNE_IMPLEMENT_IDENTITY(BaseCollection, Object)
+HALCYNE_IMPLEMENT_NO_PROTOTYPE(BaseCollection)
+CObject* BaseCollection::CreateObject()
+{
+    return nullptr;
+}
+IMPLEMENT_DYNAMIC(BaseCollection, Object)
+
 BaseCollection::BaseCollection() = default;
 
 BaseCollection::BaseCollection(Object* parent) : Object(parent) {}
@@ -17,7 +26,7 @@ BaseCollection::BaseCollection(const BaseCollection& other) = default;
 
 bool BaseCollection::Add(const Iterator& it)
 {
-    const std::unique_ptr<Iterator> copy(it.Copy());
+    const std::unique_ptr<Iterator> copy = it.Copy();
     while (Object* o = copy->GetNext())
         Add(o);
     return true;

@@ -15,7 +15,7 @@ CollectionIterator::CollectionIterator(const BaseCollection* collection, const F
 {
     if (collection != nullptr) {
         m_position = collection->GetStartPosition();
-        m_filter.reset(f.Copy());
+        m_filter = f.Copy();
     }
 }
 
@@ -29,7 +29,7 @@ CollectionIterator& CollectionIterator::operator=(const CollectionIterator& othe
 {
     if (this != &other) {
         m_collection = other.m_collection;
-        m_filter.reset(other.m_filter ? other.m_filter->Copy() : nullptr);
+        m_filter = other.m_filter ? other.m_filter->Copy() : nullptr;
         m_position = other.m_position;
     }
     return *this;
@@ -67,9 +67,9 @@ void CollectionIterator::Reset()
         m_position = m_collection->GetStartPosition();
 }
 
-Iterator* CollectionIterator::Copy() const
+std::unique_ptr<Iterator> CollectionIterator::Copy() const
 {
-    return new CollectionIterator(*this);
+    return std::make_unique<CollectionIterator>(*this);
 }
 
 } // namespace Halcyne

@@ -23,7 +23,7 @@ public:
     // when that member was the last one, and at a null slot of an ordered collection.
     Object* GetNext() override;
     void Reset() override;
-    Iterator* Copy() const override;
+    std::unique_ptr<Iterator> Copy() const override;
     // What GetNext would return, without advancing.
     Object* PeekNext() const;
 

@@ -4,6 +4,7 @@
 
 #include "core/Point3d.h"
 #include "datamodel/object/Enumerator.h"
+#include "datamodel/structure/ElementType.h"
 
 #include <string>
 #include <unordered_set>
@@ -13,11 +14,9 @@ namespace Halcyne {
 
 class BaseCollection;
 class DisplayList3D;
-class Element;
 
 using ClassNameArray = std::vector<std::string>;
 using ClassTypeArray = std::vector<unsigned>;
-using ElementArray = std::vector<const Element*>;
 
 // Lists each distinct registry class name once, in first-seen order.
 class ClassNameEnumerator : public Enumerator {

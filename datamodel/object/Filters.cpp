@@ -19,7 +19,7 @@ namespace {
 
 std::unique_ptr<Filter> CopyFilter(const Filter* f)
 {
-    return f != nullptr ? std::unique_ptr<Filter>(f->Copy()) : nullptr;
+    return f != nullptr ? f->Copy() : nullptr;
 }
 
 // The C library's atol: leading blanks, a sign, digits; 0 when there are none.
@@ -47,9 +47,9 @@ FilterChildren& FilterChildren::operator=(const FilterChildren& other)
     return *this;
 }
 
-Filter* FilterChildren::Copy() const
+std::unique_ptr<Filter> FilterChildren::Copy() const
 {
-    return new FilterChildren(*this);
+    return std::make_unique<FilterChildren>(*this);
 }
 
 bool FilterChildren::IsValidObject(const Object* o) const
@@ -83,9 +83,9 @@ FilterElement::FilterElement(const ElementType* types, int count, FilterMode mod
         m_types.assign(types, types + count);
 }
 
-Filter* FilterElement::Copy() const
+std::unique_ptr<Filter> FilterElement::Copy() const
 {
-    return new FilterElement(*this);
+    return std::make_unique<FilterElement>(*this);
 }
 
 bool FilterElement::IsValidObject(const Object* o) const
@@ -127,9 +127,9 @@ FilterExpression& FilterExpression::operator=(const FilterExpression& other)
     return *this;
 }
 
-Filter* FilterExpression::Copy() const
+std::unique_ptr<Filter> FilterExpression::Copy() const
 {
-    return new FilterExpression(*this);
+    return std::make_unique<FilterExpression>(*this);
 }
 
 bool FilterExpression::DoTest(const Object* o) const
@@ -196,9 +196,9 @@ FilterId& FilterId::operator=(const FilterId& other)
     return *this;
 }
 
-Filter* FilterId::Copy() const
+std::unique_ptr<Filter> FilterId::Copy() const
 {
-    return new FilterId(*this);
+    return std::make_unique<FilterId>(*this);
 }
 
 bool FilterId::DoTest(const Object* o) const
@@ -252,9 +252,9 @@ FilterLabel& FilterLabel::operator=(const FilterLabel& other)
     return *this;
 }
 
-Filter* FilterLabel::Copy() const
+std::unique_ptr<Filter> FilterLabel::Copy() const
 {
-    return new FilterLabel(*this);
+    return std::make_unique<FilterLabel>(*this);
 }
 
 void FilterLabel::BuildFlagArray()
@@ -328,9 +328,9 @@ FilterProperty& FilterProperty::operator=(const FilterProperty& other)
 
 FilterProperty::~FilterProperty() = default;
 
-Filter* FilterProperty::Copy() const
+std::unique_ptr<Filter> FilterProperty::Copy() const
 {
-    return new FilterProperty(*this);
+    return std::make_unique<FilterProperty>(*this);
 }
 
 bool FilterProperty::DoTest(const Object* o) const
@@ -452,9 +452,9 @@ FilterRadius& FilterRadius::operator=(const FilterRadius& other)
 
 FilterRadius::~FilterRadius() = default;
 
-Filter* FilterRadius::Copy() const
+std::unique_ptr<Filter> FilterRadius::Copy() const
 {
-    return new FilterRadius(*this);
+    return std::make_unique<FilterRadius>(*this);
 }
 
 bool FilterRadius::IsValidObject(const Object* o) const
@@ -531,9 +531,9 @@ FilterSelection& FilterSelection::operator=(const FilterSelection& other)
     return *this;
 }
 
-Filter* FilterSelection::Copy() const
+std::unique_ptr<Filter> FilterSelection::Copy() const
 {
-    return new FilterSelection(*this);
+    return std::make_unique<FilterSelection>(*this);
 }
 
 bool FilterSelection::IsValidObject(const Object* o) const
@@ -572,9 +572,9 @@ FilterType& FilterType::operator=(const ClassTypeArray& types)
     return *this;
 }
 
-Filter* FilterType::Copy() const
+std::unique_ptr<Filter> FilterType::Copy() const
 {
-    return new FilterType(*this);
+    return std::make_unique<FilterType>(*this);
 }
 
 bool FilterType::DoTest(const Object* o) const
@@ -594,9 +594,9 @@ bool FilterType::DoTest(const Object* o) const
 
 FilterExactType::FilterExactType(unsigned type, FilterMode mode) : Filter(mode), m_type(type) {}
 
-Filter* FilterExactType::Copy() const
+std::unique_ptr<Filter> FilterExactType::Copy() const
 {
-    return new FilterExactType(*this);
+    return std::make_unique<FilterExactType>(*this);
 }
 
 bool FilterExactType::DoTest(const Object* o) const
@@ -628,9 +628,9 @@ FilterVisible& FilterVisible::operator=(const FilterVisible& other)
     return *this;
 }
 
-Filter* FilterVisible::Copy() const
+std::unique_ptr<Filter> FilterVisible::Copy() const
 {
-    return new FilterVisible(*this);
+    return std::make_unique<FilterVisible>(*this);
 }
 
 bool FilterVisible::IsValidObject(const Object* o) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "datamodel/object/Filter.h"
+#include "datamodel/structure/ElementType.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,6 @@ namespace Halcyne {
 
 class OrdCollection;
 template <typename T> class Pattern;
-enum ElementType : int32_t;
 
 using ClassTypeArray = std::vector<unsigned>;
 
@@ -24,7 +24,7 @@ public:
     FilterChildren(const Filter& inner, FilterMode mode = Include);
     FilterChildren(const FilterChildren& other);
     FilterChildren& operator=(const FilterChildren& other);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -39,7 +39,7 @@ public:
     explicit FilterElement(FilterMode mode = Include);
     FilterElement(ElementType type, FilterMode mode = Include);
     FilterElement(const ElementType* types, int count, FilterMode mode = Include);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -56,7 +56,7 @@ public:
     FilterExpression(const Filter& left, Operator op, const Filter& right, FilterMode mode = Include);
     FilterExpression(const FilterExpression& other);
     FilterExpression& operator=(const FilterExpression& other);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -80,7 +80,7 @@ public:
     FilterId(const Filter& pre, const std::vector<std::string>& ids, FilterMode mode = Include);
     FilterId(const FilterId& other);
     FilterId& operator=(const FilterId& other);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -99,7 +99,7 @@ public:
     FilterLabel(const Filter& pre, const std::vector<std::string>& patterns, FilterMode mode = Include);
     FilterLabel(const FilterLabel& other);
     FilterLabel& operator=(const FilterLabel& other);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -124,7 +124,7 @@ public:
     FilterProperty(const FilterProperty& other);
     FilterProperty& operator=(const FilterProperty& other);
     ~FilterProperty() override;
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -143,7 +143,7 @@ public:
     FilterRadius(const FilterRadius& other);
     FilterRadius& operator=(const FilterRadius& other);
     ~FilterRadius() override;
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -163,7 +163,7 @@ public:
     FilterSelection(const Filter& pre, bool topOnly = false, FilterMode mode = Include);
     FilterSelection(const FilterSelection& other);
     FilterSelection& operator=(const FilterSelection& other);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -181,7 +181,7 @@ public:
     FilterType(const unsigned* types, int count, FilterMode mode = Include);
     FilterType(const ClassTypeArray& types, FilterMode mode = Include);
     FilterType& operator=(const ClassTypeArray& types);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -193,7 +193,7 @@ private:
 class FilterExactType : public Filter {
 public:
     explicit FilterExactType(unsigned type, FilterMode mode = Include);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
@@ -208,7 +208,7 @@ public:
     FilterVisible(const Filter& pre, bool topOnly = false, FilterMode mode = Include);
     FilterVisible(const FilterVisible& other);
     FilterVisible& operator=(const FilterVisible& other);
-    Filter* Copy() const override;
+    std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;

@@ -3,6 +3,7 @@
 
 #include "core/Color.h"
 #include "core/DisplayList3D.h"
+#include "core/LinePrimitives.h"
 #include "core/Matrix4x4.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/TextCompare.h"
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace Halcyne {
+
+HALCYNE_IMPLEMENT_CLASS(Geometric, Object)
+HALCYNE_IMPLEMENT_CLASS(Geometric3d, Geometric)
 
 namespace {
 
@@ -95,7 +99,7 @@ void Geometric::ClearEventMask()
 
 void Geometric::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
 {
-    NotifyWithMask(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
+    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
 }
 
 Point3d Geometric::GetXYZ() const
@@ -199,8 +203,8 @@ void Geometric::DisplayJack(const Color& color, uint32_t oid, DisplayList3D& lis
     const Point3d p = GetXYZ();
     const Point3d arms[3] = {Point3d(0.2, 0, 0), Point3d(0, 0.2, 0), Point3d(0, 0, 0.2)};
     for (const Point3d& d : arms)
-        list.AddLine(LinePrimitive(p + d, p - d, color, 1, 0));
-    list.AddDot(DotPrimitive(p, color, 1, oid));
+        list.Add(LinePrimitive(p + d, p - d, color, 1, 0));
+    list.Add(DotPrimitive(p, color, 1, oid));
 }
 
 // Property protocol
@@ -268,9 +272,9 @@ Geometric3d::Geometric3d(Object* parent) : Geometric(parent) {}
 
 Geometric3d::Geometric3d(const Geometric3d& other) : Geometric(other), m_position(other.m_position) {}
 
-Base* Geometric3d::ShallowCopy() const
+std::unique_ptr<Base> Geometric3d::ShallowCopy() const
 {
-    return new Geometric3d(*this);
+    return std::unique_ptr<Base>(new Geometric3d(*this));
 }
 
 void Geometric3d::SetXYZ(const Point3d& position)

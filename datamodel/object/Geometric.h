@@ -70,7 +70,7 @@ class Geometric3d : public Geometric {
 
 public:
     void Serialize(CArchive& ar) override;
-    Base* ShallowCopy() const override;
+    std::unique_ptr<Base> ShallowCopy() const override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
 
     Point3d GetXYZ() const override { return m_position; }

@@ -10,6 +10,8 @@
 
 namespace Halcyne {
 
+HALCYNE_IMPLEMENT_CLASS(Geometric2d, Object)
+
 namespace {
 
 template <typename Visit>
@@ -39,9 +41,9 @@ Geometric2d::Geometric2d(Object* parent) : Object(parent) {}
 
 Geometric2d::Geometric2d(const Geometric2d& other) : Object(other), m_position(other.m_position), m_eventMask2d(0) {}
 
-Base* Geometric2d::ShallowCopy() const
+std::unique_ptr<Base> Geometric2d::ShallowCopy() const
 {
-    return new Geometric2d(*this);
+    return std::unique_ptr<Base>(new Geometric2d(*this));
 }
 
 bool Geometric2d::IsEventMaskSet(unsigned classType, unsigned short bits) const
@@ -77,7 +79,7 @@ void Geometric2d::ClearEventMask()
 
 void Geometric2d::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
 {
-    NotifyWithMask(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
+    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
 }
 
 void Geometric2d::SetXY(const Point2d& position)

@@ -14,7 +14,7 @@ public:
     static constexpr unsigned short Moved = 1;
 
     void Serialize(CArchive& ar) override;
-    Base* ShallowCopy() const override;
+    std::unique_ptr<Base> ShallowCopy() const override;
     void SetEventMask(unsigned classType, unsigned short bits) override;
     void UnsetEventMask(unsigned classType, unsigned short bits) override;
     void ClearEventMask() override;

@@ -3,6 +3,8 @@
 
 namespace Halcyne {
 
+HALCYNE_IMPLEMENT_CLASS(NamedCollection, SetCollection)
+
 NamedCollection::NamedCollection() : SetCollection(47, 50)
 {
     static const bool registered = (SetCommonName("Group"), true);
@@ -21,9 +23,9 @@ NamedCollection::NamedCollection(const NamedCollection& other) : SetCollection(o
     SetValidate(true);
 }
 
-Base* NamedCollection::ShallowCopy() const
+std::unique_ptr<Base> NamedCollection::ShallowCopy() const
 {
-    return new NamedCollection(*this);
+    return std::unique_ptr<Base>(new NamedCollection(*this));
 }
 
 std::string NamedCollection::GetCommonName() const

@@ -15,7 +15,7 @@ public:
     NamedCollection(Object* parent, const std::string& name);
     NamedCollection(const NamedCollection& other);
 
-    Base* ShallowCopy() const override;
+    std::unique_ptr<Base> ShallowCopy() const override;
     std::string GetCommonName() const override;
 
     void Select(bool deep) override;

@@ -14,6 +14,8 @@
 
 namespace Halcyne {
 
+HALCYNE_IMPLEMENT_CLASS(Object, TreeNode)
+
 namespace {
 
 bool HasSelectPrefix(const std::string& name)
@@ -41,9 +43,21 @@ Object::Object(const Object& other)
 
 Object::~Object() = default;
 
-Base* Object::ShallowCopy() const
+void Object::AssignAttributes(const Object& other)
 {
-    return new Object(*this);
+    if (this == &other)
+        return;
+    m_color = other.m_color;
+    m_label = other.m_label;
+    m_localId = other.m_localId;
+    m_properties = other.m_properties;
+    m_userEventMask = other.m_userEventMask;
+    m_displayStyle = other.m_displayStyle;
+}
+
+std::unique_ptr<Base> Object::ShallowCopy() const
+{
+    return std::unique_ptr<Base>(new Object(*this));
 }
 
 const Point3d& Object::DefaultPosition()
@@ -87,7 +101,7 @@ void Object::ClearEventMask()
 
 void Object::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
 {
-    NotifyWithMask(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
+    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
 }
 
 bool Object::IsVisible() const

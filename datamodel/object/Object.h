@@ -39,7 +39,7 @@ public:
     ~Object() override;
 
     void Serialize(CArchive& ar) override;
-    Base* ShallowCopy() const override;
+    std::unique_ptr<Base> ShallowCopy() const override;
     void SetEventMask(unsigned classType, unsigned short bits) override;
     void UnsetEventMask(unsigned classType, unsigned short bits) override;
     void ClearEventMask() override;
@@ -144,6 +144,10 @@ public:
 protected:
     Object();
     Object(const Object& other);
+
+    // Takes the other object's attributes (colour, label, identifier, user properties, event
+    // mask and style); the tree links stay.
+    void AssignAttributes(const Object& other);
 
     virtual void NormalDisplay(DisplayList3D& list);
     virtual void FastDisplay(DisplayList3D& list);

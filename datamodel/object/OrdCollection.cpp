@@ -10,11 +10,14 @@
 
 namespace Halcyne {
 
+// Registered directly below Object: BaseCollection is not among its registered ancestors.
+HALCYNE_IMPLEMENT_CLASS(OrdCollection, Object)
+
 OrdCollection::OrdCollection(int size, int) : m_slots(static_cast<std::size_t>(std::max(size, 0)), nullptr) {}
 
 OrdCollection::OrdCollection(const Iterator& it, int size, int growBy) : OrdCollection(size, growBy)
 {
-    const std::unique_ptr<Iterator> copy(it.Copy());
+    const std::unique_ptr<Iterator> copy = it.Copy();
     while (Object* o = copy->GetNext())
         m_slots.push_back(o);
 }
@@ -31,7 +34,7 @@ OrdCollection::~OrdCollection() = default;
 OrdCollection& OrdCollection::operator=(const OrdCollection& other)
 {
     if (this != &other) {
-        Object::operator=(other);
+        AssignAttributes(other);
         m_slots = other.m_slots;
     }
     return *this;
@@ -46,9 +49,9 @@ OrdCollection& OrdCollection::operator=(const SetCollection& set)
     return *this;
 }
 
-Base* OrdCollection::ShallowCopy() const
+std::unique_ptr<Base> OrdCollection::ShallowCopy() const
 {
-    return new OrdCollection(*this);
+    return std::unique_ptr<Base>(new OrdCollection(*this));
 }
 
 void OrdCollection::DeepenShallowCopy()

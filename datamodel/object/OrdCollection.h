@@ -26,7 +26,7 @@ public:
     OrdCollection& operator=(const SetCollection& set);
 
     void Serialize(CArchive& ar) override;
-    Base* ShallowCopy() const override;
+    std::unique_ptr<Base> ShallowCopy() const override;
     void DeepenShallowCopy() override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
 

@@ -12,6 +12,8 @@
 
 namespace Halcyne {
 
+HALCYNE_IMPLEMENT_CLASS(SetCollection, BaseCollection)
+
 namespace {
 
 const int hashSizes[] = {17, 47, 107, 227, 337, 479, 757, 1049, 2011, 3001, 4649, 7507, 10007, 25111};
@@ -71,7 +73,7 @@ SetCollection& SetCollection::operator=(const SetCollection& other)
 {
     if (this == &other)
         return *this;
-    Object::operator=(other);
+    AssignAttributes(other);
     RemoveAll();
     return *this |= other;
 }
@@ -84,9 +86,9 @@ SetCollection& SetCollection::operator=(const OrdCollection& ord)
     return *this;
 }
 
-Base* SetCollection::ShallowCopy() const
+std::unique_ptr<Base> SetCollection::ShallowCopy() const
 {
-    return new SetCollection(*this);
+    return std::unique_ptr<Base>(new SetCollection(*this));
 }
 
 void SetCollection::DeepenShallowCopy()

@@ -23,7 +23,7 @@ public:
     SetCollection& operator=(const OrdCollection& ord);
 
     void Serialize(CArchive& ar) override;
-    Base* ShallowCopy() const override;
+    std::unique_ptr<Base> ShallowCopy() const override;
     void DeepenShallowCopy() override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
 

@@ -31,7 +31,7 @@ public:
         : Filter(Include), m_expression(expression)
     {
     }
-    Filter* Copy() const override { return new PropertyExpressionFilter(*this); }
+    std::unique_ptr<Filter> Copy() const override { return std::make_unique<PropertyExpressionFilter>(*this); }
 
 protected:
     bool DoTest(const Object* o) const override { return m_expression.CheckObject(o); }
@@ -107,7 +107,7 @@ NamedProperty::NamedProperty(const std::string& name, const std::string& value, 
 NamedProperty::NamedProperty(const NamedProperty& other)
     : m_name(other.m_name), m_mode(other.m_mode), m_value(other.m_value)
 {
-    m_filter = other.m_filter ? std::unique_ptr<Filter>(other.m_filter->Copy()) : CreateFilter();
+    m_filter = other.m_filter ? other.m_filter->Copy() : CreateFilter();
 }
 
 NamedProperty& NamedProperty::operator=(const NamedProperty& other)
@@ -116,7 +116,7 @@ NamedProperty& NamedProperty::operator=(const NamedProperty& other)
         m_name = other.m_name;
         m_mode = other.m_mode;
         m_value = other.m_value;
-        m_filter = other.m_filter ? std::unique_ptr<Filter>(other.m_filter->Copy()) : CreateFilter();
+        m_filter = other.m_filter ? other.m_filter->Copy() : CreateFilter();
     }
     return *this;
 }

@@ -10,7 +10,7 @@ namespace {
 
 std::unique_ptr<Filter> CopyIteratorFilter(const Filter* f)
 {
-    return f != nullptr ? std::unique_ptr<Filter>(f->Copy()) : nullptr;
+    return f != nullptr ? f->Copy() : nullptr;
 }
 
 } // namespace
@@ -82,9 +82,9 @@ void ChildIterator::Reset()
     m_first = 1;
 }
 
-Iterator* ChildIterator::Copy() const
+std::unique_ptr<Iterator> ChildIterator::Copy() const
 {
-    return new ChildIterator(*this);
+    return std::make_unique<ChildIterator>(*this);
 }
 
 Object* ChildIterator::GotoNext(bool includeRoot)
@@ -125,9 +125,9 @@ void AncestorIterator::Reset()
     m_done = 0;
 }
 
-Iterator* AncestorIterator::Copy() const
+std::unique_ptr<Iterator> AncestorIterator::Copy() const
 {
-    return new AncestorIterator(*this);
+    return std::make_unique<AncestorIterator>(*this);
 }
 
 Object* AncestorIterator::GotoNext(bool includeRoot)
@@ -173,9 +173,9 @@ void DescendentIterator::Reset()
         m_places.emplace_back(GetRoot(), 0);
 }
 
-Iterator* DescendentIterator::Copy() const
+std::unique_ptr<Iterator> DescendentIterator::Copy() const
 {
-    return new DescendentIterator(*this);
+    return std::make_unique<DescendentIterator>(*this);
 }
 
 bool DescendentIterator::Continue(const Object* o) const
@@ -270,9 +270,9 @@ Object* ParentIterator::GetNext()
     }
 }
 
-Iterator* ParentIterator::Copy() const
+std::unique_ptr<Iterator> ParentIterator::Copy() const
 {
-    return new ParentIterator(*this);
+    return std::make_unique<ParentIterator>(*this);
 }
 
 bool ParentIterator::Continue(const Object* o) const

@@ -42,7 +42,7 @@ public:
     ChildIterator(const Object* start, const Filter& f, bool includeRoot = false);
 
     void Reset() override;
-    Iterator* Copy() const override;
+    std::unique_ptr<Iterator> Copy() const override;
 
 protected:
     Object* GotoNext(bool includeRoot) override;
@@ -60,7 +60,7 @@ public:
     AncestorIterator(const Object* start, const Filter& f, bool includeRoot = false);
 
     void Reset() override;
-    Iterator* Copy() const override;
+    std::unique_ptr<Iterator> Copy() const override;
 
 protected:
     Object* GotoNext(bool includeRoot) override;
@@ -78,7 +78,7 @@ public:
     DescendentIterator(const Object* start, const Filter& f, bool includeRoot = false);
 
     void Reset() override;
-    Iterator* Copy() const override;
+    std::unique_ptr<Iterator> Copy() const override;
 
 protected:
     Object* GotoNext(bool includeRoot) override;
@@ -106,7 +106,7 @@ public:
     ~ParentIterator() override;
 
     Object* GetNext() override;
-    Iterator* Copy() const override;
+    std::unique_ptr<Iterator> Copy() const override;
 
 protected:
     bool Continue(const Object* o) const override;
