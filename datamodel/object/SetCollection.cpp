@@ -116,10 +116,8 @@ bool SetCollection::IsLive(const MemberTable::Entry& entry) const
     return Base::GetObject(entry.value) == static_cast<const Base*>(entry.key);
 }
 
-void SetCollection::DropDeadMembers() const
+void SetCollection::DropDeletedMembers() const
 {
-    if (!m_validate)
-        return;
     for (Position p = m_members.First(); p != 0;) {
         const MemberTable::Entry* entry = m_members.Next(p);
         if (entry != nullptr && !IsLive(*entry))

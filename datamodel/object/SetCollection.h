@@ -52,6 +52,10 @@ public:
 
     void SetValidate(bool on);
     bool GetValidate() const { return m_validate != 0; }
+    // Forgets members that no longer exist (deleted while notification was off). Validating
+    // sets do this themselves before they touch their members; holders that watch members on
+    // their own call it.
+    void DropDeletedMembers() const;
 
     // The bucket count chosen for the expected size (the table itself grows as needed).
     int GetHashTableSize() const { return m_buckets; }
@@ -81,10 +85,13 @@ private:
     static void MemberDeleted(Event& e);
     void Watch(const Object* o);
     void Unwatch(const Object* o);
-    // For a validating set: whether the member is still the object its stored OID names.
+    // Whether the member is still the object its stored OID names.
     bool IsLive(const MemberTable::Entry& entry) const;
-    // For a validating set: forgets members that no longer exist.
-    void DropDeadMembers() const;
+    void DropDeadMembers() const
+    {
+        if (m_validate)
+            DropDeletedMembers();
+    }
     void RefreshValues();
 
     mutable MemberTable m_members;
