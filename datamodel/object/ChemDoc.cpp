@@ -259,7 +259,9 @@ std::unique_ptr<TreeRoot> ChemDoc::ReadTreeRoot(CArchive& ar)
 
 std::unique_ptr<TreeRoot> ChemDoc::ReadOldTreeRoot(CArchive& ar)
 {
-    std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(TreeRoot)));
+    std::unique_ptr<CObject> object;
+    (void)ar;
+    AfxThrowNotSupportedException();
     auto* root = dynamic_cast<TreeRoot*>(object.get());
     if (root == nullptr)
         throw CArchiveException(CArchiveException::badClass, ar.m_strFileName);
@@ -302,12 +304,12 @@ std::vector<Point3d> ChemDoc::ExtentPoints(bool selectedOnly) const
     DisplayList3D list;
     list.SetRenderMode(DisplayList3D::Fast);
     m_root->DisplayAllExtents(list, selectedOnly);
-    std::vector<DotPrimitive> dots;
+    DisplayList3D::DotArray dots;
     list.GetPickDots(dots);
     std::vector<Point3d> points;
     points.reserve(dots.size());
     for (const DotPrimitive& dot : dots)
-        points.push_back(m_matrix->Transform(dot.GetPoint()));
+        points.push_back(m_matrix->Transform(dot.GetCoord()));
     return points;
 }
 

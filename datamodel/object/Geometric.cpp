@@ -6,6 +6,7 @@
 #include "core/LinePrimitives.h"
 #include "core/Matrix4x4.h"
 #include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "platform/NumberText.h"
@@ -275,6 +276,43 @@ Geometric3d::Geometric3d(const Geometric3d& other) : Geometric(other), m_positio
 std::unique_ptr<Base> Geometric3d::ShallowCopy() const
 {
     return std::unique_ptr<Base>(new Geometric3d(*this));
+}
+
+void Geometric::GetSetObjectProperties(PropertyArchive& archive)
+{
+    Object::GetSetObjectProperties(archive);
+}
+
+void Geometric3d::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        if (archive.GetPropertyName() != "XYZ") {
+            Geometric::GetSetObjectProperties(archive);
+            return;
+        }
+        ReadBlock(archive, [this](CArchive& ar) {
+            Point3d p;
+            ar >> p;
+            m_position = p;
+        });
+        return;
+    }
+    Geometric::GetSetObjectProperties(archive);
+    if (method == PropertyArchive::StoreProperties)
+        StoreProperty(archive, "Geometric3d", "XYZ",
+                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_position; })));
+    else if (method == PropertyArchive::CountProperties)
+        archive.IncrementNumberOfProperties();
+}
+
+void Geometric3d::Serialize(CArchive& ar)
+{
+    Object::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_position;
+    else
+        ar >> m_position;
 }
 
 void Geometric3d::SetXYZ(const Point3d& position)

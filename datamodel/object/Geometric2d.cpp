@@ -2,6 +2,7 @@
 #include "datamodel/object/Geometric2d.h"
 
 #include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "platform/NumberText.h"
@@ -129,6 +130,34 @@ void Geometric2d::CalculateExtents(Point2d& upper, Point2d& lower) const
         upper = high;
         lower = low;
     }
+}
+
+void Geometric2d::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        if (archive.GetPropertyName() != "XY") {
+            Object::GetSetObjectProperties(archive);
+            return;
+        }
+        ReadBlock(archive, [this](CArchive& ar) {
+            Point2d p;
+            ar >> p;
+            m_position = p;
+        });
+        return;
+    }
+    Object::GetSetObjectProperties(archive);
+    if (method == PropertyArchive::StoreProperties)
+        StoreProperty(archive, "Geometric2d", "XY",
+                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_position; })));
+    else if (method == PropertyArchive::CountProperties)
+        archive.IncrementNumberOfProperties();
+}
+
+void Geometric2d::Serialize(CArchive& ar)
+{
+    Object::Serialize(ar);
 }
 
 std::string Geometric2d::GetPropertyAsString(const std::string& name) const

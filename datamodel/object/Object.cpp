@@ -6,9 +6,11 @@
 #include "datamodel/object/ClassNameTable.h"
 #include "datamodel/object/Filter.h"
 #include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "platform/Archive.h"
+#include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
 
@@ -542,6 +544,11 @@ Object* Object::GetRoot() const
     return AsObject(TreeNode::GetRoot());
 }
 
+Object* Object::TreeCopy() const
+{
+    return static_cast<Object*>(TreeNode::TreeCopy());
+}
+
 Object* Object::FindCommonAncestor(const Object* other) const
 {
     return AsObject(TreeNode::FindCommonAncestor(other));
@@ -648,6 +655,102 @@ HALCYNE_OBJECT_SEARCHES(FindDescendent, FindInDescendants)
 HALCYNE_OBJECT_SEARCHES(FindAncestor, FindAmongAncestors)
 
 #undef HALCYNE_OBJECT_SEARCHES
+
+// Persistence
+
+namespace {
+
+const char* const objectKeys[] = {"Property", "Color", "Label", "LocalID", "UserEventMask", "DisplayStyle"};
+
+bool IsObjectKey(const std::string& name)
+{
+    for (const char* key : objectKeys) {
+        if (name == key)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Object::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        const std::string& name = archive.GetPropertyName();
+        if (!IsObjectKey(name)) {
+            TreeNode::GetSetObjectProperties(archive);
+            return;
+        }
+        if (name == "Property") {
+            ReadBlock(archive, [this](CArchive& ar) {
+                Property loaded;
+                loaded.Serialize(ar);
+                m_properties = std::move(loaded);
+            });
+        } else if (name == "Color") {
+            ReadBlock(archive, [this](CArchive& ar) {
+                uint32_t rgba = 0;
+                ar >> rgba;
+                m_color = Color(rgba);
+            });
+        } else if (name == "Label") {
+            archive.GetValue(m_label);
+        } else if (name == "LocalID") {
+            uint32_t id = 0;
+            if (archive.GetValue(id))
+                m_localId = static_cast<int32_t>(id);
+        } else if (name == "UserEventMask") {
+            archive.GetValue(m_userEventMask);
+        } else {
+            archive.GetValue(m_displayStyle);
+        }
+        return;
+    }
+    TreeNode::GetSetObjectProperties(archive);
+    const std::string cls = Object::GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties:
+        StoreProperty(archive, cls, "Property",
+                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { m_properties.Serialize(ar); })));
+        StoreProperty(archive, cls, "Color",
+                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_color.GetRGB(); })));
+        StoreProperty(archive, cls, "Label", PropertyStorageString(m_label));
+        StoreProperty(archive, cls, "LocalID", PropertyStorageSimple<uint32_t>(static_cast<uint32_t>(m_localId)));
+        StoreProperty(archive, cls, "UserEventMask", PropertyStorageSimple<uint8_t>(m_userEventMask));
+        StoreProperty(archive, cls, "DisplayStyle", PropertyStorageSimple<uint8_t>(m_displayStyle));
+        break;
+    case PropertyArchive::CountProperties:
+        for (std::size_t i = 0; i < std::size(objectKeys); ++i)
+            archive.IncrementNumberOfProperties();
+        break;
+    default:
+        break;
+    }
+}
+
+void Object::Serialize(CArchive& ar)
+{
+    TreeNode::Serialize(ar);
+    if (ar.IsStoring()) {
+        m_properties.Serialize(ar);
+        ar << m_color.GetRGB() << m_label << m_localId << m_userEventMask << m_displayStyle;
+        return;
+    }
+    Property properties;
+    properties.Serialize(ar);
+    uint32_t rgba = 0;
+    ar >> rgba >> m_label >> m_localId >> m_userEventMask >> m_displayStyle;
+    m_properties = std::move(properties);
+    m_color = Color(rgba);
+}
+
+void Object::SerializeObjects(CArchive&, Object**, int count)
+{
+    if (count < 1)
+        return;
+    AfxThrowNotSupportedException();
+}
 
 // Registry
 

@@ -107,6 +107,8 @@ public:
     Object* GetParent() const;
     Object* GetChild(int index) const;
     Object* GetRoot() const;
+    // A deep copy of this object and its subtree as a new tree, owned by the caller.
+    Object* TreeCopy() const;
     Object* FindCommonAncestor(const Object* other) const;
     // The nearest node, this one included, that is an ancestor of both and that the filter
     // accepts.

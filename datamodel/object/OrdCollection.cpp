@@ -4,6 +4,8 @@
 #include "datamodel/object/Enumerator.h"
 #include "datamodel/object/Filter.h"
 #include "datamodel/object/Iterator.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/SetCollection.h"
 
 #include <memory>
@@ -68,6 +70,61 @@ void OrdCollection::DeepenShallowCopy()
             m_slots[kept++] = static_cast<Object*>(counterpart);
     }
     m_slots.resize(kept);
+}
+
+void OrdCollection::GetSetObjectProperties(PropertyArchive& archive)
+{
+    static const std::string key = "OrdCollection Array";
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        if (archive.GetPropertyName() != key) {
+            Object::GetSetObjectProperties(archive);
+            return;
+        }
+        // A reference to anything but an Object is not a member.
+        const int index = archive.GetArrayIndex();
+        Base* member = archive.GetObjectValue();
+        if (index >= 0 && index < GetSize() && member != nullptr && member->IsA(Object::classType))
+            m_slots[static_cast<std::size_t>(index)] = static_cast<Object*>(member);
+        return;
+    }
+    Object::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties:
+        archive.WritePropertyName(cls, key, true);
+        CompressionInteger::Write(static_cast<int32_t>(m_slots.size()), archive.GetArchive());
+        for (Object* o : m_slots)
+            StoreProperty(archive, cls, key, PropertyStorageObject(o));
+        break;
+    case PropertyArchive::CountProperties:
+        archive.IncrementNumberOfProperties();
+        break;
+    case PropertyArchive::ResizeArray:
+        if (archive.GetPropertyName() == key) {
+            m_slots.assign(0, nullptr);
+            archive.ChangeArraySize(m_slots);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void OrdCollection::Serialize(CArchive& ar)
+{
+    Object::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<uint32_t>(m_slots.size()));
+        SerializeObjects(ar, m_slots.data(), GetSize());
+        return;
+    }
+    const uint32_t count = ar.ReadCount();
+    // Every object reference takes at least two bytes.
+    ar.RequireBytes(uint64_t(count) * 2);
+    std::vector<Object*> slots(count, nullptr);
+    SerializeObjects(ar, slots.data(), static_cast<int>(slots.size()));
+    m_slots = std::move(slots);
 }
 
 bool OrdCollection::Copy(BaseCollection& target) const

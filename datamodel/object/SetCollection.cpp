@@ -4,6 +4,8 @@
 #include "datamodel/object/Enumerator.h"
 #include "datamodel/object/Filter.h"
 #include "datamodel/object/Iterator.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/OrdCollection.h"
 
 #include <iterator>
@@ -107,6 +109,88 @@ void SetCollection::DeepenShallowCopy()
         if (counterpart != nullptr && counterpart->IsA(Object::classType))
             Add(static_cast<Object*>(counterpart));
     }
+}
+
+// Persistence
+
+void SetCollection::GetSetObjectProperties(PropertyArchive& archive)
+{
+    static const std::string key = "SetCollection Map";
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        if (archive.GetPropertyName() != key) {
+            BaseCollection::GetSetObjectProperties(archive);
+            return;
+        }
+        // Members enter directly; they are watched once the whole record is read.
+        Base* member = archive.GetObjectValue();
+        if (member != nullptr && member->IsA(Object::classType))
+            m_members.Insert(static_cast<Object*>(member), member->GetOID());
+        return;
+    }
+    if (method == PropertyArchive::BeginObject && archive.IsStoring())
+        DropDeletedMembers();
+    BaseCollection::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties:
+        archive.WritePropertyName(cls, key, true);
+        CompressionInteger::Write(static_cast<int32_t>(m_members.Size()), archive.GetArchive());
+        for (Position p = m_members.First(); p != 0;) {
+            if (const MemberTable::Entry* entry = m_members.Next(p))
+                StoreProperty(archive, cls, key, PropertyStorageObject(const_cast<Object*>(entry->key)));
+        }
+        break;
+    case PropertyArchive::CountProperties:
+        archive.IncrementNumberOfProperties();
+        break;
+    case PropertyArchive::EndObject:
+        if (archive.IsLoading())
+            WatchLoadedMembers();
+        break;
+    default:
+        break;
+    }
+}
+
+void SetCollection::WatchLoadedMembers()
+{
+    RefreshValues();
+    if (!m_validate)
+        return;
+    for (Position p = m_members.First(); p != 0;) {
+        if (const MemberTable::Entry* entry = m_members.Next(p))
+            Watch(entry->key);
+    }
+}
+
+void SetCollection::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring() && m_validate)
+        DropDeletedMembers();
+    Object::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<uint32_t>(m_members.Size()));
+        for (Position p = m_members.First(); p != 0;) {
+            if (const MemberTable::Entry* entry = m_members.Next(p)) {
+                Object* member = const_cast<Object*>(entry->key);
+                SerializeObjects(ar, &member, 1);
+                ar << entry->value;
+            }
+        }
+        return;
+    }
+    const uint32_t count = ar.ReadCount();
+    ar.RequireBytes(uint64_t(count) * 6);
+    for (uint32_t i = 0; i < count; ++i) {
+        Object* member = nullptr;
+        SerializeObjects(ar, &member, 1);
+        uint32_t value = 0;
+        ar >> value;
+        if (member != nullptr)
+            m_members.Insert(member, value);
+    }
+    WatchLoadedMembers();
 }
 
 // Liveness

@@ -93,6 +93,9 @@ private:
             DropDeletedMembers();
     }
     void RefreshValues();
+    // After a load: the stored values become the members' OIDs, and validating sets start
+    // watching.
+    void WatchLoadedMembers();
 
     mutable MemberTable m_members;
     uint8_t m_validate = 0;

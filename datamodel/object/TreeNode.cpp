@@ -69,7 +69,8 @@ TreeNode::TreeNode(TreeNode* parent)
 
 TreeNode::TreeNode(const TreeNode& other)
     : Base(other), m_selected(other.m_selected), m_modified(other.m_modified), m_visible(other.m_visible),
-      m_clipped(other.m_clipped), m_deactivation(other.m_deactivation), m_hints(other.m_hints), m_lid(other.m_lid)
+      m_clipped(other.m_clipped), m_deactivation(other.m_deactivation), m_hints(other.m_hints), m_lid(other.m_lid),
+      m_copySource(&other)
 {
 }
 

@@ -28,7 +28,7 @@ std::vector<Object*> Walk(const BaseCollection& c)
 }
 
 // Visits until the visit whose index is stopAt.
-struct Recorder : Enumerator {
+struct SlotRecorder : Enumerator {
     int stopAt = -1;
     bool initialized = false, finalized = false;
     std::vector<Object*> seen;
@@ -64,7 +64,7 @@ TEST(OrdCollection, SetAtBeyondTheEndFillsWithNull)
     EXPECT_EQ(c.GetStartPosition(), 0u);
     c.SetAt(5, t.a);
     EXPECT_EQ(c.GetNumItems(), 6);
-    Recorder r;
+    SlotRecorder r;
     EXPECT_TRUE(c.Enumerate(r));
     EXPECT_EQ(r.seen, (std::vector<Object*>{nullptr, nullptr, nullptr, nullptr, nullptr, t.a}));
     c.InsertAt(8, t.b);
@@ -107,13 +107,13 @@ TEST(OrdCollection, WalkStopsAndEquality)
     ba.Add(t.a);
     EXPECT_NE(ab, ba);
     EXPECT_EQ(ab, OrdCollection(ab));
-    Recorder r;
+    SlotRecorder r;
     r.stopAt = 0;
     EXPECT_FALSE(ab.Enumerate(r));
     EXPECT_EQ(r.seen.size(), 1u);
     EXPECT_TRUE(r.finalized);
     OrdCollection empty;
-    Recorder none;
+    SlotRecorder none;
     EXPECT_TRUE(empty.Enumerate(none));
 }
 
