@@ -300,7 +300,7 @@ void Geometric3d::GetSetObjectProperties(PropertyArchive& archive)
     }
     Geometric::GetSetObjectProperties(archive);
     if (method == PropertyArchive::StoreProperties)
-        StoreProperty(archive, "Geometric3d", "XYZ",
+        StoreProperty(archive, GetClassHierarchyName(), "XYZ",
                       PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_position; })));
     else if (method == PropertyArchive::CountProperties)
         archive.IncrementNumberOfProperties();

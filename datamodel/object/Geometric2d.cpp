@@ -149,7 +149,7 @@ void Geometric2d::GetSetObjectProperties(PropertyArchive& archive)
     }
     Object::GetSetObjectProperties(archive);
     if (method == PropertyArchive::StoreProperties)
-        StoreProperty(archive, "Geometric2d", "XY",
+        StoreProperty(archive, GetClassHierarchyName(), "XY",
                       PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_position; })));
     else if (method == PropertyArchive::CountProperties)
         archive.IncrementNumberOfProperties();

@@ -708,7 +708,7 @@ void Object::GetSetObjectProperties(PropertyArchive& archive)
         return;
     }
     TreeNode::GetSetObjectProperties(archive);
-    const std::string cls = Object::GetClassHierarchyName();
+    const std::string cls = GetClassHierarchyName();
     switch (method) {
     case PropertyArchive::StoreProperties:
         StoreProperty(archive, cls, "Property",
