@@ -19,7 +19,7 @@ class BaseCollection : public Object {
     HALCYNE_DECLARE_CLASS(BaseCollection)
 
 public:
-    enum FilterMode {
+    enum FilterMode : int32_t {
         KeepMatching = 0,
         RemoveMatching = 1,
     };

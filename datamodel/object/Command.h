@@ -15,9 +15,9 @@ class ChemDoc;
 class Command : public CObject {
 public:
     // What the view must update after the command, as bits.
-    enum UpdateHint { UpdateAll = 0, UpdateModel = 1, UpdateViewMatrix = 2, UpdateGraphics = 4, UpdateNothing = 16 };
+    enum UpdateHint : int32_t { UpdateAll = 0, UpdateModel = 1, UpdateViewMatrix = 2, UpdateGraphics = 4, UpdateNothing = 16 };
     // Whether the history entry needs a checkpoint of the document taken after the command.
-    enum HowBadly { NoCheckpoint = 0, NeedsCheckpoint = 2 };
+    enum HowBadly : int32_t { NoCheckpoint = 0, NeedsCheckpoint = 2 };
 
     static const CRuntimeClass classCommand;
     const CRuntimeClass* GetRuntimeClass() const override;

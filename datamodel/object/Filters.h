@@ -51,7 +51,7 @@ private:
 
 class FilterExpression : public Filter {
 public:
-    enum Operator { And = 0, Or = 1 };
+    enum Operator : int32_t { And = 0, Or = 1 };
 
     FilterExpression(const Filter& left, Operator op, const Filter& right, FilterMode mode = Include);
     FilterExpression(const FilterExpression& other);

@@ -20,7 +20,7 @@ class ObjectProperty {
 public:
     using Array = ObjectPropertyArray;
 
-    enum PropertyType {
+    enum PropertyType : int32_t {
         Text = 0,
         Choice = 1,
         Boolean = 2,

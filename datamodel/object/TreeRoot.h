@@ -25,7 +25,7 @@ class TreeRoot : public Object {
 public:
     // What a selection or visibility query gathers: every qualifying object (0), or only the
     // top-most ones, whose parent does not qualify (any other value).
-    enum SelectionSetType { AllObjects = 0, TopObjects = 1 };
+    enum SelectionSetType : int32_t { AllObjects = 0, TopObjects = 1 };
     // Code of TreeRoot's class type: a change broadcast.
     static constexpr unsigned short ChangeBroadcast = 1;
 
