@@ -152,6 +152,12 @@ public:
     std::unique_ptr<Base> ShallowCopy() const override;
     void DeepenShallowCopy() override;
 
+    // Persistence: "Selected", "Visible", "Clip", "Inactive", "Parent", "Children", "Hints" and
+    // "Logical Id" through the property archive; parent, children and three flags in the class
+    // library's object graph of old documents.
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+    void Serialize(CArchive& ar) override;
+
     // Deepest tree a property stream may build; a deeper one is refused as damaged.
     static constexpr int maxLoadedTreeDepth = 1000;
 
