@@ -62,3 +62,42 @@ struct Molecule {
 };
 
 } // namespace Halcyne::objtest
+
+#include "core/DisplayList3D.h"
+#include "core/LinePrimitives.h"
+
+namespace Halcyne::objtest {
+
+// A placed object that draws a pickable dot at its position.
+class Dotted : public Placed {
+public:
+    explicit Dotted(Object* parent, Point3d at = {}) : Placed(parent, {}, at) { SetDisplayStyle(1); }
+
+protected:
+    void NormalDisplay(DisplayList3D& list) override { list.Add(DotPrimitive(GetXYZ(), GetColor(), 1, GetOID())); }
+};
+
+// Stands in for a bond between two objects: copied only inside a TreeCopy that holds both ends.
+class Tie : public Object {
+public:
+    Tie(Object* parent, Object* end1, Object* end2) : Object(parent), first(end1), second(end2) {}
+
+    std::unique_ptr<Base> ShallowCopy() const override
+    {
+        const TreeNode* root = GetCopyRoot();
+        if (root == nullptr || !HasAncestor(root) || !first->HasAncestor(root) || !second->HasAncestor(root))
+            return nullptr;
+        return std::unique_ptr<Base>(new Tie(*this));
+    }
+    void DeepenShallowCopy() override
+    {
+        Object::DeepenShallowCopy();
+        first = static_cast<Object*>(first->Copy());
+        second = static_cast<Object*>(second->Copy());
+    }
+
+    Object* first;
+    Object* second;
+};
+
+} // namespace Halcyne::objtest
