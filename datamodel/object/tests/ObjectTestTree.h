@@ -18,6 +18,7 @@ public:
             SetLabel(label);
         SetXYZ(at);
     }
+    std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new Placed(*this)); }
 };
 
 // Element records are compared by identity only; these stand-ins are never read.
@@ -35,6 +36,7 @@ public:
         SetLabel(label);
         SetXYZ(at);
     }
+    std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new TestAtom(*this)); }
     const Element* GetElement() const override { return FakeElement(m_type % 8); }
     ElementType GetElementType() const override { return m_type; }
 
@@ -72,6 +74,7 @@ namespace Halcyne::objtest {
 class Dotted : public Placed {
 public:
     explicit Dotted(Object* parent, Point3d at = {}) : Placed(parent, {}, at) { SetDisplayStyle(1); }
+    std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new Dotted(*this)); }
 
 protected:
     void NormalDisplay(DisplayList3D& list) override { list.Add(DotPrimitive(GetXYZ(), GetColor(), 1, GetOID())); }
