@@ -145,7 +145,12 @@ void AtomSet::DeepenShallowCopy()
     m_atoms.DropDeletedMembers();
     const OrdCollection former(m_atoms);
     RemoveAllAtoms();
+    // Only atoms of the copied subtree have counterparts; copying another would take a tree
+    // along that no one owns.
+    const TreeNode* copyRoot = TreeNode::GetCopyRoot();
     for (int i = 0; i < former.GetSize(); ++i) {
+        if (copyRoot == nullptr || !former[i]->HasAncestor(copyRoot))
+            continue;
         Base* counterpart = former[i]->Copy();
         if (counterpart != nullptr && counterpart->IsA(Atom::classType))
             AddAtom(*static_cast<Atom*>(counterpart));

@@ -149,6 +149,9 @@ public:
     // Copies. TreeCopy answers a deep copy of this node and its subtree as a new tree, owned by
     // the caller; classes whose references would leave the subtree refuse to be copied.
     TreeNode* TreeCopy() const;
+    // The node from which the running TreeCopy started; null outside one. Classes whose
+    // references may leave the copied subtree ask it.
+    static const TreeNode* GetCopyRoot() { return m_pCopyRoot; }
     std::unique_ptr<Base> ShallowCopy() const override;
     void DeepenShallowCopy() override;
 
@@ -168,9 +171,6 @@ protected:
     // Copies the flags, count, hints and logical identifier; the copy starts outside any tree,
     // without children or registrations.
     TreeNode(const TreeNode& other);
-
-    // The node from which the running TreeCopy started; null outside one.
-    static const TreeNode* GetCopyRoot() { return m_pCopyRoot; }
 
     // Inserts the child at the index (clamped to the children) and takes ownership of it.
     void AddChild(std::unique_ptr<TreeNode> child, int index);

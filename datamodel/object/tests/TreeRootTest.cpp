@@ -145,7 +145,7 @@ TEST(TreeCopies, ACopyInsideACopyRestoresTheOuterRoot)
     const std::unique_ptr<Object> copy(root.TreeCopy());
     ASSERT_EQ(copy->GetChild(0)->GetNumChildren(), 4);
     EXPECT_TRUE(static_cast<Nester*>(copy->GetChild(0)->GetChild(0))->restored);
-    EXPECT_EQ(copy->GetChild(0)->GetChild(3)->GetLabel(), "");
+    EXPECT_EQ(TreeNode::GetCopyRoot(), nullptr);
 }
 
 TEST(TreeCopies, CheckpointCopyResolvesEveryIdentifierToTheCopy)
