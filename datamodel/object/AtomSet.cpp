@@ -54,10 +54,9 @@ void AtomSet::AtomDeleted(Event& e)
 
 void AtomSet::ProcessAtomEvent(Event& e)
 {
-    Base* deleted = Base::GetObject(e.GetTreeNodeOID());
-    if (deleted != nullptr && e.GetClassType() == TreeNode::classType && e.GetEventType() == atomDeleted &&
-        deleted->IsA(Object::classType))
-        m_atoms.Remove(static_cast<Object*>(deleted));
+    TreeNode* deleted = e.GetTreeNode(true);
+    if (deleted != nullptr && e.GetClassType() == TreeNode::classType && e.GetEventType() == atomDeleted)
+        m_atoms.ForgetNode(deleted);
 }
 
 void AtomSet::Add(Atom* atom)
