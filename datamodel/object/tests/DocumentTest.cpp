@@ -291,6 +291,7 @@ TEST(DocumentCheckpoints, RestoredTwiceGivesEqualTreesWithNewOids)
     ChemDoc doc;
     Fill(doc);
     Object* atom = doc.GetTreeRoot()->FindDescendent(std::string("CA"));
+    const uint32_t originalOid = atom->GetOID();
     const OIV before(atom);
     const std::unique_ptr<ChemDoc> checkpoint = doc.CreateCheckpoint();
     const std::string shape = Describe(*doc.GetTreeRoot());
@@ -308,7 +309,7 @@ TEST(DocumentCheckpoints, RestoredTwiceGivesEqualTreesWithNewOids)
         oids.push_back(restored->GetOID());
     }
     EXPECT_NE(oids[0], oids[1]);
-    EXPECT_NE(oids[0], atom->GetOID() == oids[0] ? 0u : atom->GetOID());
+    EXPECT_NE(oids[0], originalOid);
     EXPECT_TRUE(doc.RestoreCheckpoint(nullptr));
     EXPECT_TRUE(doc.RestoreCheckpoint(&doc));
     EXPECT_EQ(Describe(*doc.GetTreeRoot()), shape);
