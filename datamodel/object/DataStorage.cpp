@@ -240,7 +240,7 @@ bool DataStorage::Get(const char*& text) const
 {
     if (m_type != String)
         return false;
-    const bool terminated = std::memchr(m_block.data(), 0, m_block.size()) != nullptr;
+    const bool terminated = !m_block.empty() && std::memchr(m_block.data(), 0, m_block.size()) != nullptr;
     text = terminated ? reinterpret_cast<const char*>(m_block.data()) : emptyText;
     return true;
 }
