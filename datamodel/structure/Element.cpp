@@ -78,7 +78,7 @@ void Element::SetIthOxidationState(int index, int32_t state)
 void Element::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << static_cast<uint32_t>(m_color.GetRGB());
+        ar << m_color;
         ar << m_name << m_symbol;
         ar << static_cast<int32_t>(m_type) << m_atomicNumber << m_atomicWeight << m_exactMass;
         for (int32_t state : m_oxidationStates)
@@ -88,9 +88,8 @@ void Element::Serialize(CArchive& ar)
     }
     // Read into a scratch record so that a damaged stream leaves this one as it was.
     Element read;
-    uint32_t rgb = 0;
     int32_t type = 0;
-    ar >> rgb;
+    ar >> read.m_color;
     ar >> read.m_name >> read.m_symbol;
     ar >> type >> read.m_atomicNumber >> read.m_atomicWeight >> read.m_exactMass;
     for (int32_t& state : read.m_oxidationStates)
@@ -99,7 +98,6 @@ void Element::Serialize(CArchive& ar)
        >> read.m_vdwRadius;
     if (read.m_numOxidationStates < 0 || read.m_numOxidationStates > maxOxidationStates)
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    read.m_color = Color(static_cast<unsigned long>(rgb));
     read.m_type = static_cast<ElementType>(type);
     const bool user = m_user;
     *this = read;
