@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace Halcyne {
 
@@ -82,8 +81,5 @@ private:
     float m_vdwRadius = 0.0f;
     bool m_user = false;
 };
-
-// A list of element records; it owns nothing it points to.
-using ElementArray = std::vector<const Element*>;
 
 } // namespace Halcyne

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace Halcyne {
 
@@ -112,5 +113,9 @@ enum ElementType : int32_t {
     ElementNobelium = 102,
     ElementLawrencium = 103,
 };
+
+class Element;
+// Element records; one shared record per element, so pointers compare by identity. Owns nothing.
+using ElementArray = std::vector<const Element*>;
 
 } // namespace Halcyne
