@@ -3,6 +3,8 @@
 // sizes) and implements labels, shown properties, colour schemes, display sizes and drawing.
 #pragma once
 
+#include "core/AnisotropicDisplacement.h"
+#include "core/Rational.h"
 #include "datamodel/structure/Bondable.h"
 #include "datamodel/structure/ElementType.h"
 
@@ -12,10 +14,8 @@
 
 namespace Halcyne {
 
-class AnisotropicDisplacement;
 class Color;
 class Element;
-class Rational;
 
 class Atom : public Bondable {
     HALCYNE_DECLARE_CLASS(Atom)
