@@ -4,6 +4,7 @@
 
 #include "datamodel/object/Geometric.h"
 #include "datamodel/structure/Atom3d.h"
+#include "datamodel/structure/ElementFactory.h"
 
 #include <string>
 
@@ -21,11 +22,10 @@ public:
     std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new Placed(*this)); }
 };
 
-// Element records are compared by identity only; these stand-ins are never read.
+// The element record of an atomic number; records are compared by identity.
 inline const Element* FakeElement(int i)
 {
-    static const char records[8] = {};
-    return reinterpret_cast<const Element*>(&records[i]);
+    return ElementFactory::GetElementFactory()->FindElementByAtomicNumber(i);
 }
 
 class TestAtom : public Atom3d {
