@@ -3,7 +3,8 @@
 #pragma once
 
 #include "datamodel/object/Geometric.h"
-#include "datamodel/structure/Atom.h"
+#include "datamodel/structure/Atom3d.h"
+#include "datamodel/structure/ElementFactory.h"
 
 #include <string>
 
@@ -21,17 +22,16 @@ public:
     std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new Placed(*this)); }
 };
 
-// Element records are compared by identity only; these stand-ins are never read.
+// The element record of an atomic number; records are compared by identity.
 inline const Element* FakeElement(int i)
 {
-    static const char records[8] = {};
-    return reinterpret_cast<const Element*>(&records[i]);
+    return ElementFactory::GetElementFactory()->FindElementByAtomicNumber(i);
 }
 
-class TestAtom : public Atom {
+class TestAtom : public Atom3d {
 public:
     TestAtom(Object* parent, const std::string& label, ElementType type = ElementType(6), Point3d at = {})
-        : Atom(parent), m_type(type)
+        : Atom3d(parent), m_type(type)
     {
         SetLabel(label);
         SetXYZ(at);

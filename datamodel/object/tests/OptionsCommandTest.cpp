@@ -197,7 +197,7 @@ TEST(ObjectGroup, TakesObjectsOfTheFirstClassOnly)
     atomsFirst.Add(link);
     const ObjectGroup group(atomsFirst);
     EXPECT_EQ(group.GetSize(), 2);
-    EXPECT_EQ(group.GetPropertyAsString("type"), "XXAtom");
+    EXPECT_EQ(group.GetPropertyAsString("type"), "XXAtom3d");
     EXPECT_EQ(group.GetPropertyAsString("Name"), "CA");
     EXPECT_TRUE(group.GetPropertyAsObjectProperty("Name").HasValue());
 
@@ -211,7 +211,9 @@ TEST(ObjectGroup, TakesObjectsOfTheFirstClassOnly)
     EXPECT_EQ(group.GetPropertyAsString("Name"), "");
     EXPECT_FALSE(group.GetPropertyAsObjectProperty("Name").HasValue());
     ObjectPropertyArray shared;
-    EXPECT_EQ(group.GetProperties(shared), 5); // Name, ID, Color, Parent, XYZ
+    // Name, ID, Color, Parent, XYZ and the atoms' Element, Hybridization, PartialCharge, FormalCharge,
+    // Chirality
+    EXPECT_EQ(group.GetProperties(shared), 10);
 }
 
 TEST(ObjectGroup, ChangesAllOrNothing)

@@ -264,7 +264,7 @@ TEST(TreeRootQueries, ClassesPresent)
     Document d;
     ClassNameArray names;
     d.root.GetClassNames(names, false);
-    EXPECT_EQ(names, (ClassNameArray{"XXGeometric3d", "XXAtom", "XXObject"}));
+    EXPECT_EQ(names, (ClassNameArray{"XXGeometric3d", "XXAtom3d", "XXObject"}));
     ClassTypeArray types;
     d.root.GetClasses(types, true);
     EXPECT_EQ(types.front(), TreeRoot::classType);
