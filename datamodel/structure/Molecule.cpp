@@ -2,6 +2,8 @@
 #include "datamodel/structure/Molecule.h"
 
 #include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/Atom3d.h"
@@ -114,7 +116,22 @@ void Molecule::Serialize(CArchive& ar)
 
 void Molecule::GetSetObjectProperties(PropertyArchive& archive)
 {
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        if (!EqualsNoCase(archive.GetPropertyName(), is2dName)) {
+            Geometric3d::GetSetObjectProperties(archive);
+            return;
+        }
+        bool is2D = false;
+        if (archive.GetValue(is2D))
+            m_is2D = is2D;
+        return;
+    }
     Geometric3d::GetSetObjectProperties(archive);
+    if (method == PropertyArchive::StoreProperties)
+        StoreProperty(archive, GetClassHierarchyName(), is2dName, PropertyStorageSimple<bool>(m_is2D));
+    else if (method == PropertyArchive::CountProperties)
+        archive.IncrementNumberOfProperties();
 }
 
 bool Molecule::Has2D() const
