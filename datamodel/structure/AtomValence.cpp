@@ -16,13 +16,13 @@ namespace Halcyne {
 
 namespace {
 
-int ClampedCharge(int charge)
+int ValenceClampedCharge(int charge)
 {
     return std::clamp(charge, -2, 2);
 }
 
 // The formal charge as the valence rules use it: the numerator of the simplified fraction.
-int FormalChargeNumerator(const Atom* atom)
+int ValenceFormalCharge(const Atom* atom)
 {
     return atom->GetFormalCharge().GetNumerator();
 }
@@ -64,7 +64,7 @@ int Atom3d::GetValence() const
         else if (m_hybridization == 2)
             valence -= 1;
     }
-    valence += ClampedCharge(FormalChargeNumerator(this));
+    valence += ValenceClampedCharge(ValenceFormalCharge(this));
     return std::max(valence, 0);
 }
 
@@ -79,13 +79,13 @@ int Atom3d::GetValenceUsed() const
 int Atom3d::GetNumHydrogensToAdd() const
 {
     const int state = m_element != nullptr ? m_element->GetCommonOxidationState() : 0;
-    return std::max(ClampedCharge(FormalChargeNumerator(this)) - GetValenceUsed() + state, 0);
+    return std::max(ValenceClampedCharge(ValenceFormalCharge(this)) - GetValenceUsed() + state, 0);
 }
 
 int Atom3d::GetNumHydrogensToDelete() const
 {
     const int state = m_element != nullptr ? m_element->GetCommonOxidationState() : 0;
-    int excess = GetValenceUsed() - ClampedCharge(FormalChargeNumerator(this)) - state;
+    int excess = GetValenceUsed() - ValenceClampedCharge(ValenceFormalCharge(this)) - state;
     if (HasProperty("nLP"))
         excess -= 1;
     return std::max(excess, 0);
@@ -98,7 +98,7 @@ bool Atom3d::IsValenceSatisfied() const
 
 int Atom3d::GetNumLonePairs() const
 {
-    const int charge = FormalChargeNumerator(this);
+    const int charge = ValenceFormalCharge(this);
     if (GetAtomicNumber() == 6)
         return charge < 0 ? 1 : 0;
     double sum = 0;

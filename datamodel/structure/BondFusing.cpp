@@ -26,7 +26,7 @@ Atom* AsFusingAtom(Object* o)
     return (o != nullptr && o->IsA(Atom::classType)) ? static_cast<Atom*>(o) : nullptr;
 }
 
-Point3d PositionOf(const Object* o)
+Point3d FusingPositionOf(const Object* o)
 {
     return static_cast<const Geometric*>(o)->GetXYZ();
 }
@@ -44,7 +44,7 @@ bool IsAntiPosition(const Atom* A, const Point3d& x)
             const Object* M = nb->GetAttached(j);
             if (M == nullptr || M == A || IsFusingHydrogen(M))
                 continue;
-            if (std::fabs(Dihedral(x, A->GetXYZ(), PositionOf(N), PositionOf(M))) > 120.0)
+            if (std::fabs(Dihedral(x, A->GetXYZ(), FusingPositionOf(N), FusingPositionOf(M))) > 120.0)
                 return true;
         }
     }
@@ -160,7 +160,7 @@ void Bond::FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragment
         for (int i = 0; i < F2->GetNumAttached(); ++i) {
             const Object* o = F2->GetAttached(i);
             if (o != F1 && !IsFusingHydrogen(o)) {
-                U = PositionOf(o);
+                U = FusingPositionOf(o);
                 break;
             }
         }
@@ -172,7 +172,7 @@ void Bond::FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragment
         for (int i = 0; i < n; ++i) {
             Object* o = fragment.GetAt(i);
             if (o != nullptr && o->IsA(Geometric::classType))
-                static_cast<Geometric*>(o)->SetXYZ(move(PositionOf(o)));
+                static_cast<Geometric*>(o)->SetXYZ(move(FusingPositionOf(o)));
         }
     };
 
@@ -274,14 +274,14 @@ void Bond::FuseRing(OrdCollection& ring, float tolerance, int firstIndex, int se
     Point3d::Array copy(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const Object* o = ring.GetAt(i);
-        copy[static_cast<std::size_t>(i)] = (o != nullptr && o->IsA(Geometric::classType)) ? PositionOf(o) : Point3d();
+        copy[static_cast<std::size_t>(i)] = (o != nullptr && o->IsA(Geometric::classType)) ? FusingPositionOf(o) : Point3d();
     }
 
     const BondType bondType = GetType();
     const Bond* ringBond = R1->FindBond(R2);
     const BondType ringType = ringBond != nullptr ? ringBond->GetType() : Single;
 
-    const Point3d PX = PositionOf(ReferenceNeighbor(E2, E1, E1, E2));
+    const Point3d PX = FusingPositionOf(ReferenceNeighbor(E2, E1, E1, E2));
     const Object* Y = ReferenceNeighbor(R2, R1, R1, R2);
     int iY = 0;
     for (int i = 0; i < n; ++i) {

@@ -31,7 +31,7 @@ constexpr const char* is2dName = "Molecule Is 2d";
 constexpr double moleculePi = 3.141592653589793;
 
 // The concrete atoms below a molecule, in pre-order.
-std::vector<Atom3d*> ConcreteAtoms(const Object* root)
+std::vector<Atom3d*> MoleculeAtoms(const Object* root)
 {
     std::vector<Atom3d*> atoms;
     DescendentIterator it(root, Atom3d::classType, false);
@@ -42,11 +42,11 @@ std::vector<Atom3d*> ConcreteAtoms(const Object* root)
 
 // Atom counts by element type with the implicit hydrogens added; empty when the molecule has
 // no atom of a known element.
-struct ElementCounts {
+struct MoleculeElementCounts {
     std::vector<int> count; // by atomic number, 0 to the largest present
     int implicitHydrogens = 0;
 
-    explicit ElementCounts(const std::vector<Atom3d*>& atoms)
+    explicit MoleculeElementCounts(const std::vector<Atom3d*>& atoms)
     {
         int maxZ = 0;
         for (const Atom3d* atom : atoms) {
@@ -84,12 +84,12 @@ struct ElementCounts {
     }
 };
 
-const Element* ElementOf(int z)
+const Element* MoleculeElementOf(int z)
 {
     return ElementFactory::GetElementFactory()->FindElementByType(static_cast<ElementType>(z));
 }
 
-std::string TrimTrailing(std::string text, const char* characters)
+std::string MoleculeTrimTrailing(std::string text, const char* characters)
 {
     const std::size_t end = text.find_last_not_of(characters);
     text.erase(end == std::string::npos ? 0 : end + 1);
@@ -141,65 +141,65 @@ bool Molecule::Has2D() const
 
 int Molecule::CalculateNumberAtoms() const
 {
-    return static_cast<int>(ConcreteAtoms(this).size());
+    return static_cast<int>(MoleculeAtoms(this).size());
 }
 
 std::string Molecule::CalculateMolFormula() const
 {
-    const ElementCounts counts(ConcreteAtoms(this));
+    const MoleculeElementCounts counts(MoleculeAtoms(this));
     std::string formula;
     for (const int z : counts.Order()) {
         const int n = counts.count[static_cast<std::size_t>(z)];
-        const std::string symbol = z == 6 ? "C" : z == 1 ? "H" : ElementOf(z)->GetSymbol();
+        const std::string symbol = z == 6 ? "C" : z == 1 ? "H" : MoleculeElementOf(z)->GetSymbol();
         formula += n == 1 ? symbol : symbol + FormatText("%d", n);
         formula += ' ';
     }
-    return TrimTrailing(formula, " ");
+    return MoleculeTrimTrailing(formula, " ");
 }
 
 std::string Molecule::CalculateComposition() const
 {
-    const std::vector<Atom3d*> atoms = ConcreteAtoms(this);
-    const ElementCounts counts(atoms);
+    const std::vector<Atom3d*> atoms = MoleculeAtoms(this);
+    const MoleculeElementCounts counts(atoms);
     std::string composition;
     const float total = CalculateMolWeight();
     for (const int z : counts.Order()) {
-        const float weight = ElementOf(z)->GetAtomicWeight();
+        const float weight = MoleculeElementOf(z)->GetAtomicWeight();
         const float fraction = static_cast<float>(counts.count[static_cast<std::size_t>(z)]) * weight / total;
-        const std::string symbol = z == 6 ? "C" : z == 1 ? "H" : ElementOf(z)->GetSymbol();
+        const std::string symbol = z == 6 ? "C" : z == 1 ? "H" : MoleculeElementOf(z)->GetSymbol();
         composition += FormatText("%s: %.3f, ", symbol.c_str(), static_cast<double>(fraction));
     }
-    return TrimTrailing(composition, ", ");
+    return MoleculeTrimTrailing(composition, ", ");
 }
 
 float Molecule::CalculateMolWeight() const
 {
     float weight = 0;
     int implicitHydrogens = 0;
-    for (const Atom3d* atom : ConcreteAtoms(this)) {
+    for (const Atom3d* atom : MoleculeAtoms(this)) {
         if (const Element* element = atom->GetElement())
             weight += element->GetAtomicWeight();
         implicitHydrogens += atom->GetNumHydrogensToAdd();
     }
-    return weight + static_cast<float>(implicitHydrogens) * ElementOf(1)->GetAtomicWeight();
+    return weight + static_cast<float>(implicitHydrogens) * MoleculeElementOf(1)->GetAtomicWeight();
 }
 
 double Molecule::CalculateExactWeight() const
 {
     double weight = 0;
     int implicitHydrogens = 0;
-    for (const Atom3d* atom : ConcreteAtoms(this)) {
+    for (const Atom3d* atom : MoleculeAtoms(this)) {
         if (const Element* element = atom->GetElement())
             weight += element->GetExactMass();
         implicitHydrogens += atom->GetNumHydrogensToAdd();
     }
-    return weight + implicitHydrogens * ElementOf(1)->GetExactMass();
+    return weight + implicitHydrogens * MoleculeElementOf(1)->GetExactMass();
 }
 
 double Molecule::CalculateFastVolume() const
 {
     double volume = 0;
-    for (const Atom3d* a : ConcreteAtoms(this)) {
+    for (const Atom3d* a : MoleculeAtoms(this)) {
         const double ra = a->GetVDWRadius();
         volume += 12.566370614359172 * ra * ra * ra * 0.3333333;
         for (int i = 0; i < a->GetNumAttached(); ++i) {

@@ -9,7 +9,7 @@ namespace {
 
 using namespace StructureTest;
 
-Atom3d* At(const OrdCollection& c, int i)
+Atom3d* BuiltAtom(const OrdCollection& c, int i)
 {
     return static_cast<Atom3d*>(c.GetAt(i));
 }
@@ -78,14 +78,14 @@ TEST(AtomBuilding, ChainsAndRingsWithIdealCoordinates)
     Atom3d::CreateChain(holder.get(), 4, 1.54, Point3d(1, 2, 3), Point3d(0, 0, 0), false, atoms, bonds);
     ASSERT_EQ(atoms.GetSize(), 4);
     ASSERT_EQ(bonds.GetSize(), 3);
-    EXPECT_TRUE(At(atoms, 1)->GetXYZ().Compare(Point3d(1 + 1.33364, 2 + 0.77, 3), 1e-5));
-    EXPECT_TRUE(At(atoms, 3)->GetXYZ().Compare(Point3d(1 + 4.00092, 2 + 0.77, 3), 1e-5));
-    EXPECT_EQ(static_cast<Bond*>(bonds.GetAt(2))->GetAtom2(), At(atoms, 3));
+    EXPECT_TRUE(BuiltAtom(atoms, 1)->GetXYZ().Compare(Point3d(1 + 1.33364, 2 + 0.77, 3), 1e-5));
+    EXPECT_TRUE(BuiltAtom(atoms, 3)->GetXYZ().Compare(Point3d(1 + 4.00092, 2 + 0.77, 3), 1e-5));
+    EXPECT_EQ(static_cast<Bond*>(bonds.GetAt(2))->GetAtom2(), BuiltAtom(atoms, 3));
 
     Atom3d::CreateChain(holder.get(), 3, 1.54, Point3d(0, 0, 0), Point3d(0, 0, 0), true, atoms, bonds);
-    EXPECT_TRUE(At(atoms, 1)->GetXYZ().Compare(Point3d(1.33364, -0.77, 0), 1e-5));
+    EXPECT_TRUE(BuiltAtom(atoms, 1)->GetXYZ().Compare(Point3d(1.33364, -0.77, 0), 1e-5));
     Atom3d::CreateChain(holder.get(), 2, 1.54, Point3d(0, 0, 0), Point3d(0, 2, 0), false, atoms, bonds);
-    EXPECT_NEAR(At(atoms, 1)->GetXYZ().GetY(), 1.33364, 1e-5); // along the direction
+    EXPECT_NEAR(BuiltAtom(atoms, 1)->GetXYZ().GetY(), 1.33364, 1e-5); // along the direction
 
     for (const bool aromatic : {false, true}) {
         Atom3d::CreateRing(holder.get(), 6, 1.4, Point3d(5, 5, 5), Point3d(1, 0, 0), aromatic, atoms, bonds);
@@ -95,20 +95,20 @@ TEST(AtomBuilding, ChainsAndRingsWithIdealCoordinates)
             const Bond* bond = static_cast<Bond*>(bonds.GetAt(i));
             EXPECT_TRUE(bond->IsInRing());
             EXPECT_EQ(bond->GetType(), aromatic ? Bond::Aromatic : Bond::Single);
-            EXPECT_NEAR(Distance(At(atoms, i)->GetXYZ(), Point3d(5, 5, 5)), 1.4, 1e-5);
-            EXPECT_NEAR(At(atoms, i)->GetXYZ().GetX(), 5, 1e-5); // in the plane normal to x
+            EXPECT_NEAR(Distance(BuiltAtom(atoms, i)->GetXYZ(), Point3d(5, 5, 5)), 1.4, 1e-5);
+            EXPECT_NEAR(BuiltAtom(atoms, i)->GetXYZ().GetX(), 5, 1e-5); // in the plane normal to x
         }
-        EXPECT_EQ(static_cast<Bond*>(bonds.GetAt(5))->GetAtom2(), At(atoms, 0));
+        EXPECT_EQ(static_cast<Bond*>(bonds.GetAt(5))->GetAtom2(), BuiltAtom(atoms, 0));
     }
 
     // Rings of one and two atoms: a lone point, and a single bond.
     Atom3d::CreateRing(holder.get(), 1, 1.4, Point3d(0, 0, 0), Point3d(0, 0, 1), false, atoms, bonds);
     EXPECT_EQ(atoms.GetSize(), 1);
     EXPECT_EQ(bonds.GetSize(), 0);
-    EXPECT_EQ(At(atoms, 0)->GetXYZ(), Point3d(0, 0, 0));
+    EXPECT_EQ(BuiltAtom(atoms, 0)->GetXYZ(), Point3d(0, 0, 0));
     Atom3d::CreateRing(holder.get(), 2, 1.4, Point3d(0, 0, 0), Point3d(0, 0, 1), false, atoms, bonds);
     EXPECT_EQ(bonds.GetSize(), 1);
-    EXPECT_EQ(At(atoms, 0)->GetNumBonds(), 1);
+    EXPECT_EQ(BuiltAtom(atoms, 0)->GetNumBonds(), 1);
 }
 
 // An amino acid with explicit hydrogens, in the L configuration: seen with the alpha hydrogen

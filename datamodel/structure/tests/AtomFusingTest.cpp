@@ -13,7 +13,7 @@ namespace {
 
 using namespace StructureTest;
 
-std::vector<Object*> Walk(Iterator& it)
+std::vector<Object*> WalkBondGraph(Iterator& it)
 {
     std::vector<Object*> seen;
     for (Object* o = it.GetNext(); o != nullptr; o = it.GetNext())
@@ -22,36 +22,36 @@ std::vector<Object*> Walk(Iterator& it)
 }
 
 // A - B - C - D with a branch B - E.
-struct BranchedChain {
+struct BranchedChainFixture {
     std::unique_ptr<Object> holder = MakeHolder();
     std::vector<Atom3d*> chain = AddChain(holder.get(), 4);
     Atom3d* e = AddAtom(holder.get(), "O", Point3d(1.5, 1.5, 0));
-    BranchedChain() { chain[1]->MakeBond(e, Bond::Single); }
+    BranchedChainFixture() { chain[1]->MakeBond(e, Bond::Single); }
 };
 
 TEST(GraphIterator, BreadthFirstOverBondsWithStopsAndDepth)
 {
-    BranchedChain g;
+    BranchedChainFixture g;
     Atom3d *a = g.chain[0], *b = g.chain[1], *c = g.chain[2], *d = g.chain[3];
     BondGraphIterator<BreadthFirst> all(a);
-    EXPECT_EQ(Walk(all), (std::vector<Object*>{a, b, c, g.e, d}));
+    EXPECT_EQ(WalkBondGraph(all), (std::vector<Object*>{a, b, c, g.e, d}));
     all.Reset();
-    EXPECT_EQ(Walk(all).size(), 5u);
+    EXPECT_EQ(WalkBondGraph(all).size(), 5u);
 
     SetCollection stops;
     stops.Add(c);
     BondGraphIterator<BreadthFirst> stopped(a, &stops, false);
-    EXPECT_EQ(Walk(stopped), (std::vector<Object*>{a, b, g.e}));
+    EXPECT_EQ(WalkBondGraph(stopped), (std::vector<Object*>{a, b, g.e}));
     BondGraphIterator<BreadthFirst> included(a, &stops, true);
-    EXPECT_EQ(Walk(included), (std::vector<Object*>{a, b, c, g.e}));
+    EXPECT_EQ(WalkBondGraph(included), (std::vector<Object*>{a, b, c, g.e}));
 
     BondGraphIterator<DepthLimitedBreadthFirst> near(a, 1);
-    EXPECT_EQ(Walk(near), (std::vector<Object*>{a, b}));
+    EXPECT_EQ(WalkBondGraph(near), (std::vector<Object*>{a, b}));
 
     BondGraphIterator<BreadthFirst> copied(a);
     copied.GetNext();
     std::unique_ptr<Iterator> copy = copied.Copy();
-    EXPECT_EQ(Walk(*copy), (std::vector<Object*>{b, c, g.e, d}));
+    EXPECT_EQ(WalkBondGraph(*copy), (std::vector<Object*>{b, c, g.e, d}));
 }
 
 TEST(AtomOverlaps, FindOverlapsStaysInTheFragmentBelowTheTolerance)
@@ -204,6 +204,37 @@ TEST(AtomFusing, FuseRingOntoAChainBondLeavesFourNewAtoms)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(static_cast<Atom3d*>(ring.GetAt(i))->GetNumBonds(), 2);
     }
+}
+
+TEST(AtomFusing, FuseRingMergesTemplateAtomsThatFallOnExistingAtoms)
+{
+    // Where the template atom next to the first end lands, found on a first copy.
+    const auto build = [](Object* holder, OrdCollection& ring) {
+        auto chain = AddChain(holder, 3);
+        OrdCollection ringBonds;
+        Atom3d::CreateRing(holder, 6, 1.5, Point3d(10, 10, 10), Point3d(0, 0, 1), false, ring, ringBonds);
+        return chain;
+    };
+    Point3d landing;
+    {
+        auto holder = MakeHolder();
+        OrdCollection ring;
+        auto chain = build(holder.get(), ring);
+        Object* last = ring.GetAt(5);
+        chain[1]->FindBond(chain[2])->FuseRing(ring, 0.5, 0, 1);
+        landing = static_cast<Atom3d*>(last)->GetXYZ();
+    }
+    auto holder = MakeHolder();
+    OrdCollection ring;
+    auto chain = build(holder.get(), ring);
+    Atom3d* existing = AddAtom(holder.get(), "N", landing + Point3d(0.2, 0, 0));
+    chain[1]->MakeBond(existing, Bond::Single);
+    Object* kept = ring.GetAt(4);
+    chain[1]->FindBond(chain[2])->FuseRing(ring, 0.5, 0, 1);
+    EXPECT_EQ(ring.GetSize(), 3);
+    EXPECT_EQ(existing->GetElementSymbol(), "N");
+    EXPECT_NE(existing->FindBond(static_cast<Bondable*>(kept)), nullptr);
+    EXPECT_EQ(existing->GetNumBonds(), 2);
 }
 
 TEST(AtomFusing, AtomFuseRingGrowsAwayFromTheNeighbour)

@@ -61,7 +61,7 @@ struct RankingGraph {
 const Point3d rankingUp[4] = {Point3d(1, 0, 0.33), Point3d(-0.5, -0.866, 0.33), Point3d(-0.5, 0.866, 0.33),
                               Point3d(0, 0, -1)};
 
-Point3d Mirror(const Point3d& p) { return Point3d(p.GetX(), p.GetY(), -p.GetZ()); }
+Point3d MirrorZ(const Point3d& p) { return Point3d(p.GetX(), p.GetY(), -p.GetZ()); }
 
 TEST(ChiralityRankingTest, HalogensRankAtFirstLevelAndMirrorImageFlips)
 {
@@ -69,10 +69,10 @@ TEST(ChiralityRankingTest, HalogensRankAtFirstLevelAndMirrorImageFlips)
         RankingGraph g;
         const int c = g.AddAtom(6, Point3d::origin);
         // Attached in the order H, F, Cl, Br; Br, Cl, F clockwise from +z, H at the back.
-        g.AddSubstituent(c, 1, mirror ? Mirror(rankingUp[3]) : rankingUp[3]);
-        g.AddSubstituent(c, 9, mirror ? Mirror(rankingUp[2]) : rankingUp[2]);
-        g.AddSubstituent(c, 17, mirror ? Mirror(rankingUp[1]) : rankingUp[1]);
-        g.AddSubstituent(c, 35, mirror ? Mirror(rankingUp[0]) : rankingUp[0]);
+        g.AddSubstituent(c, 1, mirror ? MirrorZ(rankingUp[3]) : rankingUp[3]);
+        g.AddSubstituent(c, 9, mirror ? MirrorZ(rankingUp[2]) : rankingUp[2]);
+        g.AddSubstituent(c, 17, mirror ? MirrorZ(rankingUp[1]) : rankingUp[1]);
+        g.AddSubstituent(c, 35, mirror ? MirrorZ(rankingUp[0]) : rankingUp[0]);
         EXPECT_EQ(Halcyne::RankChirality(g, c), mirror ? 3 : 2);
     }
 }

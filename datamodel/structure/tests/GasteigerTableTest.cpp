@@ -44,7 +44,7 @@ struct GasteigerSketch {
     }
 };
 
-double TotalCharge(const GasteigerTable& table)
+double TableTotalCharge(const GasteigerTable& table)
 {
     double total = 0;
     for (int i = 0; i < table.GetSize(); ++i)
@@ -104,7 +104,7 @@ TEST(GasteigerTableTest, MethaneConservesChargeAndConvergesEarly)
     GasteigerSketch methane{{6}, {}, {4}};
     GasteigerTable table = methane.Build();
     table.Equalize();
-    EXPECT_NEAR(TotalCharge(table), 0, 1e-12);
+    EXPECT_NEAR(TableTotalCharge(table), 0, 1e-12);
     EXPECT_NEAR(table.GetCharge(0), -0.078, 0.002);
     EXPECT_NEAR(table.GetCharge(1), 0.0195, 0.001);
     EXPECT_EQ(table.GetLowest(), table.GetCharge(0));
@@ -140,7 +140,7 @@ TEST(GasteigerTableTest, ChargedGroupsGetTheirFixedCharges)
         table.Equalize();
         for (std::size_t i = 0; i < c.groups.size(); ++i)
             EXPECT_EQ(table.GetGroup(static_cast<int>(i)), c.groups[i]) << c.name << " atom " << i;
-        EXPECT_NEAR(TotalCharge(table), c.total, 1e-9) << c.name;
+        EXPECT_NEAR(TableTotalCharge(table), c.total, 1e-9) << c.name;
         EXPECT_NEAR(table.GetTotal(), c.total, 1e-9) << c.name;
         EXPECT_LE(table.GetPasses(), 50) << c.name;
     }

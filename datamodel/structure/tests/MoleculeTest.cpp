@@ -4,6 +4,10 @@
 #include "core/Rational.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/RuntimeMap.h"
+#include "datamodel/object/SchemaDictionaryArchive.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
 #include "datamodel/structure/GasteigerCharge.h"
 #include "datamodel/structure/Molecule.h"
 #include "datamodel/structure/PseudoAtoms.h"
@@ -18,7 +22,7 @@ namespace {
 
 using namespace StructureTest;
 
-std::unique_ptr<Molecule> Water()
+std::unique_ptr<Molecule> WaterMolecule()
 {
     auto water = std::make_unique<Molecule>(nullptr);
     Atom3d* o = AddAtom(water.get(), "O");
@@ -27,7 +31,7 @@ std::unique_ptr<Molecule> Water()
     return water;
 }
 
-std::vector<std::string> PropertyNames(const Object& o)
+std::vector<std::string> MoleculePropertyNames(const Object& o)
 {
     ObjectPropertyArray properties;
     o.GetProperties(properties);
@@ -37,14 +41,14 @@ std::vector<std::string> PropertyNames(const Object& o)
     return names;
 }
 
-bool Lists(const std::vector<std::string>& names, const std::string& name)
+bool ListsProperty(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 TEST(Molecule, FormulaAndCompositionWithImplicitHydrogens)
 {
-    auto water = Water();
+    auto water = WaterMolecule();
     EXPECT_EQ(water->CalculateNumberAtoms(), 3);
     EXPECT_EQ(water->CalculateMolFormula(), "H2 O");
     EXPECT_EQ(water->CalculateComposition(), "H: 0.112, O: 0.888");
@@ -73,6 +77,47 @@ TEST(Molecule, FormulaAndCompositionWithImplicitHydrogens)
         carbon->UpdateHydrogens(Atom::AllHydrogens, true);
     }
     EXPECT_EQ(glucoseLike.CalculateMolFormula(), "C6 H12 O6");
+}
+
+// A molecule through the property stream and back.
+std::unique_ptr<CObject> MoleculeRoundTrip(Molecule& molecule)
+{
+    CMemFile stored;
+    {
+        CArchive ar(&stored, CArchive::store);
+        ar.SetObjectSchema(10);
+        SchemaDictionaryArchive archive(ar);
+        molecule.WriteProperties(archive, molecule.GetOID());
+        ar.Flush();
+    }
+    const std::vector<uint8_t> bytes = stored.Detach();
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    ar.SetObjectSchema(10);
+    SchemaDictionaryArchive archive(ar);
+    return Catalog::ReadProperties(archive);
+}
+
+TEST(Molecule, TwoDimensionalFlagIsStored)
+{
+    for (const bool flat : {true, false}) {
+        Molecule m(nullptr);
+        m.Set2D(flat);
+        const std::unique_ptr<CObject> loaded = MoleculeRoundTrip(m);
+        const auto* copy = dynamic_cast<const Molecule*>(loaded.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Is2D(), flat);
+    }
+}
+
+TEST(Molecule, ClassesAreRegisteredUnderTheirNames)
+{
+    for (const char* name : {"Molecule", "Head", "Tail", "RGroup"}) {
+        auto made = RuntimeMap::CreateObject(name);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(dynamic_cast<Base*>(made.get())->GetClassHierarchyName(), name);
+    }
+    EXPECT_NE(Base::FindClassType("XXRGroup"), 0u);
 }
 
 TEST(Molecule, UnknownElementsAndEmptyMolecules)
@@ -107,7 +152,7 @@ TEST(Molecule, VolumeAndCentreOfMass)
     const double lens = 2 * ((3 * h - h) * h * h * 3.141592653589793 * 0.3333333);
     EXPECT_NEAR(pair.CalculateFastVolume(), (2 * sphere - 2 * lens) * 0.95, 1e-4);
 
-    auto water = Water();
+    auto water = WaterMolecule();
     const Point3d centre = water->CalculateCenterOfMass();
     EXPECT_NEAR(centre.GetX(), 1.008 * (0.96 - 0.24) / 18.016, 1e-5);
     EXPECT_NEAR(centre.GetY(), 1.008 * 0.93 / 18.016, 1e-5);
@@ -116,20 +161,20 @@ TEST(Molecule, VolumeAndCentreOfMass)
 
 TEST(Molecule, ShownPropertiesAreReadOnly)
 {
-    auto water = Water();
-    const auto names = PropertyNames(*water);
+    auto water = WaterMolecule();
+    const auto names = MoleculePropertyNames(*water);
     for (const char* name : {"Number of Atoms", "Molecular Formula", "Molecular Composition", "Molecular Weight",
                              "Exact Mol. Weight", "Molecular Volume"})
-        EXPECT_TRUE(Lists(names, name)) << name;
-    EXPECT_FALSE(Lists(names, "XYZ"));
-    EXPECT_FALSE(Lists(names, "Clean Energy"));
+        EXPECT_TRUE(ListsProperty(names, name)) << name;
+    EXPECT_FALSE(ListsProperty(names, "XYZ"));
+    EXPECT_FALSE(ListsProperty(names, "Clean Energy"));
     EXPECT_EQ(water->GetPropertyAsString("Clean Energy"), "Not Calculated");
     EXPECT_EQ(water->GetPropertyAsString("number of atoms"), "3");
     EXPECT_EQ(water->GetPropertyAsObjectProperty("Molecular Formula").GetAccess(), 1);
 
     water->SetProperty("Clean Energy", -12.34f, 0);
     EXPECT_EQ(water->GetPropertyAsString("Clean Energy"), "-12.3");
-    EXPECT_TRUE(Lists(PropertyNames(*water), "Clean Energy"));
+    EXPECT_TRUE(ListsProperty(MoleculePropertyNames(*water), "Clean Energy"));
 
     EXPECT_FALSE(water->SetPropertyFromString("Molecular Weight", "3"));
     EXPECT_FALSE(water->SetPropertyFromString("", "3"));
@@ -215,7 +260,7 @@ TEST(GasteigerCharge, ChargesOfSmallMolecules)
 
 TEST(GasteigerCharge, CollectionsAndAtomsOutsideTheSet)
 {
-    auto water = Water();
+    auto water = WaterMolecule();
     OrdCollection oxygenOnly;
     Atom3d* o = static_cast<Atom3d*>(water->GetChild(0));
     Atom3d* h = static_cast<Atom3d*>(water->GetChild(1));

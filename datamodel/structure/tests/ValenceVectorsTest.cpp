@@ -8,7 +8,7 @@ namespace {
 using Halcyne::Point3d;
 using Halcyne::ValenceVectors;
 
-double AngleBetween(const Point3d& a, const Point3d& b)
+double ValenceAngleBetween(const Point3d& a, const Point3d& b)
 {
     return Halcyne::Angle(a, Point3d::origin, b);
 }
@@ -40,7 +40,7 @@ TEST(ValenceVectorsTest, RandomTetrahedronDiffersBetweenCalls)
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(a[i].Length(), 1.0, 1e-3);
         for (int j = i + 1; j < 4; ++j)
-            EXPECT_NEAR(AngleBetween(a[i], a[j]), 109.5, 0.2);
+            EXPECT_NEAR(ValenceAngleBetween(a[i], a[j]), 109.5, 0.2);
     }
 }
 
@@ -53,8 +53,8 @@ TEST(ValenceVectorsTest, OneFreePositionIsOppositeTheBonds)
     Point3d trigonal[5] = {Point3d(1.4, 0, 0), Point3d(-0.7, 1.2124, 0)};
     ValenceVectors::Complete(2, trigonal, 2, nullptr);
     EXPECT_NEAR(trigonal[2].Length(), 1.0, 1e-6);
-    EXPECT_NEAR(AngleBetween(trigonal[2], trigonal[0]), 120, 0.01);
-    EXPECT_NEAR(AngleBetween(trigonal[2], trigonal[1]), 120, 0.01);
+    EXPECT_NEAR(ValenceAngleBetween(trigonal[2], trigonal[0]), 120, 0.01);
+    EXPECT_NEAR(ValenceAngleBetween(trigonal[2], trigonal[1]), 120, 0.01);
 
     Point3d tetra[5] = {Point3d(1, 0, 0), Point3d(-0.3338, 0.9426, 0), Point3d(-0.3338, -0.4713, 0.8164)};
     ValenceVectors::Complete(3, tetra, 3, nullptr);
@@ -65,11 +65,11 @@ TEST(ValenceVectorsTest, TwoFreeTetrahedralPositionsOpenSymmetrically)
 {
     Point3d v[5] = {Point3d(1.5, 0, 0), Point3d(-0.5, 1.4, 0)};
     ValenceVectors::Complete(3, v, 2, nullptr);
-    EXPECT_NEAR(AngleBetween(v[2], v[3]), 109.5, 1e-3);
-    EXPECT_NEAR(AngleBetween(v[2], v[0]), AngleBetween(v[3], v[0]), 1e-3);
+    EXPECT_NEAR(ValenceAngleBetween(v[2], v[3]), 109.5, 1e-3);
+    EXPECT_NEAR(ValenceAngleBetween(v[2], v[0]), ValenceAngleBetween(v[3], v[0]), 1e-3);
     // In the plane through the bisector perpendicular to the plane of the bonds.
     const Point3d m = -Halcyne::Normalize(Halcyne::Normalize(v[0]) + Halcyne::Normalize(v[1]));
-    EXPECT_NEAR(AngleBetween(v[2], m), 54.75, 1e-3);
+    EXPECT_NEAR(ValenceAngleBetween(v[2], m), 54.75, 1e-3);
     EXPECT_NEAR(v[2].GetZ(), -v[3].GetZ(), 1e-6);
 }
 
@@ -89,7 +89,7 @@ TEST(ValenceVectorsTest, OneBondTurnsTemplateAntiToTheNeighboursNeighbour)
             const double expectedAngle = hybridization == 2 ? 120.0 : 109.5;
             for (int i = 1; i < count; ++i) {
                 EXPECT_NEAR(v[i].Length(), 1.0, 1e-3);
-                EXPECT_NEAR(AngleBetween(v[i], bond), expectedAngle, 0.1);
+                EXPECT_NEAR(ValenceAngleBetween(v[i], bond), expectedAngle, 0.1);
             }
             EXPECT_NEAR(std::fabs(Halcyne::Dihedral(o, n, Point3d::origin, v[1])), 180, 0.1);
             if (hybridization == 2) {
