@@ -10,8 +10,10 @@
 
 namespace Halcyne {
 
+class Atom;
 class Bondable;
 class Color;
+class OrdCollection;
 class DisplayList3D;
 class Event;
 class PropertyArchive;
@@ -82,6 +84,16 @@ public:
 
     // Clipped exactly when both ends are clipped; nothing when an end is missing.
     void UpdateClipped();
+
+    // Fusing onto this bond (BondFusing.cpp). FuseFragment lays the fragment's bond (its first
+    // two atoms unless given) on this bond, turns it into the plane of the references and
+    // merges the bond atoms and atoms that then overlap; the collection keeps the fragment's
+    // surviving atoms. FuseRing places a ring template's atoms at the two indexes on this
+    // bond's ends, away from its substituents, and merges them and any overlaps; the
+    // collection loses the merged atoms.
+    void FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragmentFirst = nullptr,
+                      Atom* fragmentSecond = nullptr, Atom* baseReference = nullptr, Atom* fragmentReference = nullptr);
+    void FuseRing(OrdCollection& ring, float tolerance, int firstIndex, int secondIndex);
 
     // The text form and order of a type; "Unknown" and false for values outside the table.
     static const char* TypeName(BondType type);
