@@ -7,6 +7,7 @@
 #include "core/Rational.h"
 #include "datamodel/structure/Bondable.h"
 #include "datamodel/structure/ElementType.h"
+#include "datamodel/structure/LatticeOffset.h"
 
 #include <cstdint>
 #include <string>
@@ -108,6 +109,8 @@ public:
     virtual bool IsPeriodic() const { return false; }
     virtual bool IsSymmetric() const { return false; }
     virtual int16_t GetSymmetryOperator() const { return 0; }
+    // The lattice offset of an image of another cell; (0, 0, 0) for every other atom.
+    virtual LatticeOffset GetLatticeOffset() const { return LatticeOffset(); }
 
     // The display style texts of atoms, "None" to "ScaledBallAndStickSingle".
     static const char* StyleName(int style);

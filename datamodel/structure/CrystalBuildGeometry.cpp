@@ -11,7 +11,7 @@ namespace Halcyne::CrystalBuildGeometry {
 
 namespace {
 
-constexpr int kGridBuckets = 1003;
+constexpr int kCoincidenceGridBuckets = 1003;
 
 double GridEdgeFor(double tol)
 {
@@ -79,7 +79,7 @@ PeriodicPointSet::PeriodicPointSet(const Matrix3x3& fracToCart, const Matrix3x3&
     : m_toCart(fracToCart),
       m_tol(tol),
       m_faceTol(FractionalTolerance(cartToFrac, tol)),
-      m_grid(std::make_unique<NeighborList>(GridEdgeFor(tol), kGridBuckets))
+      m_grid(std::make_unique<NeighborList>(GridEdgeFor(tol), kCoincidenceGridBuckets))
 {
 }
 
@@ -112,7 +112,7 @@ std::vector<uint8_t> FindRepeatedAtoms(const std::vector<Point3d>& frac, const M
     toFrac.Invert();
     const Point3d faceTol = FractionalTolerance(toFrac, tol);
 
-    NeighborList grid(GridEdgeFor(tol), kGridBuckets);
+    NeighborList grid(GridEdgeFor(tol), kCoincidenceGridBuckets);
     std::vector<Point3d> wrapped(frac.size());
     for (int i = 0; i < n; ++i) {
         wrapped[i] = Wrap(frac[i]);
