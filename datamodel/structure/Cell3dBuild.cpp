@@ -137,9 +137,10 @@ bool Cell3d::Build(BuildInfo info)
     m_buildInfo = info;
     SetSpecialPositionTol(info.GetSameTol());
 
-    if (rebuild) {
+    if (rebuild)
         Unbuild();
-        ImageIndexScope scope(m_images, *this);
+    ImageIndexScope scope(m_images, *this);
+    if (rebuild) {
         AtomDataArray list;
         FillBuildList(list, false);
         if (list.empty())
@@ -154,10 +155,8 @@ bool Cell3d::Build(BuildInfo info)
             DoProximityBonds(list);
             FillBuildList(list, true);
         }
-        BuildDisplay(info);
-    } else {
-        BuildDisplay(info);
     }
+    BuildDisplay(info);
     SetDirty(false);
     return true;
 }
