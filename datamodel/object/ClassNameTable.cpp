@@ -1,6 +1,8 @@
 // The class registry's tables.
 #include "datamodel/object/ClassNameTable.h"
 
+#include "datamodel/object/Base.h"
+
 #include <unordered_map>
 
 namespace Halcyne {
@@ -61,6 +63,9 @@ unsigned ClassNameTable::AddClass(const char* registryName, const Base* prototyp
     if (const unsigned known = FindType(registryName); known != 0)
         return known;
     ClassTables& tables = Tables();
+    // The root class takes the first type whichever library file's statics are built first.
+    if (tables.lastType == 0 && std::string_view(registryName) != Base::className)
+        AddClass(Base::className, Base::MakeClassInstance());
     std::string lower = LowerAscii(registryName);
     std::string common = lower.compare(0, 2, "xx") == 0 ? lower.substr(2) : lower;
     const unsigned type = ++tables.lastType;

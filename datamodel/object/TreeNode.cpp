@@ -70,7 +70,8 @@ TreeNode::TreeNode(TreeNode* parent)
 
 TreeNode::TreeNode(const TreeNode& other)
     : Base(other), m_selected(other.m_selected), m_modified(other.m_modified), m_visible(other.m_visible),
-      m_clipped(other.m_clipped), m_deactivation(other.m_deactivation), m_hints(other.m_hints), m_lid(other.m_lid)
+      m_clipped(other.m_clipped), m_deactivation(other.m_deactivation), m_hints(other.m_hints), m_lid(other.m_lid),
+      m_copySource(&other)
 {
 }
 
@@ -818,14 +819,21 @@ bool TreeNode::IsHeldByParent() const
 
 void TreeNode::LoadParentLink(PropertyArchive& archive, TreeNode* parent)
 {
-    if (parent == nullptr || IsHeldByParent())
+    if (parent == nullptr)
         return;
+    const auto damaged = [&archive] {
+        throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+    };
+    if (IsHeldByParent()) {
+        // Listed among another node's children than the one it names.
+        if (m_parent != parent)
+            damaged();
+        return;
+    }
     int steps = 0;
     for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
-        if (n == this)
-            return; // would close a loop
-        if (++steps > maxLoadedTreeDepth)
-            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+        if (n == this || ++steps > maxLoadedTreeDepth)
+            damaged(); // a loop, or deeper than any tree may be
     }
     m_parent = parent;
     m_index = -1;
@@ -851,19 +859,23 @@ void TreeNode::LoadChildrenSize(PropertyArchive& archive, int count)
 
 void TreeNode::LoadChild(PropertyArchive& archive, int index, TreeNode* child)
 {
+    const auto damaged = [&archive] {
+        throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+    };
+    // A null or foreign child, a slot given twice, a node listed twice, a child that names
+    // another parent and a loop all make the stream damaged.
     if (child == nullptr || child == this || index < 0 || index >= GetNumChildren() ||
-        m_children[static_cast<std::size_t>(index)] || child->IsHeldByParent())
-        return;
+        m_children[static_cast<std::size_t>(index)] || child->IsHeldByParent() ||
+        (child->m_parent != nullptr && child->m_parent != this))
+        damaged();
     int steps = 0;
     for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
-        if (n == child)
-            return; // a node cannot hold its own ancestor
-        if (++steps > maxLoadedTreeDepth)
-            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+        if (n == child || ++steps > maxLoadedTreeDepth)
+            damaged();
     }
     std::unique_ptr<TreeNode> owned = archive.ClaimLoaded(child);
     if (!owned)
-        return;
+        damaged();
     child->m_parent = this;
     child->m_index = index;
     m_children[static_cast<std::size_t>(index)] = std::move(owned);
@@ -872,7 +884,9 @@ void TreeNode::LoadChild(PropertyArchive& archive, int index, TreeNode* child)
 
 void TreeNode::CompactLoadedChildren()
 {
-    std::erase_if(m_children, [](const auto& child) { return !child; });
+    // Every slot the stream announced must have been given a child.
+    if (std::any_of(m_children.begin(), m_children.end(), [](const auto& child) { return !child; }))
+        throw CArchiveException(CArchiveException::generic);
     RenumberChildren(0);
 }
 

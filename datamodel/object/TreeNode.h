@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Halcyne {
@@ -138,6 +139,28 @@ public:
     static void SetEventNotify(bool notify);
     static bool GetEventNotify();
 
+    // Paths. The positions among siblings from this node up (the top's child last; reversed:
+    // top first), and the invariant "/i/j/k/" from the top down, found again by FindInvariant
+    // in a tree of the same shape ("/" is the node itself; null where the path leads nowhere).
+    int GetTreePosition(std::vector<int>& positions, bool reverse) const;
+    std::string GetInvariant() const;
+    TreeNode* FindInvariant(const std::string& path) const;
+
+    // Copies. TreeCopy answers a deep copy of this node and its subtree as a new tree, owned by
+    // the caller; classes whose references would leave the subtree refuse to be copied.
+    TreeNode* TreeCopy() const;
+    // The node from which the running TreeCopy started; null outside one. Classes whose
+    // references may leave the copied subtree ask it.
+    static const TreeNode* GetCopyRoot() { return m_pCopyRoot; }
+    std::unique_ptr<Base> ShallowCopy() const override;
+    void DeepenShallowCopy() override;
+
+    // Persistence: "Selected", "Visible", "Clip", "Inactive", "Parent", "Children", "Hints" and
+    // "Logical Id" through the property archive; parent, children and three flags in the class
+    // library's object graph of old documents.
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+    void Serialize(CArchive& ar) override;
+
     // Deepest tree a property stream may build; a deeper one is refused as damaged.
     static constexpr int maxLoadedTreeDepth = 1000;
 
@@ -201,8 +224,11 @@ private:
     uint8_t m_hints = 0xFF;
     LogicalIdentifier m_lid = 0;
     int m_index = -1; // position in the parent's children, kept current by every change
+    // The node this one was copy-constructed from, until the copy is deepened.
+    const TreeNode* m_copySource = nullptr;
 
     static bool m_notify;
+    static const TreeNode* m_pCopyRoot;
 };
 
 } // namespace Halcyne
