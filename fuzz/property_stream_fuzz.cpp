@@ -1,5 +1,5 @@
 // links: brisane
-// sources: platform/*.cpp core/UniqueString.cpp datamodel/object/Base.cpp datamodel/object/Catalog.cpp datamodel/object/ClassHierarchy.cpp datamodel/object/ClassNameTable.cpp datamodel/object/CompressionInteger.cpp datamodel/object/DataModelLibrary.cpp datamodel/object/DataStorage.cpp datamodel/object/Enumerator.cpp datamodel/object/Event.cpp datamodel/object/Iterator.cpp datamodel/object/Property.cpp datamodel/object/PropertyArchive.cpp datamodel/object/RuntimeMap.cpp datamodel/object/SchemaDictionaryArchive.cpp datamodel/object/Storage.cpp datamodel/object/TreeNode.cpp
+// sources: platform/*.cpp core/UniqueString.cpp datamodel/object/Base.cpp datamodel/object/Catalog.cpp datamodel/object/ClassHierarchy.cpp datamodel/object/ClassNameTable.cpp datamodel/object/CompressionInteger.cpp datamodel/object/DataModelLibrary.cpp datamodel/object/DataStorage.cpp datamodel/object/Enumerator.cpp datamodel/object/Event.cpp datamodel/object/Iterator.cpp datamodel/object/Property.cpp datamodel/object/PropertyArchive.cpp datamodel/object/RuntimeMap.cpp datamodel/object/SchemaDictionaryArchive.cpp datamodel/object/Storage.cpp datamodel/object/TreeNode.cpp datamodel/object/TreeNodeCopy.cpp datamodel/object/TreeNodePaths.cpp datamodel/object/TreeNodeStore.cpp
 //
 // Arbitrary bytes into the readers of the property stream. The first byte chooses the reader:
 // 0 the schema dictionary archive, 1 the plain property archive, 2 a user-property dictionary,
@@ -22,8 +22,8 @@
 
 namespace Halcyne {
 
-// A tree node with a property of every storage kind, a user-property block and, in the old
-// object form, a peer and owned parts.
+// A tree node (with the tree node's own properties) and a property of every storage kind, a
+// user-property block and, in the old object form, a peer and owned parts.
 class FuzzNode : public TreeNode {
     HALCYNE_DECLARE_CLASS(FuzzNode)
 public:
@@ -76,11 +76,7 @@ void FuzzNode::GetSetObjectProperties(PropertyArchive& ar)
 {
     if (ar.GetMethodType() == PropertyArchive::LoadProperty) {
         const std::string& key = ar.GetPropertyName();
-        if (key == "Parent") {
-            LoadParentLink(ar, dynamic_cast<TreeNode*>(ar.GetObjectValue()));
-        } else if (key == "Children") {
-            LoadChild(ar, ar.GetArrayIndex(), dynamic_cast<TreeNode*>(ar.GetObjectValue()));
-        } else if (key == "Flag") {
+        if (key == "Flag") {
             ar.GetValue(flag);
         } else if (key == "Small") {
             ar.GetValue(small);
@@ -124,11 +120,6 @@ void FuzzNode::GetSetObjectProperties(PropertyArchive& ar)
     const std::string cls = GetClassHierarchyName();
     switch (ar.GetMethodType()) {
     case PropertyArchive::StoreProperties:
-        Put(ar, cls, "Parent", PropertyStorageObject(GetParent()));
-        ar.WritePropertyName(cls, "Children", true);
-        CompressionInteger::Write(static_cast<int32_t>(GetNumChildren()), ar.GetArchive());
-        for (int i = 0; i < GetNumChildren(); ++i)
-            Put(ar, cls, "Children", PropertyStorageObject(GetChild(i)));
         Put(ar, cls, "Flag", PropertyStorageSimple<bool>(flag));
         Put(ar, cls, "Small", PropertyStorageSimple<int8_t>(small));
         Put(ar, cls, "Short", PropertyStorageSimple<int16_t>(shortValue));
@@ -147,13 +138,11 @@ void FuzzNode::GetSetObjectProperties(PropertyArchive& ar)
             Put(ar, cls, "Points", PropertyStorageSimple<float>(p));
         break;
     case PropertyArchive::CountProperties:
-        for (int i = 0; i < 15; ++i)
+        for (int i = 0; i < 13; ++i)
             ar.IncrementNumberOfProperties();
         break;
     case PropertyArchive::ResizeArray:
-        if (ar.GetPropertyName() == "Children")
-            LoadChildrenSize(ar, ar.GetArraySize());
-        else if (ar.GetPropertyName() == "Points")
+        if (ar.GetPropertyName() == "Points")
             ar.ChangeArraySize(points);
         break;
     case PropertyArchive::EndObject:
@@ -167,6 +156,8 @@ void FuzzNode::GetSetObjectProperties(PropertyArchive& ar)
 
 void FuzzNode::Serialize(CArchive& ar)
 {
+    // The tree node's own older form is read-only; this class writes its own fields alone.
+    Base::Serialize(ar);
     if (ar.IsStoring()) {
         ar.WriteObject(peer);
         ar.WriteCount(static_cast<uint32_t>(parts.size()));
