@@ -246,13 +246,22 @@ void ChemDoc::Load(CArchive& ar)
 std::unique_ptr<TreeRoot> ChemDoc::ReadTreeRoot(CArchive& ar)
 {
     std::unique_ptr<CObject> object;
+    std::vector<std::unique_ptr<CObject>> outside;
     {
         SchemaDictionaryArchive archive(ar);
         object = Catalog::ReadProperties(archive);
+        outside = archive.TakeUnclaimedObjects();
     }
     auto* root = dynamic_cast<TreeRoot*>(object.get());
     if (root == nullptr)
         throw CArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    if (!outside.empty()) {
+        // Objects referred to from the tree but not part of it: the content is damaged. The
+        // tree goes first, while what it refers to still exists.
+        object.reset();
+        outside.clear();
+        throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
     object.release();
     return std::unique_ptr<TreeRoot>(root);
 }
