@@ -1,6 +1,8 @@
 // ChemDoc: the document content, its header and versions, damaged content, checkpoints and the
 // whole-document view operations.
 #include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/DataModelHooks.h"
+#include "datamodel/object/Geometric2d.h"
 #include "datamodel/object/OIV.h"
 #include "datamodel/object/SchemaDictionaryArchive.h"
 #include "datamodel/object/TreeRoot.h"
@@ -397,6 +399,65 @@ TEST(DocumentOptions, OptionsCarryTheViewMatrixAndSharedSynchronisation)
     const LightSource light = doc.GetLightSource(0);
     EXPECT_TRUE(light.GetEnabled());
     EXPECT_FALSE(doc.GetLightSource(4).GetEnabled());
+}
+
+} // namespace
+} // namespace Halcyne
+
+namespace Halcyne {
+namespace {
+
+class Label2d : public Geometric2d {
+public:
+    explicit Label2d(Object* parent) : Geometric2d(parent) {}
+};
+
+TEST(DocumentContent, OldSchemaScalesDecoratedAnnotationsByTheViewSize)
+{
+    ChemDoc doc;
+    Label2d* label = new Label2d(doc.GetTreeRoot());
+    label->SetXY(Point2d(0.5, -0.25));
+    doc.SetViewSize(8);
+    Bytes bytes = WithVersion(Save(doc), 0x40000);
+    bytes.erase(bytes.begin() + 30, bytes.begin() + 34);
+
+    const unsigned before = DataModelHooks::decoratedAnnotationType;
+    DataModelHooks::decoratedAnnotationType = Geometric2d::classType;
+    for (uint32_t schema : {6u, CArchive::unsetSchema}) {
+        ChemDoc loaded;
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        ar.SetObjectSchema(schema);
+        loaded.Serialize(ar);
+        auto* copy = dynamic_cast<Geometric2d*>(loaded.GetTreeRoot()->GetChild(0));
+        ASSERT_NE(copy, nullptr);
+        const double scale = schema == 6 ? 8.0 : 1.0;
+        EXPECT_EQ(copy->GetXY().GetX(), 0.5 * scale);
+        EXPECT_EQ(copy->GetXY().GetY(), -0.25 * scale);
+    }
+    DataModelHooks::decoratedAnnotationType = before;
+}
+
+TEST(DocumentCheckpoints, ReplacingTheTreeOrTheDocumentCopies)
+{
+    ChemDoc source;
+    Fill(source);
+    ChemDoc target;
+    target.ReplaceChemDoc(&source);
+    EXPECT_EQ(Describe(*target.GetTreeRoot()), Describe(*source.GetTreeRoot()));
+    EXPECT_NE(target.GetTreeRoot()->GetChild(0), source.GetTreeRoot()->GetChild(0));
+    EXPECT_TRUE(SameMatrix(target.GetMatrix(), source.GetMatrix()));
+    EXPECT_EQ(target.GetViewSize(), 22.5f);
+
+    ChemDoc other;
+    other.ReplaceTreeRoot(source.GetTreeRoot());
+    EXPECT_EQ(other.GetTreeRoot()->GetNumChildren(), 1);
+    other.ReplaceTreeRoot(nullptr);
+    EXPECT_EQ(other.GetTreeRoot()->GetNumChildren(), 1);
+
+    std::unique_ptr<TreeRoot> previous = other.SetTreeRoot(std::make_unique<TreeRoot>());
+    EXPECT_EQ(previous->GetNumChildren(), 1);
+    EXPECT_EQ(other.GetTreeRoot()->GetNumChildren(), 0);
 }
 
 } // namespace

@@ -441,7 +441,7 @@ TEST(PropertyArchive, TreesLoadWithTheirLinksAndFinishHooks)
     EXPECT_EQ(la->finished, std::vector<unsigned>{10});
 }
 
-TEST(PropertyArchive, DamagedTreeLinksNeverGiveANodeTwoOwnersOrALoop)
+TEST(PropertyArchive, DamagedTreeLinksAreRefusedAndLeaveNothing)
 {
     // Node x is listed as a child of both a and b; b lists the root as its child.
     auto root = std::make_unique<TestTree>();
@@ -452,19 +452,7 @@ TEST(PropertyArchive, DamagedTreeLinksNeverGiveANodeTwoOwnersOrALoop)
     b->fakeParent = root.get();
     b->fakeChildren = {x, root.get()};
     const int before = TestTree::live;
-    {
-        Loaded loaded = Read(Kind::Dictionary, Write(Kind::Dictionary, *root));
-        auto* r = dynamic_cast<TestTree*>(loaded.top.get());
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->GetParent(), nullptr);
-        ASSERT_EQ(r->GetNumChildren(), 2);
-        TreeNode* la = r->GetChild(0);
-        TreeNode* lb = r->GetChild(1);
-        ASSERT_EQ(la->GetNumChildren(), 1);
-        EXPECT_EQ(lb->GetNumChildren(), 0); // neither the node held elsewhere nor the root
-        EXPECT_EQ(la->GetChild(0)->GetParent(), la);
-        EXPECT_EQ(TestTree::live, before + 4);
-    }
+    ExpectRefused(Kind::Dictionary, Write(Kind::Dictionary, *root), CArchiveException::generic);
     EXPECT_EQ(TestTree::live, before);
 }
 

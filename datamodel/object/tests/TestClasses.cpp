@@ -104,10 +104,10 @@ void TestTree::GetSetObjectProperties(PropertyArchive& archive)
         else if (name == "Tag")
             archive.GetValue(tag);
         else
-            TreeNode::GetSetObjectProperties(archive);
+            Base::GetSetObjectProperties(archive);
         return;
     }
-    TreeNode::GetSetObjectProperties(archive);
+    Base::GetSetObjectProperties(archive);
     const std::string cls = GetClassHierarchyName();
     switch (method) {
     case PropertyArchive::StoreProperties: {
