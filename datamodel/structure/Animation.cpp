@@ -9,6 +9,7 @@
 #include "datamodel/object/Geometric.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/TextCompare.h"
+#include "datamodel/structure/Conformation.h"
 #include "platform/Archive.h"
 
 #include <array>
@@ -450,6 +451,13 @@ public:
 private:
     void AddDrawn(Object* object)
     {
+        if (object->IsA(Conformation::classType)) {
+            m_points.clear();
+            static_cast<Conformation*>(object)->AddDrawnPositions(m_points);
+            for (const Point3d& p : m_points)
+                Add(p);
+            return;
+        }
         if (object->IsA(Geometric3d::classType) && object->CheckDisplayed())
             Add(static_cast<Geometric3d*>(object)->GetXYZ());
     }
@@ -457,6 +465,7 @@ private:
     Point3d m_upper;
     Point3d m_lower;
     bool m_any = false;
+    Point3d::Array m_points;
 };
 
 } // namespace

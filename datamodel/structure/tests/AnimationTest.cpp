@@ -391,4 +391,36 @@ TEST(AnimationTest, ACopiedDocumentAnimatesTheCopiedFrames)
     EXPECT_EQ(film.animation->GetFrameCount(), 2);
 }
 
+TEST(AnimationTest, ADocumentKeepsTheCurrentFrame)
+{
+    Film film;
+    film.animation->ActivateFirstFrame();
+    film.animation->ActivateNextFrame();
+    const auto loaded = structuretest::LoadDocument(structuretest::SaveDocument(film.doc));
+    TreeRoot* root = loaded->GetTreeRoot();
+    Animation* animation = FindAnimation(root);
+    ASSERT_NE(animation, nullptr);
+    Object* a = root->FindDescendent("A");
+    Object* b = root->FindDescendent("B");
+    Object* c = root->FindDescendent("C");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(animation->GetFrameCount(), 3);
+    EXPECT_FALSE(IsShown(a));
+    EXPECT_TRUE(IsShown(b));
+    EXPECT_FALSE(IsShown(c));
+    EXPECT_TRUE(animation->ActivateNextFrame());
+    EXPECT_TRUE(IsShown(c));
+    EXPECT_FALSE(IsShown(b));
+
+    // The loaded frames are watched.
+    c->Select(true);
+    EXPECT_TRUE(IsShown(c));
+    a->Select(true);
+    EXPECT_TRUE(IsShown(a));
+    static_cast<Geometric3d*>(a->GetChild(0))->SetXYZ(Point3d(0, 0, 10));
+    Point3d upper, lower;
+    ExtentDots(*animation, upper, lower);
+    EXPECT_EQ(upper, Point3d(2, 1, 10));
+}
+
 } // namespace Halcyne::animationtest

@@ -216,4 +216,39 @@ TEST(TrajectoryTest, ACopiedDocumentStepsThroughTheCopiedFrames)
     EXPECT_EQ(PositionOf(p), Point3d(3, 0, 0));
 }
 
+TEST(TrajectoryTest, ADocumentKeepsFramesCurrentFrameAndAssociations)
+{
+    Simulation run;
+    run.steps[1]->RemoveObject(run.p);
+    run.steps[1]->AddFrame(run.p, run.Frame(Point3d(2, 0, 0))); // Q before P in step 2
+    run.trajectory->ApplyNextFrame();
+    run.trajectory->ApplyNextFrame();
+    const std::vector<uint8_t> bytes = structuretest::SaveDocument(run.doc);
+    EXPECT_EQ(structuretest::SaveDocument(run.doc), bytes);
+
+    const auto loaded = structuretest::LoadDocument(bytes);
+    TreeRoot* root = loaded->GetTreeRoot();
+    Trajectory* trajectory = FindTrajectory(root);
+    ASSERT_NE(trajectory, nullptr);
+    Object* p = root->FindDescendent("P");
+    Object* q = root->FindDescendent("Q");
+    ASSERT_TRUE(p && q);
+    EXPECT_EQ(trajectory->GetFrameCount(), 3);
+    // Step 2 is current: the next step is 3.
+    TestPositionFrame::Log().clear();
+    EXPECT_TRUE(trajectory->ApplyNextFrame());
+    EXPECT_EQ(PositionOf(p), Point3d(3, 0, 0));
+    EXPECT_EQ(PositionOf(q), Point3d(0, 3, 0));
+    EXPECT_TRUE(trajectory->ApplyPreviousFrame());
+    EXPECT_EQ(TestPositionFrame::Log(), (std::vector<std::string>{"P", "Q", "Q", "P"}));
+
+    // The loaded associations and frames are watched.
+    auto* step2 = static_cast<TrajectoryFrame*>(root->FindDescendent("step2"));
+    ASSERT_NE(step2, nullptr);
+    DestroyTrajectoryNode(p);
+    EXPECT_EQ(step2->GetFrameCount(), 1);
+    DestroyTrajectoryNode(step2);
+    EXPECT_EQ(trajectory->GetFrameCount(), 2);
+}
+
 } // namespace Halcyne::trajectorytest
