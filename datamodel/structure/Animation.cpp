@@ -626,8 +626,10 @@ void Animation::Serialize(CArchive& ar)
     const uint32_t count = ar.ReadCount();
     // Every object reference takes at least two bytes.
     ar.RequireBytes(uint64_t(count) * 2);
-    std::vector<Object*> frames(count, nullptr);
-    SerializeObjects(ar, frames.data(), static_cast<int>(frames.size()));
+    // The frames belong to their parents, which claim them as their children.
+    std::vector<Object*> frames;
+    for (uint32_t i = 0; i < count; ++i)
+        frames.push_back(static_cast<Object*>(ar.ReadObject(RUNTIME_CLASS(Object))));
     for (Object* frame : frames)
         AddFrame(frame);
     ActivateFirstFrame();

@@ -6,6 +6,8 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/structure/tests/StructureTestObjects.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
 
 #include <gtest/gtest.h>
 
@@ -421,6 +423,43 @@ TEST(AnimationTest, ADocumentKeepsTheCurrentFrame)
     Point3d upper, lower;
     ExtentDots(*animation, upper, lower);
     EXPECT_EQ(upper, Point3d(2, 1, 10));
+}
+
+TEST(AnimationTest, TheOldFormIsReadAndItsTrailingBytesSkipped)
+{
+    // The object part of an old record, an empty frame array, the fourteen ignored bytes, and a
+    // word that belongs to whatever follows.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        // No parent, no children array, visible; no user properties, a colour, the label, the
+        // identifier 3, no event mask, display style 1.
+        ar << uint16_t(0) << uint16_t(0) << uint8_t(0) << uint8_t(1) << uint8_t(0);
+        ar << int32_t(0) << uint32_t(0xFFFFFFFF) << std::string("old film") << int32_t(3) << uint8_t(0) << uint8_t(1);
+        ar.WriteCount(2); // two null frames
+        ar << uint16_t(0) << uint16_t(0);
+        ar << int32_t(7) << int32_t(8) << uint8_t(1) << int32_t(9) << uint8_t(0);
+        ar << uint32_t(0x12345678);
+        ar.Close();
+    }
+    CMemFile in(file.Detach());
+    CArchive ar(&in, CArchive::load);
+    Animation animation;
+    animation.Serialize(ar);
+    EXPECT_EQ(animation.GetLabel(), "old film");
+    EXPECT_EQ(animation.GetFrameCount(), 0);
+    uint32_t next = 0;
+    ar >> next;
+    EXPECT_EQ(next, 0x12345678u);
+
+    // Nothing is written in the old form.
+    CMemFile out;
+    {
+        CArchive store(&out, CArchive::store);
+        animation.Serialize(store);
+        store.Close();
+    }
+    EXPECT_EQ(out.GetLength(), 0u);
 }
 
 } // namespace Halcyne::animationtest
