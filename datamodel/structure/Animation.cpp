@@ -21,11 +21,11 @@ HALCYNE_IMPLEMENT_CLASS(Animation, Object)
 
 namespace {
 
-constexpr uint8_t drawingHint = 1;
+constexpr uint8_t animationDrawingHint = 1;
 
-const char* const frameListKey = "Frame List";
-const char* const frameIndexKey = "Frame Index";
-const char* const activeFrameKey = "Active Frame";
+const char* const animationFrameListKey = "Frame List";
+const char* const animationFrameIndexKey = "Frame Index";
+const char* const animationActiveFrameKey = "Active Frame";
 
 Object* AsAnimationFrame(Base* base)
 {
@@ -143,13 +143,13 @@ int Animation::GetFrameCount() const
 void Animation::MakeFrameActive(Object* frame)
 {
     if (frame != nullptr)
-        frame->SetHint(drawingHint);
+        frame->SetHint(animationDrawingHint);
 }
 
 void Animation::MakeFrameInactive(Object* frame)
 {
     if (frame != nullptr)
-        frame->ClearHint(drawingHint);
+        frame->ClearHint(animationDrawingHint);
 }
 
 void Animation::UpdateFrames()
@@ -257,7 +257,7 @@ void Animation::RemoveFrameAt(FramePosition position)
     if (position == m_frames.GetCurrent()) {
         bool shown = GetActiveFrame() != nullptr;
         if (m_activeFrame != nullptr && m_activeOid == position->oid) {
-            node->ClearHint(drawingHint);
+            node->ClearHint(animationDrawingHint);
             SetActiveFrame(nullptr);
             shown = true;
         }
@@ -269,7 +269,7 @@ void Animation::RemoveFrameAt(FramePosition position)
     }
     // Stepping drops destroyed entries only; this one is live and still in place.
     m_frames.Erase(position);
-    node->SetHint(drawingHint);
+    node->SetHint(animationDrawingHint);
     m_extentsStale = true;
 }
 
@@ -427,7 +427,7 @@ public:
             AddDrawn(static_cast<Object*>(node));
             for (int i = node->GetNumChildren() - 1; i >= 0; --i) {
                 TreeNode* child = node->GetChild(i);
-                if ((child->GetHints() & drawingHint) != 0)
+                if ((child->GetHints() & animationDrawingHint) != 0)
                     stack.push_back(child);
             }
         }
@@ -479,10 +479,10 @@ void Animation::CalculateExtents()
     const Object* current = GetIndexedFrame();
     for (Object* frame : m_frames.Frames()) {
         // Other frames are drawn as if shown; the current one as it stands.
-        if (frame == current && (frame->GetHints() & drawingHint) == 0)
+        if (frame == current && (frame->GetHints() & animationDrawingHint) == 0)
             continue;
         const TreeNode* parent = frame->TreeNode::GetParent();
-        if (parent != nullptr && !parent->CheckHint(drawingHint))
+        if (parent != nullptr && !parent->CheckHint(animationDrawingHint))
             continue;
         walk.AddSubtree(frame);
     }
@@ -531,14 +531,14 @@ void Animation::GetSetObjectProperties(PropertyArchive& archive)
     const PropertyArchive::MethodType method = archive.GetMethodType();
     if (method == PropertyArchive::LoadProperty) {
         const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, frameListKey)) {
+        if (EqualsNoCase(name, animationFrameListKey)) {
             Object* frame = AsAnimationFrame(archive.GetObjectValue());
             // A damaged stream may name a frame twice; it is kept once.
             if (frame != nullptr && FindFramePosition(frame) == m_frames.End())
                 m_frames.Append(frame);
-        } else if (EqualsNoCase(name, frameIndexKey)) {
+        } else if (EqualsNoCase(name, animationFrameIndexKey)) {
             LoadIndexedFrame(AsAnimationFrame(archive.GetObjectValue()));
-        } else if (EqualsNoCase(name, activeFrameKey)) {
+        } else if (EqualsNoCase(name, animationActiveFrameKey)) {
             Object* frame = AsAnimationFrame(archive.GetObjectValue());
             SetActiveFrame(FindFramePosition(frame) != m_frames.End() ? frame : nullptr);
         } else {
@@ -551,12 +551,12 @@ void Animation::GetSetObjectProperties(PropertyArchive& archive)
     switch (method) {
     case PropertyArchive::StoreProperties: {
         PruneDeadFrames();
-        archive.WritePropertyName(cls, frameListKey, true);
+        archive.WritePropertyName(cls, animationFrameListKey, true);
         CompressionInteger::Write(static_cast<int32_t>(m_frames.Frames().size()), archive.GetArchive());
         for (Object* frame : m_frames.Frames())
-            StoreAnimationReference(archive, cls, frameListKey, frame);
-        StoreAnimationReference(archive, cls, frameIndexKey, GetIndexedFrame());
-        StoreAnimationReference(archive, cls, activeFrameKey, GetActiveFrame());
+            StoreAnimationReference(archive, cls, animationFrameListKey, frame);
+        StoreAnimationReference(archive, cls, animationFrameIndexKey, GetIndexedFrame());
+        StoreAnimationReference(archive, cls, animationActiveFrameKey, GetActiveFrame());
         break;
     }
     case PropertyArchive::CountProperties:

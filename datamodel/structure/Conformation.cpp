@@ -22,29 +22,29 @@ HALCYNE_IMPLEMENT_CLASS(Conformation, Object)
 
 namespace {
 
-const char* const pointsKey = "Conformation Points";
-const char* const referenceKey = "Conformation Reference";
-const char* const useColorKey = "Conformation Use Color";
-const char* const useColorSchemeKey = "Conformation Use Color Scheme";
-const char* const useDisplayStyleKey = "Conformation Use Display Style";
-const char* const displacementsKey = "Conformation Isotropic Displacements";
-const char* const occupanciesKey = "Conformation Occupancies";
-const char* const twoDKey = "Conf 2d";
+const char* const conformationPointsKey = "Conformation Points";
+const char* const conformationReferenceKey = "Conformation Reference";
+const char* const conformationUseColorKey = "Conformation Use Color";
+const char* const conformationUseColorSchemeKey = "Conformation Use Color Scheme";
+const char* const conformationUseDisplayStyleKey = "Conformation Use Display Style";
+const char* const conformationDisplacementsKey = "Conformation Isotropic Displacements";
+const char* const conformationOccupanciesKey = "Conformation Occupancies";
+const char* const conformationTwoDKey = "Conf 2d";
 
 constexpr uint8_t conformationDrawingHint = 1;
 
-bool InRange(int index, std::size_t size)
+bool ConformationIndexInRange(int index, std::size_t size)
 {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
 
 // Restores the process-wide notification switch, also when drawing fails.
-class NotifyRestorer {
+class ConformationNotifyRestorer {
 public:
-    NotifyRestorer() : m_saved(TreeNode::GetEventNotify()) {}
-    NotifyRestorer(const NotifyRestorer&) = delete;
-    NotifyRestorer& operator=(const NotifyRestorer&) = delete;
-    ~NotifyRestorer() { TreeNode::SetEventNotify(m_saved); }
+    ConformationNotifyRestorer() : m_saved(TreeNode::GetEventNotify()) {}
+    ConformationNotifyRestorer(const ConformationNotifyRestorer&) = delete;
+    ConformationNotifyRestorer& operator=(const ConformationNotifyRestorer&) = delete;
+    ~ConformationNotifyRestorer() { TreeNode::SetEventNotify(m_saved); }
     bool Saved() const { return m_saved; }
 
 private:
@@ -52,7 +52,7 @@ private:
 };
 
 // The reference and its descendants in pre-order, skipping conformations.
-std::vector<TreeNode*> ReferenceNodes(TreeNode* reference)
+std::vector<TreeNode*> ConformationReferenceNodes(TreeNode* reference)
 {
     std::vector<TreeNode*> nodes;
     std::vector<TreeNode*> stack{reference};
@@ -70,13 +70,13 @@ std::vector<TreeNode*> ReferenceNodes(TreeNode* reference)
 
 // The selection and visibility of the reference's objects (and the selection of its ancestors,
 // which unselecting a child also clears), to be put back after drawing.
-struct ReferenceState {
+struct ConformationReferenceState {
     std::vector<TreeNode*> nodes;
     std::vector<TreeNode*> ancestors;
     std::unordered_set<const TreeNode*> selected;
     std::unordered_set<const TreeNode*> visible;
 
-    explicit ReferenceState(TreeNode* reference) : nodes(ReferenceNodes(reference))
+    explicit ConformationReferenceState(TreeNode* reference) : nodes(ConformationReferenceNodes(reference))
     {
         for (TreeNode* up = reference->GetParent(); up != nullptr; up = up->GetParent())
             ancestors.push_back(up);
@@ -130,7 +130,7 @@ struct ReferenceState {
 };
 
 // The values of the covered atoms, taken from and put back into the atoms.
-struct AtomValues {
+struct ConformationAtomValues {
     std::vector<float> displacements;
     std::vector<float> occupancies;
     Point3d::Array positions;
@@ -255,7 +255,7 @@ int Conformation::GetBondIndex(const Bond* bond) const
 
 Point3d Conformation::GetPosition(int index) const
 {
-    if (index >= GetAtomCount() || !InRange(index, m_positions.size()))
+    if (index >= GetAtomCount() || !ConformationIndexInRange(index, m_positions.size()))
         return Point3d(0, 0, 0);
     return m_positions[static_cast<std::size_t>(index)];
 }
@@ -267,7 +267,7 @@ Point3d Conformation::GetPosition(const Atom* atom) const
 
 void Conformation::SetPosition(int index, const Point3d& position)
 {
-    if (index < GetAtomCount() && InRange(index, m_positions.size()))
+    if (index < GetAtomCount() && ConformationIndexInRange(index, m_positions.size()))
         m_positions[static_cast<std::size_t>(index)] = position;
 }
 
@@ -285,7 +285,7 @@ void Conformation::GetPositions(Point3d::Array& positions) const
 
 double Conformation::GetOccupancy(int index) const
 {
-    return InRange(index, m_occupancies.size()) ? m_occupancies[static_cast<std::size_t>(index)] : 1.0;
+    return ConformationIndexInRange(index, m_occupancies.size()) ? m_occupancies[static_cast<std::size_t>(index)] : 1.0;
 }
 
 double Conformation::GetOccupancy(const Atom* atom) const
@@ -295,7 +295,7 @@ double Conformation::GetOccupancy(const Atom* atom) const
 
 void Conformation::SetOccupancy(int index, double value)
 {
-    if (InRange(index, m_occupancies.size()))
+    if (ConformationIndexInRange(index, m_occupancies.size()))
         m_occupancies[static_cast<std::size_t>(index)] = static_cast<float>(value);
 }
 
@@ -307,7 +307,7 @@ void Conformation::SetOccupancy(const Atom* atom, double value)
 
 double Conformation::GetIsotropicDisplacement(int index) const
 {
-    return InRange(index, m_displacements.size()) ? m_displacements[static_cast<std::size_t>(index)] : 0.0;
+    return ConformationIndexInRange(index, m_displacements.size()) ? m_displacements[static_cast<std::size_t>(index)] : 0.0;
 }
 
 double Conformation::GetIsotropicDisplacement(const Atom* atom) const
@@ -317,7 +317,7 @@ double Conformation::GetIsotropicDisplacement(const Atom* atom) const
 
 void Conformation::SetIsotropicDisplacement(int index, double value)
 {
-    if (InRange(index, m_displacements.size()))
+    if (ConformationIndexInRange(index, m_displacements.size()))
         m_displacements[static_cast<std::size_t>(index)] = static_cast<float>(value);
 }
 
@@ -427,13 +427,13 @@ void Conformation::Display(DisplayList3D& list)
 // applied, and the caller's setting is restored however the drawing ends.
 void Conformation::NormalDisplay(DisplayList3D& list)
 {
-    NotifyRestorer notify;
+    ConformationNotifyRestorer notify;
     TreeNode::SetEventNotify(false);
     Object* reference = GetReference();
     if (reference == nullptr)
         return;
 
-    AtomValues saved;
+    ConformationAtomValues saved;
     const int count = GetAtomCount();
     saved.displacements.resize(static_cast<std::size_t>(count));
     saved.occupancies.resize(static_cast<std::size_t>(count));
@@ -446,7 +446,7 @@ void Conformation::NormalDisplay(DisplayList3D& list)
             saved.positions[at] = atom->GetXYZ();
         }
     }
-    const ReferenceState state(reference);
+    const ConformationReferenceState state(reference);
     state.Prepare(IsSelected());
 
     TreeNode::SetEventNotify(notify.Saved());
@@ -520,7 +520,7 @@ void Conformation::AddDrawnPositions(Point3d::Array& points) const
         if (object->IsA(Geometric3d::classType) && object->IsActive() && object->GetDisplayStyle() != 0 &&
             !object->IsClipped()) {
             const int index = object->IsA(Atom::classType) ? GetAtomIndex(static_cast<const Atom*>(object)) : -1;
-            points.push_back(InRange(index, m_positions.size()) ? m_positions[static_cast<std::size_t>(index)]
+            points.push_back(ConformationIndexInRange(index, m_positions.size()) ? m_positions[static_cast<std::size_t>(index)]
                                                                 : static_cast<const Geometric3d*>(object)->GetXYZ());
         }
         for (int i = node->GetNumChildren() - 1; i >= 0; --i) {
@@ -568,7 +568,7 @@ void StoreConformationScalar(PropertyArchive& archive, const std::string& cls, c
     payload.Serialize(cls, name, archive);
 }
 
-std::vector<uint8_t> PointBytes(const Point3d& point)
+std::vector<uint8_t> ConformationPointBytes(const Point3d& point)
 {
     CMemFile file;
     {
@@ -588,37 +588,37 @@ void Conformation::GetSetObjectProperties(PropertyArchive& archive)
     const std::string& name = archive.GetPropertyName();
     if (method == PropertyArchive::LoadProperty) {
         const int at = archive.GetArrayIndex();
-        if (EqualsNoCase(name, pointsKey)) {
+        if (EqualsNoCase(name, conformationPointsKey)) {
             const auto* block = archive.GetPropertyAs<PropertyStorageArchive>();
             const uint32_t schema = archive.GetArchive().GetObjectSchema();
             const std::size_t needed = schema < 7 || schema == CArchive::unsetSchema ? 24 : 12;
             // A missing, empty or short element leaves its position as it is.
-            if (block != nullptr && InRange(at, m_positions.size()) &&
+            if (block != nullptr && ConformationIndexInRange(at, m_positions.size()) &&
                 static_cast<std::size_t>(block->GetLength()) >= needed) {
                 CMemFile file(block->GetData(), static_cast<std::size_t>(block->GetLength()));
                 CArchive ar(&file, CArchive::load);
                 ar.SetObjectSchema(schema);
                 ar >> m_positions[static_cast<std::size_t>(at)];
             }
-        } else if (EqualsNoCase(name, referenceKey)) {
+        } else if (EqualsNoCase(name, conformationReferenceKey)) {
             Base* reference = archive.GetObjectValue();
             m_loadedReference =
                 reference != nullptr && reference->IsA(Object::classType) ? static_cast<Object*>(reference) : nullptr;
-        } else if (EqualsNoCase(name, useColorKey)) {
+        } else if (EqualsNoCase(name, conformationUseColorKey)) {
             archive.GetValue(m_useColor);
-        } else if (EqualsNoCase(name, useColorSchemeKey)) {
+        } else if (EqualsNoCase(name, conformationUseColorSchemeKey)) {
             archive.GetValue(m_useColorScheme);
-        } else if (EqualsNoCase(name, useDisplayStyleKey)) {
+        } else if (EqualsNoCase(name, conformationUseDisplayStyleKey)) {
             archive.GetValue(m_useDisplayStyle);
-        } else if (EqualsNoCase(name, displacementsKey)) {
+        } else if (EqualsNoCase(name, conformationDisplacementsKey)) {
             double value = 0.0;
-            if (InRange(at, m_displacements.size()) && archive.GetValue(value))
+            if (ConformationIndexInRange(at, m_displacements.size()) && archive.GetValue(value))
                 m_displacements[static_cast<std::size_t>(at)] = static_cast<float>(value);
-        } else if (EqualsNoCase(name, occupanciesKey)) {
+        } else if (EqualsNoCase(name, conformationOccupanciesKey)) {
             double value = 1.0;
-            if (InRange(at, m_occupancies.size()) && archive.GetValue(value))
+            if (ConformationIndexInRange(at, m_occupancies.size()) && archive.GetValue(value))
                 m_occupancies[static_cast<std::size_t>(at)] = static_cast<float>(value);
-        } else if (EqualsNoCase(name, twoDKey)) {
+        } else if (EqualsNoCase(name, conformationTwoDKey)) {
             archive.GetValue(m_is2D);
         } else {
             Object::GetSetObjectProperties(archive);
@@ -629,23 +629,23 @@ void Conformation::GetSetObjectProperties(PropertyArchive& archive)
     const std::string cls = GetClassHierarchyName();
     switch (method) {
     case PropertyArchive::StoreProperties: {
-        archive.WritePropertyName(cls, pointsKey, true);
+        archive.WritePropertyName(cls, conformationPointsKey, true);
         CompressionInteger::Write(static_cast<int32_t>(m_positions.size()), archive.GetArchive());
         for (const Point3d& point : m_positions)
-            StoreConformationScalar(archive, cls, pointsKey, PropertyStorageArchive(PointBytes(point)));
-        StoreConformationScalar(archive, cls, referenceKey, PropertyStorageObject(GetConformationReference()));
-        StoreConformationScalar(archive, cls, useColorKey, PropertyStorageSimple<bool>(m_useColor));
-        StoreConformationScalar(archive, cls, useColorSchemeKey, PropertyStorageSimple<bool>(m_useColorScheme));
-        StoreConformationScalar(archive, cls, useDisplayStyleKey, PropertyStorageSimple<bool>(m_useDisplayStyle));
-        archive.WritePropertyName(cls, displacementsKey, true);
+            StoreConformationScalar(archive, cls, conformationPointsKey, PropertyStorageArchive(ConformationPointBytes(point)));
+        StoreConformationScalar(archive, cls, conformationReferenceKey, PropertyStorageObject(GetConformationReference()));
+        StoreConformationScalar(archive, cls, conformationUseColorKey, PropertyStorageSimple<bool>(m_useColor));
+        StoreConformationScalar(archive, cls, conformationUseColorSchemeKey, PropertyStorageSimple<bool>(m_useColorScheme));
+        StoreConformationScalar(archive, cls, conformationUseDisplayStyleKey, PropertyStorageSimple<bool>(m_useDisplayStyle));
+        archive.WritePropertyName(cls, conformationDisplacementsKey, true);
         CompressionInteger::Write(static_cast<int32_t>(m_displacements.size()), archive.GetArchive());
         for (const float value : m_displacements)
-            StoreConformationScalar(archive, cls, displacementsKey, PropertyStorageSimple<double>(value));
-        archive.WritePropertyName(cls, occupanciesKey, true);
+            StoreConformationScalar(archive, cls, conformationDisplacementsKey, PropertyStorageSimple<double>(value));
+        archive.WritePropertyName(cls, conformationOccupanciesKey, true);
         CompressionInteger::Write(static_cast<int32_t>(m_occupancies.size()), archive.GetArchive());
         for (const float value : m_occupancies)
-            StoreConformationScalar(archive, cls, occupanciesKey, PropertyStorageSimple<double>(value));
-        StoreConformationScalar(archive, cls, twoDKey, PropertyStorageSimple<bool>(m_is2D));
+            StoreConformationScalar(archive, cls, conformationOccupanciesKey, PropertyStorageSimple<double>(value));
+        StoreConformationScalar(archive, cls, conformationTwoDKey, PropertyStorageSimple<bool>(m_is2D));
         break;
     }
     case PropertyArchive::CountProperties:
@@ -653,11 +653,11 @@ void Conformation::GetSetObjectProperties(PropertyArchive& archive)
             archive.IncrementNumberOfProperties();
         break;
     case PropertyArchive::ResizeArray:
-        if (EqualsNoCase(name, pointsKey))
+        if (EqualsNoCase(name, conformationPointsKey))
             archive.ChangeArraySize(m_positions);
-        else if (EqualsNoCase(name, displacementsKey))
+        else if (EqualsNoCase(name, conformationDisplacementsKey))
             archive.ChangeArraySize(m_displacements);
-        else if (EqualsNoCase(name, occupanciesKey))
+        else if (EqualsNoCase(name, conformationOccupanciesKey))
             archive.ChangeArraySize(m_occupancies);
         break;
     case PropertyArchive::EndObject:

@@ -25,20 +25,20 @@ struct ReferenceRecordTable {
     std::unordered_map<const TreeNode*, ReferenceRecord*> byReference;
 };
 
-ReferenceRecordTable& Records()
+ReferenceRecordTable& ReferenceRecords()
 {
     static ReferenceRecordTable table;
     return table;
 }
 
-bool IsLiveOid(uint32_t oid)
+bool IsLiveMemberOid(uint32_t oid)
 {
     return oid != 0 && Base::GetObject(oid) != nullptr;
 }
 
 // The reference's descendants in pre-order (children in order), the reference itself excluded.
 template <typename Visit>
-void ForEachDescendant(TreeNode* top, Visit visit)
+void ForEachReferenceDescendant(TreeNode* top, Visit visit)
 {
     std::vector<TreeNode*> stack;
     for (int i = top->GetNumChildren() - 1; i >= 0; --i)
@@ -71,7 +71,7 @@ ReferenceRecord::~ReferenceRecord()
 
 ReferenceRecord* ReferenceRecord::Find(const Object* reference)
 {
-    ReferenceRecordTable& table = Records();
+    ReferenceRecordTable& table = ReferenceRecords();
     const auto found = table.byReference.find(reference);
     if (found == table.byReference.end() || found->second->m_referenceOid != reference->GetOID())
         return nullptr;
@@ -82,7 +82,7 @@ ReferenceRecord* ReferenceRecord::AttachConformation(Object* reference, Conforma
 {
     if (reference == nullptr || conformation == nullptr)
         return nullptr;
-    ReferenceRecordTable& table = Records();
+    ReferenceRecordTable& table = ReferenceRecords();
     ReferenceRecord* record = nullptr;
     const auto found = table.byReference.find(reference);
     if (found != table.byReference.end()) {
@@ -109,7 +109,7 @@ void ReferenceRecord::DetachConformation(ReferenceRecord* record, Conformation* 
     list.erase(std::remove(list.begin(), list.end(), conformation), list.end());
     if (!list.empty())
         return;
-    ReferenceRecordTable& table = Records();
+    ReferenceRecordTable& table = ReferenceRecords();
     const auto found = table.byReference.find(record->m_referenceNode);
     if (found != table.byReference.end() && found->second == record)
         table.byReference.erase(found);
@@ -118,7 +118,7 @@ void ReferenceRecord::DetachConformation(ReferenceRecord* record, Conformation* 
 
 bool ReferenceRecord::IsReferenceLive() const
 {
-    return IsLiveOid(m_referenceOid);
+    return IsLiveMemberOid(m_referenceOid);
 }
 
 Object* ReferenceRecord::GetReference()
@@ -166,10 +166,10 @@ void ReferenceRecord::AddBond(Bond* bond)
 void ReferenceRecord::ClearLists()
 {
     for (const auto& atom : m_atoms)
-        if (IsLiveOid(atom.oid))
+        if (IsLiveMemberOid(atom.oid))
             atom.node->UnregisterAllEvents(this);
     for (const auto& bond : m_bonds)
-        if (IsLiveOid(bond.oid))
+        if (IsLiveMemberOid(bond.oid))
             bond.node->UnregisterAllEvents(this);
     m_atoms.clear();
     m_atomIndex.clear();
@@ -187,7 +187,7 @@ void ReferenceRecord::BuildLists()
     ClearLists();
     if (!IsReferenceLive())
         return;
-    ForEachDescendant(m_referenceNode, [this](TreeNode* node) {
+    ForEachReferenceDescendant(m_referenceNode, [this](TreeNode* node) {
         if (node->IsA(Atom::classType))
             AddAtom(static_cast<Atom*>(node));
         else if (node->IsA(Bond::classType))
@@ -211,7 +211,7 @@ Atom* ReferenceRecord::GetAtom(int index)
     if (index < 0 || index >= static_cast<int>(m_atoms.size()))
         return nullptr;
     const Member<Atom>& atom = m_atoms[static_cast<std::size_t>(index)];
-    return IsLiveOid(atom.oid) ? atom.object : nullptr;
+    return IsLiveMemberOid(atom.oid) ? atom.object : nullptr;
 }
 
 int ReferenceRecord::GetAtomIndex(const TreeNode* atom)
@@ -240,7 +240,7 @@ Bond* ReferenceRecord::GetBond(int index)
     if (index < 0 || index >= static_cast<int>(m_bonds.size()))
         return nullptr;
     const Member<Bond>& bond = m_bonds[static_cast<std::size_t>(index)];
-    return IsLiveOid(bond.oid) ? bond.object : nullptr;
+    return IsLiveMemberOid(bond.oid) ? bond.object : nullptr;
 }
 
 int ReferenceRecord::GetBondIndex(const TreeNode* bond)
@@ -287,7 +287,7 @@ int ReferenceRecord::GetMovingAtomIndex(int bondIndex, int k)
 
 namespace {
 
-int CountBondSide(Object* start, Object* across)
+int CountRecordBondSide(Object* start, Object* across)
 {
     SetCollection excluded;
     excluded.Add(across);
@@ -311,8 +311,8 @@ ReferenceRecord::MovingAtoms ReferenceRecord::BuildMovingAtoms(Bond* bond)
     Object* a2 = bond->GetAtom2();
     if (a1 == nullptr || a2 == nullptr)
         return moving;
-    const int s1 = CountBondSide(a1, a2);
-    const int s2 = CountBondSide(a2, a1);
+    const int s1 = CountRecordBondSide(a1, a2);
+    const int s2 = CountRecordBondSide(a2, a1);
     if (s1 == 1 || s2 == 1 || s1 + s2 > GetAtomCount())
         return moving;
     Object* start = s1 > s2 ? a2 : a1;
@@ -341,18 +341,18 @@ ReferenceRecord* ReferenceRecord::RebindConformation(Conformation* conformation)
 
     ReferenceRecord* record = Find(reference);
     if (record == nullptr) {
-        ReferenceRecordTable& table = Records();
+        ReferenceRecordTable& table = ReferenceRecords();
         std::unique_ptr<ReferenceRecord> made(new ReferenceRecord(reference, conformation->Is2D()));
         record = made.get();
         // Index i of the copy is the copy of this record's atom i, whatever order the copied
         // tree gives its atoms.
         record->m_dirty = false;
         for (const auto& atom : m_atoms) {
-            Base* copy = IsLiveOid(atom.oid) ? atom.object->Copy() : nullptr;
+            Base* copy = IsLiveMemberOid(atom.oid) ? atom.object->Copy() : nullptr;
             record->AddAtom(copy != nullptr && copy->IsA(Atom::classType) ? static_cast<Atom*>(copy) : nullptr);
         }
         for (const auto& bond : m_bonds) {
-            Base* copy = IsLiveOid(bond.oid) ? bond.object->Copy() : nullptr;
+            Base* copy = IsLiveMemberOid(bond.oid) ? bond.object->Copy() : nullptr;
             record->AddBond(copy != nullptr && copy->IsA(Bond::classType) ? static_cast<Bond*>(copy) : nullptr);
         }
         record->m_moving.resize(record->m_bonds.size());
@@ -377,7 +377,7 @@ void ReferenceRecord::InvalidateConformations(Event& event)
     for (Conformation* conformation : record->m_conformations)
         conformations.emplace_back(conformation, conformation->GetOID());
     for (const auto& [conformation, oid] : conformations)
-        if (IsLiveOid(oid))
+        if (IsLiveMemberOid(oid))
             Conformation::DestroyInvalidated(conformation);
 }
 

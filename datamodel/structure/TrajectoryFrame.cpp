@@ -25,12 +25,12 @@ Object* AsAssociatedObject(Base* base)
     return base != nullptr && base->IsA(Object::classType) ? static_cast<Object*>(base) : nullptr;
 }
 
-ObjectFrame* AsObjectFrame(Base* base)
+ObjectFrame* AsAssociatedObjectFrame(Base* base)
 {
     return base != nullptr && base->IsA(ObjectFrame::classType) ? static_cast<ObjectFrame*>(base) : nullptr;
 }
 
-void StorePairArray(PropertyArchive& archive, const std::string& cls, const char* key,
+void StoreAssociationPairs(PropertyArchive& archive, const std::string& cls, const char* key,
                     const std::vector<std::pair<Base*, Base*>>& pairs)
 {
     archive.WritePropertyName(cls, key, true);
@@ -216,7 +216,7 @@ int TrajectoryFrame::GetFrameCount() const
 void TrajectoryFrame::AddFrameList(const OrdCollection& objects, const OrdCollection& frames)
 {
     for (int i = 0; i < objects.GetSize() && i < frames.GetSize(); ++i)
-        if (ObjectFrame* frame = AsObjectFrame(frames.GetAt(i)))
+        if (ObjectFrame* frame = AsAssociatedObjectFrame(frames.GetAt(i)))
             AddFrame(objects.GetAt(i), frame);
 }
 
@@ -245,7 +245,7 @@ void TrajectoryFrame::DeepenShallowCopy()
         if (association.frame->HasAncestor(copyRoot))
             frame = association.frame->Copy();
         objects.Add(object);
-        frames.Add(AsObjectFrame(frame));
+        frames.Add(AsAssociatedObjectFrame(frame));
     }
     RemoveAllFrames();
     AddFrameList(objects, frames);
@@ -259,10 +259,10 @@ void TrajectoryFrame::GetSetObjectProperties(PropertyArchive& archive)
     if (method == PropertyArchive::LoadProperty) {
         const std::string& name = archive.GetPropertyName();
         if (EqualsNoCase(name, associationFrameListKey)) {
-            Associate(AsAssociatedObject(archive.GetObjectValue(0)), AsObjectFrame(archive.GetObjectValue(1)));
+            Associate(AsAssociatedObject(archive.GetObjectValue(0)), AsAssociatedObjectFrame(archive.GetObjectValue(1)));
         } else if (EqualsNoCase(name, associationObjectListKey)) {
             // The reverse map of the same associations: it adds only what the first one lacked.
-            Associate(AsAssociatedObject(archive.GetObjectValue(1)), AsObjectFrame(archive.GetObjectValue(0)));
+            Associate(AsAssociatedObject(archive.GetObjectValue(1)), AsAssociatedObjectFrame(archive.GetObjectValue(0)));
         } else {
             Object::GetSetObjectProperties(archive);
         }
@@ -286,8 +286,8 @@ void TrajectoryFrame::GetSetObjectProperties(PropertyArchive& archive)
             byObject.emplace_back(association.object, association.frame);
             byFrame.emplace_back(association.frame, association.object);
         }
-        StorePairArray(archive, cls, associationFrameListKey, byObject);
-        StorePairArray(archive, cls, associationObjectListKey, byFrame);
+        StoreAssociationPairs(archive, cls, associationFrameListKey, byObject);
+        StoreAssociationPairs(archive, cls, associationObjectListKey, byFrame);
         break;
     }
     case PropertyArchive::CountProperties:
