@@ -3,6 +3,8 @@
 // sizes) and implements labels, shown properties, colour schemes, display sizes and drawing.
 #pragma once
 
+#include "core/AnisotropicDisplacement.h"
+#include "core/Rational.h"
 #include "datamodel/structure/Bondable.h"
 #include "datamodel/structure/ElementType.h"
 
@@ -12,11 +14,9 @@
 
 namespace Halcyne {
 
-class AnisotropicDisplacement;
-class OrdCollection;
 class Color;
+class OrdCollection;
 class Element;
-class Rational;
 
 class Atom : public Bondable {
     HALCYNE_DECLARE_CLASS(Atom)

@@ -137,12 +137,15 @@ private:
 
     void RegisterEnds();
     void UnregisterEnds();
-    // Link repair after reading: the ends and the objects that listed this bond are known by
-    // identifier until the bond's own record is complete; then every end lists the bond once
-    // and no other object lists it.
+    // Link repair after reading. Until a bond's own record is complete its ends and the
+    // objects that listed it are known by identifier only; then no object but its ends keeps
+    // it, and every end lists it once: at once when the end's record is complete, else when
+    // the end's record ends (so that its own list order stands).
     void ClaimedBy(const Bondable* holder);
     void SetLoadedEnd(int which, Bondable* end);
     void LinkLoaded();
+    static void HolderLoadBegins(const Bondable* holder);
+    static void HolderLoadEnds(Bondable* holder);
     bool GetClippedPoints(Point3d& p1, Point3d& pm, Point3d& p2) const;
     Point3d GetBondOffset(const Point3d& a, const Point3d& b) const;
     const Bondable* FindBestNeighbor(const Bondable* a1, const Bondable* a2) const;
