@@ -7,6 +7,7 @@
 #include "core/Rational.h"
 #include "datamodel/structure/Bondable.h"
 #include "datamodel/structure/ElementType.h"
+#include "datamodel/structure/LatticeOffset.h"
 
 #include <cstdint>
 #include <string>
@@ -14,8 +15,8 @@
 
 namespace Halcyne {
 
-class Color;
 class OrdCollection;
+class Color;
 class Element;
 
 class Atom : public Bondable {
@@ -109,6 +110,8 @@ public:
     virtual bool IsPeriodic() const { return false; }
     virtual bool IsSymmetric() const { return false; }
     virtual int16_t GetSymmetryOperator() const { return 0; }
+    // The lattice offset of an image of another cell; (0, 0, 0) for every other atom.
+    virtual LatticeOffset GetLatticeOffset() const { return LatticeOffset(); }
 
     // Bond perception and fusing (AtomBonds.cpp).
     // Bonds every pair of atoms below root that lie within the sum of their bonding radii,

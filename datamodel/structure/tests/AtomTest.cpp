@@ -152,7 +152,7 @@ TEST(Atom, PropertiesFromText)
     EXPECT_EQ(a->GetHybridization(), Atom::Sp2);
     a->SetHybridizationAsString("trigonal");
     EXPECT_EQ(a->GetHybridization(), Atom::NoHybridization);
-    // The text shows the perceived hybridization: an atom without bonds perceives as Sp3.
+    // The text shows the perceived value: a lone carbon is Sp3 whatever is stored.
     EXPECT_EQ(a->GetHybridizationAsString(), "Sp3");
 
     EXPECT_TRUE(a->SetPropertyFromString("Style", "cpk"));

@@ -136,7 +136,7 @@ TEST(StructureStore, KeysAndKindsOfAtomsAndBonds)
     EXPECT_TRUE(Contains(bytes, Join(Field("Bond Array", true, 0), {1})));
     EXPECT_TRUE(Contains(bytes, Join(Field("Element", false, 7), {6})));
     EXPECT_TRUE(Contains(bytes, Join(Field("Element", false, 7), {8})));
-    // The double bond makes both ends Sp2.
+    // Making the double bond perceived the carbon anew: Sp2.
     EXPECT_TRUE(Contains(bytes, Join(Field("Hybridization", false, 4), {2})));
     EXPECT_TRUE(Contains(bytes, Join(Field("Charge", false, 11), {0x00, 0x00, 0x80, 0x3E})));
     EXPECT_TRUE(Contains(bytes, Join(Field("CPKScale", false, 4), {100})));
