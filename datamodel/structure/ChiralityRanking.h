@@ -41,6 +41,8 @@ public:
     // is added as a terminal node.
     bool Add(AtomHandle atom, int parent, int atomicNumber)
     {
+        if (m_nodes.empty() || parent < 0 || parent >= GetSize())
+            parent = 0; // the first node is its own parent
         bool terminal = atomicNumber == 1;
         if (!m_nodes.empty() && parent != 0) {
             const Node& from = (*this)[parent];

@@ -279,6 +279,10 @@ TEST(AtomFusing, FuseFragmentMergesTheBondAtoms)
     EXPECT_EQ(e2->GetNumBonds(), 3);
     EXPECT_NE(e2->FindBond(static_cast<Bondable*>(others[0])), nullptr);
     EXPECT_NE(e1->FindBond(static_cast<Bondable*>(others[3])), nullptr);
+    // The fragment's bond lies on the base bond: its old neighbours sit one bond away.
+    EXPECT_NEAR(Distance(e2->GetXYZ(), static_cast<Atom3d*>(others[0])->GetXYZ()), 1.4, 1e-3);
+    EXPECT_NEAR(Distance(e1->GetXYZ(), static_cast<Atom3d*>(others[3])->GetXYZ()), 1.4, 1e-3);
+    EXPECT_NEAR(Angle(e1->GetXYZ(), e2->GetXYZ(), static_cast<Atom3d*>(others[0])->GetXYZ()), 120, 0.01);
 }
 
 } // namespace
