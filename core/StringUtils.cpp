@@ -1,0 +1,300 @@
+// String utilities.
+#include "core/StringUtils.h"
+
+#include "platform/NumberText.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <istream>
+
+namespace Halcyne {
+
+namespace {
+
+bool IsTextSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// strtod reports a range error when the value overflows or underflows; the shared number
+// helper gives only the value, so tell the cases apart from the value and the text read.
+bool IsRangeError(std::string_view number, double value)
+{
+    if (std::isinf(value)) {
+        for (std::size_t i = 0; i + 3 <= number.size(); ++i) {
+            if (EqualsIgnoringCase(number.substr(i, 3), "inf"))
+                return false;
+        }
+        return true;
+    }
+    if (value != 0.0)
+        return std::fabs(value) < DBL_MIN;
+    // Zero: a range error when the mantissa had a non-zero digit.
+    std::size_t i = 0;
+    while (i < number.size() && (IsTextSpace(number[i]) || number[i] == '+' || number[i] == '-'))
+        ++i;
+    const bool hex = i + 1 < number.size() && number[i] == '0' && FoldAscii(number[i + 1]) == 'x';
+    if (hex)
+        i += 2;
+    for (; i < number.size(); ++i) {
+        const char c = FoldAscii(number[i]);
+        if (hex ? c == 'p' : c == 'e')
+            break;
+        if ((c >= '1' && c <= '9') || (hex && c >= 'a' && c <= 'f'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string StringUtils::Parse(std::string& text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && IsTextSpace(text[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < text.size() && !IsTextSpace(text[end]))
+        ++end;
+    std::string token = text.substr(start, end - start);
+    // Only the one whitespace character after the token is consumed.
+    text.erase(0, end < text.size() ? end + 1 : text.size());
+    return token;
+}
+
+std::string StringUtils::Parse(std::string& text, std::string_view delimiters)
+{
+    std::size_t start = 0;
+    while (start < text.size() && IsTextSpace(text[start]))
+        ++start;
+    text.erase(0, start);
+    const std::size_t at = text.find_first_of(delimiters);
+    if (at == std::string::npos) {
+        std::string token;
+        token.swap(text);
+        return token;
+    }
+    std::string token = text.substr(0, at);
+    text.erase(0, at + 1);
+    return token;
+}
+
+std::string StringUtils::Parse(std::string& text, char delimiter)
+{
+    return Parse(text, std::string_view(&delimiter, 1));
+}
+
+std::string StringUtils::ParseQuotedString(std::string& text)
+{
+    if (text.empty() || (text[0] != '"' && text[0] != '\'' && text[0] != '`'))
+        return {};
+    const std::size_t close = text.find(text[0], 1);
+    if (close == std::string::npos) {
+        std::string token = text.substr(1);
+        text.clear();
+        return token;
+    }
+    std::string token = text.substr(1, close - 1);
+    text.erase(0, close + 1);
+    return token;
+}
+
+double StringUtils::ParseRealNumber(std::string& text, std::string_view delimiters)
+{
+    double value = 0.0;
+    ParseDouble(Parse(text, delimiters), value);
+    return value;
+}
+
+double StringUtils::ParseRealNumber(std::string& text, char delimiter)
+{
+    return ParseRealNumber(text, std::string_view(&delimiter, 1));
+}
+
+bool StringUtils::StringToReal(const char* text, double& value)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    const std::string_view whole(text);
+    double v = 0.0;
+    const std::size_t used = ParseDouble(whole, v);
+    if (used == 0 || used != whole.size() || IsRangeError(whole, v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool StringUtils::StringToReal(const char* text, float& value)
+{
+    double v = 0.0;
+    // A finite value beyond float's range is out of range, not infinity.
+    if (!StringToReal(text, v) || (std::isfinite(v) && std::fabs(v) > FLT_MAX))
+        return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
+bool StringUtils::StringToInteger(const char* text, long& value)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    const std::string_view whole(text);
+    long v = 0;
+    bool overflow = false;
+    const std::size_t used = ParseLong(whole, v, 10, &overflow);
+    if (used == 0 || used != whole.size() || overflow)
+        return false;
+    value = v;
+    return true;
+}
+
+bool StringUtils::StringToInteger(const char* text, int& value)
+{
+    long v = 0;
+    if (!StringToInteger(text, v) || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool StringUtils::StringToInteger(const char* text, short& value)
+{
+    long v = 0;
+    if (!StringToInteger(text, v) || v < SHRT_MIN || v > SHRT_MAX)
+        return false;
+    value = static_cast<short>(v);
+    return true;
+}
+
+bool StringUtils::StringToBoolean(const char* text, bool& value)
+{
+    if (text == nullptr)
+        return false;
+    const std::string_view word(text);
+    for (const char* yes : {"on", "t", "true", "y", "yes"}) {
+        if (EqualsIgnoringCase(word, yes)) {
+            value = true;
+            return true;
+        }
+    }
+    for (const char* no : {"f", "false", "n", "no", "off"}) {
+        if (EqualsIgnoringCase(word, no)) {
+            value = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void SkipStreamSpace(std::istream& in)
+{
+    while (true) {
+        const auto c = in.peek();
+        if (c == std::istream::traits_type::eof() || !IsTextSpace(static_cast<char>(c)))
+            return;
+        in.get();
+    }
+}
+
+} // namespace
+
+std::string StringUtils::ExtractLine(std::istream& in)
+{
+    return ExtractString(in, '\n');
+}
+
+std::string StringUtils::ExtractString(std::istream& in, char delimiter)
+{
+    SkipStreamSpace(in);
+    std::string token;
+    if (!in)
+        return token;
+    std::getline(in, token, delimiter);
+    // Lines may end in CR LF.
+    if (delimiter == '\n' && !token.empty() && token.back() == '\r')
+        token.pop_back();
+    return token;
+}
+
+std::string StringUtils::ExtractString(std::istream& in)
+{
+    SkipStreamSpace(in);
+    std::string token;
+    char c = 0;
+    while (in.get(c) && !IsTextSpace(c))
+        token += c;
+    return token;
+}
+
+std::string StringUtils::ExtractString(std::istream& in, std::string_view delimiters)
+{
+    if (delimiters.empty())
+        delimiters = " ";
+    SkipStreamSpace(in);
+    std::string token;
+    while (true) {
+        const auto c = in.peek();
+        if (c == std::istream::traits_type::eof() || delimiters.find(static_cast<char>(c)) != std::string_view::npos)
+            break;
+        token += static_cast<char>(in.get());
+    }
+    return token;
+}
+
+void StringUtils::CleanString(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool pendingSpace = false;
+    for (const char c : text) {
+        if (IsTextSpace(c)) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace)
+            out += ' ';
+        pendingSpace = false;
+        out += c;
+    }
+    text.swap(out);
+}
+
+void StringUtils::RemoveSpaces(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool inDouble = false;
+    bool inSingle = false;
+    for (const char c : text) {
+        if (c == '"')
+            inDouble = !inDouble;
+        else if (c == '\'')
+            inSingle = !inSingle;
+        if (IsTextSpace(c) && !inDouble && !inSingle)
+            continue;
+        out += c;
+    }
+    text.swap(out);
+}
+
+} // namespace Halcyne
