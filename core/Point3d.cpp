@@ -313,7 +313,8 @@ void RMSBestFit(const Point3d::Array& from, const Point3d::Array& to, Point3d::A
     }
 
     // Plane rotations that each maximise the trace of U*R in one plane, until a whole pass
-    // over the three axes changes nothing.
+    // over the three axes changes nothing. A rotation counts when its angle exceeds 1e-9
+    // radians: a coarser cut (1e-3) leaves errors of a few hundredths of the set's size.
     Rows U{};
     U[0][0] = U[1][1] = U[2][2] = 1;
     bool quiet = true;
@@ -328,7 +329,7 @@ void RMSBestFit(const Point3d::Array& from, const Point3d::Array& to, Point3d::A
         const double sigma = R[g][f] - R[f][g];
         const double gamma = R[g][g] + R[f][f];
         const double K = std::sqrt(sigma * sigma + gamma * gamma);
-        if (K != 0 && std::abs(sigma) > 0.001 * std::abs(gamma)) {
+        if (K != 0 && std::abs(sigma) > 1e-9 * std::abs(gamma)) {
             quiet = false;
             for (Rows* m : {&R, &U}) {
                 for (int j = 0; j < 3; ++j) {

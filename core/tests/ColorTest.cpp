@@ -2,7 +2,7 @@
 #include "core/Color.h"
 #include "core/ColorArray.h"
 #include "core/ColorMap.h"
-#include "core/tests/TestArchive.h"
+#include "core/tests/CoreTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/Point2d.h"
 #include "core/Point3d.h"
 #include "core/RandomSequence.h"
-#include "core/tests/TestArchive.h"
+#include "core/tests/CoreTestHelpers.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,8 @@ namespace {
 
 using testing::Bytes;
 using testing::LoadBytes;
+using testing::ExpectNear;
 using testing::StoreBytes;
-
-void ExpectNear(const Point3d& p, double x, double y, double z, double tol = 1e-6)
-{
-    EXPECT_NEAR(p.GetX(), x, tol);
-    EXPECT_NEAR(p.GetY(), y, tol);
-    EXPECT_NEAR(p.GetZ(), z, tol);
-}
 
 TEST(Point3d, StoresFloatsAndIndexesOutOfRangeAsX)
 {

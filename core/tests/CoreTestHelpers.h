@@ -1,8 +1,11 @@
-// Helpers for archive round trips in the core tests.
+// Helpers of the core tests: archive round trips and point comparison.
 #pragma once
 
+#include "core/Point3d.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +33,13 @@ void LoadBytes(const Bytes& bytes, Fn&& read, uint32_t schema = CArchive::unsetS
     CArchive ar(&file, CArchive::load);
     ar.SetObjectSchema(schema);
     read(ar);
+}
+
+inline void ExpectNear(const Point3d& p, double x, double y, double z, double tol = 1e-6)
+{
+    EXPECT_NEAR(p.GetX(), x, tol);
+    EXPECT_NEAR(p.GetY(), y, tol);
+    EXPECT_NEAR(p.GetZ(), z, tol);
 }
 
 } // namespace Halcyne::testing
