@@ -30,7 +30,7 @@ enum PatternOp : unsigned char {
     opClose = 30, // 31 to 39
 };
 
-constexpr std::ptrdiff_t noNode = -1;
+constexpr std::ptrdiff_t patternNoNode = -1;
 
 // Error sink of the engine: messages say what went wrong and go nowhere.
 void PatternError(const char* /*message*/) {}
@@ -45,23 +45,23 @@ bool IsRepeatChar(char c)
     return c == '*' || c == '+' || c == '?';
 }
 
-unsigned char OpAt(const std::vector<char>& code, std::ptrdiff_t node)
+unsigned char PatternOpAt(const std::vector<char>& code, std::ptrdiff_t node)
 {
     return static_cast<unsigned char>(code[static_cast<std::size_t>(node)]);
 }
 
-std::ptrdiff_t Operand(std::ptrdiff_t node)
+std::ptrdiff_t PatternOperand(std::ptrdiff_t node)
 {
     return node + 3;
 }
 
-std::ptrdiff_t NextNode(const std::vector<char>& code, std::ptrdiff_t node)
+std::ptrdiff_t PatternNext(const std::vector<char>& code, std::ptrdiff_t node)
 {
     const auto at = static_cast<std::size_t>(node);
     const int offset = (static_cast<unsigned char>(code[at + 1]) << 8) | static_cast<unsigned char>(code[at + 2]);
     if (offset == 0)
-        return noNode;
-    return OpAt(code, node) == opBack ? node - offset : node + offset;
+        return patternNoNode;
+    return PatternOpAt(code, node) == opBack ? node - offset : node + offset;
 }
 
 // Flags of a parsed piece.
@@ -82,7 +82,7 @@ public:
         m_code = &program->code;
         Byte(static_cast<char>(PatternProgram::magic));
         int flags = 0;
-        if (Reg(false, flags) == noNode)
+        if (Reg(false, flags) == patternNoNode)
             return nullptr;
         if (m_code->size() >= PatternProgram::maxSize)
             return Fail("regexp too big");
@@ -94,13 +94,12 @@ private:
     std::nullptr_t Fail(const char* message)
     {
         PatternError(message);
-        m_failed = true;
         return nullptr;
     }
     std::ptrdiff_t FailNode(const char* message)
     {
         Fail(message);
-        return noNode;
+        return patternNoNode;
     }
 
     // Emission. A program that reaches the size limit fails at once, so that every offset
@@ -131,25 +130,25 @@ private:
     void Tail(std::ptrdiff_t p, std::ptrdiff_t val)
     {
         std::ptrdiff_t scan = p;
-        for (std::ptrdiff_t next = NextNode(*m_code, scan); next != noNode; next = NextNode(*m_code, scan))
+        for (std::ptrdiff_t next = PatternNext(*m_code, scan); next != patternNoNode; next = PatternNext(*m_code, scan))
             scan = next;
-        const std::ptrdiff_t offset = OpAt(*m_code, scan) == opBack ? scan - val : val - scan;
+        const std::ptrdiff_t offset = PatternOpAt(*m_code, scan) == opBack ? scan - val : val - scan;
         (*m_code)[static_cast<std::size_t>(scan) + 1] = static_cast<char>((offset >> 8) & 0xFF);
         (*m_code)[static_cast<std::size_t>(scan) + 2] = static_cast<char>(offset & 0xFF);
     }
     // Tail on the operand of a branch node; nothing for other nodes.
     void OperandTail(std::ptrdiff_t p, std::ptrdiff_t val)
     {
-        if (p == noNode || OpAt(*m_code, p) != opBranch)
+        if (p == patternNoNode || PatternOpAt(*m_code, p) != opBranch)
             return;
-        Tail(Operand(p), val);
+        Tail(PatternOperand(p), val);
     }
 
     // Expression: branches separated by | or newline, in parentheses (a group) or at the top.
     std::ptrdiff_t Reg(bool paren, int& flags)
     {
         flags = flagHasWidth;
-        std::ptrdiff_t ret = noNode;
+        std::ptrdiff_t ret = patternNoNode;
         int group = 0;
         if (paren) {
             if (m_groups >= PatternProgram::groupCount)
@@ -159,9 +158,9 @@ private:
         }
         int branchFlags = 0;
         std::ptrdiff_t br = Branch(branchFlags);
-        if (br == noNode)
-            return noNode;
-        if (ret != noNode)
+        if (br == patternNoNode)
+            return patternNoNode;
+        if (ret != patternNoNode)
             Tail(ret, br);
         else
             ret = br;
@@ -171,19 +170,19 @@ private:
         while (*m_parse == '|' || *m_parse == '\n') {
             ++m_parse;
             br = Branch(branchFlags);
-            if (br == noNode)
-                return noNode;
+            if (br == patternNoNode)
+                return patternNoNode;
             Tail(ret, br);
             if (!(branchFlags & flagHasWidth))
                 flags &= ~flagHasWidth;
             flags |= branchFlags & flagStartsStar;
         }
         if (Full())
-            return noNode;
+            return patternNoNode;
         const std::ptrdiff_t ender = Node(static_cast<unsigned char>(paren ? opClose + group : opEnd));
         Tail(ret, ender);
         // Hook the tails of the branches to the closing node.
-        for (std::ptrdiff_t b = ret; b != noNode; b = NextNode(*m_code, b))
+        for (std::ptrdiff_t b = ret; b != patternNoNode; b = PatternNext(*m_code, b))
             OperandTail(b, ender);
         if (paren) {
             if (*m_parse != ')')
@@ -200,22 +199,22 @@ private:
     {
         flags = flagWorst;
         if (Full())
-            return noNode;
+            return patternNoNode;
         const std::ptrdiff_t ret = Node(opBranch);
-        std::ptrdiff_t chain = noNode;
+        std::ptrdiff_t chain = patternNoNode;
         while (*m_parse != '\0' && *m_parse != '|' && *m_parse != '\n' && *m_parse != ')') {
             int pieceFlags = 0;
             const std::ptrdiff_t latest = Piece(pieceFlags);
-            if (latest == noNode)
-                return noNode;
+            if (latest == patternNoNode)
+                return patternNoNode;
             flags |= pieceFlags & flagHasWidth;
-            if (chain == noNode)
+            if (chain == patternNoNode)
                 flags |= pieceFlags & flagStartsStar;
             else
                 Tail(chain, latest);
             chain = latest;
         }
-        if (chain == noNode)
+        if (chain == patternNoNode)
             Node(opNothing);
         return ret;
     }
@@ -225,8 +224,8 @@ private:
     {
         int atomFlags = 0;
         const std::ptrdiff_t ret = Atom(atomFlags);
-        if (ret == noNode)
-            return noNode;
+        if (ret == patternNoNode)
+            return patternNoNode;
         const char op = *m_parse;
         if (!IsRepeatChar(op)) {
             flags = atomFlags;
@@ -235,7 +234,7 @@ private:
         if (!(atomFlags & flagHasWidth) && op != '?')
             return FailNode("*+ operand could be empty");
         if (Full())
-            return noNode;
+            return patternNoNode;
         flags = op != '+' ? (flagWorst | flagStartsStar) : (flagWorst | flagHasWidth);
         if (op == '*' && (atomFlags & flagSimple)) {
             Insert(opStar, ret);
@@ -273,8 +272,8 @@ private:
     {
         flags = flagWorst;
         if (Full())
-            return noNode;
-        std::ptrdiff_t ret = noNode;
+            return patternNoNode;
+        std::ptrdiff_t ret = patternNoNode;
         const char c = *m_parse++;
         switch (c) {
         case '^':
@@ -289,8 +288,8 @@ private:
         case '(': {
             int groupFlags = 0;
             ret = Reg(true, groupFlags);
-            if (ret == noNode)
-                return noNode;
+            if (ret == patternNoNode)
+                return patternNoNode;
             flags |= groupFlags & (flagHasWidth | flagStartsStar);
             return ret;
         }
@@ -335,7 +334,7 @@ private:
             Byte(*m_parse++);
         while (*m_parse != '\0' && *m_parse != ']') {
             if (Full())
-                return noNode;
+                return patternNoNode;
             if (*m_parse == '-') {
                 ++m_parse;
                 if (*m_parse == ']' || *m_parse == '\0') {
@@ -371,7 +370,7 @@ private:
         const char* previous = nullptr; // where the current character starts, once there are two
         while (true) {
             if (Full())
-                return noNode;
+                return patternNoNode;
             const char ch = *m_parse++;
             bool done = false;
             switch (*m_parse) {
@@ -427,20 +426,20 @@ private:
     {
         const std::vector<char>& code = program.code;
         std::ptrdiff_t scan = 1; // the first branch
-        if (OpAt(code, NextNode(code, scan)) != opEnd)
+        if (PatternOpAt(code, PatternNext(code, scan)) != opEnd)
             return;
-        scan = Operand(scan);
-        if (OpAt(code, scan) == opExactly)
-            program.firstChar = code[static_cast<std::size_t>(Operand(scan))];
-        else if (OpAt(code, scan) == opBol)
+        scan = PatternOperand(scan);
+        if (PatternOpAt(code, scan) == opExactly)
+            program.firstChar = code[static_cast<std::size_t>(PatternOperand(scan))];
+        else if (PatternOpAt(code, scan) == opBol)
             program.anchored = true;
         if (!(flags & flagStartsStar))
             return;
         // The longest literal of the branch, the later one on ties.
-        for (; scan != noNode; scan = NextNode(code, scan)) {
-            if (OpAt(code, scan) != opExactly)
+        for (; scan != patternNoNode; scan = PatternNext(code, scan)) {
+            if (PatternOpAt(code, scan) != opExactly)
                 continue;
-            const std::size_t at = static_cast<std::size_t>(Operand(scan));
+            const std::size_t at = static_cast<std::size_t>(PatternOperand(scan));
             const std::size_t length = std::strlen(code.data() + at);
             if (length >= program.mustLength) {
                 program.hasMust = true;
@@ -453,7 +452,6 @@ private:
     const char* m_parse;
     std::vector<char>* m_code = nullptr;
     int m_groups = 1; // group 0 is the whole match
-    bool m_failed = false;
 };
 
 // One match of a program against a text. Choice points (alternatives, repetition counts) and
@@ -501,8 +499,8 @@ private:
     std::int32_t Repeat(std::ptrdiff_t p)
     {
         const char* scan = m_input;
-        const char* operand = m_code.data() + Operand(p);
-        switch (OpAt(m_code, p)) {
+        const char* operand = m_code.data() + PatternOperand(p);
+        switch (PatternOpAt(m_code, p)) {
         case opAny:
             scan += std::strlen(scan);
             break;
@@ -548,14 +546,14 @@ private:
             while (descending) {
                 if (!Spend(1))
                     return Result::abort;
-                if (scan == noNode) {
+                if (scan == patternNoNode) {
                     PatternError("corrupted pointers");
                     matched = false;
                     break;
                 }
-                std::ptrdiff_t next = NextNode(m_code, scan);
-                const unsigned char op = OpAt(m_code, scan);
-                const char* operand = m_code.data() + Operand(scan);
+                std::ptrdiff_t next = PatternNext(m_code, scan);
+                const unsigned char op = PatternOpAt(m_code, scan);
+                const char* operand = m_code.data() + PatternOperand(scan);
                 bool ok = true;
                 switch (op) {
                 case opBol:
@@ -596,19 +594,19 @@ private:
                 case opBack:
                     break;
                 case opBranch:
-                    if (next == noNode || OpAt(m_code, next) != opBranch) {
-                        next = Operand(scan); // no choice
+                    if (next == patternNoNode || PatternOpAt(m_code, next) != opBranch) {
+                        next = PatternOperand(scan); // no choice
                     } else {
                         m_stack.push_back({FrameKind::branch, '\0', 0, static_cast<std::int32_t>(scan), 0, 0, m_input});
-                        next = Operand(scan);
+                        next = PatternOperand(scan);
                     }
                     break;
                 case opStar:
                 case opPlus: {
                     Frame f{FrameKind::repeat, '\0', 0, static_cast<std::int32_t>(next), 0, op == opStar ? 0 : 1, m_input};
-                    if (next != noNode && OpAt(m_code, next) == opExactly)
-                        f.nextChar = m_code[static_cast<std::size_t>(Operand(next))];
-                    f.count = Repeat(Operand(scan));
+                    if (next != patternNoNode && PatternOpAt(m_code, next) == opExactly)
+                        f.nextChar = m_code[static_cast<std::size_t>(PatternOperand(next))];
+                    f.count = Repeat(PatternOperand(scan));
                     if (!Spend(f.count))
                         return Result::abort;
                     ok = NextCount(f);
@@ -660,10 +658,10 @@ private:
                     break;
                 case FrameKind::branch: {
                     m_input = f.save;
-                    const std::ptrdiff_t alternative = NextNode(m_code, f.node);
-                    if (alternative != noNode && OpAt(m_code, alternative) == opBranch) {
+                    const std::ptrdiff_t alternative = PatternNext(m_code, f.node);
+                    if (alternative != patternNoNode && PatternOpAt(m_code, alternative) == opBranch) {
                         f.node = static_cast<std::int32_t>(alternative);
-                        scan = Operand(alternative);
+                        scan = PatternOperand(alternative);
                         resumed = true;
                     } else {
                         m_stack.pop_back();

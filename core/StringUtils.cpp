@@ -1,6 +1,7 @@
 // String utilities.
 #include "core/StringUtils.h"
 
+#include "core/Point3d.h"
 #include "platform/NumberText.h"
 
 #include <cfloat>
@@ -129,6 +130,25 @@ double StringUtils::ParseRealNumber(std::string& text, char delimiter)
     return ParseRealNumber(text, std::string_view(&delimiter, 1));
 }
 
+Point3d StringUtils::ParsePoint(std::string& text, std::string_view delimiters)
+{
+    // All three tokens are consumed, whatever they hold.
+    const std::string x = Parse(text, delimiters);
+    const std::string y = Parse(text, delimiters);
+    const std::string z = Parse(text, delimiters);
+    double vx = 0;
+    double vy = 0;
+    double vz = 0;
+    if (StringToReal(x.c_str(), vx) && StringToReal(y.c_str(), vy) && StringToReal(z.c_str(), vz))
+        return Point3d(vx, vy, vz);
+    return Point3d();
+}
+
+Point3d StringUtils::ParsePoint(std::string& text, char delimiter)
+{
+    return ParsePoint(text, std::string_view(&delimiter, 1));
+}
+
 bool StringUtils::StringToReal(const char* text, double& value)
 {
     if (text == nullptr || *text == '\0')
@@ -181,6 +201,23 @@ bool StringUtils::StringToInteger(const char* text, short& value)
     if (!StringToInteger(text, v) || v < SHRT_MIN || v > SHRT_MAX)
         return false;
     value = static_cast<short>(v);
+    return true;
+}
+
+bool StringUtils::StringToPoint(const char* text, Point3d& point)
+{
+    if (text == nullptr)
+        return false;
+    std::string rest = text;
+    const std::string x = Parse(rest);
+    const std::string y = Parse(rest);
+    const std::string z = Parse(rest);
+    double vx = 0;
+    double vy = 0;
+    double vz = 0;
+    if (!StringToReal(x.c_str(), vx) || !StringToReal(y.c_str(), vy) || !StringToReal(z.c_str(), vz))
+        return false;
+    point = Point3d(vx, vy, vz);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -220,6 +222,30 @@ TEST(PatternEngine, ProgramsAreIndependent)
     ASSERT_TRUE(ExecutePattern(b.get(), text));
     EXPECT_EQ(Halcyne::GetGroupLength(a.get(), 1), 2u);
     EXPECT_EQ(Halcyne::GetGroupLength(b.get(), 1), 3u);
+}
+
+TEST(PatternEngine, ConcurrentMatchesShareNoState)
+{
+    // Each thread compiles and matches its own patterns; shared engine state would mix up
+    // parse positions and groups between them.
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            const std::string name = "C" + std::to_string(t);
+            for (int i = 0; i < 2000; ++i) {
+                RegExpression re("(C)([0-9]+)", true);
+                if (!re.Match(name, true) || re.GetSubstring(2) != std::to_string(t))
+                    ++failures[static_cast<std::size_t>(t)];
+                RegExpression other("x(y|z)*w", false);
+                if (other.Match(name, false))
+                    ++failures[static_cast<std::size_t>(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(PatternEngine, SetsNeverMatchTheEndOfText)

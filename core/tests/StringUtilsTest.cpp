@@ -1,6 +1,8 @@
 // String utilities: token parsing, whole-text conversions, stream extraction and clean-up.
 #include "core/StringUtils.h"
 
+#include "core/Point3d.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -75,6 +77,34 @@ TEST(StringUtils, ParseRealNumberReadsAPrefix)
     EXPECT_EQ(StringUtils::ParseRealNumber(text, ','), 0.0);
     EXPECT_EQ(StringUtils::ParseRealNumber(text, std::string_view(",")), 7.0);
     EXPECT_EQ(text, "");
+}
+
+TEST(StringUtils, Points)
+{
+    using Halcyne::Point3d;
+    std::string text = "1,2,x;rest";
+    Point3d p = StringUtils::ParsePoint(text, std::string_view(",;"));
+    EXPECT_EQ(p.GetX(), 0);
+    EXPECT_EQ(p.GetZ(), 0);
+    EXPECT_EQ(text, "rest"); // all three tokens consumed
+    text = "1.5, -2 ,3e1";
+    p = StringUtils::ParsePoint(text, ',');
+    EXPECT_EQ(p.GetX(), 0); // "-2 " is not a whole number, so no coordinate is kept
+    text = "1.5,-2,3e1";
+    p = StringUtils::ParsePoint(text, ',');
+    EXPECT_EQ(p.GetX(), 1.5);
+    EXPECT_EQ(p.GetY(), -2);
+    EXPECT_EQ(p.GetZ(), 30);
+
+    Point3d q(7, 8, 9);
+    EXPECT_TRUE(StringUtils::StringToPoint(" 1  2\t3", q));
+    EXPECT_EQ(q.GetY(), 2);
+    EXPECT_EQ(q.GetZ(), 3);
+    for (const char* bad : {"1 2", "1 2 x", "", "a b c"}) {
+        Point3d kept(7, 8, 9);
+        EXPECT_FALSE(StringUtils::StringToPoint(bad, kept)) << bad;
+        EXPECT_EQ(kept.GetX(), 7) << bad;
+    }
 }
 
 TEST(StringUtils, StringToReal)

@@ -1,0 +1,56 @@
+// Archive forms of the text kinds.
+#include "core/TextPrimitives.h"
+
+#include "core/Vertex.h"
+#include "platform/Archive.h"
+
+namespace Halcyne {
+
+void TextPrimitive::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        Store(ar);
+        return;
+    }
+    TextPrimitive loaded(*this);
+    loaded.Load(ar);
+    *this = std::move(loaded);
+}
+
+void TextPrimitive::Store(CArchive& ar)
+{
+    SerializeID(ar);
+    PrimitiveArchive::StoreColor(ar, m_color);
+    ar << m_text;
+    m_font.StoreFace(ar);
+}
+
+void TextPrimitive::Load(CArchive& ar)
+{
+    SerializeID(ar);
+    m_color = PrimitiveArchive::LoadColor(ar);
+    ar >> m_text;
+    m_font.LoadFace(ar);
+}
+
+void Text3DPrimitive::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        Store(ar);
+        ar << m_position << m_zOffset;
+        PrimitiveArchive::StoreFlag(ar, m_isAnnotation);
+        return;
+    }
+    Text3DPrimitive loaded(*this);
+    loaded.Load(ar);
+    *this = std::move(loaded);
+}
+
+void Text3DPrimitive::Load(CArchive& ar)
+{
+    TextPrimitive::Load(ar);
+    ar >> m_position >> m_zOffset;
+    m_isAnnotation = PrimitiveArchive::LoadFlag(ar);
+}
+
+} // namespace Halcyne
