@@ -72,6 +72,26 @@ TEST(ResiduePoolBonding, WaterChainIsBondedByDistance)
     }
 }
 
+TEST(ResiduePoolBonding, OnlyTheChainLabelledWaterSkipsTheTemplates)
+{
+    for (const char* label : {"Water", "water"}) {
+        Object root(nullptr);
+        Chain* chain = BondingPool().CreateChain(&root, "GLY");
+        chain->SetLabel(label);
+        Residue* gly = BondingPool().CreateResidue(chain, "GLY");
+        AddAtom(gly, "N", "N", Point3d(0, 0, 0));
+        AddAtom(gly, "CA", "C", Point3d(1.46, 0, 0));
+        AddAtom(gly, "C", "C", Point3d(2.0, 1.4, 0));
+        AddAtom(gly, "O", "O", Point3d(3.2, 1.5, 0));
+        // A chain of one child would be left alone.
+        AddAtom(BondingPool().CreateResidue(chain, "HOH"), "O", "O", Point3d(9, 0, 0));
+        EXPECT_TRUE(BondingPool().ConstructResidueBonds(&root));
+        const Bond* carbonyl = AtomOf(gly, "C")->FindBond(AtomOf(gly, "O"));
+        ASSERT_NE(carbonyl, nullptr) << label;
+        EXPECT_EQ(carbonyl->GetType(), std::string(label) == "Water" ? Bond::Single : Bond::Double) << label;
+    }
+}
+
 TEST(ResiduePoolBonding, IncompleteTemplatesFallBackToDistance)
 {
     Object root(nullptr);

@@ -121,10 +121,16 @@ TEST(ResiduePool, PhosphodiesterLinkRunsFromO3ToP)
     Atom3d* p = AddAtom(second, "P", "P", Point3d(1.6, 0, 0));
     EXPECT_TRUE(Pool().BondBetweenResidues(second, first));
     EXPECT_EQ(p->GetNumAttached(), 1);
+    p->SetXYZ(Point3d(5, 0, 0));
+    Residue* distant = Pool().CreateResidue(&chain, "U");
+    AddAtom(second, "O3'", "O", Point3d(0, 5, 0));
+    AddAtom(distant, "P", "P", Point3d(0, 10, 0));
+    EXPECT_FALSE(Pool().BondBetweenResidues(distant, second));
+    distant->SetParent(nullptr);
+    delete distant;
 
     // Without P nothing links; an N after a residue without C is not linked to its O3'.
     Residue* third = Pool().CreateResidue(&chain, "G");
-    AddAtom(second, "O3'", "O", Point3d(3, 0, 0));
     EXPECT_FALSE(Pool().BondBetweenResidues(third, second));
     AddAtom(third, "N", "N", Point3d(3.5, 0, 0));
     EXPECT_FALSE(Pool().BondBetweenResidues(third, second));
