@@ -2,6 +2,7 @@
 #include "datamodel/structure/SchematicGeometry.h"
 
 #include "core/DisplayList3D.h"
+#include "datamodel/structure/ChainGeometry.h"
 
 namespace Halcyne::Protein {
 
@@ -156,6 +157,26 @@ void PlanSchematic(const std::vector<SchematicResidue>& residues, bool chainSele
         }
         piece.points = points;
         pieces.push_back(std::move(piece));
+    }
+}
+
+void AddSchematic(const std::vector<SchematicResidue>& residues, bool chainSelected, uint32_t chainID,
+                  Tessellation tessellation, DisplayList3D& list)
+{
+    std::vector<SchematicPiece> pieces;
+    PlanSchematic(residues, chainSelected, chainID, list, pieces);
+    const OIDArray noIDs;
+    ColorArray colors;
+    for (SchematicPiece& piece : pieces) {
+        const int c = static_cast<int>(piece.points.size());
+        if (piece.kind == SchematicPiece::Arrow) {
+            DisplayArrow(piece.points, c, 3.8, 1.9, 1.3, 0.3, 4, 3, piece.color, chainID, list);
+            continue;
+        }
+        colors.assign(piece.points.size(), piece.color);
+        DisplaySplineTube(piece.points, colors, c, piece.hasStart ? &piece.start : nullptr,
+                          piece.hasEnd ? &piece.end : nullptr, tessellation.steps, tessellation.sides, 0.4, 2.0, 3,
+                          chainID, noIDs, list);
     }
 }
 

@@ -73,5 +73,11 @@ struct SchematicPiece {
 void PlanSchematic(const std::vector<SchematicResidue>& residues, bool chainSelected, uint32_t chainID,
                    DisplayList3D& list, std::vector<SchematicPiece>& pieces);
 
+// The whole cartoon: the planned helices, then each strand of more than two points as an arrow
+// (3.8, 1.9, 1.3, 0.3; 4 samples, 3 smoothing passes) and each coil or turn as a tube of
+// radius 0.4 (tangent scale 2, 3 smoothing passes) with the schematic tessellation.
+void AddSchematic(const std::vector<SchematicResidue>& residues, bool chainSelected, uint32_t chainID,
+                  Tessellation tessellation, DisplayList3D& list);
+
 } // namespace Protein
 } // namespace Halcyne

@@ -222,3 +222,16 @@ TEST(SchematicPlan, FewerThanThreeResiduesDrawNothing)
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_TRUE(pieces.empty());
 }
+
+TEST(SchematicDrawing, HelixCylinderStrandArrowAndCoilTubes)
+{
+    DisplayList3D list;
+    AddSchematic(Residues("CCCHHHHCCEEECC"), false, 3, Tessellation{8, 8}, list);
+    EXPECT_EQ(list.GetNumOpaqueCylinders(), 1);
+    EXPECT_EQ(list.GetNumCones(), 2);
+    // Three coil tubes and one arrow.
+    ASSERT_EQ(list.GetNumOpaqueTriangleMeshes(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list.GetOpaqueTriangleMesh(i).GetID(), 3u);
+    EXPECT_EQ(list.GetOpaqueTriangleMesh(2).GetNumVertices(), 8 * 3 * 2 + 12); // M = 3 (n - 1)
+}
