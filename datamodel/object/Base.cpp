@@ -1,0 +1,218 @@
+// Object identifiers, class identity and the deep-copy protocol of Base.
+#include "datamodel/object/Base.h"
+
+#include "platform/DeepStack.h"
+
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace Halcyne {
+
+namespace {
+
+using OIDTable = std::unordered_map<uint32_t, Base*>;
+using CopyMap = std::unordered_map<const Base*, Base*>;
+
+// Plain data, constant-initialised: valid before any static object of any library is built.
+struct IdentityState {
+    bool useOIDs = true;
+    uint32_t lastOID = 0;
+    OIDTable* table = nullptr;
+    CopyMap* copyMap = nullptr;
+    unsigned copyDepth = 0;
+};
+constinit IdentityState identity;
+
+// Frees the table when the library unloads; removals after that find no table.
+struct OIDTableExit {
+    ~OIDTableExit()
+    {
+        delete identity.table;
+        identity.table = nullptr;
+    }
+};
+OIDTableExit oidTableExit;
+
+} // namespace
+
+HALCYNE_IMPLEMENT_PROTOTYPE(Base)
+IMPLEMENT_RUNTIMECLASS(Base, CObject, dataModelSchema, &Base::CreateObject)
+const char* const Base::className = "XXBase";
+
+CObject* Base::CreateObject()
+{
+    return new Base;
+}
+
+Base::Base() : m_oid(AddOID(this)) {}
+
+Base::Base(const Base& other) : CObject(other), Catalog(other), m_oid(AddOID(this)) {}
+
+Base::~Base()
+{
+    RemoveOID(m_oid);
+}
+
+uint32_t Base::AddOID(Base* object)
+{
+    if (identity.lastOID == std::numeric_limits<uint32_t>::max())
+        throw std::overflow_error("object identifiers exhausted");
+    const uint32_t oid = ++identity.lastOID;
+    if (identity.useOIDs) {
+        if (identity.table == nullptr)
+            identity.table = new OIDTable;
+        identity.table->emplace(oid, object);
+    }
+    return oid;
+}
+
+uint32_t Base::LastOIDForTesting()
+{
+    return identity.lastOID;
+}
+
+void Base::SetLastOIDForTesting(uint32_t oid)
+{
+    identity.lastOID = oid;
+}
+
+void Base::RemoveOID(uint32_t oid)
+{
+    if (identity.useOIDs && identity.table != nullptr)
+        identity.table->erase(oid);
+}
+
+Base* Base::GetObject(uint32_t oid)
+{
+    // Identifiers resolve only through the table, never as addresses.
+    if (oid == 0 || identity.table == nullptr)
+        return nullptr;
+    const auto it = identity.table->find(oid);
+    return it != identity.table->end() ? it->second : nullptr;
+}
+
+void Base::EnableOIDValidation(bool on)
+{
+    if (identity.useOIDs)
+        identity.useOIDs = on;
+}
+
+void Base::Serialize(CArchive&) {}
+
+const Base* Base::GetClassInstance() const
+{
+    return classInstance;
+}
+
+const char* Base::GetClassName() const
+{
+    return className;
+}
+
+unsigned Base::GetClassType() const
+{
+    return classType;
+}
+
+bool Base::IsA(unsigned type) const
+{
+    return type == classType;
+}
+
+std::string Base::GetCommonName() const
+{
+    std::string name = GetClassName();
+    if (name.size() >= 2 && (name[0] == 'x' || name[0] == 'X') && (name[1] == 'x' || name[1] == 'X'))
+        name.erase(0, 2);
+    return name;
+}
+
+std::unique_ptr<Base> Base::ShallowCopy() const
+{
+    return std::unique_ptr<Base>(new Base(*this));
+}
+
+void Base::DeepenShallowCopy() {}
+void Base::SetEventMask(unsigned, unsigned short) {}
+void Base::UnsetEventMask(unsigned, unsigned short) {}
+void Base::ClearEventMask() {}
+
+bool Base::IsEventMaskSet(unsigned, unsigned short) const
+{
+    return false;
+}
+
+Base* Base::Copy() const
+{
+    std::unique_ptr<CopyMap> ownedMap;
+    if (identity.copyMap == nullptr) {
+        ownedMap = std::make_unique<CopyMap>();
+        identity.copyMap = ownedMap.get();
+    }
+    struct MapRelease {
+        bool owner;
+        ~MapRelease()
+        {
+            if (owner)
+                identity.copyMap = nullptr;
+        }
+    } release{ownedMap != nullptr};
+
+    if (const auto it = identity.copyMap->find(this); it != identity.copyMap->end())
+        return it->second;
+
+    // Copies nest along the references they follow (children, bonded atoms): run deep ones
+    // where the stack holds them.
+    Base* result = nullptr;
+    RunNested(identity.copyDepth, [&] {
+        ++identity.copyDepth;
+        struct DepthRelease {
+            ~DepthRelease() { --identity.copyDepth; }
+        } depthRelease;
+        std::unique_ptr<Base> copy = ShallowCopy();
+        if (!copy)
+            return;
+        (*identity.copyMap)[this] = copy.get();
+        copy->DeepenShallowCopy();
+        result = copy.release();
+    });
+    return result;
+}
+
+int Base::SetCommonName(const char* commonName) const
+{
+    if (commonName != nullptr && *commonName != '\0')
+        ClassNameTable::AddCommonClassName(GetClassName(), commonName);
+    return 0;
+}
+
+const Base* Base::FindClassInstance(const char* name)
+{
+    return name != nullptr ? ClassNameTable::FindInstance(name) : nullptr;
+}
+
+unsigned Base::FindClassType(const char* name)
+{
+    return name != nullptr ? ClassNameTable::FindType(name) : 0;
+}
+
+std::string Base::GetCommonName(const char* name)
+{
+    const Base* prototype = FindClassInstance(name);
+    return prototype != nullptr ? prototype->GetCommonName() : std::string();
+}
+
+std::string Base::GetClassHierarchyName() const
+{
+    return "Base";
+}
+
+void Base::BuildClassHierarchy(ClassHierarchy& hierarchy) const
+{
+    hierarchy.AddClass("Base");
+}
+
+void Base::GetSetObjectProperties(PropertyArchive&) {}
+
+} // namespace Halcyne

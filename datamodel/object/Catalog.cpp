@@ -1,0 +1,29 @@
+// The record operations of the persistence interface; the archive does the work.
+#include "datamodel/object/Catalog.h"
+
+#include "datamodel/object/PropertyArchive.h"
+#include "platform/Object.h"
+
+namespace Halcyne {
+
+void Catalog::WriteProperties(PropertyArchive& archive, uint32_t oid)
+{
+    archive.WriteRecord(*this, oid);
+}
+
+std::unique_ptr<CObject> Catalog::ReadProperties(PropertyArchive& archive)
+{
+    return archive.ReadTopRecord();
+}
+
+int Catalog::GetNumberOfProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType saved = archive.GetMethodType();
+    archive.SetMethodType(PropertyArchive::CountProperties);
+    archive.ResetNumberOfProperties();
+    GetSetObjectProperties(archive);
+    archive.SetMethodType(saved);
+    return archive.GetNumberOfProperties();
+}
+
+} // namespace Halcyne

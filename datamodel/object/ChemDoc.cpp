@@ -1,0 +1,449 @@
+// ChemDoc: document content, checkpoints, extents and options.
+#include "datamodel/object/ChemDoc.h"
+
+#include "core/DisplayList3D.h"
+#include "core/LinePrimitives.h"
+#include "datamodel/object/DataModelHooks.h"
+#include "datamodel/object/Geometric.h"
+#include "datamodel/object/Geometric2d.h"
+#include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/SchemaDictionaryArchive.h"
+#include "datamodel/object/TreeIterators.h"
+#include "datamodel/object/TreeRoot.h"
+#include "platform/Archive.h"
+
+#include <cstring>
+
+namespace Halcyne {
+
+IMPLEMENT_SERIAL(ChemDoc, CObject, dataModelSchema)
+
+const char* const CSchemaException::message =
+    "Unable to read this file saved from a newer version of the ZEL Tessaron Viewer!";
+
+CSchemaException::CSchemaException(int cause) : CArchiveException(cause)
+{
+    m_message = message;
+}
+
+namespace {
+
+constexpr int32_t propertyStreamVersion = 0x40000;
+constexpr int32_t objectGraphVersion = 0x20000;
+constexpr uint32_t documentSchema = 10;
+
+// The root of a copied tree, which is a TreeRoot when the original was one.
+std::unique_ptr<TreeRoot> CopyTree(const TreeRoot& root)
+{
+    TreeNode* copy = root.TreeCopy();
+    if (copy == nullptr)
+        return nullptr;
+    if (!copy->IsA(TreeRoot::classType)) {
+        delete copy;
+        return nullptr;
+    }
+    return std::unique_ptr<TreeRoot>(static_cast<TreeRoot*>(copy));
+}
+
+} // namespace
+
+DataModelOptions& ChemDoc::DefaultOptions()
+{
+    static DataModelOptions options;
+    return options;
+}
+
+ChemDoc::ChemDoc()
+    : m_root(std::make_unique<TreeRoot>()), m_matrix(std::make_unique<Matrix4x4>(Matrix4x4::IdentityMatrix)),
+      m_options(DefaultOptions())
+{
+}
+
+ChemDoc::ChemDoc(const ChemDoc& other) : CObject(), m_options(other.m_options)
+{
+    if (other.m_root != nullptr)
+        m_root = CopyTree(*other.m_root);
+    if (other.m_matrix != nullptr)
+        m_matrix = std::make_unique<Matrix4x4>(*other.m_matrix);
+    if (m_root == nullptr)
+        m_root = std::make_unique<TreeRoot>();
+    if (m_matrix == nullptr)
+        m_matrix = std::make_unique<Matrix4x4>(Matrix4x4::IdentityMatrix);
+}
+
+ChemDoc::~ChemDoc() = default;
+
+std::unique_ptr<TreeRoot> ChemDoc::SetTreeRoot(std::unique_ptr<TreeRoot> root)
+{
+    std::swap(root, m_root);
+    return root;
+}
+
+// Checkpoints
+
+std::unique_ptr<ChemDoc> ChemDoc::CreateCheckpoint() const
+{
+    return std::unique_ptr<ChemDoc>(new ChemDoc(*this));
+}
+
+bool ChemDoc::RestoreCheckpoint(const ChemDoc* checkpoint)
+{
+    if (checkpoint == nullptr || checkpoint == this || checkpoint->m_root == nullptr)
+        return true;
+    std::unique_ptr<TreeRoot> root = CopyTree(*checkpoint->m_root);
+    if (root == nullptr)
+        return true;
+    m_root = std::move(root);
+    *m_matrix = *checkpoint->m_matrix;
+    m_options = checkpoint->m_options;
+    return true;
+}
+
+void ChemDoc::ReplaceChemDoc(const ChemDoc* other)
+{
+    if (other == nullptr || other == this || other->m_root == nullptr || other->m_matrix == nullptr)
+        return;
+    std::unique_ptr<TreeRoot> root = CopyTree(*other->m_root);
+    if (root == nullptr)
+        return;
+    m_root = std::move(root);
+    *m_matrix = *other->m_matrix;
+    other->GetOptions(m_options);
+}
+
+void ChemDoc::ReplaceTreeRoot(const TreeRoot* root)
+{
+    if (root == nullptr || root == m_root.get())
+        return;
+    if (std::unique_ptr<TreeRoot> copy = CopyTree(*root))
+        m_root = std::move(copy);
+}
+
+// Content
+
+void ChemDoc::Serialize(CArchive& ar)
+{
+    PreProcess(ar);
+    if (ar.IsStoring())
+        Store(ar);
+    else
+        Load(ar);
+    PostProcess(ar);
+}
+
+void ChemDoc::PreProcess(CArchive&) {}
+
+void ChemDoc::Store(CArchive& ar)
+{
+    ar << std::string(GetHeader()) << version << documentSchema;
+    ar.SetObjectSchema(documentSchema);
+    {
+        SchemaDictionaryArchive archive(ar);
+        archive.AddOIDMapEntry(m_root->GetOID(), m_root->GetOID());
+        m_root->WriteProperties(archive, m_root->GetOID());
+    }
+    ar << GetViewSize() << static_cast<int32_t>(GetProjection()) << static_cast<int32_t>(GetGraphQuality());
+    const Color background = GetBkColor();
+    ar << background.GetR() << background.GetG() << background.GetB() << uint8_t(0);
+    ar << static_cast<uint8_t>(GetDepthCue() ? 1 : 0) << static_cast<uint8_t>(GetStereo() ? 1 : 0);
+    ar << *m_matrix;
+}
+
+int ChemDoc::FindAndReadHeader(CArchive& ar)
+{
+    const char* header = GetHeader();
+    const int length = static_cast<int>(std::strlen(header));
+    int read = 0;
+    int match = 0;
+    for (;;) {
+        char c = 0;
+        if (ar.Read(&c, 1) != 1)
+            return -1;
+        ++read;
+        if (c == header[match]) {
+            if (++match == length)
+                return read - length;
+        } else {
+            match = c == header[0] ? 1 : 0;
+        }
+    }
+}
+
+ChemDoc::ViewBlock ChemDoc::ReadViewBlock(CArchive& ar, bool withStereo)
+{
+    ViewBlock view;
+    uint8_t rgba[4] = {};
+    uint8_t depthCue = 0;
+    ar >> view.viewSize >> view.projection >> view.quality;
+    ar.ReadExact(rgba, 4);
+    ar >> depthCue;
+    view.background = Color(rgba[0], rgba[1], rgba[2], rgba[3]);
+    view.depthCue = depthCue != 0;
+    if (withStereo) {
+        uint8_t stereo = 0;
+        ar >> stereo;
+        view.stereo = stereo != 0;
+        view.hasStereo = true;
+    }
+    return view;
+}
+
+void ChemDoc::ApplyViewBlock(const ViewBlock& view)
+{
+    SetViewSize(view.viewSize);
+    SetProjection(view.projection);
+    SetGraphQuality(view.quality);
+    SetBkColor(view.background);
+    SetDepthCue(view.depthCue);
+    if (view.hasStereo)
+        SetStereo(view.stereo);
+}
+
+void ChemDoc::Load(CArchive& ar)
+{
+    if (FindAndReadHeader(ar) < 0)
+        throw CArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    int32_t fileVersion = 0;
+    ar >> fileVersion;
+    if (fileVersion > static_cast<int32_t>(version))
+        throw CSchemaException(CArchiveException::badSchema);
+    if (fileVersion <= 0)
+        throw CArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+
+    // Everything is read into new objects first; the document changes only when all was read.
+    std::unique_ptr<TreeRoot> root;
+    Matrix4x4 matrix(Matrix4x4::IdentityMatrix);
+    ViewBlock view;
+    const uint32_t schemaBefore = ar.GetObjectSchema();
+    try {
+        if (fileVersion >= propertyStreamVersion) {
+            if (fileVersion >= static_cast<int32_t>(version)) {
+                uint32_t schema = 0;
+                ar >> schema;
+                ar.SetObjectSchema(schema);
+            }
+            root = ReadTreeRoot(ar);
+            view = ReadViewBlock(ar, true);
+            ar >> matrix;
+        } else if (fileVersion >= objectGraphVersion) {
+            root = ReadOldTreeRoot(ar);
+            view = ReadViewBlock(ar, true);
+            ar >> matrix;
+        } else {
+            ar >> matrix;
+            root = ReadOldTreeRoot(ar);
+            view = ReadViewBlock(ar, false);
+        }
+    } catch (...) {
+        ar.SetObjectSchema(schemaBefore);
+        throw;
+    }
+    m_root = std::move(root);
+    *m_matrix = matrix;
+    ApplyViewBlock(view);
+}
+
+std::unique_ptr<TreeRoot> ChemDoc::ReadTreeRoot(CArchive& ar)
+{
+    std::unique_ptr<CObject> object;
+    {
+        SchemaDictionaryArchive archive(ar);
+        object = Catalog::ReadProperties(archive);
+    }
+    auto* root = dynamic_cast<TreeRoot*>(object.get());
+    if (root == nullptr)
+        throw CArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    object.release();
+    return std::unique_ptr<TreeRoot>(root);
+}
+
+std::unique_ptr<TreeRoot> ChemDoc::ReadOldTreeRoot(CArchive& ar)
+{
+    std::unique_ptr<CObject> object;
+    (void)ar;
+    AfxThrowNotSupportedException();
+    auto* root = dynamic_cast<TreeRoot*>(object.get());
+    if (root == nullptr)
+        throw CArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    object.release();
+    return std::unique_ptr<TreeRoot>(root);
+}
+
+void ChemDoc::PostProcess(CArchive& ar)
+{
+    // Documents of object schema 7 and below kept 2-D annotations in view units.
+    if (!ar.IsLoading() || ar.GetObjectSchema() > 7 || DataModelHooks::decoratedAnnotationType == 0)
+        return;
+    OrdCollection annotations;
+    m_root->GetApplicableObjects(annotations, DataModelHooks::decoratedAnnotationType);
+    const double scale = GetViewSize();
+    for (int i = 0; i < annotations.GetSize(); ++i) {
+        Object* o = annotations[i];
+        if (o == nullptr || !o->IsA(Geometric2d::classType))
+            continue;
+        auto* annotation = static_cast<Geometric2d*>(o);
+        const Point2d xy = annotation->GetXY();
+        annotation->SetXY(Point2d(xy.GetX() * scale, xy.GetY() * scale));
+    }
+}
+
+// Drawing and geometry
+
+void ChemDoc::Display(DisplayList3D& list, bool selectedOnly) const
+{
+    m_root->DisplayAll(list, selectedOnly);
+}
+
+void ChemDoc::DisplayExtents(DisplayList3D& list, bool selectedOnly) const
+{
+    m_root->DisplayAllExtents(list, selectedOnly);
+}
+
+std::vector<Point3d> ChemDoc::ExtentPoints(bool selectedOnly) const
+{
+    DisplayList3D list;
+    list.SetRenderMode(DisplayList3D::Fast);
+    m_root->DisplayAllExtents(list, selectedOnly);
+    DisplayList3D::DotArray dots;
+    list.GetPickDots(dots);
+    std::vector<Point3d> points;
+    points.reserve(dots.size());
+    for (const DotPrimitive& dot : dots)
+        points.push_back(m_matrix->Transform(dot.GetCoord()));
+    return points;
+}
+
+Point3d ChemDoc::GetBoundingBox(Point3d& minimum, Point3d& maximum, bool selectedOnly) const
+{
+    const std::vector<Point3d> points = ExtentPoints(selectedOnly);
+    if (points.empty()) {
+        minimum = maximum = Point3d(0, 0, 0);
+        return Point3d(0, 0, 0);
+    }
+    minimum = Point3d::maximum;
+    maximum = Point3d::minimum;
+    double sum[3] = {0, 0, 0};
+    for (const Point3d& p : points) {
+        minimum.Minimum(p);
+        maximum.Maximum(p);
+        sum[0] += p.GetX();
+        sum[1] += p.GetY();
+        sum[2] += p.GetZ();
+    }
+    const double n = double(points.size());
+    return Point3d(sum[0] / n, sum[1] / n, sum[2] / n);
+}
+
+Point3d ChemDoc::GetCenterOfGeometry() const
+{
+    Point3d minimum, maximum;
+    return GetBoundingBox(minimum, maximum, false);
+}
+
+void ChemDoc::Center(bool selectedOnly)
+{
+    Point3d minimum, maximum;
+    const Point3d centre = GetBoundingBox(minimum, maximum, selectedOnly);
+    Matrix4x4 translation;
+    translation.SetTranslation(centre * -1.0);
+    *m_matrix *= translation;
+}
+
+void ChemDoc::FitToScreen(bool selectedOnly)
+{
+    Point3d minimum, maximum;
+    GetBoundingBox(minimum, maximum, selectedOnly);
+    Matrix4x4 translation;
+    translation.SetTranslation((minimum + maximum) * -0.5);
+    *m_matrix *= translation;
+    const double dx = maximum.GetX() - minimum.GetX();
+    const double dy = maximum.GetY() - minimum.GetY();
+    const double dz = maximum.GetZ() - minimum.GetZ();
+    double size = 0;
+    if (dx > dy && dx > dz)
+        size = dx;
+    else
+        size = dz >= dy ? dz : dy;
+    if (size < 1.0)
+        size = 5.0;
+    SetViewSize(size + 5.0);
+}
+
+void ChemDoc::ApplyMatrix()
+{
+    DescendentIterator it(m_root.get(), Geometric::classType, false);
+    while (Object* o = it.GetNext()) {
+        auto* g = static_cast<Geometric*>(o);
+        g->SetXYZ(m_matrix->Transform(g->GetXYZ()));
+    }
+    m_matrix->SetIdentity();
+}
+
+void ChemDoc::SetSelectCallBack(unsigned classType, bool doRegister, EventCallback callback, void* data)
+{
+    DescendentIterator it(m_root.get(), classType, false);
+    while (Object* o = it.GetNext()) {
+        if (doRegister)
+            o->RegisterEvent(TreeNode::classType, TreeNode::SelectionChanged, callback, false, data, nullptr);
+        else
+            o->UnregisterEvent(TreeNode::classType, TreeNode::SelectionChanged, callback, false, data, nullptr);
+    }
+}
+
+// Options
+
+void ChemDoc::GetOptions(DataModelOptions& options) const
+{
+    options = m_options;
+    options.SetModelMatrix(*m_matrix);
+    options.SetSyncronizeViews(DefaultOptions().GetSyncronizeViews());
+}
+
+void ChemDoc::SetOptions(const DataModelOptions& options)
+{
+    m_options = options;
+    *m_matrix = options.GetModelMatrix();
+    DefaultOptions().SetSyncronizeViews(options.GetSyncronizeViews());
+}
+
+void ChemDoc::GetDefaultOptions(DataModelOptions& options)
+{
+    options = DefaultOptions();
+}
+
+void ChemDoc::SetDefaultOptions(const DataModelOptions& options)
+{
+    DefaultOptions() = options;
+}
+
+void ChemDoc::GetGraphAttr(GraphicsAttributes& attributes) const
+{
+    m_options.GetGraphicsAttributes(attributes);
+    attributes.SetMatrix(*m_matrix);
+}
+
+GraphicsAttributes ChemDoc::GetDefGraphAttr()
+{
+    GraphicsAttributes attributes;
+    DefaultOptions().GetGraphicsAttributes(attributes);
+    return attributes;
+}
+
+void ChemDoc::SetDefGraphAttr(const GraphicsAttributes& attributes)
+{
+    DefaultOptions().SetGraphicsAttributes(attributes);
+}
+
+LightSource ChemDoc::GetLightSource(int i) const
+{
+    return LightSource(m_options.GetLightingDirection(i), m_options.GetLightingColor(i), m_options.GetLightEnabled(i));
+}
+
+void ChemDoc::SetLightSource(int i, const LightSource& light)
+{
+    m_options.SetLightingDirection(i, light.GetPosition());
+    m_options.SetLightingColor(i, light.GetColor());
+    m_options.SetLightEnabled(i, light.GetEnabled());
+}
+
+} // namespace Halcyne

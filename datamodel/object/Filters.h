@@ -1,0 +1,222 @@
+// The filter kinds: predicates on objects by children, element, label, identifier, property
+// text, distance, selection, visibility and class, and and/or combinations of filters.
+#pragma once
+
+#include "datamodel/object/Filter.h"
+#include "datamodel/structure/ElementType.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Halcyne {
+
+class OrdCollection;
+template <typename T> class Pattern;
+
+using ClassTypeArray = std::vector<unsigned>;
+
+class FilterChildren : public Filter {
+public:
+    explicit FilterChildren(FilterMode mode = Include);
+    FilterChildren(const Filter& inner, FilterMode mode = Include);
+    FilterChildren(const FilterChildren& other);
+    FilterChildren& operator=(const FilterChildren& other);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+    virtual bool IsValidObject(const Object* o) const;
+
+private:
+    std::unique_ptr<Filter> m_inner;
+};
+
+class FilterElement : public Filter {
+public:
+    explicit FilterElement(FilterMode mode = Include);
+    FilterElement(ElementType type, FilterMode mode = Include);
+    FilterElement(const ElementType* types, int count, FilterMode mode = Include);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+    virtual bool IsValidObject(const Object* o) const;
+
+private:
+    std::vector<ElementType> m_types;
+};
+
+class FilterExpression : public Filter {
+public:
+    enum Operator : int32_t { And = 0, Or = 1 };
+
+    FilterExpression(const Filter& left, Operator op, const Filter& right, FilterMode mode = Include);
+    FilterExpression(const FilterExpression& other);
+    FilterExpression& operator=(const FilterExpression& other);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+
+private:
+    std::unique_ptr<Filter> m_left;
+    Operator m_operator;
+    std::unique_ptr<Filter> m_right;
+};
+
+class FilterId : public Filter {
+public:
+    explicit FilterId(FilterMode mode = Include);
+    FilterId(int id, FilterMode mode = Include);
+    FilterId(const Filter& pre, int id, FilterMode mode = Include);
+    FilterId(const int* ids, int count, FilterMode mode = Include);
+    FilterId(const Filter& pre, const int* ids, int count, FilterMode mode = Include);
+    FilterId(const std::string& id, FilterMode mode = Include);
+    FilterId(const Filter& pre, const std::string& id, FilterMode mode = Include);
+    FilterId(const std::vector<std::string>& ids, FilterMode mode = Include);
+    FilterId(const Filter& pre, const std::vector<std::string>& ids, FilterMode mode = Include);
+    FilterId(const FilterId& other);
+    FilterId& operator=(const FilterId& other);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+
+private:
+    std::unique_ptr<Filter> m_pre;
+    std::vector<int32_t> m_ids;
+};
+
+class FilterLabel : public Filter {
+public:
+    explicit FilterLabel(FilterMode mode = Include);
+    FilterLabel(const std::string& pattern, FilterMode mode = Include);
+    FilterLabel(const Filter& pre, const std::string& pattern, FilterMode mode = Include);
+    FilterLabel(const std::vector<std::string>& patterns, FilterMode mode = Include);
+    FilterLabel(const Filter& pre, const std::vector<std::string>& patterns, FilterMode mode = Include);
+    FilterLabel(const FilterLabel& other);
+    FilterLabel& operator=(const FilterLabel& other);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+    // The label begins with the pattern (case-sensitive); an empty pattern matches everything.
+    virtual bool CheckMatchingString(const std::string& pattern, const std::string& label) const;
+    virtual bool CheckExactMatchingString(const std::string& pattern, const std::string& label) const;
+
+private:
+    // Strips enclosing double quotes from each pattern and marks it for exact matching.
+    void BuildFlagArray();
+
+    std::unique_ptr<Filter> m_pre;
+    std::vector<std::string> m_patterns;
+    std::vector<uint8_t> m_exact;
+};
+
+class FilterProperty : public Filter {
+public:
+    explicit FilterProperty(FilterMode mode = Include);
+    FilterProperty(const std::string& name, const std::string& value, FilterMode mode = Include);
+    FilterProperty(const std::string& name, const Pattern<std::string>& pattern, FilterMode mode = Include);
+    FilterProperty(const FilterProperty& other);
+    FilterProperty& operator=(const FilterProperty& other);
+    ~FilterProperty() override;
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+
+private:
+    std::string m_name;
+    std::string m_value;
+    std::unique_ptr<Pattern<std::string>> m_pattern;
+};
+
+// Accepts geometric objects within the radius (inclusive) of any centre. The centres are kept
+// in a grid, so that a test costs the same whatever their number.
+class FilterRadius : public Filter {
+public:
+    FilterRadius(const OrdCollection& objects, double radius, FilterMode mode = Include);
+    FilterRadius(const FilterRadius& other);
+    FilterRadius& operator=(const FilterRadius& other);
+    ~FilterRadius() override;
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+    virtual bool IsValidObject(const Object* o) const;
+
+private:
+    struct Grid;
+
+    std::vector<float> m_centres; // x, y, z per centre, in member order
+    double m_radius;
+    std::unique_ptr<Grid> m_grid;
+};
+
+class FilterSelection : public Filter {
+public:
+    explicit FilterSelection(bool topOnly = false, FilterMode mode = Include);
+    FilterSelection(const Filter& pre, bool topOnly = false, FilterMode mode = Include);
+    FilterSelection(const FilterSelection& other);
+    FilterSelection& operator=(const FilterSelection& other);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+    virtual bool IsValidObject(const Object* o) const;
+
+private:
+    std::unique_ptr<Filter> m_pre;
+    uint8_t m_topOnly;
+};
+
+class FilterType : public Filter {
+public:
+    explicit FilterType(FilterMode mode = Include);
+    FilterType(unsigned type, FilterMode mode = Include);
+    FilterType(const unsigned* types, int count, FilterMode mode = Include);
+    FilterType(const ClassTypeArray& types, FilterMode mode = Include);
+    FilterType& operator=(const ClassTypeArray& types);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+
+private:
+    ClassTypeArray m_types;
+};
+
+class FilterExactType : public Filter {
+public:
+    explicit FilterExactType(unsigned type, FilterMode mode = Include);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+
+private:
+    unsigned m_type;
+};
+
+class FilterVisible : public Filter {
+public:
+    explicit FilterVisible(bool topOnly = false, FilterMode mode = Include);
+    FilterVisible(const Filter& pre, bool topOnly = false, FilterMode mode = Include);
+    FilterVisible(const FilterVisible& other);
+    FilterVisible& operator=(const FilterVisible& other);
+    std::unique_ptr<Filter> Copy() const override;
+
+protected:
+    bool DoTest(const Object* o) const override;
+    virtual bool IsValidObject(const Object* o) const;
+
+private:
+    std::unique_ptr<Filter> m_pre;
+    uint8_t m_topOnly;
+};
+
+} // namespace Halcyne

@@ -1,0 +1,324 @@
+// Geometric and Geometric3d.
+#include "datamodel/object/Geometric.h"
+
+#include "core/Color.h"
+#include "core/DisplayList3D.h"
+#include "core/LinePrimitives.h"
+#include "core/Matrix4x4.h"
+#include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/TextNumbers.h"
+#include "platform/NumberText.h"
+
+#include <vector>
+
+namespace Halcyne {
+
+HALCYNE_IMPLEMENT_CLASS(Geometric, Object)
+HALCYNE_IMPLEMENT_CLASS(Geometric3d, Geometric)
+
+namespace {
+
+// Index of the coordinate a single-letter property names, or -1.
+int GeometricCoordinate(const std::string& name)
+{
+    if (PropertyNameIs(name, "X"))
+        return 0;
+    if (PropertyNameIs(name, "Y"))
+        return 1;
+    if (PropertyNameIs(name, "Z"))
+        return 2;
+    return -1;
+}
+
+double Coordinate(const Point3d& p, int k)
+{
+    return k == 0 ? p.GetX() : k == 1 ? p.GetY() : p.GetZ();
+}
+
+// Calls visit on every Geometric descendant of the object in pre-order, itself excluded.
+template <typename Visit>
+void ForEachGeometricDescendant(const Object& top, Visit visit)
+{
+    std::vector<std::pair<const Object*, int>> stack{{&top, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next >= node->GetNumChildren()) {
+            stack.pop_back();
+            continue;
+        }
+        Object* child = node->GetChild(next++);
+        if (child == nullptr)
+            continue;
+        if (child->IsA(Geometric::classType))
+            visit(static_cast<Geometric*>(child));
+        stack.emplace_back(child, 0);
+    }
+}
+
+} // namespace
+
+// Geometric
+
+Geometric::Geometric() = default;
+
+Geometric::Geometric(Object* parent) : Object(parent) {}
+
+Geometric::Geometric(const Geometric& other) : Object(other), m_geometricEventMask(0) {}
+
+bool Geometric::IsEventMaskSet(unsigned classType, unsigned short bits) const
+{
+    if (classType == Geometric::classType)
+        return (m_geometricEventMask & bits) != 0;
+    return Object::IsEventMaskSet(classType, bits);
+}
+
+void Geometric::SetEventMask(unsigned classType, unsigned short bits)
+{
+    if (classType == Geometric::classType)
+        m_geometricEventMask = static_cast<uint8_t>(m_geometricEventMask | bits);
+    else
+        Object::SetEventMask(classType, bits);
+}
+
+void Geometric::UnsetEventMask(unsigned classType, unsigned short bits)
+{
+    if (classType == Geometric::classType) {
+        if ((m_geometricEventMask & bits) != 0)
+            m_geometricEventMask = static_cast<uint8_t>(m_geometricEventMask & ~bits);
+    } else {
+        Object::UnsetEventMask(classType, bits);
+    }
+}
+
+void Geometric::ClearEventMask()
+{
+    m_geometricEventMask = 0;
+    Object::ClearEventMask();
+}
+
+void Geometric::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
+{
+    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
+}
+
+Point3d Geometric::GetXYZ() const
+{
+    return Point3d(0, 0, 0);
+}
+
+void Geometric::SetXYZ(const Point3d&)
+{
+    DoNotify(Geometric::classType, Moved);
+}
+
+void Geometric::Rotate(const Point3d& axis, const Point3d& centre, double degrees)
+{
+    Transform(Matrix4x4(axis, centre, degrees));
+}
+
+void Geometric::Rotate(const Point3d& axis, double degrees)
+{
+    const Matrix4x4 rotation(axis, degrees);
+    SetXYZ(rotation.Rotate(GetXYZ()));
+}
+
+void Geometric::Transform(const Matrix4x4& matrix)
+{
+    SetXYZ(matrix.Transform(GetXYZ()));
+}
+
+void Geometric::Translate(const Point3d& offset)
+{
+    SetXYZ(GetXYZ() + offset);
+}
+
+template <typename Move>
+void Geometric::ApplyToTree(Move move)
+{
+    move(*this);
+    ForEachGeometricDescendant(*this, [&](Geometric* g) { move(*g); });
+}
+
+void Geometric::RotateTree(const Point3d& axis, const Point3d& centre, double degrees)
+{
+    ApplyToTree([&](Geometric& g) { g.Rotate(axis, centre, degrees); });
+}
+
+void Geometric::TranslateTree(const Point3d& offset)
+{
+    ApplyToTree([&](Geometric& g) { g.Translate(offset); });
+}
+
+void Geometric::TransformTree(const Matrix4x4& matrix)
+{
+    ApplyToTree([&](Geometric& g) { g.Transform(matrix); });
+}
+
+Point3d Geometric::CalculateCenter() const
+{
+    double sum[3] = {0, 0, 0};
+    long count = 0;
+    ForEachGeometricDescendant(*this, [&](const Geometric* g) {
+        const Point3d p = g->GetXYZ();
+        sum[0] += p.GetX();
+        sum[1] += p.GetY();
+        sum[2] += p.GetZ();
+        ++count;
+    });
+    if (count == 0)
+        return GetXYZ();
+    return Point3d(sum[0] / double(count), sum[1] / double(count), sum[2] / double(count));
+}
+
+void Geometric::CalculateExtents(Point3d& upper, Point3d& lower) const
+{
+    upper = lower = GetXYZ();
+    Point3d high = Point3d::minimum;
+    Point3d low = Point3d::maximum;
+    bool any = false;
+    ForEachGeometricDescendant(*this, [&](const Geometric* g) {
+        const Point3d p = g->GetXYZ();
+        high.Maximum(p);
+        low.Minimum(p);
+        any = true;
+    });
+    if (any) {
+        upper = high;
+        lower = low;
+    }
+}
+
+Point3d Geometric::GetAnnotationXYZ() const
+{
+    Point3d upper, lower;
+    CalculateExtents(upper, lower);
+    return upper;
+}
+
+void Geometric::DisplayJack(const Color& color, uint32_t oid, DisplayList3D& list) const
+{
+    if (list.GetRenderMode() == 0)
+        return;
+    const Point3d p = GetXYZ();
+    const Point3d arms[3] = {Point3d(0.2, 0, 0), Point3d(0, 0.2, 0), Point3d(0, 0, 0.2)};
+    for (const Point3d& d : arms)
+        list.Add(LinePrimitive(p + d, p - d, color, 1, 0));
+    list.Add(DotPrimitive(p, color, 1, oid));
+}
+
+// Property protocol
+
+std::string Geometric::GetPropertyAsString(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, "XYZ")) {
+        const Point3d p = GetXYZ();
+        return FormatText("%.4f %.4f %.4f", p.GetX(), p.GetY(), p.GetZ());
+    }
+    const int k = GeometricCoordinate(name);
+    if (k >= 0)
+        return FormatText("%.4f", Coordinate(GetXYZ(), k));
+    return Object::GetPropertyAsString(name);
+}
+
+bool Geometric::SetPropertyFromString(const std::string& name, const std::string& value)
+{
+    if (name.empty())
+        return false;
+    if (PropertyNameIs(name, "XYZ")) {
+        double v[3];
+        if (!ReadLeadingDoubles(value, v, 3))
+            return false;
+        SetXYZ(Point3d(v[0], v[1], v[2]));
+        return true;
+    }
+    const int k = GeometricCoordinate(name);
+    if (k >= 0) {
+        double v = 0;
+        if (!ReadLeadingDoubles(value, &v, 1))
+            return false;
+        const Point3d p = GetXYZ();
+        double c[3] = {p.GetX(), p.GetY(), p.GetZ()};
+        c[k] = v;
+        SetXYZ(Point3d(c[0], c[1], c[2]));
+        return true;
+    }
+    return Object::SetPropertyFromString(name, value);
+}
+
+ObjectProperty Geometric::GetPropertyAsObjectProperty(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, "XYZ"))
+        return ObjectProperty("XYZ", GetXYZ(), 3, ObjectProperty::Point3dValue);
+    return Object::GetPropertyAsObjectProperty(name);
+}
+
+int Geometric::GetProperties(ObjectPropertyArray& properties) const
+{
+    Object::GetProperties(properties);
+    properties.push_back(GetPropertyAsObjectProperty("XYZ"));
+    return static_cast<int>(properties.size());
+}
+
+// Geometric3d
+
+Geometric3d::Geometric3d() = default;
+
+Geometric3d::Geometric3d(Object* parent) : Geometric(parent) {}
+
+Geometric3d::Geometric3d(const Geometric3d& other) : Geometric(other), m_position(other.m_position) {}
+
+std::unique_ptr<Base> Geometric3d::ShallowCopy() const
+{
+    return std::unique_ptr<Base>(new Geometric3d(*this));
+}
+
+void Geometric::GetSetObjectProperties(PropertyArchive& archive)
+{
+    Object::GetSetObjectProperties(archive);
+}
+
+void Geometric3d::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        if (archive.GetPropertyName() != "XYZ") {
+            Geometric::GetSetObjectProperties(archive);
+            return;
+        }
+        ReadBlock(archive, [this](CArchive& ar) {
+            Point3d p;
+            ar >> p;
+            m_position = p;
+        });
+        return;
+    }
+    Geometric::GetSetObjectProperties(archive);
+    if (method == PropertyArchive::StoreProperties)
+        StoreProperty(archive, GetClassHierarchyName(), "XYZ",
+                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_position; })));
+    else if (method == PropertyArchive::CountProperties)
+        archive.IncrementNumberOfProperties();
+}
+
+void Geometric3d::Serialize(CArchive& ar)
+{
+    Object::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_position;
+    else
+        ar >> m_position;
+}
+
+void Geometric3d::SetXYZ(const Point3d& position)
+{
+    m_position = position;
+    Geometric::SetXYZ(position);
+}
+
+} // namespace Halcyne

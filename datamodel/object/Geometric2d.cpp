@@ -1,0 +1,216 @@
+// Geometric2d.
+#include "datamodel/object/Geometric2d.h"
+
+#include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/TextNumbers.h"
+#include "platform/NumberText.h"
+
+#include <vector>
+
+namespace Halcyne {
+
+HALCYNE_IMPLEMENT_CLASS(Geometric2d, Object)
+
+namespace {
+
+template <typename Visit>
+void ForEach2dDescendant(const Object& top, Visit visit)
+{
+    std::vector<std::pair<const Object*, int>> stack{{&top, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next >= node->GetNumChildren()) {
+            stack.pop_back();
+            continue;
+        }
+        Object* child = node->GetChild(next++);
+        if (child == nullptr)
+            continue;
+        if (child->IsA(Geometric2d::classType))
+            visit(static_cast<const Geometric2d*>(child));
+        stack.emplace_back(child, 0);
+    }
+}
+
+} // namespace
+
+Geometric2d::Geometric2d() = default;
+
+Geometric2d::Geometric2d(Object* parent) : Object(parent) {}
+
+Geometric2d::Geometric2d(const Geometric2d& other) : Object(other), m_position(other.m_position), m_eventMask2d(0) {}
+
+std::unique_ptr<Base> Geometric2d::ShallowCopy() const
+{
+    return std::unique_ptr<Base>(new Geometric2d(*this));
+}
+
+bool Geometric2d::IsEventMaskSet(unsigned classType, unsigned short bits) const
+{
+    if (classType == Geometric2d::classType)
+        return (m_eventMask2d & bits) != 0;
+    return Object::IsEventMaskSet(classType, bits);
+}
+
+void Geometric2d::SetEventMask(unsigned classType, unsigned short bits)
+{
+    if (classType == Geometric2d::classType)
+        m_eventMask2d = static_cast<uint8_t>(m_eventMask2d | bits);
+    else
+        Object::SetEventMask(classType, bits);
+}
+
+void Geometric2d::UnsetEventMask(unsigned classType, unsigned short bits)
+{
+    if (classType == Geometric2d::classType) {
+        if ((m_eventMask2d & bits) != 0)
+            m_eventMask2d = static_cast<uint8_t>(m_eventMask2d & ~bits);
+    } else {
+        Object::UnsetEventMask(classType, bits);
+    }
+}
+
+void Geometric2d::ClearEventMask()
+{
+    m_eventMask2d = 0;
+    Object::ClearEventMask();
+}
+
+void Geometric2d::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
+{
+    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
+}
+
+void Geometric2d::SetXY(const Point2d& position)
+{
+    m_position = position;
+    DoNotify(Geometric2d::classType, Moved);
+}
+
+void Geometric2d::Translate(const Point2d& offset, const Point2d&)
+{
+    Translate(offset);
+}
+
+void Geometric2d::Translate(const Point2d& offset)
+{
+    m_position += offset;
+}
+
+Point2d Geometric2d::CalculateCenter() const
+{
+    double sum[2] = {0, 0};
+    long count = 0;
+    ForEach2dDescendant(*this, [&](const Geometric2d* g) {
+        const Point2d p = g->GetXY();
+        sum[0] += p.GetX();
+        sum[1] += p.GetY();
+        ++count;
+    });
+    if (count == 0)
+        return GetXY();
+    return Point2d(sum[0] / double(count), sum[1] / double(count));
+}
+
+void Geometric2d::CalculateExtents(Point2d& upper, Point2d& lower) const
+{
+    upper = lower = GetXY();
+    Point2d high = Point2d::minimum;
+    Point2d low = Point2d::maximum;
+    bool any = false;
+    ForEach2dDescendant(*this, [&](const Geometric2d* g) {
+        const Point2d p = g->GetXY();
+        high.Maximum(p);
+        low.Minimum(p);
+        any = true;
+    });
+    if (any) {
+        upper = high;
+        lower = low;
+    }
+}
+
+void Geometric2d::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        if (archive.GetPropertyName() != "XY") {
+            Object::GetSetObjectProperties(archive);
+            return;
+        }
+        ReadBlock(archive, [this](CArchive& ar) {
+            Point2d p;
+            ar >> p;
+            m_position = p;
+        });
+        return;
+    }
+    Object::GetSetObjectProperties(archive);
+    if (method == PropertyArchive::StoreProperties)
+        StoreProperty(archive, GetClassHierarchyName(), "XY",
+                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_position; })));
+    else if (method == PropertyArchive::CountProperties)
+        archive.IncrementNumberOfProperties();
+}
+
+void Geometric2d::Serialize(CArchive& ar)
+{
+    Object::Serialize(ar);
+}
+
+std::string Geometric2d::GetPropertyAsString(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    const Point2d p = GetXY();
+    if (PropertyNameIs(name, "XY"))
+        return FormatText("%.4f %.4f", p.GetX(), p.GetY());
+    if (PropertyNameIs(name, "X"))
+        return FormatText("%.4f", p.GetX());
+    if (PropertyNameIs(name, "Y"))
+        return FormatText("%.4f", p.GetY());
+    return Object::GetPropertyAsString(name);
+}
+
+bool Geometric2d::SetPropertyFromString(const std::string& name, const std::string& value)
+{
+    if (name.empty())
+        return false;
+    if (PropertyNameIs(name, "XY")) {
+        double v[2];
+        if (!ReadLeadingDoubles(value, v, 2))
+            return false;
+        SetXY(Point2d(v[0], v[1]));
+        return true;
+    }
+    const bool isX = PropertyNameIs(name, "X");
+    if (isX || PropertyNameIs(name, "Y")) {
+        double v = 0;
+        if (!ReadLeadingDoubles(value, &v, 1))
+            return false;
+        const Point2d p = GetXY();
+        SetXY(isX ? Point2d(v, p.GetY()) : Point2d(p.GetX(), v));
+        return true;
+    }
+    return Object::SetPropertyFromString(name, value);
+}
+
+ObjectProperty Geometric2d::GetPropertyAsObjectProperty(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, "XY"))
+        return ObjectProperty("XY", GetXY(), 3, ObjectProperty::Point2dValue);
+    return Object::GetPropertyAsObjectProperty(name);
+}
+
+int Geometric2d::GetProperties(ObjectPropertyArray& properties) const
+{
+    Object::GetProperties(properties);
+    properties.push_back(GetPropertyAsObjectProperty("XY"));
+    return static_cast<int>(properties.size());
+}
+
+} // namespace Halcyne

@@ -1,0 +1,61 @@
+// The storage of a SetCollection: members with a 32-bit value each (the member's OID), kept in
+// insertion order and found through an open-addressing index that grows with the table.
+// Removed members leave a hole until the next insertion compacts the order, so that positions
+// handed out by a walk stay valid while members are removed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Halcyne {
+
+class Object;
+
+class MemberTable {
+public:
+    struct Entry {
+        const Object* key; // null marks a removed member
+        uint32_t value;
+    };
+
+    MemberTable() = default;
+
+    std::size_t Size() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+
+    // False when the key is already present (its value is left alone).
+    bool Insert(const Object* key, uint32_t value);
+    bool Erase(const Object* key);
+    bool Contains(const Object* key) const { return FindEntry(key) != npos; }
+    // The stored value, or null when absent.
+    uint32_t* Find(const Object* key);
+    void Clear();
+    // Makes room for n members without growing again.
+    void Reserve(std::size_t n);
+
+    // Walk in insertion order. A position is the index of an entry plus 1; 0 ends the walk.
+    std::size_t First() const { return NextFrom(0); }
+    // The live member at or after the position, which then moves past it; null (and position
+    // 0) at the end.
+    Entry* Next(std::size_t& position);
+    const Entry* Next(std::size_t& position) const;
+
+private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    static constexpr uint32_t emptySlot = 0;
+    static constexpr uint32_t removedSlot = 0xFFFFFFFFu;
+
+    std::size_t NextFrom(std::size_t entryIndex) const;
+    std::size_t FindEntry(const Object* key) const;
+    std::size_t SlotOf(const Object* key) const;
+    void Rebuild(std::size_t capacity);
+    void Compact();
+
+    std::vector<Entry> m_entries;
+    std::vector<uint32_t> m_slots; // entry index + 1, or emptySlot / removedSlot
+    std::size_t m_count = 0;
+    std::size_t m_usedSlots = 0; // live and removed slots together
+};
+
+} // namespace Halcyne

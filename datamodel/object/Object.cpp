@@ -1,0 +1,778 @@
+// Object: attributes, events, the property protocol, drawing frame, colour schemes and searches.
+#include "datamodel/object/Object.h"
+
+#include "core/DisplayList3D.h"
+#include "core/Point3d.h"
+#include "datamodel/object/ClassNameTable.h"
+#include "datamodel/object/Filter.h"
+#include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/TextNumbers.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/NumberText.h"
+
+
+namespace Halcyne {
+
+HALCYNE_IMPLEMENT_CLASS(Object, TreeNode)
+
+namespace {
+
+bool HasSelectPrefix(const std::string& name)
+{
+    return StartsWithNoCase(name, "select");
+}
+
+Object* AsObject(TreeNode* node)
+{
+    return node != nullptr && node->IsA(Object::classType) ? static_cast<Object*>(node) : nullptr;
+}
+
+} // namespace
+
+Object::Object() : m_color(Color::White()) {}
+
+Object::Object(TreeNode* parent) : TreeNode(parent), m_color(Color::White()) {}
+
+Object::Object(const Object& other)
+    : TreeNode(other), m_color(other.m_color), m_label(other.m_label), m_localId(other.m_localId),
+      m_properties(other.m_properties), m_userEventMask(other.m_userEventMask),
+      m_displayStyle(other.m_displayStyle)
+{
+}
+
+Object::~Object() = default;
+
+void Object::AssignAttributes(const Object& other)
+{
+    if (this == &other)
+        return;
+    m_color = other.m_color;
+    m_label = other.m_label;
+    m_localId = other.m_localId;
+    m_properties = other.m_properties;
+    m_userEventMask = other.m_userEventMask;
+    m_displayStyle = other.m_displayStyle;
+}
+
+std::unique_ptr<Base> Object::ShallowCopy() const
+{
+    return std::unique_ptr<Base>(new Object(*this));
+}
+
+const Point3d& Object::DefaultPosition()
+{
+    static const Point3d origin(0, 0, 0);
+    return origin;
+}
+
+// Events
+
+bool Object::IsEventMaskSet(unsigned classType, unsigned short bits) const
+{
+    if (classType == Object::classType)
+        return (m_userEventMask & bits) != 0;
+    return TreeNode::IsEventMaskSet(classType, bits);
+}
+
+void Object::SetEventMask(unsigned classType, unsigned short bits)
+{
+    if (classType == Object::classType)
+        m_userEventMask = static_cast<uint8_t>(m_userEventMask | bits);
+    else
+        TreeNode::SetEventMask(classType, bits);
+}
+
+void Object::UnsetEventMask(unsigned classType, unsigned short bits)
+{
+    if (classType == Object::classType) {
+        if ((m_userEventMask & bits) != 0)
+            m_userEventMask = static_cast<uint8_t>(m_userEventMask & ~bits);
+    } else {
+        TreeNode::UnsetEventMask(classType, bits);
+    }
+}
+
+void Object::ClearEventMask()
+{
+    m_userEventMask = 0;
+    TreeNode::ClearEventMask();
+}
+
+void Object::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
+{
+    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
+}
+
+bool Object::IsVisible() const
+{
+    return TreeNode::IsVisible();
+}
+
+// Attributes
+
+std::string Object::GetLabel() const
+{
+    return m_label;
+}
+
+void Object::SetLabel(const std::string& label)
+{
+    m_label = label;
+    DoNotify(Object::classType, LabelChanged);
+}
+
+int Object::GetID() const
+{
+    return m_localId;
+}
+
+void Object::SetID(int id)
+{
+    m_localId = id;
+    DoNotify(Object::classType, IdChanged);
+}
+
+Color Object::GetColor() const
+{
+    return m_color;
+}
+
+void Object::SetColor(const Color& color)
+{
+    m_color = color;
+}
+
+void Object::SetDefaultColor()
+{
+    m_color = Color::White();
+}
+
+int Object::GetDisplayStyle() const
+{
+    return m_displayStyle;
+}
+
+void Object::SetDisplayStyle(int style)
+{
+    if (static_cast<int>(m_displayStyle) == style)
+        return;
+    m_displayStyle = static_cast<uint8_t>(style);
+    DoNotify(Object::classType, DisplayStyleChanged);
+}
+
+void Object::SetDisplayStyle(int style, unsigned classType, bool recursive, bool selectedOnly)
+{
+    if (IsA(classType) && (!selectedOnly || IsSelected()))
+        SetDisplayStyle(style);
+    if (!recursive)
+        return;
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (Object* child = GetChild(i))
+            child->SetDisplayStyle(style, classType, recursive, selectedOnly);
+    }
+}
+
+void Object::SetTempData(void* data, bool recursive)
+{
+    m_tempData = data;
+    if (!recursive)
+        return;
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (Object* child = GetChild(i))
+            child->SetTempData(data, true);
+    }
+}
+
+// Colour schemes
+
+std::string Object::GetColorScheme() const
+{
+    return {};
+}
+
+int Object::GetColorSchemes(std::vector<std::string>& schemes) const
+{
+    schemes.emplace_back("Color Index");
+    return static_cast<int>(schemes.size());
+}
+
+int Object::GetParentColorSchemes(std::vector<std::string>& schemes) const
+{
+    const Object* parent = GetParent();
+    if (parent != nullptr && parent->TreeNode::GetParent() != nullptr) {
+        schemes.push_back(parent->GetCommonName());
+        parent->GetParentColorSchemes(schemes);
+    }
+    return static_cast<int>(schemes.size());
+}
+
+void Object::SetColorScheme(const std::string& name)
+{
+    if (name.empty() || FindClassInstanceCommon(name) == nullptr)
+        return;
+    const unsigned type = FindClassTypeCommon(name);
+    const Object* holder = this;
+    while (holder != nullptr && !holder->IsA(type))
+        holder = holder->GetParent();
+    if (holder == nullptr)
+        return;
+    static const Color orange(255, 128, 0, 0);
+    const Color table[8] = {Color::White(), Color::Cyan(), orange,         Color::Green(),
+                            Color::Red(),   Color::Blue(), Color::Magenta(), Color::Grey()};
+    const int remainder = holder->GetIndex() % 8;
+    SetColor(remainder < 0 ? Color(0, 0, 0, 0) : table[remainder]);
+}
+
+// Property protocol
+
+std::string Object::GetPropertyAsString(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, "Label") || PropertyNameIs(name, "Name"))
+        return GetLabel();
+    if (PropertyNameIs(name, "ID"))
+        return FormatText("%d", GetID());
+    if (PropertyNameIs(name, "LID"))
+        return FormatText("%d", static_cast<int>(GetLID()));
+    if (PropertyNameIs(name, "Color"))
+        return GetColor().GetRGBString();
+    if (PropertyNameIs(name, "Index"))
+        return FormatText("%d", GetIndex());
+    if (HasSelectPrefix(name))
+        return IsSelected() ? "true" : "false";
+    if (PropertyNameIs(name, "oiv"))
+        return GetInvariant();
+    if (PropertyNameIs(name, "Parent")) {
+        const Object* parent = GetParent();
+        return parent != nullptr ? parent->GetLabel() : std::string();
+    }
+    std::string text = m_properties.GetPropertyAsString(name);
+    if (!text.empty())
+        return text;
+    // A class name gives the path of the nearest object of that class around this one.
+    const unsigned type = FindClassTypeCommon(name);
+    if (type == 0)
+        return {};
+    for (const TreeNode* a = TreeNode::GetParent(); a != nullptr; a = a->GetParent()) {
+        if (a->IsA(type))
+            return a->GetInvariant();
+    }
+    return IsA(type) ? GetInvariant() : std::string();
+}
+
+bool Object::SetPropertyFromString(const std::string& name, const std::string& value)
+{
+    if (name.empty())
+        return false;
+    if (PropertyNameIs(name, "Label") || PropertyNameIs(name, "Name")) {
+        SetLabel(value);
+        return true;
+    }
+    if (PropertyNameIs(name, "ID")) {
+        int id = 0;
+        if (!ReadLeadingInt(value, id))
+            return false;
+        SetID(id);
+        return true;
+    }
+    if (PropertyNameIs(name, "Color")) {
+        Color color = GetColor();
+        color.SetRGB(value);
+        SetColor(color);
+        return true;
+    }
+    if (HasSelectPrefix(name)) {
+        if (PropertyNameIs(value, "all"))
+            SetSelect(true);
+        else if (PropertyNameIs(value, "none"))
+            UnSelect(true);
+        else if (PropertyNameIs(value, "on") || PropertyNameIs(value, "true"))
+            Select(false);
+        else if (PropertyNameIs(value, "off") || PropertyNameIs(value, "false"))
+            UnSelect(false);
+        else
+            return false;
+        return true;
+    }
+    if (PropertyNameIs(name, "Visible")) {
+        if (PropertyNameIs(value, "on"))
+            SetVisible(true);
+        else if (PropertyNameIs(value, "off"))
+            SetInvisible(true);
+        else
+            return false;
+        return true;
+    }
+    if (PropertyNameIs(name, "Style")) {
+        if (PropertyNameIs(value, "None"))
+            SetDisplayStyle(0);
+        else if (PropertyNameIs(value, "Default"))
+            SetDisplayStyle(1);
+        else
+            return false;
+        return true;
+    }
+    if (PropertyNameIs(name, "Parent"))
+        return false;
+    const auto status = m_properties.SetPropertyFromString(name, value, 6);
+    if (status == Property::Created)
+        DoNotify(Object::classType, UserPropertyCreated);
+    return status != Property::NotConverted;
+}
+
+ObjectProperty Object::GetPropertyAsObjectProperty(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, "Label") || PropertyNameIs(name, "Name"))
+        return ObjectProperty("Name", GetLabel(), 3, ObjectProperty::Text);
+    if (PropertyNameIs(name, "ID"))
+        return ObjectProperty("ID", static_cast<long>(GetID()), 3, ObjectProperty::Text);
+    if (PropertyNameIs(name, "Color"))
+        return ObjectProperty("Color", GetColor(), 3, ObjectProperty::ColorValue);
+    if (PropertyNameIs(name, "Parent")) {
+        const Object* parent = GetParent();
+        if (parent == nullptr)
+            return {};
+        return ObjectProperty("Parent", parent->GetLabel(), 1, ObjectProperty::Text);
+    }
+    ObjectProperty found;
+    const int n = m_properties.GetNumProperties();
+    for (int i = 0; i < n; ++i) {
+        const std::string stored = m_properties.GetPropertyName(i);
+        if (EqualsNoCase(stored, name) && m_properties.IsReadable(stored))
+            found = ObjectProperty(stored, GetPropertyAsString(stored), m_properties.IsWritable(stored) ? 3 : 1,
+                                   ObjectProperty::Text);
+    }
+    return found;
+}
+
+int Object::GetProperties(ObjectPropertyArray& properties) const
+{
+    properties.push_back(GetPropertyAsObjectProperty("Name"));
+    properties.push_back(GetPropertyAsObjectProperty("ID"));
+    properties.push_back(GetPropertyAsObjectProperty("Color"));
+    if (GetParent() != nullptr)
+        properties.push_back(GetPropertyAsObjectProperty("Parent"));
+    return static_cast<int>(properties.size());
+}
+
+int Object::GetUserProperties(ObjectPropertyArray& properties) const
+{
+    const int n = m_properties.GetNumProperties();
+    for (int i = 0; i < n; ++i) {
+        const std::string stored = m_properties.GetPropertyName(i);
+        if (!m_properties.IsReadable(stored))
+            continue;
+        properties.emplace_back(stored, GetPropertyAsString(stored), m_properties.IsWritable(stored) ? 3 : 1,
+                                ObjectProperty::Text);
+    }
+    return static_cast<int>(properties.size());
+}
+
+// User properties
+
+bool Object::HasProperty(const std::string& name) const
+{
+    return m_properties.HasProperty(name);
+}
+
+bool Object::GetProperty(const std::string& name, int32_t& value) const
+{
+    return m_properties.GetProperty(name, value);
+}
+
+bool Object::GetProperty(const std::string& name, float& value) const
+{
+    return m_properties.GetProperty(name, value);
+}
+
+bool Object::GetProperty(const std::string& name, const char*& value) const
+{
+    return m_properties.GetProperty(name, value);
+}
+
+bool Object::GetProperty(const std::string& name, Base*& value) const
+{
+    return m_properties.GetProperty(name, value);
+}
+
+bool Object::GetProperty(const std::string& name, int32_t& count, const int32_t*& values) const
+{
+    return m_properties.GetProperty(name, count, values);
+}
+
+bool Object::GetProperty(const std::string& name, int32_t& count, const float*& values) const
+{
+    return m_properties.GetProperty(name, count, values);
+}
+
+bool Object::GetProperty(const std::string& name, int32_t& count, const uint8_t*& values) const
+{
+    return m_properties.GetProperty(name, count, values);
+}
+
+void Object::SetProperty(const std::string& name)
+{
+    m_properties.SetProperty(name);
+    DoNotify(Object::classType, UserPropertySet, name.c_str());
+}
+
+void Object::SetProperty(const std::string& name, int32_t value, unsigned flags)
+{
+    m_properties.SetProperty(name, value, flags);
+    DoNotify(Object::classType, UserPropertySet, name.c_str());
+}
+
+void Object::SetProperty(const std::string& name, float value, unsigned flags)
+{
+    m_properties.SetProperty(name, value, flags);
+    DoNotify(Object::classType, UserPropertySet, name.c_str());
+}
+
+void Object::SetProperty(const std::string& name, const char* value, unsigned flags)
+{
+    m_properties.SetProperty(name, value, flags);
+    DoNotify(Object::classType, UserPropertySet, name.c_str());
+}
+
+void Object::SetProperty(const std::string& name, const Base* value, unsigned flags)
+{
+    m_properties.SetProperty(name, value, flags);
+    DoNotify(Object::classType, UserPropertySet, name.c_str());
+}
+
+void Object::SetProperty(const std::string& name, int32_t count, const int32_t* values, unsigned flags)
+{
+    m_properties.SetProperty(name, count, values, flags);
+    DoNotify(Object::classType, UserPropertySet, name.c_str());
+}
+
+void Object::SetProperty(const std::string& name, int32_t count, const float* values, unsigned flags)
+{
+    m_properties.SetProperty(name, count, values, flags);
+    DoNotify(Object::classType, UserPropertySet, name.c_str());
+}
+
+void Object::SetProperty(const std::string& name, int32_t count, const uint8_t* values, unsigned flags)
+{
+    m_properties.SetProperty(name, count, values, flags);
+    DoNotify(Object::classType, UserPropertySet, name.c_str());
+}
+
+void Object::RemoveProperty(const std::string& name)
+{
+    m_properties.RemoveProperty(name);
+    DoNotify(Object::classType, UserPropertyRemoved, name.c_str());
+}
+
+// Drawing frame
+
+bool Object::CheckDisplayed() const
+{
+    return IsVisible() && IsActive() && GetDisplayStyle() != 0 && !IsClipped();
+}
+
+void Object::Display(DisplayList3D& list)
+{
+    if (!CheckDisplayed())
+        return;
+    switch (list.GetRenderMode()) {
+    case 1:
+        NormalDisplay(list);
+        break;
+    case 2:
+        FastDisplay(list);
+        break;
+    default:
+        break;
+    }
+}
+
+void Object::DisplayAll(DisplayList3D& list, bool selectedOnly)
+{
+    if (!CheckHint(1))
+        return;
+    if (!selectedOnly || IsSelected())
+        Display(list);
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (Object* child = GetChild(i))
+            child->DisplayAll(list, selectedOnly);
+    }
+}
+
+void Object::DisplayExtents(DisplayList3D& list)
+{
+    Display(list);
+}
+
+void Object::DisplayAllExtents(DisplayList3D& list, bool selectedOnly)
+{
+    if (!selectedOnly || IsSelected())
+        DisplayExtents(list);
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (Object* child = GetChild(i))
+            child->DisplayAllExtents(list, selectedOnly);
+    }
+}
+
+void Object::NormalDisplay(DisplayList3D&) {}
+
+void Object::FastDisplay(DisplayList3D& list)
+{
+    NormalDisplay(list);
+}
+
+// Tree operations
+
+Object* Object::GetParent() const
+{
+    return AsObject(TreeNode::GetParent());
+}
+
+Object* Object::GetChild(int index) const
+{
+    return AsObject(TreeNode::GetChild(index));
+}
+
+Object* Object::GetRoot() const
+{
+    return AsObject(TreeNode::GetRoot());
+}
+
+Object* Object::TreeCopy() const
+{
+    return static_cast<Object*>(TreeNode::TreeCopy());
+}
+
+Object* Object::FindCommonAncestor(const Object* other) const
+{
+    return AsObject(TreeNode::FindCommonAncestor(other));
+}
+
+Object* Object::FindCommonAncestor(const Object* other, const Filter& filter) const
+{
+    if (other == nullptr)
+        return nullptr;
+    if (other == this && filter(this))
+        return const_cast<Object*>(this);
+    const TreeNode* a = this;
+    const TreeNode* b = other;
+    int da = GetNumAncestors();
+    int db = other->GetNumAncestors();
+    for (; da > db; --da)
+        a = a->GetParent();
+    for (; db > da; --db)
+        b = b->GetParent();
+    while (a != nullptr && b != nullptr) {
+        if (a == b) {
+            Object* candidate = AsObject(const_cast<TreeNode*>(a));
+            if (filter(candidate))
+                return candidate;
+        }
+        a = a->GetParent();
+        b = b->GetParent();
+    }
+    return nullptr;
+}
+
+// Searches
+
+namespace {
+
+template <typename Test>
+Object* FindAmongChildren(const Object& o, Test test)
+{
+    for (int i = 0; i < o.GetNumChildren(); ++i) {
+        Object* child = o.GetChild(i);
+        if (child != nullptr && test(child))
+            return child;
+    }
+    return nullptr;
+}
+
+template <typename Test>
+Object* FindInDescendants(const Object& o, Test test)
+{
+    // Pre-order with an explicit stack of (node, next child index).
+    std::vector<std::pair<const Object*, int>> stack{{&o, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next >= node->GetNumChildren()) {
+            stack.pop_back();
+            continue;
+        }
+        Object* child = node->GetChild(next++);
+        if (child == nullptr)
+            continue;
+        if (test(child))
+            return child;
+        stack.emplace_back(child, 0);
+    }
+    return nullptr;
+}
+
+template <typename Test>
+Object* FindAmongAncestors(const Object& o, Test test)
+{
+    for (Object* a = o.GetParent(); a != nullptr; a = a->GetParent()) {
+        if (test(a))
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+#define HALCYNE_OBJECT_SEARCHES(Name, Walk)                                                           \
+    Object* Object::Name(const Filter& filter) const                                                  \
+    {                                                                                                 \
+        return Walk(*this, [&](const Object* o) { return filter(o); });                               \
+    }                                                                                                 \
+    Object* Object::Name(const std::string& label) const                                              \
+    {                                                                                                 \
+        return Walk(*this, [&](const Object* o) { return o->GetLabel() == label; });                  \
+    }                                                                                                 \
+    Object* Object::Name(int id) const                                                                \
+    {                                                                                                 \
+        return Walk(*this, [&](const Object* o) { return o->GetID() == id; });                        \
+    }                                                                                                 \
+    Object* Object::Name(const std::string& label, unsigned classType) const                          \
+    {                                                                                                 \
+        return Walk(*this, [&](const Object* o) { return o->IsA(classType) && o->GetLabel() == label; }); \
+    }                                                                                                 \
+    Object* Object::Name(int id, unsigned classType) const                                            \
+    {                                                                                                 \
+        return Walk(*this, [&](const Object* o) { return o->IsA(classType) && o->GetID() == id; });   \
+    }
+
+HALCYNE_OBJECT_SEARCHES(FindChild, FindAmongChildren)
+HALCYNE_OBJECT_SEARCHES(FindDescendent, FindInDescendants)
+HALCYNE_OBJECT_SEARCHES(FindAncestor, FindAmongAncestors)
+
+#undef HALCYNE_OBJECT_SEARCHES
+
+// Persistence
+
+namespace {
+
+const char* const objectKeys[] = {"Property", "Color", "Label", "LocalID", "UserEventMask", "DisplayStyle"};
+
+bool IsObjectKey(const std::string& name)
+{
+    for (const char* key : objectKeys) {
+        if (name == key)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Object::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        const std::string& name = archive.GetPropertyName();
+        if (!IsObjectKey(name)) {
+            TreeNode::GetSetObjectProperties(archive);
+            return;
+        }
+        if (name == "Property") {
+            ReadBlock(archive, [this](CArchive& ar) {
+                Property loaded;
+                loaded.Serialize(ar);
+                m_properties = std::move(loaded);
+            });
+        } else if (name == "Color") {
+            ReadBlock(archive, [this](CArchive& ar) {
+                uint32_t rgba = 0;
+                ar >> rgba;
+                m_color = Color(rgba);
+            });
+        } else if (name == "Label") {
+            archive.GetValue(m_label);
+        } else if (name == "LocalID") {
+            uint32_t id = 0;
+            if (archive.GetValue(id))
+                m_localId = static_cast<int32_t>(id);
+        } else if (name == "UserEventMask") {
+            archive.GetValue(m_userEventMask);
+        } else {
+            archive.GetValue(m_displayStyle);
+        }
+        return;
+    }
+    TreeNode::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties:
+        StoreProperty(archive, cls, "Property",
+                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { m_properties.Serialize(ar); })));
+        StoreProperty(archive, cls, "Color",
+                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_color.GetRGB(); })));
+        StoreProperty(archive, cls, "Label", PropertyStorageString(m_label));
+        StoreProperty(archive, cls, "LocalID", PropertyStorageSimple<uint32_t>(static_cast<uint32_t>(m_localId)));
+        StoreProperty(archive, cls, "UserEventMask", PropertyStorageSimple<uint8_t>(m_userEventMask));
+        StoreProperty(archive, cls, "DisplayStyle", PropertyStorageSimple<uint8_t>(m_displayStyle));
+        break;
+    case PropertyArchive::CountProperties:
+        for (std::size_t i = 0; i < std::size(objectKeys); ++i)
+            archive.IncrementNumberOfProperties();
+        break;
+    default:
+        break;
+    }
+}
+
+void Object::Serialize(CArchive& ar)
+{
+    TreeNode::Serialize(ar);
+    if (ar.IsStoring()) {
+        m_properties.Serialize(ar);
+        ar << m_color.GetRGB() << m_label << m_localId << m_userEventMask << m_displayStyle;
+        return;
+    }
+    Property properties;
+    properties.Serialize(ar);
+    uint32_t rgba = 0;
+    ar >> rgba >> m_label >> m_localId >> m_userEventMask >> m_displayStyle;
+    m_properties = std::move(properties);
+    m_color = Color(rgba);
+}
+
+void Object::SerializeObjects(CArchive&, Object**, int count)
+{
+    if (count < 1)
+        return;
+    AfxThrowNotSupportedException();
+}
+
+// Registry
+
+const Base* Object::FindClassInstance(const char* name)
+{
+    return name != nullptr ? ClassNameTable::FindInstance(name) : nullptr;
+}
+
+const Base* Object::FindClassInstanceCommon(const std::string& name)
+{
+    return ClassNameTable::FindInstance(name);
+}
+
+unsigned Object::FindClassTypeCommon(const std::string& name)
+{
+    return ClassNameTable::FindType(name);
+}
+
+Object* Object::GetObject(uint32_t oid)
+{
+    Base* b = Base::GetObject(oid);
+    return b != nullptr && b->IsA(Object::classType) ? static_cast<Object*>(b) : nullptr;
+}
+
+} // namespace Halcyne

@@ -1,0 +1,170 @@
+// Object: the base of every object of a document tree. Adds to TreeNode a colour, a label, a
+// local identifier, user properties, a display style and a scratch word, and defines the
+// property protocol (properties by name, as text), the drawing frame and colour schemes.
+#pragma once
+
+#include "core/Color.h"
+#include "datamodel/object/Property.h"
+#include "datamodel/object/TreeNode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CArchive;
+
+namespace Halcyne {
+
+class DisplayList3D;
+class Filter;
+class ObjectProperty;
+class Point3d;
+using ObjectPropertyArray = std::vector<ObjectProperty>;
+
+class Object : public TreeNode {
+    HALCYNE_DECLARE_CLASS(Object)
+
+public:
+    // Codes of Object's class type.
+    enum EventCode : unsigned short {
+        IdChanged = 1,
+        LabelChanged = 2,
+        UserPropertyCreated = 8,
+        UserPropertySet = 16,
+        UserPropertyRemoved = 32,
+        DisplayStyleChanged = 64,
+    };
+
+    explicit Object(TreeNode* parent);
+    ~Object() override;
+
+    void Serialize(CArchive& ar) override;
+    std::unique_ptr<Base> ShallowCopy() const override;
+    void SetEventMask(unsigned classType, unsigned short bits) override;
+    void UnsetEventMask(unsigned classType, unsigned short bits) override;
+    void ClearEventMask() override;
+    bool IsVisible() const override;
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+
+    // Identity and attributes.
+    virtual std::string GetLabel() const;
+    virtual void SetLabel(const std::string& label);
+    virtual int GetID() const;
+    virtual void SetID(int id);
+    virtual std::string GetColorScheme() const;
+    virtual int GetColorSchemes(std::vector<std::string>& schemes) const;
+    virtual int GetParentColorSchemes(std::vector<std::string>& schemes) const;
+    virtual void SetColorScheme(const std::string& name);
+    virtual int GetDisplayStyle() const;
+    // Sets the style on this object when it is of the class (and selected, when asked), and then
+    // on every descendant when recursive.
+    virtual void SetDisplayStyle(int style, unsigned classType, bool recursive, bool selectedOnly);
+    virtual void SetDisplayStyle(int style);
+    virtual Color GetColor() const;
+    virtual void SetColor(const Color& color);
+    virtual void SetDefaultColor();
+
+    // Property protocol.
+    virtual ObjectProperty GetPropertyAsObjectProperty(const std::string& name) const;
+    virtual int GetProperties(ObjectPropertyArray& properties) const;
+    virtual int GetUserProperties(ObjectPropertyArray& properties) const;
+    virtual std::string GetPropertyAsString(const std::string& name) const;
+    virtual bool SetPropertyFromString(const std::string& name, const std::string& value);
+
+    // Drawing frame.
+    virtual void DisplayExtents(DisplayList3D& list);
+    virtual void DisplayAllExtents(DisplayList3D& list, bool selectedOnly);
+    virtual void Display(DisplayList3D& list);
+    virtual void DisplayAll(DisplayList3D& list, bool selectedOnly);
+    virtual bool CheckDisplayed() const;
+    static bool CheckDisplayed(const Object* o) { return o != nullptr && o->CheckDisplayed(); }
+
+    void* GetTempData() const { return m_tempData; }
+    void SetTempData(void* data, bool recursive);
+
+    // User properties (each setter raises UserPropertySet with the name, RemoveProperty
+    // UserPropertyRemoved).
+    bool HasProperty(const std::string& name) const;
+    bool GetProperty(const std::string& name, int32_t& value) const;
+    bool GetProperty(const std::string& name, float& value) const;
+    bool GetProperty(const std::string& name, const char*& value) const;
+    bool GetProperty(const std::string& name, Base*& value) const;
+    bool GetProperty(const std::string& name, int32_t& count, const int32_t*& values) const;
+    bool GetProperty(const std::string& name, int32_t& count, const float*& values) const;
+    bool GetProperty(const std::string& name, int32_t& count, const uint8_t*& values) const;
+    void SetProperty(const std::string& name);
+    void SetProperty(const std::string& name, int32_t value, unsigned flags);
+    void SetProperty(const std::string& name, float value, unsigned flags);
+    void SetProperty(const std::string& name, const char* value, unsigned flags);
+    void SetProperty(const std::string& name, const Base* value, unsigned flags);
+    void SetProperty(const std::string& name, int32_t count, const int32_t* values, unsigned flags);
+    void SetProperty(const std::string& name, int32_t count, const float* values, unsigned flags);
+    void SetProperty(const std::string& name, int32_t count, const uint8_t* values, unsigned flags);
+    void RemoveProperty(const std::string& name);
+    const Property& GetUserPropertyTable() const { return m_properties; }
+
+    // Tree operations with Object results (null where the node is not an Object).
+    Object* GetParent() const;
+    Object* GetChild(int index) const;
+    Object* GetRoot() const;
+    // A deep copy of this object and its subtree as a new tree, owned by the caller.
+    Object* TreeCopy() const;
+    Object* FindCommonAncestor(const Object* other) const;
+    // The nearest node, this one included, that is an ancestor of both and that the filter
+    // accepts.
+    Object* FindCommonAncestor(const Object* other, const Filter& filter) const;
+
+    // Searches; none considers this object itself.
+    Object* FindChild(const Filter& filter) const;
+    Object* FindChild(const std::string& label) const;
+    Object* FindChild(int id) const;
+    Object* FindChild(const std::string& label, unsigned classType) const;
+    Object* FindChild(int id, unsigned classType) const;
+    Object* FindDescendent(const Filter& filter) const;
+    Object* FindDescendent(const std::string& label) const;
+    Object* FindDescendent(int id) const;
+    Object* FindDescendent(const std::string& label, unsigned classType) const;
+    Object* FindDescendent(int id, unsigned classType) const;
+    Object* FindAncestor(const Filter& filter) const;
+    Object* FindAncestor(const std::string& label) const;
+    Object* FindAncestor(int id) const;
+    Object* FindAncestor(const std::string& label, unsigned classType) const;
+    Object* FindAncestor(int id, unsigned classType) const;
+
+    // Registry look-ups.
+    static const Base* FindClassInstance(const char* name);
+    static const Base* FindClassInstanceCommon(const std::string& name);
+    static unsigned FindClassTypeCommon(const std::string& name);
+    // The live object with that identifier when it is an Object.
+    static Object* GetObject(uint32_t oid);
+
+    // The class library's object form of an array of object pointers.
+    static void SerializeObjects(CArchive& ar, Object** objects, int count);
+
+    static const Point3d& DefaultPosition();
+
+protected:
+    Object();
+    Object(const Object& other);
+
+    // Takes the other object's attributes (colour, label, identifier, user properties, event
+    // mask and style); the tree links stay.
+    void AssignAttributes(const Object& other);
+
+    virtual void NormalDisplay(DisplayList3D& list);
+    virtual void FastDisplay(DisplayList3D& list);
+
+    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute = nullptr, void* data = nullptr);
+    bool IsEventMaskSet(unsigned classType, unsigned short bits) const;
+
+private:
+    Color m_color;
+    void* m_tempData = nullptr;
+    std::string m_label;
+    int32_t m_localId = 0;
+    Property m_properties;
+    uint8_t m_userEventMask = 0;
+    uint8_t m_displayStyle = 0;
+};
+
+} // namespace Halcyne

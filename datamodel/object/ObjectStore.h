@@ -1,0 +1,52 @@
+// Helpers for the store and load passes of the property archive: a scalar property written
+// with its payload, a byte block made by an archive over a memory file, and the reading of
+// such a block with the outer archive's object schema.
+#pragma once
+
+#include "datamodel/object/PropertyArchive.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Halcyne {
+
+inline void StoreProperty(PropertyArchive& archive, const std::string& cls, const std::string& name, Storage&& payload)
+{
+    archive.WritePropertyName(cls, name, false);
+    payload.Serialize(cls, name, archive);
+}
+
+// The bytes that write() puts into an archive over a memory file (grow step 1024, object
+// schema 10).
+template <typename Write>
+std::vector<uint8_t> MakeBlock(Write write)
+{
+    CMemFile file(1024);
+    {
+        CArchive ar(&file, CArchive::store, 4096);
+        ar.SetObjectSchema(10);
+        write(ar);
+        ar.Flush();
+    }
+    return file.Detach();
+}
+
+// Runs read() over the current property's byte block, with the outer archive's object schema;
+// false (nothing read) when the property holds no block or an empty one.
+template <typename Read>
+bool ReadBlock(PropertyArchive& archive, Read read)
+{
+    const auto* block = archive.GetPropertyAs<PropertyStorageArchive>();
+    if (block == nullptr || block->GetLength() <= 0)
+        return false;
+    CMemFile file(block->GetData(), static_cast<std::size_t>(block->GetLength()));
+    CArchive ar(&file, CArchive::load, 4096);
+    ar.SetObjectSchema(archive.GetArchive().GetObjectSchema());
+    read(ar);
+    return true;
+}
+
+} // namespace Halcyne

@@ -1,0 +1,662 @@
+// Object records of the property stream, written and read with explicit stacks.
+#include "datamodel/object/PropertyArchive.h"
+
+#include "datamodel/object/Base.h"
+#include "datamodel/object/ClassHierarchy.h"
+#include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/TreeNode.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
+
+#include <unordered_set>
+
+namespace Halcyne {
+
+namespace {
+
+const std::string& NoPropertyName()
+{
+    static const std::string empty;
+    return empty;
+}
+
+} // namespace
+
+struct PropertyArchive::Machine {
+    // Names that items and frames refer to; the set's nodes keep their addresses.
+    std::unordered_set<std::string> names;
+    const std::string* Intern(const std::string& name) { return &*names.insert(name).first; }
+
+    // Storing: what a class hands over during its store pass, in order. The value bytes go to
+    // the scratch buffer; each item remembers how many buffer bytes came before it.
+    struct WriteItem {
+        enum class Op : uint8_t { Name, Type, Reference, Record };
+        Op op = Op::Name;
+        bool isArray = false;
+        int kind = 0;
+        const std::string* className = nullptr;
+        const std::string* propertyName = nullptr;
+        Base* object = nullptr;    // Reference
+        Catalog* record = nullptr; // Record
+        uint32_t oid = 0;          // Record
+        uint64_t bytesBefore = 0;
+    };
+    // One record being emitted: its items and buffer bytes, and how far emission has got.
+    struct WriteFrame {
+        Catalog* object = nullptr;
+        std::size_t itemBegin = 0, itemEnd = 0, next = 0;
+        uint64_t byteBegin = 0, byteEnd = 0, byteCursor = 0;
+    };
+    std::unique_ptr<CMemFile> scratchFile;
+    std::unique_ptr<CArchive> scratch;
+    bool collecting = false;
+    std::vector<WriteItem> items;
+    std::vector<WriteFrame> writeStack;
+
+    // Loading: one frame per record being read.
+    struct ReadFrame {
+        enum class Step : uint8_t { Property, Element, Reference, Deliver, End };
+        Base* object = nullptr; // null when no class of the stored hierarchy is known
+        const std::string* className = nullptr;
+        const std::string* propertyName = nullptr;
+        std::unique_ptr<Storage> payload;
+        int count = 0, position = 0;
+        int elementCount = 0, element = 0;
+        int reference = 0;
+        bool isArray = false;
+        Step step = Step::Property;
+    };
+    std::vector<ReadFrame> readStack;
+
+    // Objects made while loading, oldest first; the archive owns those not claimed.
+    struct Loaded {
+        Base* object = nullptr;
+        uint32_t oid = 0;
+        bool claimed = false;
+        bool reserved = false; // the top object of a read, handed to the caller
+    };
+    std::vector<Loaded> loaded;
+    std::unordered_map<const CObject*, std::size_t> loadedIndex;
+    std::unordered_map<const TreeNode*, int> heights; // subtree heights of loaded trees
+
+    bool IsAlive(const Loaded& entry) const { return Base::GetObject(entry.oid) == entry.object; }
+
+    uint64_t FlushScratch()
+    {
+        scratch->Flush();
+        return scratchFile->GetLength();
+    }
+};
+
+PropertyArchive::PropertyArchive(CArchive& archive)
+    : m_archive(archive), m_propertyName(&NoPropertyName()), m_machine(std::make_unique<Machine>())
+{
+}
+
+PropertyArchive::~PropertyArchive()
+{
+    try {
+        RunFinishList();
+    } catch (...) {
+        // Finishing hooks must not fail; the archive is going away either way.
+    }
+    try {
+        DestroyLoaded(0);
+    } catch (...) {
+    }
+}
+
+CArchive& PropertyArchive::GetArchive()
+{
+    return m_machine->collecting ? *m_machine->scratch : m_archive;
+}
+
+bool PropertyArchive::IsStoring() const
+{
+    return m_archive.IsStoring();
+}
+
+void PropertyArchive::SetPropertyName(const std::string& name)
+{
+    m_propertyName = m_machine->Intern(name);
+}
+
+uint32_t PropertyArchive::GetOID(uint32_t key) const
+{
+    const auto it = m_oidMap.find(key);
+    return it != m_oidMap.end() ? it->second : 0;
+}
+
+void PropertyArchive::FinishObject(TreeNode* object)
+{
+    if (object != nullptr)
+        m_finishList.push_back(object->GetOID());
+}
+
+void PropertyArchive::RunFinishList()
+{
+    const std::vector<uint32_t> list = std::move(m_finishList);
+    m_finishList.clear();
+    const unsigned schema = m_archive.GetObjectSchema();
+    const bool loading = IsLoading();
+    for (const uint32_t oid : list) {
+        auto* node = dynamic_cast<TreeNode*>(Base::GetObject(oid));
+        if (node == nullptr)
+            continue;
+        if (loading)
+            node->FinishLoading(schema);
+        else
+            node->FinishStoring(schema);
+    }
+}
+
+bool PropertyArchive::GetValue(std::string& value) const
+{
+    const auto* text = dynamic_cast<const PropertyStorageString*>(m_payload);
+    if (text == nullptr)
+        return false;
+    value = text->GetData();
+    return true;
+}
+
+Base* PropertyArchive::GetObjectValue(int position) const
+{
+    if (const auto* one = dynamic_cast<const PropertyStorageObject*>(m_payload))
+        return position == 0 ? one->GetData() : nullptr;
+    if (const auto* pair = dynamic_cast<const PropertyStoragePair*>(m_payload))
+        return pair->GetData(position);
+    return nullptr;
+}
+
+// ---- Storing
+
+void PropertyArchive::WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray)
+{
+    Machine& m = *m_machine;
+    if (!m.collecting) {
+        EmitPropertyName(className, propertyName, isArray);
+        return;
+    }
+    Machine::WriteItem item;
+    item.op = Machine::WriteItem::Op::Name;
+    item.isArray = isArray;
+    item.className = m.Intern(className);
+    item.propertyName = m.Intern(propertyName);
+    item.bytesBefore = m.FlushScratch();
+    m.items.push_back(item);
+}
+
+void PropertyArchive::WritePropertyType(const std::string& className, const std::string& propertyName, int kind)
+{
+    Machine& m = *m_machine;
+    if (!m.collecting) {
+        EmitPropertyType(className, propertyName, kind);
+        return;
+    }
+    Machine::WriteItem item;
+    item.op = Machine::WriteItem::Op::Type;
+    item.kind = kind;
+    item.className = m.Intern(className);
+    item.propertyName = m.Intern(propertyName);
+    item.bytesBefore = m.FlushScratch();
+    m.items.push_back(item);
+}
+
+void PropertyArchive::WriteObjectReference(Base* object)
+{
+    Machine& m = *m_machine;
+    if (m.collecting) {
+        Machine::WriteItem item;
+        item.op = Machine::WriteItem::Op::Reference;
+        item.object = object;
+        item.bytesBefore = m.FlushScratch();
+        m.items.push_back(item);
+        return;
+    }
+    if (object == nullptr) {
+        m_archive << static_cast<uint8_t>(1);
+        return;
+    }
+    m_archive << static_cast<uint8_t>(0);
+    const uint32_t oid = object->GetOID();
+    if (IsOID(oid)) {
+        CompressionInteger::Write(oid, m_archive);
+        return;
+    }
+    CompressionInteger::Write(int32_t{0}, m_archive);
+    AddOIDMapEntry(oid, oid);
+    WriteRecord(*object, oid);
+}
+
+void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
+{
+    Machine& m = *m_machine;
+    if (m.collecting) {
+        Machine::WriteItem item;
+        item.op = Machine::WriteItem::Op::Record;
+        item.record = &object;
+        item.oid = oid;
+        item.bytesBefore = m.FlushScratch();
+        m.items.push_back(item);
+        return;
+    }
+    if (!m.scratch) {
+        m.scratchFile = std::make_unique<CMemFile>();
+        m.scratch = std::make_unique<CArchive>(m.scratchFile.get(), CArchive::store);
+    }
+
+    // Opens a record: its head goes out at once, its properties are collected.
+    auto begin = [&](Catalog& target, uint32_t targetOid) {
+        SetMethodType(BeginObject);
+        target.GetSetObjectProperties(*this);
+        CompressionInteger::Write(targetOid, m_archive);
+        ClassHierarchy hierarchy;
+        target.BuildClassHierarchy(hierarchy);
+        WriteClassHierarchy(hierarchy);
+        WriteNumberOfProperties(target.GetClassHierarchyName(), target.GetNumberOfProperties(*this));
+
+        Machine::WriteFrame frame;
+        frame.object = &target;
+        frame.itemBegin = frame.next = m.items.size();
+        frame.byteBegin = frame.byteCursor = m.scratchFile->GetLength();
+        m.scratch->SetObjectSchema(m_archive.GetObjectSchema());
+        m.scratch->m_strFileName = m_archive.m_strFileName;
+        m.collecting = true;
+        struct CollectEnd {
+            Machine& m;
+            ~CollectEnd() { m.collecting = false; }
+        } collectEnd{m};
+        SetMethodType(StoreProperties);
+        target.GetSetObjectProperties(*this);
+        frame.byteEnd = m.FlushScratch();
+        frame.itemEnd = m.items.size();
+        m.writeStack.push_back(frame);
+    };
+    // Sends buffered value bytes to the stream.
+    auto emitBytes = [&](uint64_t from, uint64_t to) {
+        if (to > from)
+            m_archive.Write(m.scratchFile->Data().data() + from, static_cast<unsigned>(to - from));
+    };
+
+    const std::size_t base = m.writeStack.size();
+    const std::size_t itemsAtStart = m.items.size();
+    const uint64_t bytesAtStart = m.scratchFile->GetLength();
+    try {
+        begin(object, oid);
+        while (m.writeStack.size() > base) {
+            Machine::WriteFrame& frame = m.writeStack.back();
+            if (frame.next == frame.itemEnd) {
+                emitBytes(frame.byteCursor, frame.byteEnd);
+                Catalog* done = frame.object;
+                m.items.resize(frame.itemBegin);
+                m.scratchFile->SetLength(frame.byteBegin);
+                m.writeStack.pop_back();
+                SetMethodType(EndObject);
+                done->GetSetObjectProperties(*this);
+                continue;
+            }
+            const Machine::WriteItem item = m.items[frame.next++];
+            emitBytes(frame.byteCursor, item.bytesBefore);
+            frame.byteCursor = item.bytesBefore;
+            switch (item.op) {
+            case Machine::WriteItem::Op::Name:
+                EmitPropertyName(*item.className, *item.propertyName, item.isArray);
+                break;
+            case Machine::WriteItem::Op::Type:
+                EmitPropertyType(*item.className, *item.propertyName, item.kind);
+                break;
+            case Machine::WriteItem::Op::Reference: {
+                if (item.object == nullptr) {
+                    m_archive << static_cast<uint8_t>(1);
+                    break;
+                }
+                m_archive << static_cast<uint8_t>(0);
+                const uint32_t refOid = item.object->GetOID();
+                if (IsOID(refOid)) {
+                    CompressionInteger::Write(refOid, m_archive);
+                } else {
+                    // First reference: the object's record follows inline.
+                    CompressionInteger::Write(int32_t{0}, m_archive);
+                    AddOIDMapEntry(refOid, refOid);
+                    begin(*item.object, refOid);
+                }
+                break;
+            }
+            case Machine::WriteItem::Op::Record:
+                begin(*item.record, item.oid);
+                break;
+            }
+        }
+    } catch (...) {
+        m.writeStack.resize(base);
+        m.items.resize(itemsAtStart);
+        m.scratchFile->SetLength(bytesAtStart);
+        throw;
+    }
+}
+
+// ---- Loading
+
+Base* PropertyArchive::RunReader(bool reserveTop)
+{
+    using Step = Machine::ReadFrame::Step;
+    Machine& m = *m_machine;
+    const std::size_t base = m.readStack.size();
+
+    auto checkCount = [&](int32_t count) {
+        if (count < 0)
+            throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
+        // Every property and every element takes at least one byte.
+        m_archive.RequireBytes(static_cast<uint64_t>(count));
+    };
+    // Opens a record: identifier, hierarchy, the object of the nearest known class, the count.
+    auto push = [&](bool reserve) {
+        if (m.readStack.size() >= m_maxNesting)
+            throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
+        const uint32_t fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
+        const ClassHierarchy hierarchy = ReadClassHierarchy();
+        Machine::ReadFrame frame;
+        frame.className = m.Intern(hierarchy.GetClassName());
+        std::unique_ptr<CObject> made = hierarchy.CreateMostKnownDerivedObject();
+        if (auto* object = dynamic_cast<Base*>(made.get())) {
+            (void)made.release();
+            m.loadedIndex[object] = m.loaded.size();
+            m.loaded.push_back(Machine::Loaded{object, object->GetOID(), false, reserve});
+            AddOIDMapEntry(fileOid, object->GetOID());
+            SetMethodType(BeginObject);
+            object->GetSetObjectProperties(*this);
+            frame.object = object;
+        }
+        frame.count = ReadNumberOfProperties(*frame.className);
+        checkCount(frame.count);
+        m.readStack.push_back(std::move(frame));
+    };
+
+    push(reserveTop);
+    Base* result = nullptr;
+    while (m.readStack.size() > base) {
+        const std::size_t at = m.readStack.size() - 1;
+        Machine::ReadFrame& f = m.readStack[at];
+        switch (f.step) {
+        case Step::Property: {
+            if (f.position >= f.count) {
+                f.step = Step::End;
+                break;
+            }
+            bool isArray = false;
+            f.propertyName = m.Intern(ReadPropertyName(*f.className, f.position, isArray));
+            f.isArray = isArray;
+            f.elementCount = 1;
+            if (isArray) {
+                f.elementCount = CompressionInteger::ReadInteger(m_archive);
+                checkCount(f.elementCount);
+            }
+            f.element = 0;
+            f.step = Step::Element;
+            break;
+        }
+        case Step::Element: {
+            if (f.element >= f.elementCount) {
+                ++f.position;
+                f.step = Step::Property;
+                break;
+            }
+            if (f.isArray) {
+                bool elementIsArray = false;
+                (void)ReadPropertyName(*f.className, f.position, elementIsArray);
+            }
+            f.payload = Storage::GetStorageObject(*f.className, *f.propertyName, *this);
+            f.reference = 0;
+            if (f.payload->GetReferenceCount() > 0) {
+                f.step = Step::Reference;
+            } else {
+                f.payload->Serialize(*f.className, *f.propertyName, *this);
+                f.step = Step::Deliver;
+            }
+            break;
+        }
+        case Step::Reference: {
+            if (f.reference >= f.payload->GetReferenceCount()) {
+                f.step = Step::Deliver;
+                break;
+            }
+            uint8_t tag = 0;
+            m_archive >> tag;
+            if (tag != 0) {
+                f.payload->SetReference(f.reference++, nullptr);
+                break;
+            }
+            const uint32_t fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
+            if (fileOid != 0) {
+                // Resolved through the identifier table: an object read before, or nothing.
+                f.payload->SetReference(f.reference++, Base::GetObject(GetOID(fileOid)));
+                break;
+            }
+            push(false); // an inline record; its object lands in this reference when it ends
+            break;
+        }
+        case Step::Deliver: {
+            if (Base* object = f.object) {
+                const int element = f.element;
+                const bool firstOfArray = f.isArray && element == 0;
+                m_propertyName = f.propertyName;
+                m_payload = f.payload.get();
+                if (firstOfArray) {
+                    SetArraySize(f.elementCount);
+                    SetMethodType(ResizeArray);
+                    object->GetSetObjectProperties(*this);
+                }
+                SetArrayIndex(element);
+                SetMethodType(LoadProperty);
+                object->GetSetObjectProperties(*this);
+                m_payload = nullptr;
+            }
+            Machine::ReadFrame& g = m.readStack[at]; // the class may have read nested records
+            g.payload.reset();
+            ++g.element;
+            g.step = Step::Element;
+            break;
+        }
+        case Step::End: {
+            Base* made = f.object;
+            if (made != nullptr) {
+                SetMethodType(EndObject);
+                made->GetSetObjectProperties(*this);
+            }
+            m.readStack.pop_back();
+            if (m.readStack.size() == base) {
+                result = made;
+            } else {
+                Machine::ReadFrame& holder = m.readStack.back();
+                holder.payload->SetReference(holder.reference++, made);
+            }
+            break;
+        }
+        }
+    }
+    return result;
+}
+
+Base* PropertyArchive::ReadNested(bool reserveTop)
+{
+    Machine& m = *m_machine;
+    const bool outermost = m.readStack.empty();
+    const std::size_t base = m.readStack.size();
+    const std::size_t firstLoaded = m.loaded.size();
+    try {
+        Base* top = RunReader(reserveTop);
+        if (outermost)
+            FinishLoadedTrees(firstLoaded);
+        return top;
+    } catch (...) {
+        m.readStack.resize(base);
+        if (outermost) {
+            // A failed load leaves nothing behind.
+            DestroyLoaded(firstLoaded);
+            m.heights.clear();
+        }
+        throw;
+    }
+}
+
+std::unique_ptr<CObject> PropertyArchive::ReadTopRecord()
+{
+    if (IsStoring())
+        return nullptr;
+    Base* top = ReadNested(true);
+    if (top == nullptr)
+        return nullptr;
+    Machine& m = *m_machine;
+    m.loaded[m.loadedIndex.at(top)].claimed = true;
+    return std::unique_ptr<CObject>(top);
+}
+
+Base* PropertyArchive::ReadObjectReference()
+{
+    uint8_t tag = 0;
+    m_archive >> tag;
+    if (tag != 0)
+        return nullptr;
+    const uint32_t fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
+    if (fileOid != 0)
+        return Base::GetObject(GetOID(fileOid));
+    return ReadNested(false);
+}
+
+void PropertyArchive::FinishLoadedTrees(std::size_t from)
+{
+    Machine& m = *m_machine;
+    std::vector<TreeNode*> nodes;
+    for (std::size_t i = from; i < m.loaded.size(); ++i) {
+        if (!m.IsAlive(m.loaded[i]))
+            continue;
+        if (auto* node = dynamic_cast<TreeNode*>(m.loaded[i].object)) {
+            node->CompactLoadedChildren();
+            nodes.push_back(node);
+        }
+    }
+    // A parent link that no parent's children back is dropped: the node stays on its own.
+    for (TreeNode* node : nodes) {
+        if (!node->IsHeldByParent()) {
+            node->m_parent = nullptr;
+            node->m_index = -1;
+        }
+    }
+    m.heights.clear();
+}
+
+bool PropertyArchive::Claim(CObject* object)
+{
+    Machine& m = *m_machine;
+    const auto it = m.loadedIndex.find(object);
+    if (it == m.loadedIndex.end())
+        return false;
+    Machine::Loaded& entry = m.loaded[it->second];
+    if (entry.claimed || entry.reserved || static_cast<CObject*>(entry.object) != object || !m.IsAlive(entry))
+        return false;
+    entry.claimed = true;
+    return true;
+}
+
+std::vector<std::unique_ptr<CObject>> PropertyArchive::TakeUnclaimedObjects()
+{
+    Machine& m = *m_machine;
+    std::vector<std::unique_ptr<CObject>> out;
+    for (Machine::Loaded& entry : m.loaded) {
+        if (entry.claimed || entry.reserved || !m.IsAlive(entry))
+            continue;
+        entry.claimed = true;
+        out.emplace_back(entry.object);
+    }
+    return out;
+}
+
+void PropertyArchive::DestroyLoaded(std::size_t from)
+{
+    Machine& m = *m_machine;
+    for (std::size_t i = m.loaded.size(); i-- > from;) {
+        Machine::Loaded entry = m.loaded[i];
+        m.loadedIndex.erase(entry.object);
+        if (entry.claimed || !m.IsAlive(entry))
+            continue; // owned elsewhere, or already gone with its owner
+        if (auto* node = dynamic_cast<TreeNode*>(entry.object); node != nullptr && !node->IsHeldByParent()) {
+            // Its link may name a node destroyed before it.
+            node->m_parent = nullptr;
+            node->m_index = -1;
+        }
+        std::unique_ptr<CObject> owned(entry.object);
+        owned.reset();
+    }
+    m.loaded.resize(from);
+}
+
+void PropertyArchive::NoteLoadedChild(TreeNode* parent, TreeNode* child)
+{
+    Machine& m = *m_machine;
+    const auto known = m.heights.find(child);
+    int height = (known != m.heights.end() ? known->second : 0) + 1;
+    for (TreeNode* node = parent; node != nullptr; node = node->GetParent(), ++height) {
+        int& stored = m.heights[node];
+        if (stored >= height)
+            break;
+        stored = height;
+        if (height > TreeNode::maxLoadedTreeDepth)
+            throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
+    }
+}
+
+// ---- The plain byte forms
+
+void PropertyArchive::WriteClassHierarchy(const ClassHierarchy& hierarchy)
+{
+    ClassHierarchy copy(hierarchy);
+    copy.Serialize(m_archive);
+}
+
+ClassHierarchy PropertyArchive::ReadClassHierarchy()
+{
+    ClassHierarchy hierarchy;
+    hierarchy.Serialize(m_archive);
+    return hierarchy;
+}
+
+void PropertyArchive::WriteNumberOfProperties(const std::string&, int count)
+{
+    m_archive << static_cast<int32_t>(count);
+}
+
+int PropertyArchive::ReadNumberOfProperties(const std::string&)
+{
+    int32_t count = 0;
+    m_archive >> count;
+    return count;
+}
+
+void PropertyArchive::EmitPropertyName(const std::string&, const std::string& propertyName, bool isArray)
+{
+    m_archive << propertyName << static_cast<int32_t>(isArray ? 1 : 0);
+}
+
+std::string PropertyArchive::ReadPropertyName(const std::string&, int, bool& isArray)
+{
+    std::string name;
+    int32_t flag = 0;
+    m_archive >> name >> flag;
+    isArray = flag == 1;
+    return name;
+}
+
+void PropertyArchive::EmitPropertyType(const std::string&, const std::string&, int kind)
+{
+    m_archive << static_cast<int32_t>(kind);
+}
+
+int PropertyArchive::ReadPropertyType(const std::string&, const std::string&)
+{
+    int32_t kind = 0;
+    m_archive >> kind;
+    return kind;
+}
+
+} // namespace Halcyne

@@ -1,0 +1,184 @@
+// PropertyArchive: the visitor handed to each class's GetSetObjectProperties, and the writer and
+// reader of object records in the property stream.
+//
+// Record of one object: its identifier (compressed), its class hierarchy, its number of
+// properties, then each property: name and array flag, storage kind and value; an array gives
+// its element count (compressed) and then name, kind and value per element. An object is written
+// in full where it is first referenced and as its identifier afterwards; a null reference is
+// the byte 1.
+//
+// Records nest where they are first referenced (a chain of bonded atoms nests as deep as the
+// chain is long). Neither direction recurses natively: while storing, a class's properties are
+// collected first (names, kinds and references as items, value bytes in a buffer) and then
+// emitted from an explicit stack of records, so GetArchive() answers that buffer during the
+// store pass; while loading, records are read from an explicit stack of frames. Nesting past
+// GetMaxNesting() is refused with CArchiveException.
+//
+// Objects made while loading belong to the archive until a class claims the ones it will own
+// (ClaimLoaded); ReadProperties hands the top object to its caller. When a load fails, every
+// object it made is destroyed; objects that no one claimed are destroyed with the archive
+// unless the caller takes them (TakeUnclaimedObjects).
+#pragma once
+
+#include "datamodel/object/Storage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CArchive;
+class CObject;
+
+namespace Halcyne {
+
+class Base;
+class Catalog;
+class ClassHierarchy;
+class TreeNode;
+
+class PropertyArchive {
+public:
+    enum MethodType : int {
+        StoreProperties = 0, // write each property
+        LoadProperty = 1,    // take the value of the current property when it is one's own
+        CountProperties = 2, // IncrementNumberOfProperties once per property written (an array once)
+        ResizeArray = 3,     // size one's own array property to GetArraySize
+        BeginObject = 4,
+        EndObject = 5,
+    };
+
+    static constexpr std::size_t defaultMaxNesting = std::size_t{1} << 22;
+
+    explicit PropertyArchive(CArchive& archive);
+    PropertyArchive(const PropertyArchive&) = delete;
+    PropertyArchive& operator=(const PropertyArchive&) = delete;
+    // Runs the finish list, then destroys the loaded objects no one claimed.
+    virtual ~PropertyArchive();
+
+    // The underlying archive; during a store pass, the buffer that collects the value bytes.
+    CArchive& GetArchive();
+    bool IsStoring() const;
+    bool IsLoading() const { return !IsStoring(); }
+
+    MethodType GetMethodType() const { return m_method; }
+    void SetMethodType(MethodType method) { m_method = method; }
+    const std::string& GetPropertyName() const { return *m_propertyName; }
+    void SetPropertyName(const std::string& name);
+    // The payload of the current property while loading; valid for one pass only.
+    Storage* GetProperty() const { return m_payload; }
+    void SetProperty(Storage* payload) { m_payload = payload; }
+    int GetArrayIndex() const { return m_arrayIndex; }
+    void SetArrayIndex(int index) { m_arrayIndex = index; }
+    int GetArraySize() const { return m_arraySize; }
+    void SetArraySize(int size) { m_arraySize = size; }
+
+    int GetNumberOfProperties() const { return m_propertyCount; }
+    void ResetNumberOfProperties() { m_propertyCount = 0; }
+    void IncrementNumberOfProperties() { ++m_propertyCount; }
+
+    // The object-identifier map: written identifiers while storing, file identifier to the
+    // identifier of the object made for it while loading.
+    void AddOIDMapEntry(uint32_t key, uint32_t value) { m_oidMap[key] = value; }
+    uint32_t GetOID(uint32_t key) const;
+    bool IsOID(uint32_t key) const { return m_oidMap.count(key) != 0; }
+
+    // Objects whose FinishLoading or FinishStoring runs when the archive is destroyed.
+    void FinishObject(TreeNode* object);
+
+    template <typename T>
+    void ChangeArraySize(std::vector<T>& array) const
+    {
+        array.resize(m_arraySize > 0 ? static_cast<std::size_t>(m_arraySize) : 0);
+    }
+    void ChangeArraySize(std::string*) const {}
+
+    // The current payload as the kind a class expects; null, or false with the value
+    // untouched, for any other kind, so that a damaged stream never hands a class a payload of
+    // the wrong kind.
+    template <typename P>
+    P* GetPropertyAs() const
+    {
+        return dynamic_cast<P*>(m_payload);
+    }
+    template <typename T>
+    bool GetValue(T& value) const
+    {
+        const auto* simple = dynamic_cast<const PropertyStorageSimple<T>*>(m_payload);
+        if (simple == nullptr)
+            return false;
+        value = simple->GetData();
+        return true;
+    }
+    bool GetValue(std::string& value) const;
+    // The object a reference payload refers to (position 1: the second of a pair); null for none.
+    Base* GetObjectValue(int position = 0) const;
+
+    // Storing, as GetSetObjectProperties and the payloads call them.
+    void WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray);
+    void WritePropertyType(const std::string& className, const std::string& propertyName, int kind);
+    void WriteObjectReference(Base* object);
+    // Loading one reference outside the record reader (an inline record is read in full).
+    Base* ReadObjectReference();
+
+    // Takes the ownership of an object this archive made while loading; null when the object
+    // is not the archive's to give (someone claimed it, it is the top object, or it was not
+    // made here).
+    template <typename T>
+    std::unique_ptr<T> ClaimLoaded(T* object)
+    {
+        return std::unique_ptr<T>(Claim(object) ? object : nullptr);
+    }
+    // The loaded objects no one claimed, oldest first; the archive no longer destroys them.
+    std::vector<std::unique_ptr<CObject>> TakeUnclaimedObjects();
+    // Records that parent now holds child, and refuses a loaded tree deeper than the bound.
+    void NoteLoadedChild(TreeNode* parent, TreeNode* child);
+
+    std::size_t GetMaxNesting() const { return m_maxNesting; }
+    void SetMaxNesting(std::size_t levels) { m_maxNesting = levels; }
+
+    // The byte forms of hierarchies, counts, names and kinds; the schema dictionary archive
+    // replaces them.
+    virtual void WriteClassHierarchy(const ClassHierarchy& hierarchy);
+    virtual ClassHierarchy ReadClassHierarchy();
+    virtual void WriteNumberOfProperties(const std::string& className, int count);
+    virtual int ReadNumberOfProperties(const std::string& className);
+    virtual std::string ReadPropertyName(const std::string& className, int position, bool& isArray);
+    virtual int ReadPropertyType(const std::string& className, const std::string& propertyName);
+
+protected:
+    // Writing a property's name and flag, and its kind, at its place in the stream.
+    virtual void EmitPropertyName(const std::string& className, const std::string& propertyName, bool isArray);
+    virtual void EmitPropertyType(const std::string& className, const std::string& propertyName, int kind);
+    // The underlying archive, also during a store pass.
+    CArchive& Stream() { return m_archive; }
+
+private:
+    friend class Catalog;
+    struct Machine;
+
+    void WriteRecord(Catalog& object, uint32_t oid);
+    std::unique_ptr<CObject> ReadTopRecord();
+    Base* ReadNested(bool reserveTop);
+    Base* RunReader(bool reserveTop);
+    void FinishLoadedTrees(std::size_t from);
+    bool Claim(CObject* object);
+    void RunFinishList();
+    void DestroyLoaded(std::size_t from);
+
+    CArchive& m_archive;
+    MethodType m_method = BeginObject;
+    const std::string* m_propertyName;
+    Storage* m_payload = nullptr;
+    int m_arrayIndex = 0;
+    int m_arraySize = 0;
+    int m_propertyCount = 0;
+    std::unordered_map<uint32_t, uint32_t> m_oidMap;
+    std::vector<uint32_t> m_finishList; // identifiers, so that destroyed objects are skipped
+    std::size_t m_maxNesting = defaultMaxNesting;
+    std::unique_ptr<Machine> m_machine;
+};
+
+} // namespace Halcyne

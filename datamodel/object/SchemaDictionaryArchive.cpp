@@ -1,0 +1,234 @@
+// The schema dictionary and its archive.
+#include "datamodel/object/SchemaDictionaryArchive.h"
+
+#include "datamodel/object/CompressionInteger.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+
+namespace Halcyne {
+
+SchemaDictionary::ClassEntry* SchemaDictionary::Find(const std::string& className)
+{
+    if (m_lastName != nullptr && *m_lastName == className)
+        return m_lastEntry;
+    const auto it = m_classes.find(className);
+    if (it == m_classes.end())
+        return nullptr;
+    m_lastName = &it->first;
+    m_lastEntry = &it->second;
+    return m_lastEntry;
+}
+
+const SchemaDictionary::ClassEntry* SchemaDictionary::FindEntry(const std::string& className) const
+{
+    const auto it = m_classes.find(className);
+    return it != m_classes.end() ? &it->second : nullptr;
+}
+
+SchemaDictionary::ClassEntry& SchemaDictionary::Enter(const ClassHierarchy& hierarchy, int classIndex)
+{
+    ClassEntry entry;
+    entry.classIndex = classIndex;
+    entry.hierarchy = hierarchy;
+    const auto [it, added] = m_classes.insert_or_assign(hierarchy.GetClassName(), std::move(entry));
+    (void)added;
+    m_lastName = &it->first;
+    m_lastEntry = &it->second;
+    return it->second;
+}
+
+void SchemaDictionary::WriteClassHierarchy(const ClassHierarchy& hierarchy, CArchive& ar)
+{
+    if (const ClassEntry* entry = Find(hierarchy.GetClassName())) {
+        CompressionInteger::Write(static_cast<int32_t>(entry->classIndex), ar);
+        return;
+    }
+    const int classIndex = static_cast<int>(m_classes.size()) + 1;
+    Enter(hierarchy, classIndex);
+    CompressionInteger::Write(uint32_t{0}, ar);
+    CompressionInteger::Write(static_cast<int32_t>(classIndex), ar);
+    ClassHierarchy copy(hierarchy);
+    copy.Serialize(ar);
+}
+
+ClassHierarchy SchemaDictionary::ReadClassHierarchy(CArchive& ar)
+{
+    const uint32_t known = CompressionInteger::ReadUnsignedInteger(ar);
+    if (known != 0) {
+        const auto name = m_indexNames.find(static_cast<int>(known));
+        const ClassEntry* entry = name != m_indexNames.end() ? Find(name->second) : nullptr;
+        if (entry == nullptr)
+            throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        return entry->hierarchy;
+    }
+    const int classIndex = CompressionInteger::ReadInteger(ar);
+    ClassHierarchy hierarchy;
+    hierarchy.Serialize(ar);
+    m_indexNames[classIndex] = hierarchy.GetClassName();
+    Enter(hierarchy, classIndex);
+    return hierarchy;
+}
+
+void SchemaDictionary::WriteNumberOfProperties(const std::string& className, int count, CArchive& ar)
+{
+    ClassEntry* entry = Find(className);
+    if (entry == nullptr || entry->propertyCount != -1)
+        return;
+    count = std::max(count, 0);
+    entry->propertyCount = count;
+    CompressionInteger::Write(static_cast<int32_t>(count), ar);
+    entry->kinds.assign(static_cast<std::size_t>(count), -1);
+    entry->arrayFlags.assign(static_cast<std::size_t>(count), -1);
+}
+
+int SchemaDictionary::ReadNumberOfProperties(const std::string& className, CArchive& ar)
+{
+    ClassEntry* entry = Find(className);
+    if (entry == nullptr)
+        return 0;
+    if (entry->propertyCount != -1)
+        return entry->propertyCount;
+    const int32_t count = CompressionInteger::ReadInteger(ar);
+    // Checked before anything is sized by it: each property takes at least a byte.
+    if (count < 0)
+        throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
+    ar.RequireBytes(static_cast<uint64_t>(count));
+    entry->propertyCount = count;
+    entry->kinds.assign(static_cast<std::size_t>(count), -1);
+    entry->arrayFlags.assign(static_cast<std::size_t>(count), -1);
+    return count;
+}
+
+void SchemaDictionary::WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray,
+                                         CArchive& ar)
+{
+    ClassEntry* entry = Find(className);
+    if (entry == nullptr)
+        return;
+    auto known = entry->positions.find(propertyName);
+    if (known == entry->positions.end()) {
+        entry->names.push_back(propertyName);
+        known = entry->positions.emplace(propertyName, static_cast<int>(entry->names.size()) - 1).first;
+        ar << propertyName;
+    }
+    const auto position = static_cast<std::size_t>(known->second);
+    if (position >= entry->arrayFlags.size()) {
+        // More names than the class counted: keep going rather than write out of bounds.
+        entry->arrayFlags.resize(position + 1, -1);
+        entry->kinds.resize(position + 1, -1);
+    }
+    if (entry->arrayFlags[position] == -1) {
+        entry->arrayFlags[position] = isArray ? 1 : 0;
+        CompressionInteger::Write(static_cast<int32_t>(isArray ? 1 : 0), ar);
+    }
+}
+
+std::string SchemaDictionary::ReadPropertyName(const std::string& className, int position, bool& isArray,
+                                               CArchive& ar)
+{
+    ClassEntry* entry = Find(className);
+    if (entry == nullptr || position < 0 || position >= static_cast<int>(entry->arrayFlags.size()))
+        return {};
+    const auto at = static_cast<std::size_t>(position);
+    if (at < entry->names.size()) {
+        isArray = entry->arrayFlags[at] == 1;
+        return entry->names[at];
+    }
+    // Names are learned in position order.
+    if (at != entry->names.size())
+        throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    std::string name;
+    ar >> name;
+    entry->names.push_back(name);
+    entry->positions[name] = position;
+    const int32_t flag = CompressionInteger::ReadInteger(ar);
+    entry->arrayFlags[at] = flag == 1 ? 1 : 0;
+    isArray = flag == 1;
+    return name;
+}
+
+void SchemaDictionary::WritePropertyType(const std::string& className, const std::string& propertyName, int kind,
+                                         CArchive& ar)
+{
+    ClassEntry* entry = Find(className);
+    if (entry == nullptr)
+        return;
+    const auto known = entry->positions.find(propertyName);
+    if (known == entry->positions.end())
+        return;
+    const auto position = static_cast<std::size_t>(known->second);
+    if (position < entry->kinds.size() && entry->kinds[position] == -1) {
+        entry->kinds[position] = kind;
+        CompressionInteger::Write(static_cast<int32_t>(kind), ar);
+    }
+}
+
+int SchemaDictionary::ReadPropertyType(const std::string& className, const std::string& propertyName, CArchive& ar)
+{
+    ClassEntry* entry = Find(className);
+    if (entry == nullptr)
+        return 0;
+    const auto known = entry->positions.find(propertyName);
+    if (known == entry->positions.end())
+        return 0;
+    const auto position = static_cast<std::size_t>(known->second);
+    if (position >= entry->kinds.size())
+        return 0;
+    if (entry->kinds[position] == -1)
+        entry->kinds[position] = CompressionInteger::ReadInteger(ar);
+    return entry->kinds[position];
+}
+
+SchemaDictionaryArchive::SchemaDictionaryArchive(CArchive& archive)
+    : PropertyArchive(archive), m_dictionary(std::make_unique<SchemaDictionary>())
+{
+}
+
+// The dictionary goes first; the base destructor then runs the finish list.
+SchemaDictionaryArchive::~SchemaDictionaryArchive() = default;
+
+void SchemaDictionaryArchive::WriteClassHierarchy(const ClassHierarchy& hierarchy)
+{
+    m_dictionary->WriteClassHierarchy(hierarchy, Stream());
+}
+
+ClassHierarchy SchemaDictionaryArchive::ReadClassHierarchy()
+{
+    return m_dictionary->ReadClassHierarchy(Stream());
+}
+
+void SchemaDictionaryArchive::WriteNumberOfProperties(const std::string& className, int count)
+{
+    m_dictionary->WriteNumberOfProperties(className, count, Stream());
+}
+
+int SchemaDictionaryArchive::ReadNumberOfProperties(const std::string& className)
+{
+    return m_dictionary->ReadNumberOfProperties(className, Stream());
+}
+
+void SchemaDictionaryArchive::EmitPropertyName(const std::string& className, const std::string& propertyName,
+                                               bool isArray)
+{
+    m_dictionary->WritePropertyName(className, propertyName, isArray, Stream());
+}
+
+std::string SchemaDictionaryArchive::ReadPropertyName(const std::string& className, int position, bool& isArray)
+{
+    return m_dictionary->ReadPropertyName(className, position, isArray, Stream());
+}
+
+void SchemaDictionaryArchive::EmitPropertyType(const std::string& className, const std::string& propertyName,
+                                               int kind)
+{
+    m_dictionary->WritePropertyType(className, propertyName, kind, Stream());
+}
+
+int SchemaDictionaryArchive::ReadPropertyType(const std::string& className, const std::string& propertyName)
+{
+    return m_dictionary->ReadPropertyType(className, propertyName, Stream());
+}
+
+} // namespace Halcyne

@@ -1,0 +1,80 @@
+// SchemaDictionaryArchive: the property archive of document files and clipboard blocks. It
+// writes each class hierarchy once and then its index, and each class's property count, names,
+// array flags and storage kinds once, the first time they occur; later objects of a class carry
+// only their array lengths and values. Writer and reader build the same dictionary as they walk
+// the same objects in the same order. Every stream starts with an empty dictionary.
+#pragma once
+
+#include "datamodel/object/ClassHierarchy.h"
+#include "datamodel/object/PropertyArchive.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Halcyne {
+
+class SchemaDictionary {
+public:
+    struct ClassEntry {
+        int propertyCount = -1; // until written or read
+        int classIndex = 0;     // 1 for the stream's first class, 2 for the second, ...
+        ClassHierarchy hierarchy;
+        std::vector<std::string> names; // by position
+        std::unordered_map<std::string, int> positions;
+        std::vector<int> kinds;      // -1 until written or read
+        std::vector<int> arrayFlags; // 1 array, 0 scalar, -1 until written or read
+    };
+
+    SchemaDictionary() = default;
+    SchemaDictionary(const SchemaDictionary&) = delete;
+    SchemaDictionary& operator=(const SchemaDictionary&) = delete;
+    virtual ~SchemaDictionary() = default;
+
+    void WriteClassHierarchy(const ClassHierarchy& hierarchy, CArchive& ar);
+    // A class index that the stream never introduced raises CArchiveException.
+    ClassHierarchy ReadClassHierarchy(CArchive& ar);
+    void WriteNumberOfProperties(const std::string& className, int count, CArchive& ar);
+    int ReadNumberOfProperties(const std::string& className, CArchive& ar);
+    void WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray, CArchive& ar);
+    std::string ReadPropertyName(const std::string& className, int position, bool& isArray, CArchive& ar);
+    void WritePropertyType(const std::string& className, const std::string& propertyName, int kind, CArchive& ar);
+    int ReadPropertyType(const std::string& className, const std::string& propertyName, CArchive& ar);
+
+    const ClassEntry* FindEntry(const std::string& className) const;
+
+private:
+    ClassEntry* Find(const std::string& className);
+    ClassEntry& Enter(const ClassHierarchy& hierarchy, int classIndex);
+
+    std::unordered_map<std::string, ClassEntry> m_classes; // by most derived name
+    std::unordered_map<int, std::string> m_indexNames;     // filled while reading
+    // The entry asked for last: a class's calls come in runs.
+    const std::string* m_lastName = nullptr;
+    ClassEntry* m_lastEntry = nullptr;
+};
+
+class SchemaDictionaryArchive : public PropertyArchive {
+public:
+    explicit SchemaDictionaryArchive(CArchive& archive);
+    ~SchemaDictionaryArchive() override;
+
+    void WriteClassHierarchy(const ClassHierarchy& hierarchy) override;
+    ClassHierarchy ReadClassHierarchy() override;
+    void WriteNumberOfProperties(const std::string& className, int count) override;
+    int ReadNumberOfProperties(const std::string& className) override;
+    std::string ReadPropertyName(const std::string& className, int position, bool& isArray) override;
+    int ReadPropertyType(const std::string& className, const std::string& propertyName) override;
+
+    const SchemaDictionary& GetDictionary() const { return *m_dictionary; }
+
+protected:
+    void EmitPropertyName(const std::string& className, const std::string& propertyName, bool isArray) override;
+    void EmitPropertyType(const std::string& className, const std::string& propertyName, int kind) override;
+
+private:
+    std::unique_ptr<SchemaDictionary> m_dictionary;
+};
+
+} // namespace Halcyne

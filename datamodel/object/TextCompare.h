@@ -1,0 +1,36 @@
+// Case-insensitive text comparison for names and value words: ASCII letters fold, other bytes
+// compare exactly.
+#pragma once
+
+#include <string_view>
+
+namespace Halcyne {
+
+inline char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+inline bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// A property name as the property protocol compares it: an empty name matches nothing.
+inline bool PropertyNameIs(std::string_view name, std::string_view known)
+{
+    return !name.empty() && EqualsNoCase(name, known);
+}
+
+} // namespace Halcyne

@@ -1,0 +1,876 @@
+// Tree nodes: structure, flags, change events and the loading primitives.
+#include "datamodel/object/TreeNode.h"
+
+#include "datamodel/object/PropertyArchive.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Halcyne {
+
+HALCYNE_IMPLEMENT_CLASS(TreeNode, Base)
+
+bool TreeNode::m_notify = true;
+
+namespace {
+
+// True when node is candidate or lies below it.
+bool IsAtOrBelow(const TreeNode* node, const TreeNode* candidate)
+{
+    for (const TreeNode* n = node; n != nullptr; n = n->GetParent()) {
+        if (n == candidate)
+            return true;
+    }
+    return false;
+}
+
+bool IsAnyOf(const TreeNode* node, const unsigned* types, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (node->IsA(types[i]))
+            return true;
+    }
+    return false;
+}
+
+// Calls visit on every node below top (not top itself), parents before children. Children are
+// counted again at every step, so a visit may change the tree below the node it is given.
+template <typename Visit>
+void VisitBelow(TreeNode* top, Visit&& visit)
+{
+    std::vector<std::pair<TreeNode*, int>> stack{{top, 0}};
+    while (!stack.empty()) {
+        TreeNode* node = stack.back().first;
+        const int next = stack.back().second;
+        if (next >= node->GetNumChildren()) {
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().second;
+        if (TreeNode* child = node->GetChild(next)) {
+            if (visit(child))
+                stack.emplace_back(child, 0);
+        }
+    }
+}
+
+} // namespace
+
+TreeNode::TreeNode() = default;
+
+TreeNode::TreeNode(TreeNode* parent)
+{
+    if (parent != nullptr)
+        m_selected = parent->m_selected;
+    SetParent(parent);
+    DoNotify(classType, NodeCreated, nullptr, nullptr);
+}
+
+TreeNode::TreeNode(const TreeNode& other)
+    : Base(other), m_selected(other.m_selected), m_modified(other.m_modified), m_visible(other.m_visible),
+      m_clipped(other.m_clipped), m_deactivation(other.m_deactivation), m_hints(other.m_hints), m_lid(other.m_lid),
+      m_copySource(&other)
+{
+}
+
+TreeNode::~TreeNode()
+{
+    // Delete the subtree last child first, as nested deletion would, but without recursion:
+    // the node deleted is always a leaf, and its destructor takes it out of its parent.
+    // Children are looked at again after every deletion (a deletion may take siblings along).
+    for (;;) {
+        TreeNode* node = this;
+        for (;;) {
+            auto& children = node->m_children;
+            while (!children.empty() && !children.back())
+                children.pop_back(); // slots of an unfinished load
+            if (children.empty())
+                break;
+            node = children.back().get();
+        }
+        if (node == this)
+            break;
+        delete node;
+    }
+    DoNotify(classType, NodeDeleted, nullptr, nullptr);
+    if (m_parent != nullptr) {
+        // The parent's slot owned this node, whose destruction is already under way.
+        std::unique_ptr<TreeNode> self = m_parent->RemoveChild(this);
+        (void)self.release();
+    }
+    m_events.clear();
+}
+
+// ---- Structure
+
+void TreeNode::SetParent(TreeNode* node)
+{
+    if (node == m_parent || !IsValidParent(node))
+        return;
+    if (node != nullptr && IsAtOrBelow(node, this))
+        return; // would make the node its own ancestor
+    std::unique_ptr<TreeNode> self;
+    if (m_parent != nullptr) {
+        self = m_parent->RemoveChild(this);
+        if (!self)
+            return;
+    } else {
+        self.reset(this); // the caller hands the node over
+    }
+    if (node != nullptr)
+        node->AddChild(std::move(self), node->GetNumChildren());
+    else
+        (void)self.release(); // back to the caller
+    DoNotify(classType, ParentChanged, nullptr, nullptr);
+}
+
+void TreeNode::SetParentAt(TreeNode* node, int index)
+{
+    if (node == nullptr || !IsValidParent(node) || IsAtOrBelow(node, this))
+        return;
+    std::unique_ptr<TreeNode> self;
+    if (m_parent != nullptr) {
+        self = m_parent->RemoveChild(this);
+        if (!self)
+            return;
+    } else {
+        self.reset(this);
+    }
+    node->AddChild(std::move(self), index);
+    DoNotify(classType, ParentChanged, nullptr, nullptr);
+}
+
+void TreeNode::AddChild(std::unique_ptr<TreeNode> child, int index)
+{
+    TreeNode* raw = child.get();
+    if (raw == nullptr)
+        return;
+    const int size = GetNumChildren();
+    index = std::clamp(index, 0, size);
+    m_children.insert(m_children.begin() + index, std::move(child));
+    raw->m_parent = this;
+    RenumberChildren(static_cast<std::size_t>(index));
+    GetRoot()->NodeInserted(raw, true);
+    raw->SetMaskFromParents();
+    DoNotify(classType, ChildrenChanged, nullptr, nullptr);
+}
+
+std::unique_ptr<TreeNode> TreeNode::RemoveChild(TreeNode* child)
+{
+    if (child == nullptr)
+        return nullptr;
+    int at = -1;
+    const int size = GetNumChildren();
+    if (child->m_parent == this && child->m_index >= 0 && child->m_index < size &&
+        m_children[static_cast<std::size_t>(child->m_index)].get() == child) {
+        at = child->m_index;
+    } else {
+        for (int i = size - 1; i >= 0; --i) {
+            if (m_children[static_cast<std::size_t>(i)].get() == child) {
+                at = i;
+                break;
+            }
+        }
+    }
+    if (at < 0)
+        return nullptr;
+    std::unique_ptr<TreeNode> removed(m_children[static_cast<std::size_t>(at)].release());
+    m_children.erase(m_children.begin() + at);
+    RenumberChildren(static_cast<std::size_t>(at));
+    removed->m_parent = nullptr;
+    removed->m_index = -1;
+    GetRoot()->NodeRemoved(removed.get(), true);
+    DoNotify(classType, ChildrenChanged, nullptr, nullptr);
+    return removed;
+}
+
+void TreeNode::RenumberChildren(std::size_t from)
+{
+    for (std::size_t i = from; i < m_children.size(); ++i) {
+        if (m_children[i])
+            m_children[i]->m_index = static_cast<int>(i);
+    }
+}
+
+TreeNode* TreeNode::GetRoot() const
+{
+    const TreeNode* node = this;
+    while (node->m_parent != nullptr)
+        node = node->m_parent;
+    return const_cast<TreeNode*>(node);
+}
+
+TreeNode* TreeNode::GetChild(int index) const
+{
+    if (index < 0 || index >= GetNumChildren())
+        return nullptr;
+    return m_children[static_cast<std::size_t>(index)].get();
+}
+
+int TreeNode::GetNumChildren(unsigned type) const
+{
+    return static_cast<int>(std::count_if(m_children.begin(), m_children.end(),
+                                          [type](const auto& child) { return child && child->IsA(type); }));
+}
+
+int TreeNode::GetNumChildren(const unsigned* types, int count) const
+{
+    return static_cast<int>(std::count_if(m_children.begin(), m_children.end(), [types, count](const auto& child) {
+        return child && IsAnyOf(child.get(), types, count);
+    }));
+}
+
+int TreeNode::GetNumDescendents() const
+{
+    int n = 0;
+    VisitBelow(const_cast<TreeNode*>(this), [&n](TreeNode*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+int TreeNode::GetNumDescendents(unsigned type) const
+{
+    int n = 0;
+    VisitBelow(const_cast<TreeNode*>(this), [&n, type](TreeNode* node) {
+        n += node->IsA(type) ? 1 : 0;
+        return true;
+    });
+    return n;
+}
+
+int TreeNode::GetNumDescendents(const unsigned* types, int count) const
+{
+    int n = 0;
+    VisitBelow(const_cast<TreeNode*>(this), [&](TreeNode* node) {
+        n += IsAnyOf(node, types, count) ? 1 : 0;
+        return true;
+    });
+    return n;
+}
+
+int TreeNode::GetNumAncestors() const
+{
+    int n = 0;
+    for (const TreeNode* p = m_parent; p != nullptr; p = p->m_parent)
+        ++n;
+    return n;
+}
+
+int TreeNode::GetNumAncestors(unsigned type) const
+{
+    int n = 0;
+    for (const TreeNode* p = m_parent; p != nullptr; p = p->m_parent)
+        n += p->IsA(type) ? 1 : 0;
+    return n;
+}
+
+int TreeNode::GetNumAncestors(const unsigned* types, int count) const
+{
+    int n = 0;
+    for (const TreeNode* p = m_parent; p != nullptr; p = p->m_parent)
+        n += IsAnyOf(p, types, count) ? 1 : 0;
+    return n;
+}
+
+int TreeNode::FindChildIndex(const TreeNode* node) const
+{
+    if (node == nullptr)
+        return -1;
+    const int size = GetNumChildren();
+    if (node->m_parent == this && node->m_index >= 0 && node->m_index < size &&
+        m_children[static_cast<std::size_t>(node->m_index)].get() == node)
+        return node->m_index;
+    for (int i = 0; i < size; ++i) {
+        if (m_children[static_cast<std::size_t>(i)].get() == node)
+            return i;
+    }
+    return -1;
+}
+
+int TreeNode::GetIndex() const
+{
+    return m_parent != nullptr ? m_parent->FindChildIndex(this) : -1;
+}
+
+TreeNode* TreeNode::FindCommonAncestor(const TreeNode* node) const
+{
+    if (node == this)
+        return const_cast<TreeNode*>(this);
+    if (node == nullptr)
+        return nullptr;
+    const TreeNode* a = this;
+    const TreeNode* b = node;
+    int da = a->GetNumAncestors();
+    int db = b->GetNumAncestors();
+    for (; da > db; --da)
+        a = a->m_parent;
+    for (; db > da; --db)
+        b = b->m_parent;
+    while (a != nullptr && a != b) {
+        a = a->m_parent;
+        b = b->m_parent;
+    }
+    return const_cast<TreeNode*>(a);
+}
+
+bool TreeNode::IsValidParent(TreeNode*) const
+{
+    return true;
+}
+
+bool TreeNode::HasChild(unsigned type) const
+{
+    return std::any_of(m_children.begin(), m_children.end(), [type](const auto& c) { return c && c->IsA(type); });
+}
+
+bool TreeNode::HasChild(const TreeNode* node) const
+{
+    return node != nullptr && node->m_parent == this;
+}
+
+bool TreeNode::HasDescendent(unsigned type) const
+{
+    if (HasChild(type))
+        return true;
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (const TreeNode* child = GetChild(i); child != nullptr && child->HasDescendent(type))
+            return true;
+    }
+    return false;
+}
+
+bool TreeNode::HasDescendent(const TreeNode* node) const
+{
+    return node != nullptr && node->HasAncestor(this);
+}
+
+bool TreeNode::HasAncestor(unsigned type) const
+{
+    for (const TreeNode* p = m_parent; p != nullptr; p = p->m_parent) {
+        if (p->IsA(type))
+            return true;
+    }
+    return false;
+}
+
+bool TreeNode::HasAncestor(const TreeNode* node) const
+{
+    if (node == nullptr)
+        return false;
+    for (const TreeNode* p = m_parent; p != nullptr; p = p->m_parent) {
+        if (p == node)
+            return true;
+    }
+    return false;
+}
+
+// ---- Flags
+
+void TreeNode::SetModified()
+{
+    m_modified = true;
+    for (TreeNode* p = m_parent; p != nullptr && !p->m_modified; p = p->m_parent)
+        p->m_modified = true;
+}
+
+void TreeNode::ClearModified()
+{
+    if (!m_modified)
+        return;
+    m_modified = false;
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (TreeNode* child = GetChild(i))
+            child->ClearModified();
+    }
+}
+
+bool TreeNode::IsActive() const
+{
+    for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
+        if (n->m_deactivation > 0)
+            return false;
+    }
+    return true;
+}
+
+void TreeNode::Deactivate()
+{
+    const bool wasActive = IsActive();
+    ++m_deactivation;
+    if (wasActive)
+        AnnounceActivity();
+}
+
+void TreeNode::Activate()
+{
+    if (m_deactivation <= 0)
+        return;
+    --m_deactivation;
+    if (IsActive())
+        AnnounceActivity();
+}
+
+void TreeNode::AnnounceActivity()
+{
+    // The node, then every node below whose own count is 0 or less (a deactivated child keeps
+    // its subtree quiet).
+    DoNotify(classType, ActivityChanged, nullptr, nullptr);
+    VisitBelow(this, [](TreeNode* node) {
+        if (node->m_deactivation > 0)
+            return false;
+        node->DoNotify(classType, ActivityChanged, nullptr, nullptr);
+        return true;
+    });
+}
+
+bool TreeNode::IsSelected() const
+{
+    return m_selected && IsActive();
+}
+
+void TreeNode::Select(bool recursive)
+{
+    if (m_selected)
+        return;
+    m_selected = true;
+    if (recursive) {
+        for (int i = 0; i < GetNumChildren(); ++i) {
+            if (TreeNode* child = GetChild(i))
+                child->Select(recursive);
+        }
+    }
+    DoNotify(classType, SelectionChanged, nullptr, nullptr);
+}
+
+void TreeNode::UnSelect(bool recursive)
+{
+    if (m_selected) {
+        m_selected = false;
+        if (m_parent != nullptr)
+            m_parent->UnSelect(false); // no ancestor stays selected over an unselected node
+        DoNotify(classType, SelectionChanged, nullptr, nullptr);
+    }
+    if (recursive) {
+        for (int i = 0; i < GetNumChildren(); ++i) {
+            if (TreeNode* child = GetChild(i))
+                child->UnSelect(recursive);
+        }
+    }
+}
+
+void TreeNode::SetSelect(bool recursive)
+{
+    if (!m_selected) {
+        Select(recursive);
+        return;
+    }
+    if (recursive) {
+        for (int i = 0; i < GetNumChildren(); ++i) {
+            if (TreeNode* child = GetChild(i))
+                child->SetSelect(recursive);
+        }
+    }
+}
+
+void TreeNode::SelectIfChildrenSelected()
+{
+    if (m_selected || m_children.empty())
+        return;
+    int selected = 0;
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (TreeNode* child = GetChild(i))
+            child->SelectIfChildrenSelected();
+    }
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (const TreeNode* child = GetChild(i); child != nullptr && child->IsSelected())
+            ++selected;
+    }
+    if (selected == GetNumChildren())
+        Select(true);
+}
+
+bool TreeNode::IsVisible() const
+{
+    return m_visible;
+}
+
+void TreeNode::SetVisibility(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    DoNotify(classType, VisibilityChanged, nullptr, nullptr);
+}
+
+void TreeNode::SetVisible(bool recursive)
+{
+    if (!IsVisible())
+        SetVisibility(true);
+    if (recursive) {
+        for (int i = 0; i < GetNumChildren(); ++i) {
+            if (TreeNode* child = GetChild(i))
+                child->SetVisible(true);
+        }
+    }
+}
+
+void TreeNode::SetInvisible(bool recursive)
+{
+    if (IsVisible())
+        SetVisibility(false);
+    if (recursive) {
+        for (int i = 0; i < GetNumChildren(); ++i) {
+            if (TreeNode* child = GetChild(i))
+                child->SetInvisible(true);
+        }
+    }
+}
+
+void TreeNode::SetClipped(bool clipped)
+{
+    m_clipped = clipped;
+    DoNotify(classType, VisibilityChanged, nullptr, nullptr);
+}
+
+void TreeNode::FinishLoading(unsigned) {}
+void TreeNode::FinishStoring(unsigned) {}
+void TreeNode::NodeInserted(TreeNode*, bool) {}
+void TreeNode::NodeRemoved(TreeNode*, bool) {}
+
+bool TreeNode::CheckHint(uint8_t bits) const
+{
+    for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
+        if ((n->m_hints & bits) == 0)
+            return false;
+    }
+    return true;
+}
+
+// ---- Events
+
+void TreeNode::SetEventNotify(bool notify)
+{
+    m_notify = notify;
+}
+
+bool TreeNode::GetEventNotify()
+{
+    return m_notify;
+}
+
+void TreeNode::SetEventMask(unsigned type, unsigned short bits)
+{
+    if (type == classType)
+        m_eventMask = static_cast<uint8_t>(m_eventMask | bits);
+    else
+        Base::SetEventMask(type, bits);
+}
+
+void TreeNode::UnsetEventMask(unsigned type, unsigned short bits)
+{
+    if (type == classType) {
+        if ((m_eventMask & bits) != 0)
+            m_eventMask = static_cast<uint8_t>(m_eventMask & ~bits);
+    } else {
+        Base::UnsetEventMask(type, bits);
+    }
+}
+
+void TreeNode::ClearEventMask()
+{
+    m_eventMask = 0;
+    Base::ClearEventMask();
+}
+
+bool TreeNode::IsEventMaskSet(unsigned type, unsigned short bits) const
+{
+    if (type == classType)
+        return (m_eventMask & bits) != 0;
+    return Base::IsEventMaskSet(type, bits);
+}
+
+void TreeNode::DoNotify(unsigned classType_, unsigned short eventType, const char* attribute, void* data)
+{
+    DoNotifyFor(IsEventMaskSet(classType_, eventType), classType_, eventType, attribute, data);
+}
+
+void TreeNode::DoNotifyFor(bool levelMaskSet, unsigned classType_, unsigned short eventType, const char* attribute,
+                           void* data)
+{
+    SetModified();
+    if (!m_notify)
+        return;
+    if ((m_eventMask & AnyEvent) != 0)
+        ProcessEvent(this, classType_, eventType, attribute, true, data);
+    else if (levelMaskSet)
+        ProcessEvent(this, classType_, eventType, attribute, false, data);
+}
+
+void TreeNode::ProcessEvent(TreeNode* raiser, unsigned classType_, unsigned short eventType, const char* attribute,
+                            bool any, void* data)
+{
+    for (TreeNode* node = this; node != nullptr; data = nullptr) {
+        const uint32_t oid = node->GetOID();
+        node->DeliverHere(raiser, classType_, eventType, attribute, any, data);
+        // A callback must not destroy the nodes being scanned; if one did, stop here.
+        if (Base::GetObject(oid) != node)
+            return;
+        node = node->m_parent;
+    }
+}
+
+void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short eventType, const char* attribute,
+                           bool any, void* data)
+{
+    if (m_events.empty())
+        return;
+    const uint32_t selfOid = GetOID();
+    const uint32_t raiserOid = raiser != nullptr ? raiser->GetOID() : 0;
+    for (auto& e : m_events)
+        e->SetProcessed(false);
+    std::size_t i = 0;
+    while (i < m_events.size()) {
+        Event& reg = *m_events[i];
+        if (reg.GetProcessed()) {
+            ++i;
+            continue;
+        }
+        const bool anyRegistration = reg.GetClassType() == classType && reg.GetEventType() == AnyEvent;
+        if (!(any && anyRegistration)) {
+            const char* own = reg.GetAttribute();
+            const bool matches = reg.CheckType(classType_, eventType) &&
+                                 (own == nullptr || attribute == nullptr || std::string_view(own) == attribute);
+            if (!matches) {
+                reg.SetProcessed(true);
+                ++i;
+                continue;
+            }
+        }
+        if (!reg.GetTreeEvent() && (raiserOid == 0 || reg.GetTreeNodeOID() != raiserOid)) {
+            reg.SetProcessed(true);
+            ++i;
+            continue;
+        }
+        // A record per delivery: a callback that raises an event itself leaves this one intact.
+        Event delivery(reg);
+        delivery.SetClassType(classType_);
+        delivery.SetEventType(eventType);
+        delivery.SetTreeNode(raiser);
+        delivery.SetClassInstance(raiser != nullptr ? raiser->GetClassInstance() : nullptr);
+        delivery.SetExtraData(data);
+        reg.SetProcessed(true);
+        if (EventCallback callback = delivery.GetCallback())
+            callback(delivery);
+        if (Base::GetObject(selfOid) != this)
+            return;
+        // Registrations may have come or gone: scan again; the marks hold each to one delivery.
+        i = 0;
+    }
+}
+
+bool TreeNode::HasRegistration(unsigned classType_, unsigned short eventType, bool treeEvent) const
+{
+    return std::any_of(m_events.begin(), m_events.end(), [&](const auto& e) {
+        return e->CheckType(classType_, eventType) && e->GetTreeEvent() == treeEvent;
+    });
+}
+
+void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback, bool treeEvent,
+                             void* data, const char* attribute)
+{
+    Event record(classType_, eventType, callback, treeEvent, data, attribute);
+    if (!treeEvent)
+        record.SetTreeNode(this);
+    if (std::any_of(m_events.begin(), m_events.end(), [&](const auto& e) { return *e == record; }))
+        return;
+    m_events.push_back(std::make_unique<Event>(record));
+    PropagateSetEventMask(classType_, eventType, treeEvent);
+}
+
+void TreeNode::UnregisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback,
+                               bool treeEvent, void* data, const char* attribute)
+{
+    Event record(classType_, eventType, callback, treeEvent, data, attribute);
+    if (!treeEvent)
+        record.SetTreeNode(this);
+    const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const auto& e) { return *e == record; });
+    if (it == m_events.end())
+        return;
+    m_events.erase(it);
+    PropagateUnsetEventMask(classType_, eventType, treeEvent);
+}
+
+void TreeNode::UnregisterAllEvents()
+{
+    m_events.clear();
+    ClearEventMask();
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        if (TreeNode* child = GetChild(i))
+            child->UnregisterAllEvents();
+    }
+}
+
+void TreeNode::UnregisterAllEvents(const void* data)
+{
+    if (data == nullptr) {
+        UnregisterAllEvents();
+        return;
+    }
+    for (std::size_t i = m_events.size(); i-- > 0;) {
+        if (i >= m_events.size() || m_events[i]->GetData() != data)
+            continue;
+        const unsigned type = m_events[i]->GetClassType();
+        const unsigned short code = m_events[i]->GetEventType();
+        const bool tree = m_events[i]->GetTreeEvent();
+        m_events.erase(m_events.begin() + static_cast<long>(i));
+        PropagateUnsetEventMask(type, code, tree);
+    }
+}
+
+void TreeNode::PropagateSetEventMask(unsigned classType_, unsigned short eventType, bool treeEvent)
+{
+    SetEventMask(classType_, eventType);
+    if (!treeEvent)
+        return;
+    VisitBelow(this, [&](TreeNode* node) {
+        node->SetEventMask(classType_, eventType);
+        return true;
+    });
+}
+
+void TreeNode::PropagateUnsetEventMask(unsigned classType_, unsigned short eventType, bool treeEvent)
+{
+    // A node that still holds such a registration keeps its bits, and so does its subtree.
+    if (HasRegistration(classType_, eventType, treeEvent))
+        return;
+    UnsetEventMask(classType_, eventType);
+    if (!treeEvent)
+        return;
+    VisitBelow(this, [&](TreeNode* node) {
+        if (node->HasRegistration(classType_, eventType, treeEvent))
+            return false;
+        node->UnsetEventMask(classType_, eventType);
+        return true;
+    });
+}
+
+void TreeNode::PropagateClearEventMask()
+{
+    ClearEventMask();
+    VisitBelow(this, [](TreeNode* node) {
+        node->ClearEventMask();
+        return true;
+    });
+}
+
+void TreeNode::SetMaskFromParents()
+{
+    // Every node of the subtree takes the bits of the tree registrations of all its ancestors:
+    // the same bits as visiting the subtree once per registering ancestor, in one pass that
+    // carries the registrations met on the way down.
+    using Bits = std::pair<unsigned, unsigned short>;
+    std::vector<Bits> active;
+    for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
+        for (const auto& e : a->m_events) {
+            if (e->GetTreeEvent())
+                active.emplace_back(e->GetClassType(), e->GetEventType());
+        }
+    }
+    struct Frame {
+        TreeNode* node;
+        int next;
+        std::size_t mark;
+    };
+    auto enter = [&active](TreeNode* node) {
+        for (const Bits& bits : active)
+            node->SetEventMask(bits.first, bits.second);
+        const std::size_t mark = active.size();
+        for (const auto& e : node->m_events) {
+            if (e->GetTreeEvent())
+                active.emplace_back(e->GetClassType(), e->GetEventType());
+        }
+        return Frame{node, 0, mark};
+    };
+    std::vector<Frame> stack{enter(this)};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.node->GetNumChildren()) {
+            active.resize(top.mark);
+            stack.pop_back();
+            continue;
+        }
+        TreeNode* child = top.node->GetChild(top.next++);
+        if (child != nullptr)
+            stack.push_back(enter(child));
+    }
+}
+
+// ---- Loading
+
+bool TreeNode::IsHeldByParent() const
+{
+    return m_parent != nullptr && m_index >= 0 && m_index < m_parent->GetNumChildren() &&
+           m_parent->m_children[static_cast<std::size_t>(m_index)].get() == this;
+}
+
+void TreeNode::LoadParentLink(PropertyArchive& archive, TreeNode* parent)
+{
+    if (parent == nullptr || IsHeldByParent())
+        return;
+    int steps = 0;
+    for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
+        if (n == this)
+            return; // would close a loop
+        if (++steps > maxLoadedTreeDepth)
+            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+    }
+    m_parent = parent;
+    m_index = -1;
+}
+
+void TreeNode::LoadChildrenSize(PropertyArchive&, int count)
+{
+    // A node made by a factory normally has no children yet; any it has are replaced.
+    while (!m_children.empty()) {
+        std::unique_ptr<TreeNode> child = std::move(m_children.back());
+        m_children.pop_back();
+        if (child) {
+            child->m_parent = nullptr;
+            child->m_index = -1;
+        }
+    }
+    if (count > 0)
+        m_children.resize(static_cast<std::size_t>(count));
+}
+
+void TreeNode::LoadChild(PropertyArchive& archive, int index, TreeNode* child)
+{
+    if (child == nullptr || child == this || index < 0 || index >= GetNumChildren() ||
+        m_children[static_cast<std::size_t>(index)] || child->IsHeldByParent())
+        return;
+    int steps = 0;
+    for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
+        if (n == child)
+            return; // a node cannot hold its own ancestor
+        if (++steps > maxLoadedTreeDepth)
+            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+    }
+    std::unique_ptr<TreeNode> owned = archive.ClaimLoaded(child);
+    if (!owned)
+        return;
+    child->m_parent = this;
+    child->m_index = index;
+    m_children[static_cast<std::size_t>(index)] = std::move(owned);
+    archive.NoteLoadedChild(this, child);
+}
+
+void TreeNode::CompactLoadedChildren()
+{
+    std::erase_if(m_children, [](const auto& child) { return !child; });
+    RenumberChildren(0);
+}
+
+} // namespace Halcyne

@@ -1,0 +1,228 @@
+// TreeNode: a node of a document's object tree. A node owns its children, carries the flags the
+// viewer shows and edits (selected, visible, clipped), a deactivation count, hint bits, a
+// modified mark and a logical identifier, and raises change events that reach the callbacks
+// registered on it and on its ancestors.
+//
+// Events: every class level with event codes of its own keeps an 8-bit mask of the codes that
+// callbacks within reach want to hear, overrides SetEventMask, UnsetEventMask and ClearEventMask
+// for its class type (passing other types to its base), hides IsEventMaskSet with a test of its
+// own mask (and its bases' masks for their types) and raises its events with its own DoNotify,
+// which calls DoNotifyFor with that test. Bit 1 of the tree-node mask (the "any" registration)
+// lets every event through.
+#pragma once
+
+#include "datamodel/object/Base.h"
+#include "datamodel/object/Event.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Halcyne {
+
+class PropertyArchive;
+
+using LogicalIdentifier = uint32_t;
+
+class TreeNode : public Base {
+    HALCYNE_DECLARE_CLASS(TreeNode)
+
+public:
+    // Event codes of the tree-node class level.
+    enum EventCode : unsigned short {
+        AnyEvent = 1,          // never raised: registering for it hears every event within reach
+        NodeCreated = 2,       // constructed with a parent
+        NodeDeleted = 4,
+        ParentChanged = 8,
+        ChildrenChanged = 16,  // insertion or removal
+        SelectionChanged = 32,
+        VisibilityChanged = 64, // visibility changed, or the clipped flag was set
+        ActivityChanged = 128,
+    };
+
+    // Deletes the subtree, last child first, then raises NodeDeleted and leaves the parent.
+    ~TreeNode() override;
+    TreeNode& operator=(const TreeNode&) = delete;
+
+    // Structure. SetParent hands the node to the new parent, which owns it from then on;
+    // SetParent(nullptr) hands it back to the caller. A parent that is the node itself or lies
+    // below it is refused.
+    void SetParent(TreeNode* node);
+    void SetParentAt(TreeNode* node, int index);
+    TreeNode* GetParent() const { return m_parent; }
+    TreeNode* GetRoot() const;
+    TreeNode* GetChild(int index) const;
+    int GetNumChildren() const { return static_cast<int>(m_children.size()); }
+    int GetNumChildren(unsigned type) const;
+    int GetNumChildren(const unsigned* types, int count) const;
+    int GetNumDescendents() const;
+    int GetNumDescendents(unsigned type) const;
+    int GetNumDescendents(const unsigned* types, int count) const;
+    int GetNumAncestors() const;
+    int GetNumAncestors(unsigned type) const;
+    int GetNumAncestors(const unsigned* types, int count) const;
+    // The node's position among this node's children, or -1.
+    int FindChildIndex(const TreeNode* node) const;
+    // This node's position among its parent's children, or -1 without a parent.
+    int GetIndex() const;
+    TreeNode* FindCommonAncestor(const TreeNode* node) const;
+
+    virtual bool IsValidParent(TreeNode* node) const;
+    virtual bool HasChild(unsigned type) const;
+    virtual bool HasChild(const TreeNode* node) const;
+    virtual bool HasDescendent(unsigned type) const;
+    virtual bool HasDescendent(const TreeNode* node) const;
+    virtual bool HasAncestor(unsigned type) const;
+    virtual bool HasAncestor(const TreeNode* node) const;
+
+    // Registrations. A node registration hears events raised by this node; a tree registration
+    // also those raised below it. An equal registration is kept once.
+    virtual void RegisterEvent(unsigned classType, unsigned short eventType, EventCallback callback, bool treeEvent,
+                               void* data, const char* attribute);
+    virtual void UnregisterEvent(unsigned classType, unsigned short eventType, EventCallback callback,
+                                 bool treeEvent, void* data, const char* attribute);
+    // Removes the registrations carrying that data (all of them, here and below, for null).
+    virtual void UnregisterAllEvents(const void* data);
+    virtual void UnregisterAllEvents();
+    int GetNumRegistrations() const { return static_cast<int>(m_events.size()); }
+
+    // Flags and their changes.
+    virtual void SetModified();
+    virtual void ClearModified();
+    virtual void Activate();
+    virtual void Deactivate();
+    virtual void Select(bool recursive);
+    virtual void UnSelect(bool recursive);
+    virtual void SelectIfChildrenSelected();
+    virtual void SetVisible(bool recursive);
+    virtual void SetInvisible(bool recursive);
+    virtual void SetClipped(bool clipped);
+    // Hooks run for the objects on an archive's finish list, with the archive's object schema.
+    virtual void FinishLoading(unsigned schema);
+    virtual void FinishStoring(unsigned schema);
+    virtual bool IsVisible() const;
+    virtual void SetVisibility(bool visible);
+    virtual void SetSelect(bool recursive);
+    // Logical-identifier bookkeeping of a tree root; nothing here.
+    virtual void NodeInserted(TreeNode* node, bool recursive);
+    virtual void NodeRemoved(TreeNode* node, bool recursive);
+
+    // The flag, and only while the node is active.
+    bool IsSelected() const;
+    bool IsModified() const { return m_modified; }
+    bool IsClipped() const { return m_clipped; }
+    // The node's count and every ancestor's is 0 or less.
+    bool IsActive() const;
+    bool IsObjectActive() const { return m_deactivation <= 0; }
+    int GetDeactivationCount() const { return m_deactivation; }
+
+    void SetHint(uint8_t bits) { m_hints = static_cast<uint8_t>(m_hints | bits); }
+    void ClearHint(uint8_t bits) { m_hints = static_cast<uint8_t>(m_hints & ~bits); }
+    // The node and every ancestor each have one of the bits set.
+    bool CheckHint(uint8_t bits) const;
+    uint8_t GetHints() const { return m_hints; }
+
+    LogicalIdentifier GetLID() const { return m_lid; }
+    void SetLID(LogicalIdentifier lid) { m_lid = lid; }
+
+    // Raises an event of the tree-node class level on this node.
+    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data);
+
+    // The event mask of the tree-node class level.
+    void SetEventMask(unsigned type, unsigned short bits) override;
+    void UnsetEventMask(unsigned type, unsigned short bits) override;
+    void ClearEventMask() override;
+    uint8_t GetEventMask() const { return m_eventMask; }
+
+    // Process-wide: with notification off no callback is reached; modified marks still are.
+    static void SetEventNotify(bool notify);
+    static bool GetEventNotify();
+
+    // Paths. The positions among siblings from this node up (the top's child last; reversed:
+    // top first), and the invariant "/i/j/k/" from the top down, found again by FindInvariant
+    // in a tree of the same shape ("/" is the node itself; null where the path leads nowhere).
+    int GetTreePosition(std::vector<int>& positions, bool reverse) const;
+    std::string GetInvariant() const;
+    TreeNode* FindInvariant(const std::string& path) const;
+
+    // Copies. TreeCopy answers a deep copy of this node and its subtree as a new tree, owned by
+    // the caller; classes whose references would leave the subtree refuse to be copied.
+    TreeNode* TreeCopy() const;
+    std::unique_ptr<Base> ShallowCopy() const override;
+    void DeepenShallowCopy() override;
+
+    // Deepest tree a property stream may build; a deeper one is refused as damaged.
+    static constexpr int maxLoadedTreeDepth = 1000;
+
+protected:
+    TreeNode();
+    // A node under the parent, taking the parent's selected flag; raises NodeCreated.
+    explicit TreeNode(TreeNode* parent);
+    // Copies the flags, count, hints and logical identifier; the copy starts outside any tree,
+    // without children or registrations.
+    TreeNode(const TreeNode& other);
+
+    // The node from which the running TreeCopy started; null outside one.
+    static const TreeNode* GetCopyRoot() { return m_pCopyRoot; }
+
+    // Inserts the child at the index (clamped to the children) and takes ownership of it.
+    void AddChild(std::unique_ptr<TreeNode> child, int index);
+    // Takes the child out and hands it back; null when it is not a child of this node.
+    std::unique_ptr<TreeNode> RemoveChild(TreeNode* child);
+
+    // The tree-node level of the event rule: marks modified, then delivers when notification is
+    // on and either the any bit is set or levelMaskSet (the raising level's mask test) holds.
+    void DoNotifyFor(bool levelMaskSet, unsigned classType, unsigned short eventType, const char* attribute,
+                     void* data);
+    bool IsEventMaskSet(unsigned type, unsigned short bits) const;
+    // Delivers the event to the matching registrations of this node, then of each ancestor.
+    void ProcessEvent(TreeNode* raiser, unsigned classType, unsigned short eventType, const char* attribute,
+                      bool any, void* data);
+    void PropagateSetEventMask(unsigned classType, unsigned short eventType, bool treeEvent);
+    void PropagateUnsetEventMask(unsigned classType, unsigned short eventType, bool treeEvent);
+    void PropagateClearEventMask();
+    // Gives this node and its subtree the mask bits of the tree registrations above it.
+    void SetMaskFromParents();
+
+    // Loading from a property stream (no events, no insertion bookkeeping). The parent link is
+    // kept only for a node no parent holds yet and only when it closes no loop; a child is
+    // taken only when the archive made it and no one holds it yet, and only into an empty slot
+    // below the size that LoadChildrenSize set. The archive removes empty slots and clears
+    // links that no parent backs when the outermost read ends.
+    void LoadParentLink(PropertyArchive& archive, TreeNode* parent);
+    void LoadChildrenSize(PropertyArchive& archive, int count);
+    void LoadChild(PropertyArchive& archive, int index, TreeNode* child);
+
+private:
+    friend class PropertyArchive;
+
+    bool IsHeldByParent() const;
+    void RenumberChildren(std::size_t from);
+    void AnnounceActivity();
+    void DeliverHere(TreeNode* raiser, unsigned classType, unsigned short eventType, const char* attribute,
+                     bool any, void* data);
+    bool HasRegistration(unsigned classType, unsigned short eventType, bool treeEvent) const;
+    // After a load: drops empty slots and renumbers.
+    void CompactLoadedChildren();
+
+    TreeNode* m_parent = nullptr;
+    std::vector<std::unique_ptr<TreeNode>> m_children;
+    std::vector<std::unique_ptr<Event>> m_events; // records move whole, processed marks included
+    uint8_t m_eventMask = 0;
+    bool m_selected = false;
+    bool m_modified = false;
+    bool m_visible = true;
+    bool m_clipped = false;
+    int32_t m_deactivation = 0;
+    uint8_t m_hints = 0xFF;
+    LogicalIdentifier m_lid = 0;
+    int m_index = -1; // position in the parent's children, kept current by every change
+    // The node this one was copy-constructed from, until the copy is deepened.
+    const TreeNode* m_copySource = nullptr;
+
+    static bool m_notify;
+    static const TreeNode* m_pCopyRoot;
+};
+
+} // namespace Halcyne

@@ -1,0 +1,78 @@
+// Tree paths: positions among siblings from a node up to the top, and invariant paths
+// ("/0/3/12/") from the top down, found again in a tree of the same shape.
+#include "datamodel/object/TreeNode.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace Halcyne {
+
+int TreeNode::GetTreePosition(std::vector<int>& positions, bool reverse) const
+{
+    int written = 0;
+    for (const TreeNode* node = this; node->GetParent() != nullptr; node = node->GetParent()) {
+        if (static_cast<std::size_t>(written) >= positions.size())
+            positions.resize(static_cast<std::size_t>(written) + 1);
+        positions[static_cast<std::size_t>(written++)] = node->GetIndex();
+    }
+    if (reverse)
+        std::reverse(positions.begin(), positions.begin() + written);
+    return written;
+}
+
+std::string TreeNode::GetInvariant() const
+{
+    std::vector<int> positions;
+    const int n = GetTreePosition(positions, true);
+    std::string path = "/";
+    for (int i = 0; i < n; ++i) {
+        path += std::to_string(positions[static_cast<std::size_t>(i)]);
+        path += '/';
+    }
+    return path;
+}
+
+namespace {
+
+// A decimal index as the path reader takes it: an optional sign and at most nine digits, so
+// that an overlong number is refused instead of wrapping. Leading zeros do not count.
+bool ReadPathIndex(std::string_view text, std::size_t& pos, long& value)
+{
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+        negative = text[pos++] == '-';
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] == '0')
+        ++pos;
+    long v = 0;
+    int digits = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        if (++digits > 9)
+            return false;
+        v = v * 10 + (text[pos++] - '0');
+    }
+    if (pos == start)
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
+TreeNode* TreeNode::FindInvariant(const std::string& path) const
+{
+    if (path.empty())
+        return nullptr;
+    TreeNode* node = const_cast<TreeNode*>(this);
+    std::size_t pos = 1;
+    while (pos < path.size() && node != nullptr) {
+        long index = 0;
+        if (!ReadPathIndex(path, pos, index))
+            return nullptr;
+        ++pos; // the separator
+        node = index >= 0 && index < node->GetNumChildren() ? node->GetChild(static_cast<int>(index)) : nullptr;
+    }
+    return node;
+}
+
+} // namespace Halcyne

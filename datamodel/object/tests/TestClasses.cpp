@@ -1,0 +1,134 @@
+// Test classes of the object-model tests.
+#include "datamodel/object/tests/TestClasses.h"
+
+#include "datamodel/object/CompressionInteger.h"
+#include "platform/Archive.h"
+
+namespace Halcyne::Testing {
+
+HALCYNE_IMPLEMENT_CLASS(TestRecord, Base)
+HALCYNE_IMPLEMENT_CLASS(TestTree, TreeNode)
+
+void StoreScalar(PropertyArchive& archive, const std::string& cls, const std::string& name, Storage&& payload)
+{
+    archive.WritePropertyName(cls, name, false);
+    payload.Serialize(cls, name, archive);
+}
+
+void TestRecord::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        const std::string& name = archive.GetPropertyName();
+        passes.push_back(method);
+        if (name == "Selected") {
+            archive.GetValue(selected);
+        } else if (name == "Count") {
+            archive.GetValue(count);
+        } else if (name == "Name") {
+            archive.GetValue(label);
+        } else if (name == "Next") {
+            next = archive.GetObjectValue();
+        } else if (name == "Values") {
+            int32_t v = 0;
+            const int at = archive.GetArrayIndex();
+            if (archive.GetValue(v) && at >= 0 && at < static_cast<int>(values.size()))
+                values[static_cast<std::size_t>(at)] = v;
+        } else if (name == "Ends") {
+            first = archive.GetObjectValue(0);
+            second = archive.GetObjectValue(1);
+        } else if (name == "Blob") {
+            if (const auto* block = archive.GetPropertyAs<PropertyStorageArchive>())
+                blob = block->GetBytes();
+        } else {
+            Base::GetSetObjectProperties(archive);
+        }
+        return;
+    }
+    Base::GetSetObjectProperties(archive);
+    if (archive.IsLoading())
+        passes.push_back(method);
+    const std::string cls = GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties: {
+        StoreScalar(archive, cls, "Selected", PropertyStorageSimple<bool>(selected));
+        StoreScalar(archive, cls, "Count", PropertyStorageSimple<int32_t>(count));
+        StoreScalar(archive, cls, "Name", PropertyStorageString(label));
+        StoreScalar(archive, cls, "Next", PropertyStorageObject(next));
+        archive.WritePropertyName(cls, "Values", true);
+        CompressionInteger::Write(static_cast<int32_t>(values.size()), archive.GetArchive());
+        for (const int32_t v : values)
+            StoreScalar(archive, cls, "Values", PropertyStorageSimple<int32_t>(v, Storage::LongKind));
+        StoreScalar(archive, cls, "Ends", PropertyStoragePair(first, second));
+        StoreScalar(archive, cls, "Blob", PropertyStorageArchive(blob));
+        break;
+    }
+    case PropertyArchive::CountProperties:
+        for (int i = 0; i < 7; ++i)
+            archive.IncrementNumberOfProperties();
+        break;
+    case PropertyArchive::ResizeArray:
+        if (archive.GetPropertyName() == "Values")
+            archive.ChangeArraySize(values);
+        break;
+    default:
+        break;
+    }
+}
+
+void TestFutureRecord::BuildClassHierarchy(ClassHierarchy& hierarchy) const
+{
+    TestRecord::BuildClassHierarchy(hierarchy);
+    hierarchy.AddClass("FutureRecord");
+}
+
+void TestFutureRecord::GetSetObjectProperties(PropertyArchive& archive)
+{
+    TestRecord::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    if (archive.GetMethodType() == PropertyArchive::StoreProperties)
+        StoreScalar(archive, cls, "Extra", PropertyStorageString("dropped by older readers"));
+    else if (archive.GetMethodType() == PropertyArchive::CountProperties)
+        archive.IncrementNumberOfProperties();
+}
+
+void TestTree::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        const std::string& name = archive.GetPropertyName();
+        if (name == "Parent")
+            LoadParentLink(archive, dynamic_cast<TreeNode*>(archive.GetObjectValue()));
+        else if (name == "Children")
+            LoadChild(archive, archive.GetArrayIndex(), dynamic_cast<TreeNode*>(archive.GetObjectValue()));
+        else if (name == "Tag")
+            archive.GetValue(tag);
+        else
+            TreeNode::GetSetObjectProperties(archive);
+        return;
+    }
+    TreeNode::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties:
+        StoreScalar(archive, cls, "Parent", PropertyStorageObject(GetParent()));
+        archive.WritePropertyName(cls, "Children", true);
+        CompressionInteger::Write(static_cast<int32_t>(GetNumChildren()), archive.GetArchive());
+        for (int i = 0; i < GetNumChildren(); ++i)
+            StoreScalar(archive, cls, "Children", PropertyStorageObject(GetChild(i)));
+        StoreScalar(archive, cls, "Tag", PropertyStorageSimple<int32_t>(tag));
+        break;
+    case PropertyArchive::CountProperties:
+        for (int i = 0; i < 3; ++i)
+            archive.IncrementNumberOfProperties();
+        break;
+    case PropertyArchive::ResizeArray:
+        if (archive.GetPropertyName() == "Children")
+            LoadChildrenSize(archive, archive.GetArraySize());
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace Halcyne::Testing

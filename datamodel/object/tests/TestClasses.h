@@ -1,0 +1,64 @@
+// Small registered classes for the object-model tests: a record with one property of each
+// common kind and a link to another record, a tree node that stores its parent and children,
+// and a class the reader does not know.
+#pragma once
+
+#include "datamodel/object/Base.h"
+#include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/TreeNode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Halcyne::Testing {
+
+// Properties in order: "Selected" (bool), "Count" (compressed int), "Name" (string), "Next"
+// (object reference), "Values" (array of 4-byte ints), "Ends" (pair), "Blob" (bytes).
+class TestRecord : public Base {
+    HALCYNE_DECLARE_CLASS(TestRecord)
+
+public:
+    TestRecord() = default;
+
+    bool selected = false;
+    int32_t count = 0;
+    std::string label;
+    Base* next = nullptr;
+    std::vector<int32_t> values;
+    Base* first = nullptr;
+    Base* second = nullptr;
+    std::vector<uint8_t> blob;
+    std::vector<int> passes; // the passes seen while loading, in order
+
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+};
+
+// A record that writes one more property under a class name no factory knows: readers load it
+// as a TestRecord and drop the extra property.
+class TestFutureRecord : public TestRecord {
+public:
+    TestFutureRecord() = default;
+    std::string GetClassHierarchyName() const override { return "FutureRecord"; }
+    void BuildClassHierarchy(ClassHierarchy& hierarchy) const override;
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+};
+
+// A tree node that stores "Parent" and "Children" through the loading primitives, and a
+// "Tag" number.
+class TestTree : public TreeNode {
+    HALCYNE_DECLARE_CLASS(TestTree)
+
+public:
+    TestTree() = default;
+    explicit TestTree(TreeNode* parent) : TreeNode(parent) {}
+
+    int32_t tag = 0;
+
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+};
+
+// Writing helpers for the store pass of the test classes.
+void StoreScalar(PropertyArchive& archive, const std::string& cls, const std::string& name, Storage&& payload);
+
+} // namespace Halcyne::Testing
