@@ -27,12 +27,12 @@ TEST(ListingEnumerators, EachKeyOnceInFirstSeenOrder)
     ClassNameArray names{"stale"};
     ClassNameEnumerator byName(&names, nullptr);
     EXPECT_TRUE(c.Enumerate(byName));
-    EXPECT_EQ(names, (ClassNameArray{"XXAtom", "XXObject", "XXGeometric3d"}));
+    EXPECT_EQ(names, (ClassNameArray{"XXAtom3d", "XXObject", "XXGeometric3d"}));
 
     ClassTypeArray types;
     ClassTypeEnumerator byType(&types, nullptr);
     c.Enumerate(byType);
-    EXPECT_EQ(types, (ClassTypeArray{Atom::classType, Object::classType, Geometric3d::classType}));
+    EXPECT_EQ(types, (ClassTypeArray{Atom3d::classType, Object::classType, Geometric3d::classType}));
 
     ClassNameArray common;
     const FilterType atoms(Atom::classType);

@@ -30,7 +30,8 @@ TEST(Filters, ModesAndNull)
     EXPECT_TRUE(notAtoms(nullptr));
     EXPECT_TRUE(FilterType()(link));
     EXPECT_FALSE(FilterExactType(Geometric3d::classType)(t.a));
-    EXPECT_TRUE(FilterExactType(Atom::classType)(t.a));
+    EXPECT_FALSE(FilterExactType(Atom::classType)(t.a));
+    EXPECT_TRUE(FilterExactType(Atom3d::classType)(t.a));
     EXPECT_TRUE(FilterType(Geometric3d::classType)(t.a));
 }
 

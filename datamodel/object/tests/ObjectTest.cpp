@@ -87,11 +87,11 @@ TEST(ObjectProperties, VisibleAndStyleWords)
     EXPECT_TRUE(t.a->IsVisible());
     EXPECT_FALSE(t.m->SetPropertyFromString("Visible", "yes"));
 
-    EXPECT_TRUE(t.a->SetPropertyFromString("Style", "default"));
-    EXPECT_EQ(t.a->GetDisplayStyle(), 1);
-    EXPECT_TRUE(t.a->SetPropertyFromString("Style", "None"));
-    EXPECT_EQ(t.a->GetDisplayStyle(), 0);
-    EXPECT_FALSE(t.a->SetPropertyFromString("Style", "CPK"));
+    EXPECT_TRUE(t.r1->SetPropertyFromString("Style", "default"));
+    EXPECT_EQ(t.r1->GetDisplayStyle(), 1);
+    EXPECT_TRUE(t.r1->SetPropertyFromString("Style", "None"));
+    EXPECT_EQ(t.r1->GetDisplayStyle(), 0);
+    EXPECT_FALSE(t.r1->SetPropertyFromString("Style", "CPK"));
 }
 
 TEST(ObjectProperties, ParentCannotBeSet)
@@ -204,7 +204,7 @@ TEST(ObjectColorSchemes, IndexAmongSiblingsPicksColour)
     EXPECT_EQ(atom->GetColor(), before);
 
     std::vector<std::string> schemes;
-    EXPECT_EQ(atom->GetColorSchemes(schemes), 1);
+    EXPECT_EQ(molecules[0]->GetColorSchemes(schemes), 1);
     EXPECT_EQ(schemes[0], "Color Index");
     schemes.clear();
     atom->GetParentColorSchemes(schemes);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "datamodel/object/Geometric.h"
-#include "datamodel/structure/Atom.h"
+#include "datamodel/structure/Atom3d.h"
 
 #include <string>
 
@@ -27,10 +27,10 @@ inline const Element* FakeElement(int i)
     return reinterpret_cast<const Element*>(&records[i]);
 }
 
-class TestAtom : public Atom {
+class TestAtom : public Atom3d {
 public:
     TestAtom(Object* parent, const std::string& label, ElementType type = ElementType(6), Point3d at = {})
-        : Atom(parent), m_type(type)
+        : Atom3d(parent), m_type(type)
     {
         SetLabel(label);
         SetXYZ(at);

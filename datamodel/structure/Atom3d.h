@@ -1,0 +1,126 @@
+// Atom3d: the concrete atom. Holds a pointer into the element table, the partial charge, the
+// hybridization and the per-atom CPK, ball and stick sizes; the formal charge, the stored
+// chirality and two markers live in the object's user properties.
+#pragma once
+
+#include "datamodel/structure/Atom.h"
+
+#include <cstdint>
+
+namespace Halcyne {
+
+class Atom3d : public Atom {
+    HALCYNE_DECLARE_CLASS(Atom3d)
+
+public:
+    // Atom3d's own change events.
+    static constexpr uint16_t elementChangedEvent = 1;
+    static constexpr uint16_t formalChargeChangedEvent = 2;
+
+    Atom3d(Object* parent, const Element* element);
+    Atom3d(Object* parent, ElementType type);
+    Atom3d(Object* parent, const char* symbol);
+    ~Atom3d() override;
+
+    std::string GetCommonName() const override { return "Atom"; }
+    std::unique_ptr<Base> ShallowCopy() const override;
+    void Serialize(CArchive& ar) override;
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+    void SetEventMask(unsigned classType, unsigned short bits) override;
+    void UnsetEventMask(unsigned classType, unsigned short bits) override;
+    void ClearEventMask() override;
+
+    const Element* GetElement() const override { return m_element; }
+    std::string GetElementName() const override;
+    ElementType GetElementType() const override;
+    int GetAtomicNumber() const override;
+    std::string GetElementSymbol() const override;
+    float GetVDWRadius() const override;
+    float GetCovalentRadius() const override;
+    float GetBondingRadius() const override;
+    float GetMass() const override;
+    void SetElement(ElementType type) override;
+    void SetElement(const std::string& symbol) override;
+
+    double GetCharge() const override { return m_charge; }
+    void SetCharge(double charge) override;
+    Rational GetFormalCharge() const override;
+    void SetFormalCharge(const Rational& charge) override;
+    void SetFormalCharge(int numerator, int denominator) override;
+
+    HybridizationType GetHybridization() const override
+    {
+        return static_cast<HybridizationType>(m_hybridization);
+    }
+    void SetHybridization(HybridizationType hybridization) override;
+    Chirality GetChirality(bool recalculate) override;
+    virtual void SetChiralityExt(Chirality chirality);
+
+    bool IsHeteroatom() const override;
+    bool IsHBondDonor() const override;
+    bool IsHBondAcceptor() const override;
+
+    // Sizes are stored as whole percents (hundredths for the stick radius) in one byte each.
+    float GetCPKScale() const override { return ByteToScale(m_CPKScale); }
+    void SetCPKScale(float scale) override { m_CPKScale = ScaleToByte(scale, m_CPKScale); }
+    float GetBallSize() const override { return ByteToScale(m_ballSize); }
+    void SetBallSize(float size) override { m_ballSize = ScaleToByte(size, m_ballSize); }
+    float GetStickRadius() const override { return ByteToScale(m_stickRadius); }
+    void SetStickRadius(float radius) override { m_stickRadius = ScaleToByte(radius, m_stickRadius); }
+    static float GetCPKScaleDefault() { return ByteToScale(m_CPKScaleDefault); }
+    static void SetCPKScaleDefault(float scale) { m_CPKScaleDefault = ScaleToByte(scale, m_CPKScaleDefault); }
+    static float GetBallSizeDefault() { return ByteToScale(m_ballSizeDefault); }
+    static void SetBallSizeDefault(float size) { m_ballSizeDefault = ScaleToByte(size, m_ballSizeDefault); }
+    static float GetStickRadiusDefault() { return ByteToScale(m_stickRadiusDefault); }
+    static void SetStickRadiusDefault(float radius)
+    {
+        m_stickRadiusDefault = ScaleToByte(radius, m_stickRadiusDefault);
+    }
+
+    // Valence, hydrogens and hybridization perception.
+    HybridizationType PerceiveHybridization() const override;
+    int GetValence() const override;
+    virtual int GetValenceUsed() const;
+    virtual bool IsValenceSatisfied() const;
+    virtual int GetNumHydrogensToAdd() const;
+    virtual int GetNumHydrogensToDelete() const;
+    int GetValenceSproutVectors(Point3d::Array& vectors) const override;
+    int GetNumLonePairs() const override;
+    int GetNumHydrogens() const override;
+    int GetHydrogens(BaseCollection& hydrogens) const override;
+    int UpdateHydrogens(HydrogenSet set, bool add) override;
+    void RemoveHydrogens(HydrogenSet set) override;
+
+protected:
+    Atom3d();
+    explicit Atom3d(Object* parent);
+    Atom3d(const Atom3d& other);
+    Atom3d& operator=(const Atom3d&) = delete;
+
+    virtual void SetElement(const Element* element);
+    virtual Chirality CalculateChirality();
+    virtual void SetChirality(Chirality chirality);
+
+    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute = nullptr, void* data = nullptr);
+    bool IsEventMaskSet(unsigned classType, unsigned short bits) const;
+
+private:
+    static float ByteToScale(uint8_t value) { return static_cast<float>(value) * 0.01f; }
+    // Nearest whole percent, halves to even, clamped to a byte; NaN keeps the old value.
+    static uint8_t ScaleToByte(float scale, uint8_t old);
+    void InitNew(const Element* element);
+
+    const Element* m_element = nullptr;
+    float m_charge = 0.0f;
+    uint8_t m_hybridization = Sp3;
+    uint8_t m_CPKScale;
+    uint8_t m_ballSize;
+    uint8_t m_stickRadius;
+    uint8_t m_eventMask = 0;
+
+    static uint8_t m_CPKScaleDefault;
+    static uint8_t m_ballSizeDefault;
+    static uint8_t m_stickRadiusDefault;
+};
+
+} // namespace Halcyne

@@ -1,0 +1,155 @@
+// Bond: the edge of the molecular graph. A tree node under the nearest common ancestor of its
+// two ends and an entry in both ends' bond lists; made only through Bondable::MakeBond.
+#pragma once
+
+#include "core/Point3d.h"
+#include "datamodel/object/Geometric.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Halcyne {
+
+class Bondable;
+class Color;
+class DisplayList3D;
+class Event;
+class PropertyArchive;
+
+class Bond : public Geometric {
+    HALCYNE_DECLARE_CLASS(Bond)
+
+public:
+    enum BondType : int32_t {
+        Ionic = 0,
+        Single = 1,
+        PartialDouble = 2,
+        Aromatic = 3,
+        Double = 4,
+        PartialTriple = 5,
+        Triple = 6,
+        Quadruple = 7,
+        Pi = 10,
+        Dative = 11,
+        DativeDouble = 12,
+        DativeTriple = 13,
+        DativeQuadruple = 14,
+    };
+    enum WedgeType : int32_t { NoWedge = 0, Wedged = 1, Hashed = 2, Either = 3 };
+    // The bond's own change event: its type changed.
+    static constexpr uint16_t typeChangedEvent = 1;
+
+    // A bond without ends, for the factory and for documents being read.
+    Bond();
+    explicit Bond(Object* parent);
+    ~Bond() override;
+
+    void Serialize(CArchive& ar) override;
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+    // Null unless the running TreeCopy copies the bond and both its ends.
+    std::unique_ptr<Base> ShallowCopy() const override;
+    // Links the copy to the copies of its ends.
+    void DeepenShallowCopy() override;
+    void SetEventMask(unsigned classType, unsigned short bits) override;
+    void UnsetEventMask(unsigned classType, unsigned short bits) override;
+    void ClearEventMask() override;
+
+    virtual Bondable* GetAtom1() const { return m_atom1; }
+    virtual Bondable* GetAtom2() const { return m_atom2; }
+    virtual void GetAtoms(Bondable*& atom1, Bondable*& atom2) const;
+    // The point halfway between the ends, by value.
+    virtual Point3d GetMidPoint() const;
+    virtual double GetValenceContribution(const Bondable* atom) const;
+
+    virtual BondType GetType() const { return m_type; }
+    // Case-insensitive against the accepted texts; false and no change when none matches.
+    virtual bool SetType(const std::string& text);
+    virtual void SetType(BondType type);
+    virtual double GetOrder() const { return m_order; }
+    virtual std::string GetOrderName() const;
+    virtual void SetOrder(double order);
+    virtual WedgeType GetWedge() const { return m_wedge; }
+    virtual void SetWedge(WedgeType wedge) { m_wedge = wedge; }
+
+    virtual double GetLength() const;
+    // Moves the second end's side (or, in a ring, the first end alone) to the given length.
+    virtual void SetLength(double length);
+    virtual bool FindBond(const Bondable* a, const Bondable* b) const;
+    virtual bool IsTerminal() const;
+    virtual bool IsInRing() const { return m_inRing; }
+    virtual void SetIsInRing(bool inRing) { m_inRing = inRing; }
+    virtual float GetDisplaySize() const;
+
+    // Clipped exactly when both ends are clipped; nothing when an end is missing.
+    void UpdateClipped();
+
+    // The text form and order of a type; "Unknown" and false for values outside the table.
+    static const char* TypeName(BondType type);
+    static bool TypeOrder(BondType type, double& order);
+
+    // Visible when both ends are; the bond's own flag plays no part.
+    bool IsVisible() const override;
+    // The own label, else "R1:C - R2:N" across residues or "C1 - O2" within one.
+    std::string GetLabel() const override;
+    // Derived from the ends: 6 when either end has 6, else the smaller of the two.
+    int GetDisplayStyle() const override;
+    ObjectProperty GetPropertyAsObjectProperty(const std::string& name) const override;
+    int GetProperties(ObjectPropertyArray& properties) const override;
+    std::string GetPropertyAsString(const std::string& name) const override;
+    bool SetPropertyFromString(const std::string& name, const std::string& value) override;
+    Point3d GetXYZ() const override { return GetMidPoint(); }
+    Point3d CalculateCenter() const override { return GetMidPoint(); }
+    Point3d GetAnnotationXYZ() const override;
+
+protected:
+    Bond(Bondable* atom1, Bondable* atom2, BondType type);
+    Bond(Object* parent, Bondable* atom1, Bondable* atom2, BondType type);
+    Bond(const Bond& other);
+
+    virtual void SetOrder(BondType type);
+    virtual void DisplayLine(DisplayList3D& list, bool withoutOrder);
+    virtual void DisplayStick(DisplayList3D& list, bool withoutOrder, float scale);
+    void NormalDisplay(DisplayList3D& list) override;
+    void FastDisplay(DisplayList3D& list) override;
+
+    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute = nullptr, void* data = nullptr);
+    bool IsEventMaskSet(unsigned classType, unsigned short bits) const;
+
+    // Selects the bond once both ends are selected.
+    static void EventUpdate(Event& event);
+
+private:
+    friend class Bondable;
+    // Bonds are not assigned.
+    Bond& operator=(const Bond&) { return *this; }
+
+    void RegisterEnds();
+    void UnregisterEnds();
+    // Link repair after reading: the ends and the objects that listed this bond are known by
+    // identifier until the bond's own record is complete; then every end lists the bond once
+    // and no other object lists it.
+    void ClaimedBy(const Bondable* holder);
+    void SetLoadedEnd(int which, Bondable* end);
+    void LinkLoaded();
+    bool GetClippedPoints(Point3d& p1, Point3d& pm, Point3d& p2) const;
+    Point3d GetBondOffset(const Point3d& a, const Point3d& b) const;
+    const Bondable* FindBestNeighbor(const Bondable* a1, const Bondable* a2) const;
+    void DisplayBondLine(DisplayList3D& list, const Point3d& a, const Point3d& m, const Point3d& b,
+                         const Color& ca, const Color& cb, bool dashed) const;
+    void DisplayBondStick(DisplayList3D& list, const Point3d& a, const Point3d& b, const Color& ca,
+                          const Color& cb, float radius) const;
+    void DisplayBondAromatic(DisplayList3D& list, float scale) const;
+    void StickColors(Color& c1, Color& c2) const;
+
+    Bondable* m_atom1 = nullptr;
+    Bondable* m_atom2 = nullptr;
+    BondType m_type = Ionic;
+    WedgeType m_wedge = NoWedge;
+    float m_order = 1.0f;
+    bool m_inRing = false;
+    uint8_t m_eventMask = 0;
+    // False for a bond read from a stream until its ends are known.
+    bool m_linked = true;
+};
+
+} // namespace Halcyne
