@@ -42,7 +42,7 @@ void SubUnit::GetSetObjectProperties(PropertyArchive& archive)
     }
     Geometric3d::GetSetObjectProperties(archive);
     if (method == PropertyArchive::StoreProperties)
-        StoreProperty(archive, "SubUnit", typeKey, PropertyStorageString(m_type));
+        StoreProperty(archive, GetClassHierarchyName(), typeKey, PropertyStorageString(m_type));
     else if (method == PropertyArchive::CountProperties)
         archive.IncrementNumberOfProperties();
 }
