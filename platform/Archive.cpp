@@ -1,11 +1,55 @@
 // CArchive over a CFile, with its own read and write buffer.
 #include "platform/Archive.h"
 
+#include "platform/DeepStack.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
+#include "platform/Object.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+
+// What the object-graph operations remember: written classes and objects by index while
+// storing; read classes and objects by index, and the objects made, while loading.
+struct CArchive::ObjectGraph {
+    struct Entry {
+        const CRuntimeClass* record = nullptr; // a class entry
+        CObject* object = nullptr;             // an object entry
+        uint32_t schema = 0;                   // the schema a class was stored with
+    };
+    struct Made {
+        CObject* object;
+        bool claimed;
+    };
+
+    std::unordered_map<const void*, uint32_t> stored; // classes and objects written
+    uint32_t nextIndex = 1;                           // 0 stands for null
+    std::vector<Entry> loaded = std::vector<Entry>(1); // index 0: null
+    std::vector<Made> made;
+    std::unordered_map<const CObject*, std::size_t> madeIndex;
+    unsigned depth = 0;
+
+    ~ObjectGraph()
+    {
+        for (std::size_t i = made.size(); i-- > 0;) {
+            if (!made[i].claimed)
+                std::unique_ptr<CObject>(made[i].object).reset();
+        }
+    }
+};
+
+namespace {
+
+constexpr uint16_t nullTag = 0;
+constexpr uint16_t newClassTag = 0xFFFF;
+constexpr uint16_t classTag = 0x8000;
+constexpr uint16_t bigObjectTag = 0x7FFF;
+constexpr uint32_t bigClassTag = 0x80000000u;
+// The class library's bound on stored class names.
+constexpr uint16_t maxClassNameLength = 64;
+
+} // namespace
 
 CArchive::CArchive(CFile* file, unsigned mode, unsigned bufferSize)
     : m_file(file), m_loading((mode & load) != 0), m_flushOnDelete((mode & bNoFlushOnDelete) == 0),
@@ -23,6 +67,164 @@ CArchive::~CArchive()
         } catch (...) {
         }
     }
+}
+
+CArchive::ObjectGraph& CArchive::Graph()
+{
+    if (!m_graph)
+        m_graph = std::make_unique<ObjectGraph>();
+    return *m_graph;
+}
+
+void CArchive::WriteClass(const CRuntimeClass* record)
+{
+    if (record->m_wSchema == 0xFFFFu)
+        AfxThrowNotSupportedException();
+    ObjectGraph& graph = Graph();
+    const auto known = graph.stored.find(record);
+    if (known != graph.stored.end()) {
+        if (known->second < bigObjectTag)
+            *this << static_cast<uint16_t>(classTag | known->second);
+        else
+            *this << bigObjectTag << (bigClassTag | known->second);
+        return;
+    }
+    const std::string_view name = record->m_lpszClassName;
+    *this << newClassTag << static_cast<uint16_t>(record->m_wSchema) << static_cast<uint16_t>(name.size());
+    WriteString(name);
+    graph.stored.emplace(record, graph.nextIndex++);
+}
+
+void CArchive::WriteObject(const CObject* object)
+{
+    if (object == nullptr) {
+        *this << nullTag;
+        return;
+    }
+    ObjectGraph& graph = Graph();
+    const auto known = graph.stored.find(object);
+    if (known != graph.stored.end()) {
+        if (known->second < bigObjectTag)
+            *this << static_cast<uint16_t>(known->second);
+        else
+            *this << bigObjectTag << known->second;
+        return;
+    }
+    WriteClass(object->GetRuntimeClass());
+    graph.stored.emplace(object, graph.nextIndex++);
+    // Object graphs nest as deep as their references go: deep ones get a large stack.
+    RunNested(graph.depth, [&] {
+        ++graph.depth;
+        struct Leave {
+            unsigned& depth;
+            ~Leave() { --depth; }
+        } leave{graph.depth};
+        const_cast<CObject*>(object)->Serialize(*this);
+    });
+}
+
+const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, uint32_t* schema, uint32_t* objectTag)
+{
+    ObjectGraph& graph = Graph();
+    uint16_t tag = 0;
+    *this >> tag;
+    uint32_t fullTag = 0;
+    if (tag == bigObjectTag)
+        *this >> fullTag;
+    else
+        fullTag = (static_cast<uint32_t>(tag & classTag) << 16) | (tag & ~classTag & 0xFFFFu);
+    if ((fullTag & bigClassTag) == 0) {
+        if (objectTag != nullptr)
+            *objectTag = fullTag;
+        return nullptr;
+    }
+
+    const CRuntimeClass* record = nullptr;
+    uint32_t storedSchema = 0;
+    if (tag == newClassTag) {
+        uint16_t classSchema = 0;
+        uint16_t length = 0;
+        *this >> classSchema >> length;
+        if (length >= maxClassNameLength)
+            throw CArchiveException(CArchiveException::badClass, m_strFileName);
+        std::string name(length, '\0');
+        ReadExact(name.data(), name.size());
+        // Only registered classes are ever created.
+        record = CRuntimeClass::FromName(name);
+        if (record == nullptr)
+            throw CArchiveException(CArchiveException::badClass, m_strFileName);
+        if ((record->m_wSchema & ~VERSIONABLE_SCHEMA) != classSchema && (record->m_wSchema & VERSIONABLE_SCHEMA) == 0)
+            throw CArchiveException(CArchiveException::badSchema, m_strFileName);
+        storedSchema = classSchema;
+        graph.loaded.push_back(ObjectGraph::Entry{record, nullptr, storedSchema});
+        ++graph.nextIndex;
+    } else {
+        const uint32_t index = fullTag & ~bigClassTag;
+        if (index == 0 || index >= graph.loaded.size() || graph.loaded[index].record == nullptr)
+            throw CArchiveException(CArchiveException::badIndex, m_strFileName);
+        record = graph.loaded[index].record;
+        storedSchema = graph.loaded[index].schema;
+    }
+    if (requested != nullptr && !record->IsDerivedFrom(requested))
+        throw CArchiveException(CArchiveException::badClass, m_strFileName);
+    if (schema != nullptr)
+        *schema = storedSchema;
+    return record;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* requested)
+{
+    ObjectGraph& graph = Graph();
+    if (graph.depth >= m_maxObjectDepth)
+        throw CArchiveException(CArchiveException::generic, m_strFileName);
+    uint32_t schema = 0;
+    uint32_t objectTag = 0;
+    const CRuntimeClass* record = ReadClass(requested, &schema, &objectTag);
+    if (record == nullptr) {
+        // An object read before, by index; an index that names a class is damage.
+        if (objectTag >= graph.loaded.size() || (objectTag != 0 && graph.loaded[objectTag].object == nullptr))
+            throw CArchiveException(CArchiveException::badIndex, m_strFileName);
+        CObject* object = graph.loaded[objectTag].object;
+        if (object != nullptr && requested != nullptr && !object->IsKindOf(requested))
+            throw CArchiveException(CArchiveException::badClass, m_strFileName);
+        return object;
+    }
+    std::unique_ptr<CObject> created(record->CreateObject());
+    if (!created)
+        throw CArchiveException(CArchiveException::badClass, m_strFileName);
+    CObject* object = created.release();
+    graph.madeIndex[object] = graph.made.size();
+    graph.made.push_back(ObjectGraph::Made{object, false});
+    // Entered before it is read, so that references back to it resolve.
+    graph.loaded.push_back(ObjectGraph::Entry{nullptr, object, 0});
+    ++graph.nextIndex;
+    RunNested(graph.depth, [&] {
+        ++graph.depth;
+        const uint32_t saved = m_objectSchema;
+        struct Leave {
+            CArchive& ar;
+            uint32_t schema;
+            ~Leave()
+            {
+                --ar.m_graph->depth;
+                ar.m_objectSchema = schema;
+            }
+        } leave{*this, saved};
+        m_objectSchema = schema;
+        object->Serialize(*this);
+    });
+    return object;
+}
+
+std::unique_ptr<CObject> CArchive::ClaimObject(CObject* object)
+{
+    if (object == nullptr || !m_graph)
+        return nullptr;
+    const auto it = m_graph->madeIndex.find(object);
+    if (it == m_graph->madeIndex.end() || m_graph->made[it->second].claimed)
+        return nullptr;
+    m_graph->made[it->second].claimed = true;
+    return std::unique_ptr<CObject>(object);
 }
 
 void CArchive::CheckMode(bool wantLoading) const

@@ -1,16 +1,24 @@
 // CArchive: the class library's binary archive over a CFile, little-endian with the Windows
 // widths (int and long 32-bit, BOOL 32-bit, bool one byte) and the length-prefixed string form.
 // Reads past the end raise CArchiveException(endOfFile).
+//
+// Object graphs (the persistent object format of documents before version 0x40000): WriteObject
+// writes an object once, with its class ahead of it the first time, and as its index after
+// that; ReadObject creates objects only of registered classes, checks each against the class
+// its slot expects, and gives an object read before back by its index.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CFile;
+class CObject;
+struct CRuntimeClass;
 
 class CArchive {
 public:
@@ -83,6 +91,29 @@ public:
     CArchive& operator>>(float& v) { return GetValue(v); }
     CArchive& operator>>(double& v) { return GetValue(v); }
 
+    // Object graphs. Tags: 0 null, 0xFFFF a new class (16-bit schema, 16-bit name length, the
+    // name), 0x8000 | index a class written before, index an object written before, 0x7FFF
+    // followed by a 32-bit index (0x80000000 | index for a class) once indices pass 0x7FFE.
+    // Indices count classes and objects together from 1. A class whose schema is 0xFFFF cannot
+    // be written (CNotSupportedException).
+    void WriteObject(const CObject* object);
+    void WriteClass(const CRuntimeClass* record);
+    // The object, or null for a null tag. requested (null for any) is the class the object must
+    // derive from. Each object is read within the schema its class was stored with. Damaged
+    // input raises CArchiveException (badIndex, badClass, badSchema, endOfFile); nesting deeper
+    // than GetMaxObjectDepth raises it with cause generic.
+    CObject* ReadObject(const CRuntimeClass* requested);
+    // The class of the next object, or null with *objectTag set when an object tag follows.
+    const CRuntimeClass* ReadClass(const CRuntimeClass* requested, uint32_t* schema, uint32_t* objectTag);
+    // Objects that ReadObject creates belong to the archive until one is claimed: the first
+    // claim of an object the archive made gets it, any other claim gets null. Objects no one
+    // claimed are destroyed with the archive, newest first.
+    std::unique_ptr<CObject> ClaimObject(CObject* object);
+
+    static constexpr unsigned defaultMaxObjectDepth = 100000;
+    unsigned GetMaxObjectDepth() const { return m_maxObjectDepth; }
+    void SetMaxObjectDepth(unsigned depth) { m_maxObjectDepth = depth; }
+
     // The name of the file the archive was opened on, as exceptions report it.
     std::string m_strFileName;
 
@@ -111,6 +142,11 @@ private:
     std::vector<uint8_t> m_buffer;
     std::size_t m_cursor = 0; // next byte to read, or bytes waiting to be written
     std::size_t m_filled = 0; // bytes valid in the buffer when loading
+
+    struct ObjectGraph;
+    ObjectGraph& Graph();
+    std::unique_ptr<ObjectGraph> m_graph; // made on first use of the object-graph operations
+    unsigned m_maxObjectDepth = defaultMaxObjectDepth;
 };
 
 // CString's archive form: a length prefix of 1, 3 or 7 bytes, then the characters.

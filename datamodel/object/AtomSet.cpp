@@ -54,10 +54,9 @@ void AtomSet::AtomDeleted(Event& e)
 
 void AtomSet::ProcessAtomEvent(Event& e)
 {
-    Base* deleted = Base::GetObject(e.GetTreeNodeOID());
-    if (deleted != nullptr && e.GetClassType() == TreeNode::classType && e.GetEventType() == atomDeleted &&
-        deleted->IsA(Object::classType))
-        m_atoms.Remove(static_cast<Object*>(deleted));
+    TreeNode* deleted = e.GetTreeNode(true);
+    if (deleted != nullptr && e.GetClassType() == TreeNode::classType && e.GetEventType() == atomDeleted)
+        m_atoms.ForgetNode(deleted);
 }
 
 void AtomSet::Add(Atom* atom)
@@ -145,7 +144,12 @@ void AtomSet::DeepenShallowCopy()
     m_atoms.DropDeletedMembers();
     const OrdCollection former(m_atoms);
     RemoveAllAtoms();
+    // Only atoms of the copied subtree have counterparts; copying another would take a tree
+    // along that no one owns.
+    const TreeNode* copyRoot = TreeNode::GetCopyRoot();
     for (int i = 0; i < former.GetSize(); ++i) {
+        if (copyRoot == nullptr || !former[i]->HasAncestor(copyRoot))
+            continue;
         Base* counterpart = former[i]->Copy();
         if (counterpart != nullptr && counterpart->IsA(Atom::classType))
             AddAtom(*static_cast<Atom*>(counterpart));

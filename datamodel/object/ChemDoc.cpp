@@ -8,11 +8,13 @@
 #include "datamodel/object/Geometric2d.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/SchemaDictionaryArchive.h"
+#include "datamodel/object/SetCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeRoot.h"
 #include "platform/Archive.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace Halcyne {
 
@@ -246,27 +248,56 @@ void ChemDoc::Load(CArchive& ar)
 std::unique_ptr<TreeRoot> ChemDoc::ReadTreeRoot(CArchive& ar)
 {
     std::unique_ptr<CObject> object;
+    std::vector<std::unique_ptr<CObject>> outside;
     {
         SchemaDictionaryArchive archive(ar);
         object = Catalog::ReadProperties(archive);
+        outside = archive.TakeUnclaimedObjects();
     }
     auto* root = dynamic_cast<TreeRoot*>(object.get());
     if (root == nullptr)
         throw CArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    if (!outside.empty()) {
+        // Objects referred to from the tree but not part of it: the content is damaged. The
+        // tree goes first, while what it refers to still exists.
+        object.reset();
+        outside.clear();
+        throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
     object.release();
     return std::unique_ptr<TreeRoot>(root);
 }
 
 std::unique_ptr<TreeRoot> ChemDoc::ReadOldTreeRoot(CArchive& ar)
 {
-    std::unique_ptr<CObject> object;
-    (void)ar;
-    AfxThrowNotSupportedException();
-    auto* root = dynamic_cast<TreeRoot*>(object.get());
-    if (root == nullptr)
+    std::unique_ptr<CObject> object = ar.ClaimObject(ar.ReadObject(RUNTIME_CLASS(TreeRoot)));
+    auto* read = dynamic_cast<TreeRoot*>(object.get());
+    if (read == nullptr)
         throw CArchiveException(CArchiveException::badClass, ar.m_strFileName);
     object.release();
-    return std::unique_ptr<TreeRoot>(root);
+    std::unique_ptr<TreeRoot> root(read);
+    // Members of collections must lie in the tree: what the graph made outside it goes with
+    // the archive.
+    std::unordered_set<const TreeNode*> inTree{root.get()};
+    DescendentIterator all(root.get(), false);
+    while (Object* o = all.GetNext())
+        inTree.insert(o);
+    DescendentIterator collections(root.get(), false);
+    while (Object* o = collections.GetNext()) {
+        std::vector<Object*> members;
+        if (auto* set = dynamic_cast<SetCollection*>(o)) {
+            for (Position p = set->GetStartPosition(); p != 0;)
+                members.push_back(set->GetNext(p));
+        } else if (auto* ord = dynamic_cast<OrdCollection*>(o)) {
+            for (int i = 0; i < ord->GetSize(); ++i)
+                members.push_back((*ord)[i]);
+        }
+        for (const Object* member : members) {
+            if (member != nullptr && inTree.count(member) == 0)
+                throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
+        }
+    }
+    return root;
 }
 
 void ChemDoc::PostProcess(CArchive& ar)

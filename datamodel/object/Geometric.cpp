@@ -292,6 +292,13 @@ void Geometric3d::GetSetObjectProperties(PropertyArchive& archive)
             return;
         }
         ReadBlock(archive, [this](CArchive& ar) {
+            // The block's length tells its form whatever the outer archive's schema: three
+            // floats, or three doubles from writers before schema 7.
+            const uint64_t length = ar.BytesLeft();
+            if (length == 12)
+                ar.SetObjectSchema(10);
+            else if (length == 24)
+                ar.SetObjectSchema(6);
             Point3d p;
             ar >> p;
             m_position = p;

@@ -8,7 +8,7 @@ namespace Halcyne {
 
 namespace {
 
-std::size_t HashPointer(const Object* key)
+std::size_t HashPointer(const void* key)
 {
     // Fibonacci hashing of the address; the low bits of heap addresses carry no information.
     auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) >> 4;
@@ -18,18 +18,24 @@ std::size_t HashPointer(const Object* key)
 
 } // namespace
 
-std::size_t MemberTable::FindEntry(const Object* key) const
+std::size_t MemberTable::FindEntry(const void* address) const
 {
-    if (key == nullptr || m_slots.empty())
+    if (address == nullptr || m_slots.empty())
         return npos;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = HashPointer(key) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = HashPointer(address) & mask;; i = (i + 1) & mask) {
         const uint32_t slot = m_slots[i];
         if (slot == emptySlot)
             return npos;
-        if (slot != removedSlot && m_entries[slot - 1].key == key)
+        if (slot != removedSlot && static_cast<const void*>(m_entries[slot - 1].key) == address)
             return slot - 1;
     }
+}
+
+const Object* MemberTable::FindAddress(const void* address) const
+{
+    const std::size_t e = FindEntry(address);
+    return e == npos ? nullptr : m_entries[e].key;
 }
 
 std::size_t MemberTable::SlotOf(const Object* key) const

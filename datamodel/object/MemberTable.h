@@ -30,6 +30,9 @@ public:
     bool Contains(const Object* key) const { return FindEntry(key) != npos; }
     // The stored value, or null when absent.
     uint32_t* Find(const Object* key);
+    // The member stored at that address, or null; for an object whose most derived part is
+    // already gone (its address is that of its tree-node part).
+    const Object* FindAddress(const void* address) const;
     void Clear();
     // Makes room for n members without growing again.
     void Reserve(std::size_t n);
@@ -47,7 +50,7 @@ private:
     static constexpr uint32_t removedSlot = 0xFFFFFFFFu;
 
     std::size_t NextFrom(std::size_t entryIndex) const;
-    std::size_t FindEntry(const Object* key) const;
+    std::size_t FindEntry(const void* address) const;
     std::size_t SlotOf(const Object* key) const;
     void Rebuild(std::size_t capacity);
     void Compact();

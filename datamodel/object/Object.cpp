@@ -745,11 +745,14 @@ void Object::Serialize(CArchive& ar)
     m_color = Color(rgba);
 }
 
-void Object::SerializeObjects(CArchive&, Object**, int count)
+void Object::SerializeObjects(CArchive& ar, Object** objects, int count)
 {
-    if (count < 1)
-        return;
-    AfxThrowNotSupportedException();
+    for (int i = 0; i < count; ++i) {
+        if (ar.IsStoring())
+            ar.WriteObject(objects[i]);
+        else
+            objects[i] = dynamic_cast<Object*>(ar.ReadObject(RUNTIME_CLASS(Object)));
+    }
 }
 
 // Registry

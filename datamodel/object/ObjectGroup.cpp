@@ -86,9 +86,8 @@ void ObjectGroup::DetachObjectSet()
 void ObjectGroup::ObjectDeleted(Event& e)
 {
     auto* group = static_cast<ObjectGroup*>(e.GetData());
-    Base* deleted = Base::GetObject(e.GetTreeNodeOID());
-    if (group != nullptr && deleted != nullptr && deleted->IsA(Object::classType))
-        group->m_objects.Remove(static_cast<Object*>(deleted));
+    if (TreeNode* deleted = e.GetTreeNode(true); group != nullptr && deleted != nullptr)
+        group->m_objects.ForgetNode(deleted);
 }
 
 Object* ObjectGroup::GetFirstObject() const

@@ -19,6 +19,9 @@ inline void StoreProperty(PropertyArchive& archive, const std::string& cls, cons
     payload.Serialize(cls, name, archive);
 }
 
+// Blocks are a few bytes: small archive buffers keep writing and reading them cheap.
+inline constexpr unsigned blockBufferSize = 256;
+
 // The bytes that write() puts into an archive over a memory file (grow step 1024, object
 // schema 10).
 template <typename Write>
@@ -26,7 +29,7 @@ std::vector<uint8_t> MakeBlock(Write write)
 {
     CMemFile file(1024);
     {
-        CArchive ar(&file, CArchive::store, 4096);
+        CArchive ar(&file, CArchive::store, blockBufferSize);
         ar.SetObjectSchema(10);
         write(ar);
         ar.Flush();
@@ -43,7 +46,7 @@ bool ReadBlock(PropertyArchive& archive, Read read)
     if (block == nullptr || block->GetLength() <= 0)
         return false;
     CMemFile file(block->GetData(), static_cast<std::size_t>(block->GetLength()));
-    CArchive ar(&file, CArchive::load, 4096);
+    CArchive ar(&file, CArchive::load, blockBufferSize);
     ar.SetObjectSchema(archive.GetArchive().GetObjectSchema());
     read(ar);
     return true;

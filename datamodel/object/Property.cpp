@@ -1,365 +1,299 @@
-// User properties.
+// User-property dictionaries.
 #include "datamodel/object/Property.h"
 
-#include "datamodel/object/Base.h"
-#include "datamodel/object/TextNumbers.h"
+#include "core/UniqueString.h"
 #include "platform/Archive.h"
-#include "platform/Exceptions.h"
-#include "platform/NumberText.h"
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Halcyne {
 
-std::string DataStorage::GetAsString() const
-{
-    switch (m_type) {
-    case Long:
-        return FormatText("%d", m_long);
-    case Float:
-        return FormatText("%f", static_cast<double>(m_float));
-    case String:
-        return m_text;
-    default:
-        return {};
-    }
-}
+IMPLEMENT_SERIAL(Property, CObject, 10u | VERSIONABLE_SCHEMA)
 
-bool DataStorage::SetFromString(const std::string& text, unsigned flags)
-{
-    m_flags = flags;
-    switch (m_type) {
-    case String:
-        m_text = text;
-        m_count = static_cast<int32_t>(text.size()) + 1;
-        return true;
-    case Float: {
-        double v = 0;
-        if (!ReadLeadingDoubles(text, &v, 1))
-            return false;
-        m_float = static_cast<float>(v);
-        return true;
-    }
-    case Long: {
-        int v = 0;
-        if (!ReadLeadingInt(text, v))
-            return false;
-        m_long = v;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
+// Entries in the order of addition, found by the interned name's address.
+struct Property::Map {
+    std::vector<std::pair<const std::string*, std::unique_ptr<DataStorage>>> entries;
+    std::unordered_map<const std::string*, std::size_t> index;
 
-void DataStorage::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring()) {
-        ar << static_cast<int32_t>(m_type) << m_count << static_cast<uint8_t>(m_flags);
-        switch (m_type) {
-        case Long:
-            ar << m_long;
-            break;
-        case Float:
-            ar << m_float;
-            break;
-        case Pointer:
-        case ObjectId:
-            ar << m_word;
-            break;
-        case LongArray:
-            for (int32_t v : m_longs)
-                ar << v;
-            break;
-        case FloatArray:
-            for (float v : m_floats)
-                ar << v;
-            break;
-        case String:
-            if (m_count > 0) {
-                ar.WriteString(m_text);
-                ar << uint8_t(0);
-            }
-            break;
-        case ByteArray:
-            if (!m_bytes.empty())
-                ar.Write(m_bytes.data(), static_cast<unsigned>(m_bytes.size()));
-            break;
-        default:
-            break;
+    DataStorage* Find(const std::string* key) const
+    {
+        const auto it = index.find(key);
+        return it != index.end() ? entries[it->second].second.get() : nullptr;
+    }
+    void Put(const std::string* key, std::unique_ptr<DataStorage> value)
+    {
+        if (const auto it = index.find(key); it != index.end()) {
+            entries[it->second].second = std::move(value);
+            return;
         }
-        return;
+        index.emplace(key, entries.size());
+        entries.emplace_back(key, std::move(value));
     }
-    int32_t type = 0;
-    uint8_t flags = 0;
-    ar >> type >> m_count >> flags;
-    m_flags = flags;
-    if (type < Empty || type > ObjectId || m_count < 0)
-        throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
-    m_type = static_cast<Type>(type);
-    switch (m_type) {
-    case Long:
-        ar >> m_long;
-        break;
-    case Float:
-        ar >> m_float;
-        break;
-    case Pointer:
-    case ObjectId:
-        ar >> m_word;
-        break;
-    case LongArray:
-        ar.RequireBytes(uint64_t(m_count) * 4);
-        m_longs.resize(static_cast<std::size_t>(m_count));
-        for (int32_t& v : m_longs)
-            ar >> v;
-        break;
-    case FloatArray:
-        ar.RequireBytes(uint64_t(m_count) * 4);
-        m_floats.resize(static_cast<std::size_t>(m_count));
-        for (float& v : m_floats)
-            ar >> v;
-        break;
-    case String: {
-        ar.RequireBytes(uint64_t(m_count));
-        std::string block(static_cast<std::size_t>(m_count), '\0');
-        ar.ReadExact(block.data(), block.size());
-        m_text = block.substr(0, block.find('\0'));
-        break;
+    void Remove(const std::string* key)
+    {
+        const auto it = index.find(key);
+        if (it == index.end())
+            return;
+        const std::size_t at = it->second;
+        index.erase(it);
+        entries.erase(entries.begin() + static_cast<long>(at));
+        for (std::size_t i = at; i < entries.size(); ++i)
+            index[entries[i].first] = i;
     }
-    case ByteArray:
-        ar.RequireBytes(uint64_t(m_count));
-        m_bytes.resize(static_cast<std::size_t>(m_count));
-        ar.ReadExact(m_bytes.data(), m_bytes.size());
-        break;
-    default:
-        break;
+};
+
+Property::Property() = default;
+
+Property::Property(const Property& other) : CObject(other)
+{
+    *this = other;
+}
+
+Property& Property::operator=(const Property& other)
+{
+    if (this == &other)
+        return *this;
+    std::unique_ptr<Map> copy;
+    if (other.m_map) {
+        copy = std::make_unique<Map>();
+        for (const auto& [key, value] : other.m_map->entries)
+            copy->Put(key, std::make_unique<DataStorage>(*value));
     }
+    m_map = std::move(copy);
+    return *this;
 }
 
-const DataStorage* Property::Find(const std::string& name) const
+Property::~Property() = default;
+
+DataStorage* Property::Lookup(const std::string& name) const
 {
-    for (const auto& [key, value] : m_entries) {
-        if (key == name)
-            return &value;
-    }
-    return nullptr;
+    return m_map ? m_map->Find(UniqueString(name).StringPtr()) : nullptr;
 }
 
-DataStorage& Property::Put(const std::string& name, unsigned flags)
+void Property::Add(const std::string& name, std::unique_ptr<DataStorage> value)
 {
-    for (auto& [key, value] : m_entries) {
-        if (key == name)
-            return value = DataStorage(flags);
-    }
-    return m_entries.emplace_back(name, DataStorage(flags)).second;
-}
-
-bool Property::GetProperty(const std::string& name, int32_t& value) const
-{
-    const DataStorage* s = Find(name);
-    if (s == nullptr || s->m_type != DataStorage::Long)
-        return false;
-    value = s->m_long;
-    return true;
-}
-
-bool Property::GetProperty(const std::string& name, float& value) const
-{
-    const DataStorage* s = Find(name);
-    if (s == nullptr || s->m_type != DataStorage::Float)
-        return false;
-    value = s->m_float;
-    return true;
-}
-
-bool Property::GetProperty(const std::string& name, const char*& value) const
-{
-    const DataStorage* s = Find(name);
-    if (s == nullptr || s->m_type != DataStorage::String)
-        return false;
-    value = s->m_text.c_str();
-    return true;
-}
-
-bool Property::GetProperty(const std::string& name, Base*& value) const
-{
-    const DataStorage* s = Find(name);
-    if (s == nullptr || s->m_type != DataStorage::ObjectId)
-        return false;
-    value = Base::GetObject(s->m_word);
-    return true;
-}
-
-bool Property::GetProperty(const std::string& name, int32_t& count, const int32_t*& values) const
-{
-    const DataStorage* s = Find(name);
-    if (s == nullptr || s->m_type != DataStorage::LongArray)
-        return false;
-    count = s->m_count;
-    values = s->m_longs.data();
-    return true;
-}
-
-bool Property::GetProperty(const std::string& name, int32_t& count, const float*& values) const
-{
-    const DataStorage* s = Find(name);
-    if (s == nullptr || s->m_type != DataStorage::FloatArray)
-        return false;
-    count = s->m_count;
-    values = s->m_floats.data();
-    return true;
-}
-
-bool Property::GetProperty(const std::string& name, int32_t& count, const uint8_t*& values) const
-{
-    const DataStorage* s = Find(name);
-    if (s == nullptr || s->m_type != DataStorage::ByteArray)
-        return false;
-    count = s->m_count;
-    values = s->m_bytes.data();
-    return true;
+    if (!m_map)
+        m_map = std::make_unique<Map>();
+    m_map->Put(UniqueString(name).StringPtr(), std::move(value));
 }
 
 void Property::SetProperty(const std::string& name)
 {
-    Put(name, 2);
+    Add(name, std::make_unique<DataStorage>());
 }
 
 void Property::SetProperty(const std::string& name, int32_t value, unsigned flags)
 {
-    DataStorage& s = Put(name, flags);
-    s.m_type = DataStorage::Long;
-    s.m_count = 1;
-    s.m_long = value;
+    Add(name, std::make_unique<DataStorage>(value, flags));
 }
 
 void Property::SetProperty(const std::string& name, float value, unsigned flags)
 {
-    DataStorage& s = Put(name, flags);
-    s.m_type = DataStorage::Float;
-    s.m_count = 1;
-    s.m_float = value;
+    Add(name, std::make_unique<DataStorage>(value, flags));
 }
 
-void Property::SetProperty(const std::string& name, const char* value, unsigned flags)
+void Property::SetProperty(const std::string& name, void* pointer, unsigned flags)
 {
-    DataStorage& s = Put(name, flags);
-    s.m_type = DataStorage::String;
-    if (value != nullptr) {
-        s.m_text = value;
-        s.m_count = static_cast<int32_t>(s.m_text.size()) + 1;
-    }
-}
-
-void Property::SetProperty(const std::string& name, const Base* value, unsigned flags)
-{
-    DataStorage& s = Put(name, flags);
-    s.m_type = DataStorage::ObjectId;
-    s.m_count = 1;
-    s.m_word = value != nullptr ? value->GetOID() : 0;
+    Add(name, std::make_unique<DataStorage>(pointer, flags));
 }
 
 void Property::SetProperty(const std::string& name, int32_t count, const int32_t* values, unsigned flags)
 {
-    DataStorage& s = Put(name, flags);
-    s.m_type = DataStorage::LongArray;
-    if (values != nullptr && count > 0) {
-        s.m_count = count;
-        s.m_longs.assign(values, values + count);
-    }
+    Add(name, std::make_unique<DataStorage>(count, values, flags));
 }
 
 void Property::SetProperty(const std::string& name, int32_t count, const float* values, unsigned flags)
 {
-    DataStorage& s = Put(name, flags);
-    s.m_type = DataStorage::FloatArray;
-    if (values != nullptr && count > 0) {
-        s.m_count = count;
-        s.m_floats.assign(values, values + count);
-    }
+    Add(name, std::make_unique<DataStorage>(count, values, flags));
 }
 
 void Property::SetProperty(const std::string& name, int32_t count, const uint8_t* values, unsigned flags)
 {
-    DataStorage& s = Put(name, flags);
-    s.m_type = DataStorage::ByteArray;
-    if (values != nullptr && count > 0) {
-        s.m_count = count;
-        s.m_bytes.assign(values, values + count);
-    }
+    Add(name, std::make_unique<DataStorage>(count, values, flags));
+}
+
+void Property::SetProperty(const std::string& name, const char* text, unsigned flags)
+{
+    Add(name, std::make_unique<DataStorage>(text, flags));
+}
+
+void Property::SetProperty(const std::string& name, const Base* object, unsigned flags)
+{
+    Add(name, std::make_unique<DataStorage>(object, flags));
+}
+
+bool Property::GetProperty(const std::string& name, int32_t& value) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->Get(value);
+}
+
+bool Property::GetProperty(const std::string& name, int32_t& count, const int32_t*& values) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->Get(count, values);
+}
+
+bool Property::GetProperty(const std::string& name, float& value) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->Get(value);
+}
+
+bool Property::GetProperty(const std::string& name, int32_t& count, const float*& values) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->Get(count, values);
+}
+
+bool Property::GetProperty(const std::string& name, void*& pointer) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->Get(pointer);
+}
+
+bool Property::GetProperty(const std::string& name, const char*& text) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->Get(text);
+}
+
+bool Property::GetProperty(const std::string& name, int32_t& count, const uint8_t*& bytes) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->Get(count, bytes);
+}
+
+bool Property::GetProperty(const std::string& name, Base*& object) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->Get(object);
+}
+
+bool Property::HasProperty(const std::string& name) const
+{
+    return Lookup(name) != nullptr;
 }
 
 void Property::RemoveProperty(const std::string& name)
 {
-    std::erase_if(m_entries, [&](const auto& entry) { return entry.first == name; });
+    if (m_map)
+        m_map->Remove(UniqueString(name).StringPtr());
 }
 
 std::string Property::GetPropertyAsString(const std::string& name) const
 {
-    const DataStorage* s = Find(name);
-    return s != nullptr ? s->GetAsString() : std::string();
+    const DataStorage* v = Lookup(name);
+    return v != nullptr ? v->GetAsString() : std::string();
+}
+
+std::string Property::GetPropertyAsString(const std::string& name, int32_t width, int32_t precision) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr ? v->GetAsString(width, precision) : std::string();
 }
 
 Property::PropertyStatus Property::SetPropertyFromString(const std::string& name, const std::string& text,
                                                          unsigned flags)
 {
-    for (auto& [key, value] : m_entries) {
-        if (key == name)
-            return value.SetFromString(text, flags) ? Set : NotConverted;
+    DataStorage* v = Lookup(name);
+    if (v == nullptr) {
+        Add(name, std::make_unique<DataStorage>(text.c_str(), flags));
+        return Created;
     }
-    SetProperty(name, text.c_str(), flags);
-    return Created;
+    return v->SetFromString(text, flags) ? Set : NotConverted;
+}
+
+int Property::GetNumProperties() const
+{
+    return m_map ? static_cast<int>(m_map->entries.size()) : 0;
 }
 
 std::string Property::GetPropertyName(int index) const
 {
     if (index < 0 || index >= GetNumProperties())
         return {};
-    return m_entries[static_cast<std::size_t>(index)].first;
+    return *m_map->entries[static_cast<std::size_t>(index)].first;
 }
 
-bool Property::IsReadable(const std::string& name) const
+void Property::SetTemporary(const std::string& name, bool on)
 {
-    const DataStorage* s = Find(name);
-    return s != nullptr && (s->m_flags & 2) != 0;
+    if (DataStorage* v = Lookup(name))
+        v->SetTemporary(on);
 }
 
-bool Property::IsWritable(const std::string& name) const
+void Property::SetReadable(const std::string& name, bool on)
 {
-    const DataStorage* s = Find(name);
-    return s != nullptr && (s->m_flags & 4) != 0;
+    if (DataStorage* v = Lookup(name))
+        v->SetReadable(on);
+}
+
+void Property::SetWritable(const std::string& name, bool on)
+{
+    if (DataStorage* v = Lookup(name))
+        v->SetWritable(on);
 }
 
 bool Property::IsTemporary(const std::string& name) const
 {
-    const DataStorage* s = Find(name);
-    return s != nullptr && (s->m_flags & 1) != 0;
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->IsTemporary();
+}
+
+bool Property::IsReadable(const std::string& name) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->IsReadable();
+}
+
+bool Property::IsWritable(const std::string& name) const
+{
+    const DataStorage* v = Lookup(name);
+    return v != nullptr && v->IsWritable();
+}
+
+int Property::GetNumTemporaries() const
+{
+    int n = 0;
+    if (m_map) {
+        for (const auto& entry : m_map->entries)
+            n += entry.second->IsTemporary() ? 1 : 0;
+    }
+    return n;
 }
 
 void Property::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        int32_t kept = 0;
-        for (const auto& entry : m_entries)
-            kept += (entry.second.m_flags & 1) == 0 ? 1 : 0;
-        ar << kept;
-        for (auto& [key, value] : m_entries) {
-            if ((value.m_flags & 1) != 0)
-                continue;
-            ar << key;
-            value.Serialize(ar);
+        ar << static_cast<int32_t>(GetNumProperties() - GetNumTemporaries());
+        if (m_map) {
+            for (const auto& [key, value] : m_map->entries) {
+                if (value->IsTemporary())
+                    continue;
+                ar << *key;
+                value->Serialize(ar);
+            }
         }
         return;
     }
     int32_t count = 0;
     ar >> count;
-    m_entries.clear();
-    for (int32_t i = 0; i < count; ++i) {
-        std::string name;
-        ar >> name;
-        DataStorage value;
-        value.Serialize(ar);
-        m_entries.emplace_back(std::move(name), std::move(value));
+    std::unique_ptr<Map> loaded;
+    if (count > 0) {
+        // An entry takes at least a name length, type, count and flags: 10 bytes.
+        ar.RequireBytes(static_cast<uint64_t>(count) * 10);
+        loaded = std::make_unique<Map>();
+        for (int32_t i = 0; i < count; ++i) {
+            std::string name;
+            ar >> name;
+            auto value = std::make_unique<DataStorage>();
+            value->Serialize(ar);
+            loaded->Put(UniqueString(name).StringPtr(), std::move(value));
+        }
     }
+    m_map = std::move(loaded);
 }
 
 } // namespace Halcyne

@@ -1,93 +1,87 @@
-// Property: an object's dictionary of user properties, free-form named values with flags
-// (temporary, readable, writable), kept in the order they were added.
+// Property: an object's dictionary of user properties: typed values under names that match
+// exactly, case included, kept in the order they were first added. Its archive form is the
+// number of entries that are not temporary, then each one's name and value.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
+#include "datamodel/object/DataStorage.h"
+#include "platform/Object.h"
 
-class CArchive;
+#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace Halcyne {
 
 class Base;
 
-class DataStorage {
+class Property : public CObject {
+    DECLARE_SERIAL(Property)
+
 public:
-    enum Type : int32_t {
-        Empty = 0,
-        Pointer = 1,
-        Long = 2,
-        LongArray = 3,
-        Float = 4,
-        FloatArray = 5,
-        String = 6,
-        ByteArray = 7,
-        ObjectId = 8,
+    enum PropertyStatus {
+        NotConverted = 0, // the property exists but the text is not of its type
+        Set = 1,          // the existing property was set
+        Created = 2,      // the property was created as a string
     };
 
-    explicit DataStorage(unsigned flags = 2) : m_flags(flags) {}
+    Property();
+    Property(const Property& other);
+    Property& operator=(const Property& other);
+    ~Property() override;
 
-    Type GetType() const { return m_type; }
-    int32_t GetCount() const { return m_count; }
-    unsigned GetFlags() const { return m_flags; }
-    void SetFlags(unsigned flags) { m_flags = flags; }
-
-    std::string GetAsString() const;
-    bool SetFromString(const std::string& text, unsigned flags);
-    void Serialize(CArchive& ar);
-
-    Type m_type = Empty;
-    int32_t m_count = 0;
-    unsigned m_flags;
-    int32_t m_long = 0;
-    float m_float = 0;
-    uint32_t m_word = 0; // pointer bits or object identifier
-    std::vector<int32_t> m_longs;
-    std::vector<float> m_floats;
-    std::vector<uint8_t> m_bytes;
-    std::string m_text;
-};
-
-class Property {
-public:
-    enum PropertyStatus { NotConverted = 0, Set = 1, Created = 2 };
-
-    bool HasProperty(const std::string& name) const { return Find(name) != nullptr; }
-    bool GetProperty(const std::string& name, int32_t& value) const;
-    bool GetProperty(const std::string& name, float& value) const;
-    bool GetProperty(const std::string& name, const char*& value) const;
-    bool GetProperty(const std::string& name, Base*& value) const;
-    bool GetProperty(const std::string& name, int32_t& count, const int32_t*& values) const;
-    bool GetProperty(const std::string& name, int32_t& count, const float*& values) const;
-    bool GetProperty(const std::string& name, int32_t& count, const uint8_t*& values) const;
-    void SetProperty(const std::string& name);
-    void SetProperty(const std::string& name, int32_t value, unsigned flags);
-    void SetProperty(const std::string& name, float value, unsigned flags);
-    void SetProperty(const std::string& name, const char* value, unsigned flags);
-    void SetProperty(const std::string& name, const Base* value, unsigned flags);
+    // Each stores a new value under the name, replacing any value it had.
+    void SetProperty(const std::string& name); // an empty value
+    void SetProperty(const std::string& name, int32_t value, unsigned flags = DataStorage::Readable);
+    void SetProperty(const std::string& name, float value, unsigned flags = DataStorage::Readable);
+    void SetProperty(const std::string& name, void* pointer, unsigned flags);
     void SetProperty(const std::string& name, int32_t count, const int32_t* values, unsigned flags);
     void SetProperty(const std::string& name, int32_t count, const float* values, unsigned flags);
     void SetProperty(const std::string& name, int32_t count, const uint8_t* values, unsigned flags);
+    void SetProperty(const std::string& name, const char* text, unsigned flags);
+    void SetProperty(const std::string& name, const Base* object, unsigned flags);
+
+    // False when the name is absent or its value has another type.
+    bool GetProperty(const std::string& name, int32_t& value) const;
+    bool GetProperty(const std::string& name, int32_t& count, const int32_t*& values) const;
+    bool GetProperty(const std::string& name, float& value) const;
+    bool GetProperty(const std::string& name, int32_t& count, const float*& values) const;
+    bool GetProperty(const std::string& name, void*& pointer) const;
+    bool GetProperty(const std::string& name, const char*& text) const;
+    bool GetProperty(const std::string& name, int32_t& count, const uint8_t*& bytes) const;
+    bool GetProperty(const std::string& name, Base*& object) const;
+
+    bool HasProperty(const std::string& name) const;
     void RemoveProperty(const std::string& name);
 
+    // The value as text; empty when the name is absent.
     std::string GetPropertyAsString(const std::string& name) const;
+    std::string GetPropertyAsString(const std::string& name, int32_t width, int32_t precision) const;
+    // An absent name is added as a string with the text and flags.
     PropertyStatus SetPropertyFromString(const std::string& name, const std::string& text, unsigned flags);
-    int GetNumProperties() const { return static_cast<int>(m_entries.size()); }
+
+    int GetNumProperties() const;
+    // The name at that position of the order of addition; empty out of range.
     std::string GetPropertyName(int index) const;
+
+    // Flags of an existing value; absent names are ignored, or answer false.
+    void SetTemporary(const std::string& name, bool on);
+    void SetReadable(const std::string& name, bool on);
+    void SetWritable(const std::string& name, bool on);
+    bool IsTemporary(const std::string& name) const;
     bool IsReadable(const std::string& name) const;
     bool IsWritable(const std::string& name) const;
-    bool IsTemporary(const std::string& name) const;
+    int GetNumTemporaries() const;
 
-    // The number of entries that are not temporary, then each one's name and value.
-    void Serialize(CArchive& ar);
+    // Reading replaces the whole dictionary, and only when the whole of it was read.
+    void Serialize(CArchive& ar) override;
+
+protected:
+    DataStorage* Lookup(const std::string& name) const;
+    void Add(const std::string& name, std::unique_ptr<DataStorage> value);
 
 private:
-    const DataStorage* Find(const std::string& name) const;
-    DataStorage& Put(const std::string& name, unsigned flags);
-
-    std::vector<std::pair<std::string, DataStorage>> m_entries;
+    struct Map;
+    std::unique_ptr<Map> m_map; // created on first use
 };
 
 } // namespace Halcyne

@@ -9,7 +9,8 @@
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 
-#include <unordered_set>
+#include <deque>
+
 
 namespace Halcyne {
 
@@ -24,23 +25,44 @@ const std::string& NoPropertyName()
 } // namespace
 
 struct PropertyArchive::Machine {
-    // Names that items and frames refer to; the set's nodes keep their addresses.
-    std::unordered_set<std::string> names;
-    const std::string* Intern(const std::string& name) { return &*names.insert(name).first; }
+    // The buffer behind the archive that classes write their values to during a store pass.
+    class ScratchBytes : public CFile {
+    public:
+        std::vector<uint8_t> bytes;
+
+        void Write(const void* buffer, unsigned count) override
+        {
+            const auto* in = static_cast<const uint8_t*>(buffer);
+            bytes.insert(bytes.end(), in, in + count);
+        }
+        uint64_t GetLength() const override { return bytes.size(); }
+        uint64_t GetPosition() const override { return bytes.size(); }
+        void Flush() override {}
+    };
+
+    // Names that items and frames refer to, by number; the map's nodes keep their addresses.
+    std::unordered_map<std::string, uint32_t> nameIds;
+    std::vector<const std::string*> names;
+    uint32_t InternId(const std::string& name)
+    {
+        const auto [it, added] = nameIds.try_emplace(name, static_cast<uint32_t>(names.size()));
+        if (added)
+            names.push_back(&it->first);
+        return it->second;
+    }
+    const std::string* Intern(const std::string& name) { return names[InternId(name)]; }
 
     // Storing: what a class hands over during its store pass, in order. The value bytes go to
     // the scratch buffer; each item remembers how many buffer bytes came before it.
     struct WriteItem {
         enum class Op : uint8_t { Name, Type, Reference, Record };
+        void* target = nullptr;    // the Base of a Reference, the Catalog of a Record
+        uint32_t className = 0;    // name numbers
+        uint32_t propertyName = 0;
+        uint32_t bytesBefore = 0;  // counted from the start of the record's bytes
+        uint32_t value = 0;        // the kind of a Type, the identifier of a Record
         Op op = Op::Name;
         bool isArray = false;
-        int kind = 0;
-        const std::string* className = nullptr;
-        const std::string* propertyName = nullptr;
-        Base* object = nullptr;    // Reference
-        Catalog* record = nullptr; // Record
-        uint32_t oid = 0;          // Record
-        uint64_t bytesBefore = 0;
     };
     // One record being emitted: its items and buffer bytes, and how far emission has got.
     struct WriteFrame {
@@ -48,10 +70,11 @@ struct PropertyArchive::Machine {
         std::size_t itemBegin = 0, itemEnd = 0, next = 0;
         uint64_t byteBegin = 0, byteEnd = 0, byteCursor = 0;
     };
-    std::unique_ptr<CMemFile> scratchFile;
+    std::unique_ptr<ScratchBytes> scratchFile;
     std::unique_ptr<CArchive> scratch;
     bool collecting = false;
-    std::vector<WriteItem> items;
+    uint64_t collectStart = 0; // where the record being collected starts in the buffer
+    std::deque<WriteItem> items; // grows in blocks: a deep chain keeps many waiting items
     std::vector<WriteFrame> writeStack;
 
     // Loading: one frame per record being read.
@@ -85,7 +108,37 @@ struct PropertyArchive::Machine {
     uint64_t FlushScratch()
     {
         scratch->Flush();
-        return scratchFile->GetLength();
+        return scratchFile->bytes.size();
+    }
+    // An item of the record being collected, after the value bytes written so far.
+    WriteItem& AddItem(WriteItem::Op op)
+    {
+        WriteItem& item = items.emplace_back();
+        item.op = op;
+        item.bytesBefore = static_cast<uint32_t>(FlushScratch() - collectStart);
+        return item;
+    }
+
+    // Drops what the top record has emitted already, before a nested record is collected
+    // above it, so that a waiting record keeps only what it has still to send.
+    void CompactTop()
+    {
+        if (writeStack.empty())
+            return;
+        WriteFrame& top = writeStack.back();
+        // Only when the emitted part outweighs the rest, so that moving the rest stays linear.
+        if (top.next - top.itemBegin < top.itemEnd - top.next)
+            return;
+        const uint64_t shift = top.byteCursor - top.byteBegin;
+        std::vector<uint8_t>& buffer = scratchFile->bytes;
+        buffer.erase(buffer.begin() + static_cast<long>(top.byteBegin), buffer.begin() + static_cast<long>(top.byteCursor));
+        items.erase(items.begin() + static_cast<long>(top.itemBegin), items.begin() + static_cast<long>(top.next));
+        top.itemEnd -= top.next - top.itemBegin;
+        top.next = top.itemBegin;
+        for (std::size_t i = top.itemBegin; i < top.itemEnd; ++i)
+            items[i].bytesBefore -= static_cast<uint32_t>(shift);
+        top.byteEnd -= shift;
+        top.byteCursor = top.byteBegin;
     }
 };
 
@@ -178,13 +231,10 @@ void PropertyArchive::WritePropertyName(const std::string& className, const std:
         EmitPropertyName(className, propertyName, isArray);
         return;
     }
-    Machine::WriteItem item;
-    item.op = Machine::WriteItem::Op::Name;
+    Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Name);
     item.isArray = isArray;
-    item.className = m.Intern(className);
-    item.propertyName = m.Intern(propertyName);
-    item.bytesBefore = m.FlushScratch();
-    m.items.push_back(item);
+    item.className = m.InternId(className);
+    item.propertyName = m.InternId(propertyName);
 }
 
 void PropertyArchive::WritePropertyType(const std::string& className, const std::string& propertyName, int kind)
@@ -194,24 +244,17 @@ void PropertyArchive::WritePropertyType(const std::string& className, const std:
         EmitPropertyType(className, propertyName, kind);
         return;
     }
-    Machine::WriteItem item;
-    item.op = Machine::WriteItem::Op::Type;
-    item.kind = kind;
-    item.className = m.Intern(className);
-    item.propertyName = m.Intern(propertyName);
-    item.bytesBefore = m.FlushScratch();
-    m.items.push_back(item);
+    Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Type);
+    item.value = static_cast<uint32_t>(kind);
+    item.className = m.InternId(className);
+    item.propertyName = m.InternId(propertyName);
 }
 
 void PropertyArchive::WriteObjectReference(Base* object)
 {
     Machine& m = *m_machine;
     if (m.collecting) {
-        Machine::WriteItem item;
-        item.op = Machine::WriteItem::Op::Reference;
-        item.object = object;
-        item.bytesBefore = m.FlushScratch();
-        m.items.push_back(item);
+        m.AddItem(Machine::WriteItem::Op::Reference).target = object;
         return;
     }
     if (object == nullptr) {
@@ -233,16 +276,13 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
 {
     Machine& m = *m_machine;
     if (m.collecting) {
-        Machine::WriteItem item;
-        item.op = Machine::WriteItem::Op::Record;
-        item.record = &object;
-        item.oid = oid;
-        item.bytesBefore = m.FlushScratch();
-        m.items.push_back(item);
+        Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Record);
+        item.target = &object;
+        item.value = oid;
         return;
     }
     if (!m.scratch) {
-        m.scratchFile = std::make_unique<CMemFile>();
+        m.scratchFile = std::make_unique<Machine::ScratchBytes>();
         m.scratch = std::make_unique<CArchive>(m.scratchFile.get(), CArchive::store);
     }
 
@@ -256,13 +296,15 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         WriteClassHierarchy(hierarchy);
         WriteNumberOfProperties(target.GetClassHierarchyName(), target.GetNumberOfProperties(*this));
 
+        m.CompactTop();
         Machine::WriteFrame frame;
         frame.object = &target;
         frame.itemBegin = frame.next = m.items.size();
-        frame.byteBegin = frame.byteCursor = m.scratchFile->GetLength();
+        frame.byteBegin = frame.byteCursor = m.scratchFile->bytes.size();
         m.scratch->SetObjectSchema(m_archive.GetObjectSchema());
         m.scratch->m_strFileName = m_archive.m_strFileName;
         m.collecting = true;
+        m.collectStart = frame.byteBegin;
         struct CollectEnd {
             Machine& m;
             ~CollectEnd() { m.collecting = false; }
@@ -276,12 +318,12 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
     // Sends buffered value bytes to the stream.
     auto emitBytes = [&](uint64_t from, uint64_t to) {
         if (to > from)
-            m_archive.Write(m.scratchFile->Data().data() + from, static_cast<unsigned>(to - from));
+            m_archive.Write(m.scratchFile->bytes.data() + from, static_cast<unsigned>(to - from));
     };
 
     const std::size_t base = m.writeStack.size();
     const std::size_t itemsAtStart = m.items.size();
-    const uint64_t bytesAtStart = m.scratchFile->GetLength();
+    const uint64_t bytesAtStart = m.scratchFile->bytes.size();
     try {
         begin(object, oid);
         while (m.writeStack.size() > base) {
@@ -290,48 +332,50 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
                 emitBytes(frame.byteCursor, frame.byteEnd);
                 Catalog* done = frame.object;
                 m.items.resize(frame.itemBegin);
-                m.scratchFile->SetLength(frame.byteBegin);
+                m.scratchFile->bytes.resize(frame.byteBegin);
                 m.writeStack.pop_back();
                 SetMethodType(EndObject);
                 done->GetSetObjectProperties(*this);
                 continue;
             }
             const Machine::WriteItem item = m.items[frame.next++];
-            emitBytes(frame.byteCursor, item.bytesBefore);
-            frame.byteCursor = item.bytesBefore;
+            const uint64_t itemStart = frame.byteBegin + item.bytesBefore;
+            emitBytes(frame.byteCursor, itemStart);
+            frame.byteCursor = itemStart;
             switch (item.op) {
             case Machine::WriteItem::Op::Name:
-                EmitPropertyName(*item.className, *item.propertyName, item.isArray);
+                EmitPropertyName(*m.names[item.className], *m.names[item.propertyName], item.isArray);
                 break;
             case Machine::WriteItem::Op::Type:
-                EmitPropertyType(*item.className, *item.propertyName, item.kind);
+                EmitPropertyType(*m.names[item.className], *m.names[item.propertyName], static_cast<int>(item.value));
                 break;
             case Machine::WriteItem::Op::Reference: {
-                if (item.object == nullptr) {
+                auto* object = static_cast<Base*>(item.target);
+                if (object == nullptr) {
                     m_archive << static_cast<uint8_t>(1);
                     break;
                 }
                 m_archive << static_cast<uint8_t>(0);
-                const uint32_t refOid = item.object->GetOID();
+                const uint32_t refOid = object->GetOID();
                 if (IsOID(refOid)) {
                     CompressionInteger::Write(refOid, m_archive);
                 } else {
                     // First reference: the object's record follows inline.
                     CompressionInteger::Write(int32_t{0}, m_archive);
                     AddOIDMapEntry(refOid, refOid);
-                    begin(*item.object, refOid);
+                    begin(*object, refOid);
                 }
                 break;
             }
             case Machine::WriteItem::Op::Record:
-                begin(*item.record, item.oid);
+                begin(*static_cast<Catalog*>(item.target), item.value);
                 break;
             }
         }
     } catch (...) {
         m.writeStack.resize(base);
         m.items.resize(itemsAtStart);
-        m.scratchFile->SetLength(bytesAtStart);
+        m.scratchFile->bytes.resize(bytesAtStart);
         throw;
     }
 }

@@ -234,9 +234,19 @@ void SetCollection::Unwatch(const Object* o)
 void SetCollection::MemberDeleted(Event& e)
 {
     auto* set = static_cast<SetCollection*>(e.GetData());
-    Base* deleted = Base::GetObject(e.GetTreeNodeOID());
-    if (set != nullptr && deleted != nullptr && deleted->IsA(Object::classType))
-        set->Remove(static_cast<Object*>(deleted));
+    TreeNode* deleted = e.GetTreeNode(true);
+    if (set != nullptr && deleted != nullptr)
+        set->ForgetNode(deleted);
+}
+
+void SetCollection::ForgetNode(TreeNode* node)
+{
+    const Object* member = m_members.FindAddress(node);
+    if (member == nullptr)
+        return;
+    if (m_validate)
+        node->UnregisterEvent(TreeNode::classType, nodeDeleted, &SetCollection::MemberDeleted, false, this, nullptr);
+    m_members.Erase(member);
 }
 
 void SetCollection::SetValidate(bool on)

@@ -49,6 +49,9 @@ public:
     virtual bool IsMember(const Object* o) const;
     virtual bool Remove(const Object* o);
     virtual Object* GetFirstItem() const;
+    // Removes the member that is this node; also while the node is being destroyed, when it is
+    // no longer an Object.
+    void ForgetNode(TreeNode* node);
 
     void SetValidate(bool on);
     bool GetValidate() const { return m_validate != 0; }

@@ -818,14 +818,21 @@ bool TreeNode::IsHeldByParent() const
 
 void TreeNode::LoadParentLink(PropertyArchive& archive, TreeNode* parent)
 {
-    if (parent == nullptr || IsHeldByParent())
+    if (parent == nullptr)
         return;
+    const auto damaged = [&archive] {
+        throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+    };
+    if (IsHeldByParent()) {
+        // Listed among another node's children than the one it names.
+        if (m_parent != parent)
+            damaged();
+        return;
+    }
     int steps = 0;
     for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
-        if (n == this)
-            return; // would close a loop
-        if (++steps > maxLoadedTreeDepth)
-            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+        if (n == this || ++steps > maxLoadedTreeDepth)
+            damaged(); // a loop, or deeper than any tree may be
     }
     m_parent = parent;
     m_index = -1;
@@ -848,19 +855,23 @@ void TreeNode::LoadChildrenSize(PropertyArchive&, int count)
 
 void TreeNode::LoadChild(PropertyArchive& archive, int index, TreeNode* child)
 {
+    const auto damaged = [&archive] {
+        throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+    };
+    // A null or foreign child, a slot given twice, a node listed twice, a child that names
+    // another parent and a loop all make the stream damaged.
     if (child == nullptr || child == this || index < 0 || index >= GetNumChildren() ||
-        m_children[static_cast<std::size_t>(index)] || child->IsHeldByParent())
-        return;
+        m_children[static_cast<std::size_t>(index)] || child->IsHeldByParent() ||
+        (child->m_parent != nullptr && child->m_parent != this))
+        damaged();
     int steps = 0;
     for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
-        if (n == child)
-            return; // a node cannot hold its own ancestor
-        if (++steps > maxLoadedTreeDepth)
-            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+        if (n == child || ++steps > maxLoadedTreeDepth)
+            damaged();
     }
     std::unique_ptr<TreeNode> owned = archive.ClaimLoaded(child);
     if (!owned)
-        return;
+        damaged();
     child->m_parent = this;
     child->m_index = index;
     m_children[static_cast<std::size_t>(index)] = std::move(owned);
@@ -869,7 +880,9 @@ void TreeNode::LoadChild(PropertyArchive& archive, int index, TreeNode* child)
 
 void TreeNode::CompactLoadedChildren()
 {
-    std::erase_if(m_children, [](const auto& child) { return !child; });
+    // Every slot the stream announced must have been given a child.
+    if (std::any_of(m_children.begin(), m_children.end(), [](const auto& child) { return !child; }))
+        throw CArchiveException(CArchiveException::generic);
     RenumberChildren(0);
 }
 

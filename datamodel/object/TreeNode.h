@@ -149,8 +149,17 @@ public:
     // Copies. TreeCopy answers a deep copy of this node and its subtree as a new tree, owned by
     // the caller; classes whose references would leave the subtree refuse to be copied.
     TreeNode* TreeCopy() const;
+    // The node from which the running TreeCopy started; null outside one. Classes whose
+    // references may leave the copied subtree ask it.
+    static const TreeNode* GetCopyRoot() { return m_pCopyRoot; }
     std::unique_ptr<Base> ShallowCopy() const override;
     void DeepenShallowCopy() override;
+
+    // Persistence: "Selected", "Visible", "Clip", "Inactive", "Parent", "Children", "Hints" and
+    // "Logical Id" through the property archive; parent, children and three flags in the class
+    // library's object graph of old documents.
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+    void Serialize(CArchive& ar) override;
 
     // Deepest tree a property stream may build; a deeper one is refused as damaged.
     static constexpr int maxLoadedTreeDepth = 1000;
@@ -162,9 +171,6 @@ protected:
     // Copies the flags, count, hints and logical identifier; the copy starts outside any tree,
     // without children or registrations.
     TreeNode(const TreeNode& other);
-
-    // The node from which the running TreeCopy started; null outside one.
-    static const TreeNode* GetCopyRoot() { return m_pCopyRoot; }
 
     // Inserts the child at the index (clamped to the children) and takes ownership of it.
     void AddChild(std::unique_ptr<TreeNode> child, int index);

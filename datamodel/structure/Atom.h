@@ -3,8 +3,11 @@
 // sizes) and implements labels, shown properties, colour schemes, display sizes and drawing.
 #pragma once
 
+#include "core/AnisotropicDisplacement.h"
+#include "core/Rational.h"
 #include "datamodel/structure/Bondable.h"
 #include "datamodel/structure/ElementType.h"
+#include "datamodel/structure/LatticeOffset.h"
 
 #include <cstdint>
 #include <string>
@@ -12,10 +15,9 @@
 
 namespace Halcyne {
 
-class AnisotropicDisplacement;
+class OrdCollection;
 class Color;
 class Element;
-class Rational;
 
 class Atom : public Bondable {
     HALCYNE_DECLARE_CLASS(Atom)
@@ -108,6 +110,24 @@ public:
     virtual bool IsPeriodic() const { return false; }
     virtual bool IsSymmetric() const { return false; }
     virtual int16_t GetSymmetryOperator() const { return 0; }
+    // The lattice offset of an image of another cell; (0, 0, 0) for every other atom.
+    virtual LatticeOffset GetLatticeOffset() const { return LatticeOffset(); }
+
+    // Bond perception and fusing (AtomBonds.cpp).
+    // Bonds every pair of atoms below root that lie within the sum of their bonding radii,
+    // numbering the new bonds 1, 2, 3, ... through their identifiers; returns their number.
+    static int ConstructBonds(Object* root);
+    // A new single bond to other when the two lie within the sum of their bonding radii and
+    // are not bonded yet; null otherwise.
+    virtual Bond* ConditionalBondAtoms(Atom* other);
+    // Appends the atoms of this atom's bonded fragment that lie closer than the tolerance.
+    void FindOverlaps(double tolerance, OrdCollection& result);
+    // Bonds this atom to the first atom within depth bonds that it overlaps, when both carry
+    // hydrogens.
+    void FuseOverlaps(Bond::BondType type, int depth, bool updateHydrogens);
+    // Lays a chain of connected atoms on this atom's free valence and merges its atom at index
+    // into this one; the chain collection loses that entry.
+    void FuseChain(OrdCollection& chain, float unused, int index);
 
     // The display style texts of atoms, "None" to "ScaledBallAndStickSingle".
     static const char* StyleName(int style);

@@ -6,6 +6,7 @@
 #include "datamodel/structure/Atom.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Halcyne {
 
@@ -91,7 +92,33 @@ public:
     int UpdateHydrogens(HydrogenSet set, bool add) override;
     void RemoveHydrogens(HydrogenSet set) override;
 
+    // Structure building (AtomBuild.cpp). New atoms are made under this atom's parent (or the
+    // given parent), which owns them.
+    Atom3d* SproutAtom(const Point3d& position, const std::string& symbol, Bond::BondType type, bool updateHydrogens,
+                       bool fuse);
+    // Grows from the single neighbour of this atom along the bond; null unless there is one.
+    Atom3d* SproutAtom(const std::string& symbol, Bond::BondType type, bool updateHydrogens, bool fuse);
+    void FuseRing(OrdCollection& ring, int index);
+    static void CreateChain(Object* parent, int n, OrdCollection& atoms, OrdCollection& bonds);
+    static void CreateChain(Object* parent, int n, double L, const Point3d& origin, const Point3d& direction, bool flip,
+                            OrdCollection& atoms, OrdCollection& bonds);
+    static void CreateRing(Object* parent, int n, bool aromatic, OrdCollection& atoms, OrdCollection& bonds);
+    static void CreateRing(Object* parent, int n, double L, const Point3d& centre, const Point3d& normal, bool aromatic,
+                           OrdCollection& atoms, OrdCollection& bonds);
+    static void GetChainCoords(double L, int n, Point3d::Array& points);
+    static void GetChainCoords(double L, double chainLength, Point3d::Array& points);
+    static void GetRingCoords(double L, int n, Point3d::Array& points);
+    static void GetRingCoords(double L, double ringRadius, Point3d::Array& points);
+
 protected:
+    // Valence directions (AtomValence.cpp): the bond vectors of the first attached atoms, then
+    // the free unit directions of the stored hybridization; vectors has room for five.
+    void GetValenceVectors(Point3d* vectors, int& count, bool excludeHydrogens) const;
+    void GetSPValenceVectors(Point3d* vectors, int& count, bool excludeHydrogens) const;
+    void GetSP2ValenceVectors(Point3d* vectors, int& count, bool excludeHydrogens) const;
+    void GetSP3ValenceVectors(Point3d* vectors, int& count, bool excludeHydrogens) const;
+    static void AssignRingCoords(double radius, double step, int n, Point3d::Array& points);
+
     Atom3d();
     explicit Atom3d(Object* parent);
     Atom3d(const Atom3d& other);
@@ -109,6 +136,9 @@ private:
     // Nearest whole percent, halves to even, clamped to a byte; NaN keeps the old value.
     static uint8_t ScaleToByte(float scale, uint8_t old);
     void InitNew(const Element* element);
+    // Whether the atom and four of its neighbours lie in one plane (AtomValence.cpp).
+    bool IsSquarePlanarGeometry() const;
+    int CollectPoints(Point3d::Array& points) const;
 
     const Element* m_element = nullptr;
     float m_charge = 0.0f;

@@ -60,6 +60,14 @@ std::unordered_map<uint32_t, BondLoadLinks>& PendingBondLinks()
     return links;
 }
 
+// Bondable objects whose records are being read, and the bonds each of them has to list when
+// its record ends.
+std::unordered_map<uint32_t, std::vector<uint32_t>>& LoadingHolders()
+{
+    static std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
+    return holders;
+}
+
 Bondable* ResolveBondable(uint32_t oid)
 {
     Base* object = oid ? Base::GetObject(oid) : nullptr;
@@ -575,12 +583,41 @@ void Bond::LinkLoaded()
             end->DropBond(this);
     m_linked = true;
     if (m_atom1) {
-        m_atom1->KeepBondOnce(this);
-        m_atom2->KeepBondOnce(this);
+        auto& loading = LoadingHolders();
+        for (Bondable* end : {m_atom1, m_atom2}) {
+            const auto holder = loading.find(end->GetOID());
+            if (holder != loading.end())
+                holder->second.push_back(GetOID());
+            else
+                end->KeepBondOnce(this);
+        }
         RegisterEnds();
     }
     SetOrder(m_type);
     UpdateClipped();
+}
+
+void Bond::HolderLoadBegins(const Bondable* holder)
+{
+    LoadingHolders().emplace(holder->GetOID(), std::vector<uint32_t>());
+}
+
+void Bond::HolderLoadEnds(Bondable* holder)
+{
+    auto& loading = LoadingHolders();
+    const auto it = loading.find(holder->GetOID());
+    if (it == loading.end())
+        return;
+    const std::vector<uint32_t> bonds = std::move(it->second);
+    loading.erase(it);
+    for (uint32_t oid : bonds) {
+        Base* object = Base::GetObject(oid);
+        if (object == nullptr || !object->IsA(Bond::classType))
+            continue;
+        Bond* bond = static_cast<Bond*>(object);
+        if (bond->m_linked && (bond->m_atom1 == holder || bond->m_atom2 == holder))
+            holder->KeepBondOnce(bond);
+    }
 }
 
 } // namespace Halcyne

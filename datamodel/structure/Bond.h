@@ -10,8 +10,10 @@
 
 namespace Halcyne {
 
+class Atom;
 class Bondable;
 class Color;
+class OrdCollection;
 class DisplayList3D;
 class Event;
 class PropertyArchive;
@@ -83,6 +85,16 @@ public:
     // Clipped exactly when both ends are clipped; nothing when an end is missing.
     void UpdateClipped();
 
+    // Fusing onto this bond (BondFusing.cpp). FuseFragment lays the fragment's bond (its first
+    // two atoms unless given) on this bond, turns it into the plane of the references and
+    // merges the bond atoms and atoms that then overlap; the collection keeps the fragment's
+    // surviving atoms. FuseRing places a ring template's atoms at the two indexes on this
+    // bond's ends, away from its substituents, and merges them and any overlaps; the
+    // collection loses the merged atoms.
+    void FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragmentFirst = nullptr,
+                      Atom* fragmentSecond = nullptr, Atom* baseReference = nullptr, Atom* fragmentReference = nullptr);
+    void FuseRing(OrdCollection& ring, float tolerance, int firstIndex, int secondIndex);
+
     // The text form and order of a type; "Unknown" and false for values outside the table.
     static const char* TypeName(BondType type);
     static bool TypeOrder(BondType type, double& order);
@@ -125,12 +137,15 @@ private:
 
     void RegisterEnds();
     void UnregisterEnds();
-    // Link repair after reading: the ends and the objects that listed this bond are known by
-    // identifier until the bond's own record is complete; then every end lists the bond once
-    // and no other object lists it.
+    // Link repair after reading. Until a bond's own record is complete its ends and the
+    // objects that listed it are known by identifier only; then no object but its ends keeps
+    // it, and every end lists it once: at once when the end's record is complete, else when
+    // the end's record ends (so that its own list order stands).
     void ClaimedBy(const Bondable* holder);
     void SetLoadedEnd(int which, Bondable* end);
     void LinkLoaded();
+    static void HolderLoadBegins(const Bondable* holder);
+    static void HolderLoadEnds(Bondable* holder);
     bool GetClippedPoints(Point3d& p1, Point3d& pm, Point3d& p2) const;
     Point3d GetBondOffset(const Point3d& a, const Point3d& b) const;
     const Bondable* FindBestNeighbor(const Bondable* a1, const Bondable* a2) const;

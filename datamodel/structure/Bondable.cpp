@@ -277,7 +277,13 @@ void Bondable::GetSetObjectProperties(PropertyArchive& archive)
     case PropertyArchive::CountProperties:
         archive.IncrementNumberOfProperties();
         break;
+    case PropertyArchive::BeginObject:
+        if (archive.IsLoading())
+            Bond::HolderLoadBegins(this);
+        break;
     case PropertyArchive::EndObject:
+        if (archive.IsLoading())
+            Bond::HolderLoadEnds(this);
         for (Bond* bond : m_bonds)
             if (bond->m_linked)
                 bond->UpdateClipped();
@@ -295,6 +301,7 @@ void Bondable::Serialize(CArchive& ar)
         ar.WriteCount(static_cast<uint32_t>(bonds.size()));
         SerializeObjects(ar, bonds.data(), static_cast<int>(bonds.size()));
     } else {
+        Bond::HolderLoadBegins(this);
         const uint32_t count = ar.ReadCount();
         // Every object reference takes at least two bytes.
         ar.RequireBytes(uint64_t{count} * 2);
@@ -302,6 +309,7 @@ void Bondable::Serialize(CArchive& ar)
         SerializeObjects(ar, bonds.data(), static_cast<int>(bonds.size()));
         for (Object* bond : bonds)
             TakeLoadedBond(bond);
+        Bond::HolderLoadEnds(this);
     }
     for (Bond* bond : m_bonds)
         if (bond->m_linked)

@@ -53,6 +53,10 @@ public:
     virtual bool IsInRing() const;
     bool HasNoVisibleBonds() const;
 
+    // Merges other into this object (BondFusing.cpp): other's bonds are remade on this object
+    // with their types and ring flags, and other is deleted.
+    void Fuse(Bondable* other);
+
     void Activate() override;
     void Deactivate() override;
     void SetClipped(bool clipped) override;

@@ -95,8 +95,7 @@ TEST(ObjectStore, ObjectKeepsItsAttributes)
 
 TEST(ObjectStore, GeometricPositionIsTwelveBytesAtSchemaTen)
 {
-    Object top(nullptr);
-    Placed* p = new Placed(&top, "P", Point3d(1.5, -2, 3));
+    auto p = std::make_unique<Placed>(nullptr, "P", Point3d(1.5, -2, 3));
     p->SetColor(Color::Cyan());
     const std::vector<uint8_t> bytes = StoreRecord(*p, p->GetOID());
     const std::vector<uint8_t> xyz = BlockOf(bytes, "XYZ");

@@ -4,6 +4,7 @@
 
 #include "datamodel/object/Geometric.h"
 #include "datamodel/structure/Atom3d.h"
+#include "datamodel/structure/ElementFactory.h"
 
 #include <string>
 
@@ -18,13 +19,13 @@ public:
             SetLabel(label);
         SetXYZ(at);
     }
+    std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new Placed(*this)); }
 };
 
-// Element records are compared by identity only; these stand-ins are never read.
+// The element record of an atomic number; records are compared by identity.
 inline const Element* FakeElement(int i)
 {
-    static const char records[8] = {};
-    return reinterpret_cast<const Element*>(&records[i]);
+    return ElementFactory::GetElementFactory()->FindElementByAtomicNumber(i);
 }
 
 class TestAtom : public Atom3d {
@@ -35,6 +36,7 @@ public:
         SetLabel(label);
         SetXYZ(at);
     }
+    std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new TestAtom(*this)); }
     const Element* GetElement() const override { return FakeElement(m_type % 8); }
     ElementType GetElementType() const override { return m_type; }
 
@@ -59,6 +61,46 @@ struct Molecule {
     TestAtom* b = new TestAtom(r1, "B");
     Placed* r2 = new Placed(m, "R2");
     TestAtom* c = new TestAtom(r2, "C");
+};
+
+} // namespace Halcyne::objtest
+
+#include "core/DisplayList3D.h"
+#include "core/LinePrimitives.h"
+
+namespace Halcyne::objtest {
+
+// A placed object that draws a pickable dot at its position.
+class Dotted : public Placed {
+public:
+    explicit Dotted(Object* parent, Point3d at = {}) : Placed(parent, {}, at) { SetDisplayStyle(1); }
+    std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new Dotted(*this)); }
+
+protected:
+    void NormalDisplay(DisplayList3D& list) override { list.Add(DotPrimitive(GetXYZ(), GetColor(), 1, GetOID())); }
+};
+
+// Stands in for a bond between two objects: copied only inside a TreeCopy that holds both ends.
+class Tie : public Object {
+public:
+    Tie(Object* parent, Object* end1, Object* end2) : Object(parent), first(end1), second(end2) {}
+
+    std::unique_ptr<Base> ShallowCopy() const override
+    {
+        const TreeNode* root = GetCopyRoot();
+        if (root == nullptr || !HasAncestor(root) || !first->HasAncestor(root) || !second->HasAncestor(root))
+            return nullptr;
+        return std::unique_ptr<Base>(new Tie(*this));
+    }
+    void DeepenShallowCopy() override
+    {
+        Object::DeepenShallowCopy();
+        first = static_cast<Object*>(first->Copy());
+        second = static_cast<Object*>(second->Copy());
+    }
+
+    Object* first;
+    Object* second;
 };
 
 } // namespace Halcyne::objtest

@@ -104,19 +104,29 @@ void TestTree::GetSetObjectProperties(PropertyArchive& archive)
         else if (name == "Tag")
             archive.GetValue(tag);
         else
-            TreeNode::GetSetObjectProperties(archive);
+            Base::GetSetObjectProperties(archive);
         return;
     }
-    TreeNode::GetSetObjectProperties(archive);
+    Base::GetSetObjectProperties(archive);
     const std::string cls = GetClassHierarchyName();
     switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreScalar(archive, cls, "Parent", PropertyStorageObject(GetParent()));
+    case PropertyArchive::StoreProperties: {
+        std::vector<TreeNode*> children = fakeChildren;
+        if (!fakeLinks) {
+            for (int i = 0; i < GetNumChildren(); ++i)
+                children.push_back(GetChild(i));
+        }
+        StoreScalar(archive, cls, "Parent", PropertyStorageObject(fakeLinks ? fakeParent : GetParent()));
         archive.WritePropertyName(cls, "Children", true);
-        CompressionInteger::Write(static_cast<int32_t>(GetNumChildren()), archive.GetArchive());
-        for (int i = 0; i < GetNumChildren(); ++i)
-            StoreScalar(archive, cls, "Children", PropertyStorageObject(GetChild(i)));
+        CompressionInteger::Write(static_cast<int32_t>(children.size()), archive.GetArchive());
+        for (TreeNode* child : children)
+            StoreScalar(archive, cls, "Children", PropertyStorageObject(child));
         StoreScalar(archive, cls, "Tag", PropertyStorageSimple<int32_t>(tag));
+        break;
+    }
+    case PropertyArchive::EndObject:
+        if (archive.IsLoading())
+            archive.FinishObject(this);
         break;
     case PropertyArchive::CountProperties:
         for (int i = 0; i < 3; ++i)

@@ -19,7 +19,10 @@ class TestRecord : public Base {
     HALCYNE_DECLARE_CLASS(TestRecord)
 
 public:
-    TestRecord() = default;
+    TestRecord() { ++live; }
+    TestRecord(const TestRecord& other) : Base(other) { ++live; }
+    ~TestRecord() override { --live; }
+    static inline int live = 0; // records in existence
 
     bool selected = false;
     int32_t count = 0;
@@ -50,10 +53,19 @@ class TestTree : public TreeNode {
     HALCYNE_DECLARE_CLASS(TestTree)
 
 public:
-    TestTree() = default;
-    explicit TestTree(TreeNode* parent) : TreeNode(parent) {}
+    TestTree() { ++live; }
+    explicit TestTree(TreeNode* parent) : TreeNode(parent) { ++live; }
+    ~TestTree() override { --live; }
+    static inline int live = 0;
 
     int32_t tag = 0;
+    // When set, written in place of the real links (to make damaged streams).
+    bool fakeLinks = false;
+    TreeNode* fakeParent = nullptr;
+    std::vector<TreeNode*> fakeChildren;
+    std::vector<unsigned> finished; // schemas FinishLoading was called with
+
+    void FinishLoading(unsigned schema) override { finished.push_back(schema); }
 
     void GetSetObjectProperties(PropertyArchive& archive) override;
 };

@@ -1,5 +1,6 @@
 // Bonds: types and orders, valence contributions, length, selection follow, clipping, labels,
 // properties, copies and the stored forms.
+#include "datamodel/object/Event.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,39 @@ TEST(Bond, CopiesKeepInternalBondsOnly)
     ca0->Select(false);
     ca1->Select(false);
     EXPECT_TRUE(ca0->GetBond(0)->IsSelected());
+}
+
+TEST(Bond, TypeChangesRaiseTheBondsOwnEvent)
+{
+    TwoAtoms m;
+    int heard = 0;
+    m.bond->RegisterEvent(Bond::classType, Bond::typeChangedEvent,
+                          [](Event& e) { ++*static_cast<int*>(e.GetData()); }, false, &heard, nullptr);
+    EXPECT_EQ(m.bond->GetEventMask(), 0); // the tree level's mask is untouched
+    m.bond->SetType(Bond::Double);
+    EXPECT_TRUE(m.bond->SetType(std::string("single")));
+    EXPECT_FALSE(m.bond->SetType(std::string("none")));
+    EXPECT_EQ(heard, 2);
+    m.bond->SetOrder(2.5);
+    m.bond->SetWedge(Bond::Either);
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(m.bond->GetOrder(), 2.5);
+}
+
+TEST(Bond, RegistryAndCopiesOutsideATreeCopy)
+{
+    EXPECT_EQ(Base::FindClassType("Atom"), Atom3d::classType);
+    EXPECT_EQ(Base::FindClassType("bond"), Bond::classType);
+    TwoAtoms m;
+    // A copy that is not a tree copy takes no bonds along.
+    std::unique_ptr<Base> atom(m.a->Copy());
+    ASSERT_TRUE(atom);
+    EXPECT_EQ(static_cast<Atom3d*>(atom.get())->GetNumBonds(), 0);
+    EXPECT_EQ(m.bond->Copy(), nullptr);
+    // A tree copy of one atom leaves its bond out.
+    std::unique_ptr<TreeNode> one(m.a->TreeCopy());
+    EXPECT_EQ(static_cast<Atom3d*>(one.get())->GetNumBonds(), 0);
+    EXPECT_EQ(m.a->GetNumBonds(), 1);
 }
 
 } // namespace

@@ -64,22 +64,17 @@ TEST(SubUnit, TypeTextGoesThroughTheStreams)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetSubUnitType(), "ligand");
 
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.SetObjectSchema(10);
-        group.Serialize(ar);
-        ar.Flush();
-    }
-    const auto bytes = file.Detach();
-    CMemFile in(bytes.data(), bytes.size());
-    CArchive ar(&in, CArchive::load);
-    ar.SetObjectSchema(10);
-    std::unique_ptr<CObject> fresh(RuntimeMap::CreateObject("SubUnit"));
+    // The older form: the placed object, then the type text.
+    const auto bytes = structtest::OldBytes(10, [](CArchive& ar) {
+        structtest::WriteOldPlacedObject(ar, Color::Red());
+        ar << std::string("ligand");
+    });
+    std::unique_ptr<CObject> fresh = RuntimeMap::CreateObject("SubUnit");
     auto* read = dynamic_cast<SubUnit*>(fresh.get());
     ASSERT_NE(read, nullptr);
-    read->Serialize(ar);
+    structtest::ReadOld(*read, bytes, 10);
     EXPECT_EQ(read->GetSubUnitType(), "ligand");
+    EXPECT_EQ(read->GetColor(), Color::Red());
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// DataStorage: one typed value of an object's user properties (a number, a string, an array, an
+// object) with access flags, and its archive form.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CObject;
+
+namespace Halcyne {
+
+class Base;
+
+class DataStorage {
+public:
+    enum Type : int32_t {
+        Empty = 0,
+        Pointer = 1,   // an untyped pointer, not owned; after loading only its 4 stored bytes
+        Long = 2,      // 32-bit integer
+        LongArray = 3,
+        Float = 4,
+        FloatArray = 5,
+        String = 6,    // the characters and a terminating zero
+        ByteArray = 7,
+        ObjectValue = 8, // an object's identifier; an object read from an archive is owned
+    };
+    enum Flag : unsigned { Temporary = 1, Readable = 2, Writable = 4 };
+
+    // Empty and readable.
+    DataStorage();
+    explicit DataStorage(int32_t value, unsigned flags = Readable);
+    explicit DataStorage(float value, unsigned flags = Readable);
+    DataStorage(void* pointer, unsigned flags);
+    DataStorage(int32_t count, const int32_t* values, unsigned flags);
+    DataStorage(int32_t count, const float* values, unsigned flags);
+    DataStorage(int32_t count, const uint8_t* values, unsigned flags);
+    // A null text gives count 0 and no characters.
+    DataStorage(const char* text, unsigned flags);
+    // The object's identifier, 0 for null.
+    DataStorage(const Base* object, unsigned flags);
+
+    // Flags and value; blocks are duplicated; a copy refers to an owned object without owning it.
+    DataStorage(const DataStorage& other);
+    DataStorage& operator=(const DataStorage& other);
+    ~DataStorage();
+
+    Type GetType() const { return m_type; }
+    int32_t GetCount() const { return m_count; }
+
+    // True and the value when the type matches, else false with the arguments untouched.
+    bool Get(int32_t& value) const;
+    bool Get(int32_t& count, const int32_t*& values) const;
+    bool Get(float& value) const;
+    bool Get(int32_t& count, const float*& values) const;
+    // A pointer value read from an archive is opaque data and gives null.
+    bool Get(void*& pointer) const;
+    // A string without a terminating zero (damaged input) reads as "".
+    bool Get(const char*& text) const;
+    bool Get(int32_t& count, const uint8_t*& bytes) const;
+    // The object found again through the stored identifier; null once it is gone.
+    bool Get(Base*& object) const;
+
+    // "%d", "%f" or "%s" of a long, float or string; empty for other types.
+    std::string GetAsString() const;
+    // "%*d", "%*.*f" or "%*s" with the width (and precision).
+    std::string GetAsString(int32_t width, int32_t precision) const;
+    // Stores the flags, then: a string takes the text; a long or float reads a number from the
+    // front of the text (leading blanks skipped, the rest ignored) and keeps its value when
+    // there is none. Answers whether the value was set.
+    bool SetFromString(const std::string& text, unsigned flags);
+
+    bool IsPrivate() const { return m_flags == 0; }
+    void SetPrivate(bool on);
+    bool IsTemporary() const { return (m_flags & Temporary) != 0; }
+    bool IsReadable() const { return (m_flags & Readable) != 0; }
+    bool IsWritable() const { return (m_flags & Writable) != 0; }
+    void SetTemporary(bool on) { SetFlag(Temporary, on); }
+    void SetReadable(bool on) { SetFlag(Readable, on); }
+    void SetWritable(bool on) { SetFlag(Writable, on); }
+    unsigned GetFlags() const { return m_flags; }
+
+    // Type and count (32-bit), the flags' low byte, then the value: 4 bytes for a long, float or
+    // pointer, the object in the archive's object form, the bytes of a block. Reading checks
+    // the block size against the bytes left and raises CArchiveException on damage, leaving
+    // this value as it was.
+    void Serialize(CArchive& ar);
+
+    // The byte size of the value: 4 for the scalars, the block's size for arrays and strings.
+    int64_t GetSize() const;
+
+protected:
+    void CopyData(const DataStorage& other);
+    void DeleteData();
+
+private:
+    void SetFlag(unsigned bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+    void SetBlock(const void* data, std::size_t bytes);
+
+    int32_t m_count = 0;
+    Type m_type = Empty;
+    unsigned m_flags = Readable;
+    int32_t m_long = 0;
+    float m_float = 0;
+    void* m_pointer = nullptr;       // in-process pointer value
+    uint32_t m_storedPointer = 0;    // the 4 bytes a pointer value was stored as
+    bool m_pointerFromArchive = false;
+    uint32_t m_oid = 0;
+    std::vector<uint8_t> m_block;    // arrays and strings
+    std::unique_ptr<CObject> m_ownedObject; // an object value read from an archive
+};
+
+} // namespace Halcyne

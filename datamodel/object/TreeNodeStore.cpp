@@ -1,0 +1,173 @@
+// Tree nodes in the property stream and in the object graph of old documents.
+#include "datamodel/object/TreeNode.h"
+
+#include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/ObjectStore.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/Object.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace Halcyne {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> treeNodeKeys = {"Selected", "Visible", "Clip",  "Inactive",
+                                                          "Parent",   "Children", "Hints", "Logical Id"};
+
+bool IsTreeNodeKey(const std::string& name)
+{
+    return std::find(treeNodeKeys.begin(), treeNodeKeys.end(), name) != treeNodeKeys.end();
+}
+
+} // namespace
+
+void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        const std::string& name = archive.GetPropertyName();
+        if (!IsTreeNodeKey(name)) {
+            Base::GetSetObjectProperties(archive);
+            return;
+        }
+        if (name == "Selected") {
+            archive.GetValue(m_selected);
+        } else if (name == "Visible") {
+            archive.GetValue(m_visible);
+        } else if (name == "Clip") {
+            archive.GetValue(m_clipped);
+        } else if (name == "Inactive") {
+            archive.GetValue(m_deactivation);
+        } else if (name == "Parent") {
+            // A reference to anything but a tree node is no parent.
+            LoadParentLink(archive, dynamic_cast<TreeNode*>(archive.GetObjectValue()));
+        } else if (name == "Children") {
+            LoadChild(archive, archive.GetArrayIndex(), dynamic_cast<TreeNode*>(archive.GetObjectValue()));
+        } else if (name == "Hints") {
+            archive.GetValue(m_hints);
+        } else {
+            uint32_t lid = 0;
+            if (archive.GetValue(lid))
+                m_lid = lid;
+        }
+        return;
+    }
+    Base::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties:
+        StoreProperty(archive, cls, "Selected", PropertyStorageSimple<bool>(m_selected));
+        StoreProperty(archive, cls, "Visible", PropertyStorageSimple<bool>(m_visible));
+        StoreProperty(archive, cls, "Clip", PropertyStorageSimple<bool>(m_clipped));
+        StoreProperty(archive, cls, "Inactive", PropertyStorageSimple<int32_t>(m_deactivation));
+        StoreProperty(archive, cls, "Parent", PropertyStorageObject(m_parent));
+        archive.WritePropertyName(cls, "Children", true);
+        CompressionInteger::Write(static_cast<int32_t>(m_children.size()), archive.GetArchive());
+        for (const auto& child : m_children)
+            StoreProperty(archive, cls, "Children", PropertyStorageObject(child.get()));
+        StoreProperty(archive, cls, "Hints", PropertyStorageSimple<uint8_t>(m_hints));
+        StoreProperty(archive, cls, "Logical Id", PropertyStorageSimple<uint32_t>(m_lid, Storage::ULongKind));
+        break;
+    case PropertyArchive::CountProperties:
+        for (std::size_t i = 0; i < treeNodeKeys.size(); ++i)
+            archive.IncrementNumberOfProperties();
+        break;
+    case PropertyArchive::ResizeArray:
+        if (archive.GetPropertyName() == "Children")
+            LoadChildrenSize(archive, archive.GetArraySize());
+        break;
+    case PropertyArchive::EndObject:
+        // Records the node's logical identifier with the root (kept unless another node holds
+        // it); after storing it finds it recorded already.
+        GetRoot()->NodeInserted(this, false);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// The class library's object array, in which old documents hold a node's children.
+class ObjectArray : public CObject {
+public:
+    static const CRuntimeClass classObjectArray;
+    const CRuntimeClass* GetRuntimeClass() const override { return &classObjectArray; }
+    static CObject* Create() { return new ObjectArray; }
+
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar.WriteCount(static_cast<uint32_t>(items.size()));
+            for (CObject* item : items)
+                ar.WriteObject(item);
+            return;
+        }
+        const uint32_t count = ar.ReadCount();
+        ar.RequireBytes(uint64_t(count) * 2); // a reference takes two bytes at least
+        items.assign(count, nullptr);
+        for (CObject*& item : items)
+            item = ar.ReadObject(nullptr);
+    }
+
+    std::vector<CObject*> items;
+};
+
+const CRuntimeClass ObjectArray::classObjectArray = {"CObArray", static_cast<int>(sizeof(ObjectArray)), 0,
+                                                     &ObjectArray::Create, RUNTIME_CLASS(CObject)};
+const CRuntimeClassRegistration objectArrayRegistration(&ObjectArray::classObjectArray);
+
+} // namespace
+
+void TreeNode::Serialize(CArchive& ar)
+{
+    Base::Serialize(ar);
+    // Documents are written in the property stream; the object graph is only read.
+    if (ar.IsStoring())
+        AfxThrowNotSupportedException();
+    const auto damaged = [&ar] { throw CArchiveException(CArchiveException::generic, ar.m_strFileName); };
+
+    auto* parent = static_cast<TreeNode*>(ar.ReadObject(RUNTIME_CLASS(TreeNode)));
+    if (parent != nullptr && parent != m_parent) {
+        // The parent is read before its children, so a child names it as a node read before.
+        if (m_parent != nullptr || IsHeldByParent())
+            damaged();
+        m_parent = parent;
+        m_index = -1;
+    }
+    std::unique_ptr<CObject> array = ar.ClaimObject(ar.ReadObject(RUNTIME_CLASS(ObjectArray)));
+    uint8_t flags[3] = {};
+    ar.ReadExact(flags, 3);
+    m_selected = flags[0] != 0;
+    m_visible = flags[1] != 0;
+    m_clipped = flags[2] != 0;
+
+    if (array != nullptr) {
+        for (CObject* item : static_cast<ObjectArray*>(array.get())->items) {
+            auto* child = dynamic_cast<TreeNode*>(item);
+            // A null or foreign child, a node listed twice or naming another parent, a loop.
+            if (child == nullptr || child == this || child->IsHeldByParent() || child->m_parent != this)
+                damaged();
+            int steps = 0;
+            for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
+                if (n == child || ++steps > maxLoadedTreeDepth)
+                    damaged();
+            }
+            std::unique_ptr<CObject> owned = ar.ClaimObject(child);
+            if (!owned)
+                damaged();
+            owned.release();
+            child->m_index = static_cast<int>(m_children.size());
+            m_children.emplace_back(child);
+        }
+    }
+    // The older form has no logical identifiers: the root hands out new ones.
+    GetRoot()->NodeInserted(this, false);
+}
+
+} // namespace Halcyne

@@ -1,0 +1,470 @@
+// The property stream: compressed integers, record bytes in both archive kinds, references,
+// unknown classes, deep nesting and damaged input.
+#include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/SchemaDictionaryArchive.h"
+#include "datamodel/object/tests/TestClasses.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Halcyne {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Testing::TestFutureRecord;
+using Testing::TestRecord;
+using Testing::TestTree;
+
+// Expected stream bytes, piece by piece.
+struct ByteBuilder {
+    Bytes bytes;
+    ByteBuilder& u8(std::initializer_list<int> values)
+    {
+        for (int v : values)
+            bytes.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    ByteBuilder& i32(int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        return *this;
+    }
+    ByteBuilder& c(uint32_t v) // compressed
+    {
+        if (v < 255)
+            return u8({static_cast<int>(v)});
+        bytes.push_back(0xFF);
+        return i32(static_cast<int32_t>(v));
+    }
+    ByteBuilder& str(const std::string& s)
+    {
+        bytes.push_back(static_cast<uint8_t>(s.size()));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+};
+
+enum class Kind { Plain, Dictionary };
+
+std::unique_ptr<PropertyArchive> MakeArchive(Kind kind, CArchive& ar)
+{
+    if (kind == Kind::Dictionary)
+        return std::make_unique<SchemaDictionaryArchive>(ar);
+    return std::make_unique<PropertyArchive>(ar);
+}
+
+// Writes the object's record as the document does: the object's identifier is known first.
+Bytes Write(Kind kind, Base& object)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        auto archive = MakeArchive(kind, ar);
+        archive->AddOIDMapEntry(object.GetOID(), object.GetOID());
+        object.WriteProperties(*archive, object.GetOID());
+    }
+    return file.Detach();
+}
+
+// Reads one record; the objects no one claimed are handed out too.
+struct Loaded {
+    std::unique_ptr<CObject> top;
+    std::vector<std::unique_ptr<CObject>> others;
+};
+
+Loaded Read(Kind kind, const Bytes& bytes, std::size_t maxNesting = PropertyArchive::defaultMaxNesting)
+{
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    ar.SetObjectSchema(10);
+    auto archive = MakeArchive(kind, ar);
+    archive->SetMaxNesting(maxNesting);
+    Loaded loaded;
+    loaded.top = Catalog::ReadProperties(*archive);
+    loaded.others = archive->TakeUnclaimedObjects();
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+    return loaded;
+}
+
+TEST(CompressedIntegers, Bytes)
+{
+    struct Case {
+        int64_t value;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {0, {0x00}},
+        {254, {0xFE}},
+        {255, {0xFF, 0xFF, 0x00, 0x00, 0x00}},
+        {65536, {0xFF, 0x00, 0x00, 0x01, 0x00}},
+        {-1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0xFFFFFFFFLL, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            if (c.value < 0)
+                CompressionInteger::Write(static_cast<int32_t>(c.value), ar);
+            else
+                CompressionInteger::Write(static_cast<uint32_t>(c.value), ar);
+        }
+        EXPECT_EQ(file.Data(), c.bytes);
+        CMemFile in(c.bytes);
+        CArchive ar(&in, CArchive::load);
+        EXPECT_EQ(CompressionInteger::ReadUnsignedInteger(ar), static_cast<uint32_t>(c.value));
+        ar.PutBack(c.bytes.size());
+        EXPECT_EQ(CompressionInteger::ReadInteger(ar), static_cast<int32_t>(c.value));
+    }
+}
+
+// Two records of one class: r1 refers to r2 under "Next" (r2 written inline there) and to
+// itself and r2 under "Ends".
+struct TwoRecords {
+    TestRecord r1;
+    TestRecord r2;
+    TwoRecords()
+    {
+        r1.selected = r2.selected = true;
+        r1.count = 300;
+        r1.label = "ab";
+        r1.next = &r2;
+        r1.values = {5};
+        r1.second = &r1;
+        r1.blob = {1, 2};
+        r2.first = &r1;
+        r2.second = &r2;
+    }
+};
+
+TEST(PropertyArchive, DictionaryStreamWritesNamesFlagsAndKindsOncePerClass)
+{
+    TwoRecords t;
+    const uint32_t o1 = t.r1.GetOID();
+    const uint32_t o2 = t.r2.GetOID();
+    ByteBuilder b;
+    b.c(o1).c(0).c(1).i32(2).str("TestRecord").str("Base").c(7);
+    b.str("Selected").u8({0x00, 0x0D, 0x01});
+    b.str("Count").u8({0, 7}).c(300);
+    b.str("Name").u8({0, 1}).str("ab");
+    b.str("Next").u8({0, 0}).u8({0}).c(0);
+    {
+        // r2, inline: identifier and class index; names already known take no bytes.
+        b.c(o2).c(1);
+        b.u8({0x01}); // "Selected" of a later object: the value alone
+        b.c(0);       // Count
+        b.str("");    // Name
+        b.u8({1});    // Next: null
+        b.str("Values").c(1).c(0); // a name first met here; empty, so no kind yet
+        b.str("Ends").c(0).c(14).u8({0}).c(o1).u8({0}).c(o2);
+        b.str("Blob").c(0).c(2).i32(0);
+    }
+    b.c(1).c(9).i32(5);               // Values of r1: count, the kind before the first element, value
+    b.u8({1}).u8({0}).c(o1);          // Ends of r1: null, then itself
+    b.i32(2).u8({1, 2});              // Blob
+    EXPECT_EQ(Write(Kind::Dictionary, t.r1), b.bytes);
+}
+
+TEST(PropertyArchive, PlainStreamWritesEveryNameFlagAndKind)
+{
+    TestTree node;
+    node.tag = 7;
+    ByteBuilder b;
+    b.c(node.GetOID()).i32(3).str("TestTree").str("TreeNode").str("Base").i32(3);
+    b.str("Parent").i32(0).i32(0).u8({1});
+    b.str("Children").i32(1).c(0);
+    b.str("Tag").i32(0).i32(7).c(7);
+    EXPECT_EQ(Write(Kind::Plain, node), b.bytes);
+}
+
+TEST(PropertyArchive, RecordsReadBackWithSharedReferencesResolvedToOneObject)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Dictionary}) {
+        TwoRecords t;
+        const int before = TestRecord::live;
+        {
+            Loaded loaded = Read(kind, Write(kind, t.r1));
+            auto* r1 = dynamic_cast<TestRecord*>(loaded.top.get());
+            ASSERT_NE(r1, nullptr);
+            ASSERT_EQ(loaded.others.size(), 1u);
+            auto* r2 = dynamic_cast<TestRecord*>(loaded.others[0].get());
+            ASSERT_NE(r2, nullptr);
+            EXPECT_TRUE(r1->selected && r2->selected);
+            EXPECT_EQ(r1->count, 300);
+            EXPECT_EQ(r1->label, "ab");
+            EXPECT_EQ(r1->values, std::vector<int32_t>{5});
+            EXPECT_EQ(r1->blob, (std::vector<uint8_t>{1, 2}));
+            EXPECT_EQ(r1->next, r2);
+            EXPECT_EQ(r1->first, nullptr);
+            EXPECT_EQ(r1->second, r1);
+            EXPECT_EQ(r2->first, r1);
+            EXPECT_EQ(r2->second, r2);
+            EXPECT_EQ(r2->next, nullptr);
+            EXPECT_TRUE(r2->values.empty());
+            // An empty array runs neither the resize pass nor a load pass.
+            const std::vector<int> r2Passes = {PropertyArchive::BeginObject, 1, 1, 1, 1, 1, 1, PropertyArchive::EndObject};
+            EXPECT_EQ(r2->passes, r2Passes);
+            EXPECT_EQ(TestRecord::live, before + 2);
+        }
+        EXPECT_EQ(TestRecord::live, before);
+    }
+}
+
+TEST(PropertyArchive, UnknownMostDerivedClassLoadsAsTheNearestKnownOne)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Dictionary}) {
+        TestRecord head;
+        TestFutureRecord future;
+        TestRecord tail;
+        TestFutureRecord future2;
+        head.next = &future;
+        future.count = 42;
+        future.next = &tail;
+        tail.label = "tail";
+        tail.next = &future2;
+        future2.count = 43;
+        Loaded loaded = Read(kind, Write(kind, head));
+        auto* h = dynamic_cast<TestRecord*>(loaded.top.get());
+        ASSERT_NE(h, nullptr);
+        auto* f = dynamic_cast<TestRecord*>(h->next);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->count, 42);
+        EXPECT_EQ(f->GetClassHierarchyName(), "TestRecord");
+        auto* t = dynamic_cast<TestRecord*>(f->next);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->label, "tail");
+        ASSERT_NE(t->next, nullptr);
+        EXPECT_EQ(static_cast<TestRecord*>(t->next)->count, 43);
+    }
+}
+
+TEST(PropertyArchive, AMillionLinkedRecordsNestAndLoadWithoutNativeRecursion)
+{
+    constexpr int n = 1000000;
+    std::vector<std::unique_ptr<TestRecord>> chain;
+    chain.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        chain.push_back(std::make_unique<TestRecord>());
+        chain.back()->count = i;
+        if (i > 0)
+            chain[static_cast<std::size_t>(i - 1)]->next = chain.back().get();
+    }
+    const Bytes bytes = Write(Kind::Dictionary, *chain.front());
+    chain.clear();
+    Loaded loaded = Read(Kind::Dictionary, bytes);
+    ASSERT_EQ(loaded.others.size(), static_cast<std::size_t>(n - 1));
+    int length = 0;
+    for (auto* r = dynamic_cast<TestRecord*>(loaded.top.get()); r != nullptr; r = static_cast<TestRecord*>(r->next)) {
+        ASSERT_EQ(r->count, length);
+        ++length;
+    }
+    EXPECT_EQ(length, n);
+}
+
+Bytes ChainBytes(int n)
+{
+    std::vector<std::unique_ptr<TestRecord>> chain;
+    for (int i = 0; i < n; ++i) {
+        chain.push_back(std::make_unique<TestRecord>());
+        if (i > 0)
+            chain[static_cast<std::size_t>(i - 1)]->next = chain.back().get();
+    }
+    return Write(Kind::Dictionary, *chain.front());
+}
+
+TEST(PropertyArchive, NestingPastTheBoundIsRefusedAndLeavesNothing)
+{
+    const Bytes bytes = ChainBytes(200);
+    const int before = TestRecord::live;
+    EXPECT_NO_THROW(Read(Kind::Dictionary, bytes, 200));
+    try {
+        Read(Kind::Dictionary, bytes, 199);
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::generic);
+    }
+    EXPECT_EQ(TestRecord::live, before);
+}
+
+// A damaged stream raises the archive exception at once and leaves no object behind.
+void ExpectRefused(Kind kind, const Bytes& bytes, int cause = -1)
+{
+    const int records = TestRecord::live;
+    const int trees = TestTree::live;
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    try {
+        auto archive = MakeArchive(kind, ar);
+        Catalog::ReadProperties(*archive);
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        if (cause >= 0) {
+            EXPECT_EQ(e.m_cause, cause);
+        }
+    }
+    EXPECT_EQ(TestRecord::live, records);
+    EXPECT_EQ(TestTree::live, trees);
+}
+
+TEST(PropertyArchive, EveryTruncationOfAValidStreamIsRefused)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Dictionary}) {
+        TwoRecords t;
+        const Bytes bytes = Write(kind, t.r1);
+        for (std::size_t n = 0; n < bytes.size(); ++n) {
+            SCOPED_TRACE(n);
+            ExpectRefused(kind, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)));
+        }
+    }
+}
+
+TEST(PropertyArchive, DamagedStreamsAreRefusedAtOnce)
+{
+    const auto head = [](int count) {
+        ByteBuilder b;
+        b.c(1).c(0).c(1).i32(2).str("TestRecord").str("Base").c(static_cast<uint32_t>(count));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int cause;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"unknown storage kind", head(1).str("Selected").c(0).c(15).u8({1}).bytes, CArchiveException::badSchema});
+    cases.push_back({"class index never introduced", ByteBuilder().c(1).c(5).bytes, CArchiveException::badIndex});
+    cases.push_back({"negative property count", head(-1).u8({0, 0, 0, 0, 0, 0}).bytes, CArchiveException::generic});
+    cases.push_back({"property count beyond the bytes", head(100).u8({0, 0}).bytes, CArchiveException::endOfFile});
+    cases.push_back({"negative element count", head(1).str("Values").c(1).c(static_cast<uint32_t>(-3)).u8({0, 0, 0}).bytes,
+                     CArchiveException::generic});
+    cases.push_back({"element count beyond the bytes", head(1).str("Values").c(1).c(1000).u8({0, 0, 0}).bytes,
+                     CArchiveException::endOfFile});
+    cases.push_back({"negative block length", head(1).str("Blob").c(0).c(2).i32(-1).bytes, CArchiveException::generic});
+    cases.push_back({"block longer than the bytes", head(1).str("Blob").c(0).c(2).i32(1 << 30).u8({1}).bytes,
+                     CArchiveException::endOfFile});
+    cases.push_back({"hierarchy longer than the bytes", ByteBuilder().c(1).c(0).c(1).i32(1 << 30).str("x").bytes,
+                     CArchiveException::endOfFile});
+    cases.push_back({"inline record cut short", head(1).str("Next").c(0).c(0).u8({0}).c(0).c(2).bytes,
+                     CArchiveException::endOfFile});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefused(Kind::Dictionary, c.bytes, c.cause);
+    }
+}
+
+TEST(PropertyArchive, ReferencesToUnreadObjectsAreNullAndUnknownRecordsAreConsumed)
+{
+    ByteBuilder b;
+    b.c(1).c(0).c(1).i32(2).str("TestRecord").str("Base").c(2);
+    b.str("Next").c(0).c(0).u8({0}).c(77); // a file identifier never read
+    b.str("Ends").c(0).c(14).u8({0}).c(0); // first: an inline record of a class nobody knows
+    b.c(2).c(0).c(2).i32(1).str("Nobody").c(1).str("Next").c(0).c(0).u8({0}).c(1);
+    b.u8({0}).c(2); // second: that record's identifier
+    Loaded loaded = Read(Kind::Dictionary, b.bytes);
+    auto* r = dynamic_cast<TestRecord*>(loaded.top.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->next, nullptr);
+    EXPECT_EQ(r->first, nullptr);
+    EXPECT_EQ(r->second, nullptr);
+    EXPECT_TRUE(loaded.others.empty());
+}
+
+TEST(PropertyArchive, AnObjectWithoutPropertiesWritesItsHeadAndCountZero)
+{
+    Base plain;
+    ByteBuilder b;
+    b.c(plain.GetOID()).c(0).c(1).i32(1).str("Base").c(0);
+    EXPECT_EQ(Write(Kind::Dictionary, plain), b.bytes);
+    // Base has no factory: the record is read and yields nothing.
+    Loaded loaded = Read(Kind::Dictionary, b.bytes);
+    EXPECT_EQ(loaded.top, nullptr);
+}
+
+TEST(PropertyArchive, BoolReadsAnyNonzeroByteAsTrue)
+{
+    ByteBuilder b;
+    b.c(1).c(0).c(1).i32(2).str("TestRecord").str("Base").c(1).str("Selected").c(0).c(13).u8({7});
+    Loaded loaded = Read(Kind::Dictionary, b.bytes);
+    EXPECT_TRUE(dynamic_cast<TestRecord*>(loaded.top.get())->selected);
+}
+
+TEST(PropertyArchive, APayloadOfAnotherKindIsNeverHandedToTheClass)
+{
+    // "Count" stored as a string and "Next" as a number: the class keeps its defaults.
+    ByteBuilder b;
+    b.c(1).c(0).c(1).i32(2).str("TestRecord").str("Base").c(2);
+    b.str("Count").c(0).c(1).str("12");
+    b.str("Next").c(0).c(7).c(5);
+    Loaded loaded = Read(Kind::Dictionary, b.bytes);
+    auto* r = dynamic_cast<TestRecord*>(loaded.top.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->count, 0);
+    EXPECT_EQ(r->next, nullptr);
+}
+
+// ---- Trees through the loading primitives
+
+TEST(PropertyArchive, TreesLoadWithTheirLinksAndFinishHooks)
+{
+    auto root = std::make_unique<TestTree>();
+    root->tag = 1;
+    auto* a = new TestTree(root.get());
+    a->tag = 2;
+    auto* b = new TestTree(root.get());
+    b->tag = 3;
+    auto* c = new TestTree(b);
+    c->tag = 4;
+    Loaded loaded = Read(Kind::Dictionary, Write(Kind::Dictionary, *root));
+    auto* r = dynamic_cast<TestTree*>(loaded.top.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(loaded.others.empty()); // every node is held by its parent
+    ASSERT_EQ(r->GetNumChildren(), 2);
+    auto* la = static_cast<TestTree*>(r->GetChild(0));
+    auto* lb = static_cast<TestTree*>(r->GetChild(1));
+    EXPECT_EQ(la->tag, 2);
+    EXPECT_EQ(lb->tag, 3);
+    EXPECT_EQ(la->GetParent(), r);
+    EXPECT_EQ(lb->GetIndex(), 1);
+    ASSERT_EQ(lb->GetNumChildren(), 1);
+    EXPECT_EQ(static_cast<TestTree*>(lb->GetChild(0))->tag, 4);
+    EXPECT_EQ(r->GetParent(), nullptr);
+    // The finish list ran when the archive went, with the archive's schema.
+    EXPECT_EQ(la->finished, std::vector<unsigned>{10});
+}
+
+TEST(PropertyArchive, DamagedTreeLinksAreRefusedAndLeaveNothing)
+{
+    // Node x is listed as a child of both a and b; b lists the root as its child.
+    auto root = std::make_unique<TestTree>();
+    auto* a = new TestTree(root.get());
+    auto* b = new TestTree(root.get());
+    auto* x = new TestTree(a);
+    b->fakeLinks = true;
+    b->fakeParent = root.get();
+    b->fakeChildren = {x, root.get()};
+    const int before = TestTree::live;
+    ExpectRefused(Kind::Dictionary, Write(Kind::Dictionary, *root), CArchiveException::generic);
+    EXPECT_EQ(TestTree::live, before);
+}
+
+TEST(PropertyArchive, TreesDeeperThanTheBoundAreRefused)
+{
+    auto root = std::make_unique<TestTree>();
+    TreeNode* tip = root.get();
+    for (int i = 0; i < TreeNode::maxLoadedTreeDepth + 1; ++i)
+        tip = new TestTree(tip);
+    const Bytes bytes = Write(Kind::Dictionary, *root);
+    ExpectRefused(Kind::Dictionary, bytes, CArchiveException::generic);
+}
+
+} // namespace
+} // namespace Halcyne

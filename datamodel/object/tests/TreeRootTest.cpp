@@ -1,0 +1,309 @@
+// TreeRoot: logical identifiers, whole-tree queries, named groups and the change broadcast;
+// tree paths and copies.
+#include "datamodel/object/Event.h"
+#include "datamodel/object/Filters.h"
+#include "datamodel/object/LogicalIdentifierList.h"
+#include "datamodel/object/NamedCollection.h"
+#include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/TreeRoot.h"
+#include "datamodel/object/tests/ObjectTestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Halcyne {
+namespace {
+
+using objtest::MakeLink;
+using objtest::Placed;
+using objtest::TestAtom;
+using objtest::Tie;
+
+// A root with molecule M (residues R1 with atoms A and B, R2 with atom C) and a tie A-C.
+struct Document {
+    TreeRoot root;
+    Placed* m = new Placed(&root, "M");
+    Placed* r1 = new Placed(m, "R1");
+    TestAtom* a = new TestAtom(r1, "A");
+    TestAtom* b = new TestAtom(r1, "B");
+    Placed* r2 = new Placed(m, "R2");
+    TestAtom* c = new TestAtom(r2, "C");
+    Tie* tie = new Tie(m, a, c);
+};
+
+TEST(LogicalIdentifiers, HandedOutInOrderAndNeverReused)
+{
+    TreeRoot root;
+    EXPECT_EQ(root.GetLID(), 1u);
+    Placed* first = new Placed(&root);
+    EXPECT_EQ(first->GetLID(), 2u);
+    Placed* inner = new Placed(first);
+    EXPECT_EQ(inner->GetLID(), 3u);
+    EXPECT_EQ(root.GetLogicalObject(2), first);
+    delete first;
+    EXPECT_EQ(root.GetLogicalObject(2), nullptr);
+    EXPECT_EQ(root.GetLogicalObject(3), nullptr);
+    EXPECT_EQ((new Placed(&root))->GetLID(), 4u);
+    EXPECT_EQ(root.GetLogicalObject(0), nullptr);
+}
+
+TEST(LogicalIdentifiers, MovingChangesTheIdentifier)
+{
+    Document d;
+    const LogicalIdentifier before = d.c->GetLID();
+    d.c->SetParent(d.r1);
+    EXPECT_NE(d.c->GetLID(), before);
+    EXPECT_EQ(d.root.GetLogicalObject(d.c->GetLID()), d.c);
+
+    const LogicalIdentifier inFirst = d.c->GetLID();
+    TreeRoot other;
+    d.c->SetParent(&other);
+    EXPECT_EQ(other.GetLogicalObject(d.c->GetLID()), d.c);
+    EXPECT_EQ(d.root.GetLogicalObject(inFirst), nullptr);
+}
+
+TEST(LogicalIdentifiers, ListKeepsCopiesAndSkipsHeldIdentifiers)
+{
+    LogicalIdentifierList list;
+    EXPECT_EQ(list.AddObjectLid(0), 0u);
+    EXPECT_EQ(list.AddObjectLid(50), 1u);
+    EXPECT_EQ(list.AddObjectLidCopy(7, 60), 7u);
+    EXPECT_EQ(list.GetNextLid(), 8u);
+    EXPECT_EQ(list.AddObjectLidCopy(7, 60), 7u);
+    EXPECT_EQ(list.AddObjectLidCopy(7, 61), 8u);
+    list.RemoveObjectLid(7, 99);
+    EXPECT_EQ(list.GetLogicalObject(7), 60u);
+    list.RemoveObjectLid(7, 60);
+    EXPECT_EQ(list.GetLogicalObject(7), 0u);
+}
+
+TEST(TreeCopies, CopyKeepsShapeFlagsAndIdentifiersWithNewOids)
+{
+    Document d;
+    d.r2->Select(true);
+    d.b->SetHint(0);
+    d.b->ClearHint(4);
+    d.a->Deactivate();
+    const std::unique_ptr<Object> copy(d.m->TreeCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_EQ(d.m->GetParent(), &d.root);
+    ASSERT_EQ(copy->GetNumChildren(), 3);
+    Object* r1 = copy->GetChild(0);
+    Object* r2 = copy->GetChild(1);
+    EXPECT_EQ(r1->GetLabel(), "R1");
+    EXPECT_EQ(r1->GetChild(1)->GetHints(), d.b->GetHints());
+    EXPECT_EQ(r1->GetChild(0)->GetDeactivationCount(), 1);
+    EXPECT_TRUE(r2->GetChild(0)->IsSelected());
+    EXPECT_NE(r1->GetOID(), d.r1->GetOID());
+    EXPECT_EQ(r1->GetLID(), d.r1->GetLID());
+    EXPECT_EQ(r1->GetNumRegistrations(), 0);
+    // The tie's ends lie in the copy.
+    auto* tie = dynamic_cast<Tie*>(copy->GetChild(2));
+    ASSERT_NE(tie, nullptr);
+    EXPECT_EQ(tie->first, r1->GetChild(0));
+    EXPECT_EQ(tie->second, r2->GetChild(0));
+}
+
+TEST(TreeCopies, TiesThatLeaveTheSubtreeStayBehind)
+{
+    Document d;
+    new Tie(d.r1, d.a, d.c); // its ends lie in R1 and R2
+    const std::unique_ptr<Object> copy(d.r1->TreeCopy());
+    EXPECT_EQ(copy->GetNumChildren(), 2);
+    EXPECT_EQ(d.r1->GetNumChildren(), 3);
+}
+
+// Copies another, separate node inside the running copy.
+class Nester : public Object {
+public:
+    Nester(Object* parent, Object* elsewhere) : Object(parent), m_elsewhere(elsewhere) {}
+    std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new Nester(*this)); }
+    void DeepenShallowCopy() override
+    {
+        Object::DeepenShallowCopy();
+        const TreeNode* outer = GetCopyRoot();
+        delete m_elsewhere->TreeCopy();
+        restored = GetCopyRoot() == outer && outer != nullptr;
+    }
+    Object* m_elsewhere;
+    bool restored = false;
+};
+
+TEST(TreeCopies, ACopyInsideACopyRestoresTheOuterRoot)
+{
+    Placed elsewhere(nullptr);
+    new Placed(&elsewhere);
+    // The nester comes before the tie, whose copy needs the outer copy root.
+    TreeRoot root;
+    Placed* m = new Placed(&root, "M");
+    new Nester(m, &elsewhere);
+    TestAtom* a = new TestAtom(m, "A");
+    TestAtom* c = new TestAtom(m, "C");
+    new Tie(m, a, c);
+    const std::unique_ptr<Object> copy(root.TreeCopy());
+    ASSERT_EQ(copy->GetChild(0)->GetNumChildren(), 4);
+    EXPECT_TRUE(static_cast<Nester*>(copy->GetChild(0)->GetChild(0))->restored);
+    EXPECT_EQ(TreeNode::GetCopyRoot(), nullptr);
+}
+
+TEST(TreeCopies, CheckpointCopyResolvesEveryIdentifierToTheCopy)
+{
+    Document d;
+    const std::unique_ptr<Object> copy(d.root.TreeCopy());
+    auto* root = dynamic_cast<TreeRoot*>(copy.get());
+    ASSERT_NE(root, nullptr);
+    for (Object* original : {static_cast<Object*>(d.m), static_cast<Object*>(d.a), static_cast<Object*>(d.c),
+                             static_cast<Object*>(d.tie)}) {
+        Object* found = root->GetLogicalObject(original->GetLID());
+        ASSERT_NE(found, nullptr);
+        EXPECT_NE(found, original);
+        EXPECT_EQ(found->GetLabel(), original->GetLabel());
+        EXPECT_EQ(found->GetRoot(), root);
+    }
+    // The counter goes on: a new object of the copy takes a fresh identifier.
+    Placed* fresh = new Placed(root);
+    EXPECT_EQ(d.root.GetLogicalObject(fresh->GetLID()), nullptr);
+    EXPECT_GE(fresh->GetLID(), d.root.GetLidList().GetNextLid());
+}
+
+TEST(TreeCopies, CopiedSubtreeInsertedIntoItsTreeGetsNewIdentifiers)
+{
+    Document d;
+    Object* copy = d.r1->TreeCopy();
+    const LogicalIdentifier old = copy->GetLID();
+    EXPECT_EQ(old, d.r1->GetLID());
+    copy->SetParent(d.m);
+    EXPECT_NE(copy->GetLID(), old);
+    EXPECT_EQ(d.root.GetLogicalObject(copy->GetLID()), copy);
+    EXPECT_EQ(d.root.GetLogicalObject(old), d.r1);
+}
+
+TEST(TreePaths, InvariantsAndPositions)
+{
+    TreeRoot root;
+    Object* first = new Placed(&root);
+    Object* fourth = nullptr;
+    for (int i = 0; i < 4; ++i)
+        fourth = new Placed(first);
+    Object* thirteenth = nullptr;
+    for (int i = 0; i < 13; ++i)
+        thirteenth = new Placed(fourth);
+    EXPECT_EQ(root.GetInvariant(), "/");
+    EXPECT_EQ(thirteenth->GetInvariant(), "/0/3/12/");
+    EXPECT_EQ(root.FindInvariant("/0/3/12/"), thirteenth);
+    EXPECT_EQ(root.FindInvariant("/"), &root);
+    EXPECT_EQ(root.FindInvariant(""), nullptr);
+    EXPECT_EQ(root.FindInvariant("/7/"), nullptr);
+    EXPECT_EQ(root.FindInvariant("/-1/"), nullptr);
+    EXPECT_EQ(root.FindInvariant("/0/000000000003/"), fourth);
+    EXPECT_EQ(root.FindInvariant("/0/99999999999999999999/"), nullptr);
+    EXPECT_EQ(root.FindInvariant("/x/"), nullptr);
+
+    std::vector<int> positions(1, -5);
+    EXPECT_EQ(thirteenth->GetTreePosition(positions, false), 3);
+    EXPECT_EQ(positions, (std::vector<int>{12, 3, 0}));
+    EXPECT_EQ(thirteenth->GetTreePosition(positions, true), 3);
+    EXPECT_EQ(positions, (std::vector<int>{0, 3, 12}));
+    EXPECT_EQ(root.GetTreePosition(positions, false), 0);
+}
+
+TEST(TreeRootQueries, SelectionKinds)
+{
+    Document d;
+    d.m->Select(true);
+    EXPECT_EQ(d.root.GetNumSelected(TreeRoot::AllObjects), 7);
+    EXPECT_EQ(d.root.GetNumSelected(TreeRoot::TopObjects), 1);
+    EXPECT_EQ(d.root.GetNumSelected(Atom::classType, TreeRoot::AllObjects), 3);
+    EXPECT_TRUE(d.root.IsAnySelected());
+    OIDArray oids{99};
+    d.root.GetSelectionSetOIDArray(oids);
+    EXPECT_EQ(oids.size(), 7u);
+    EXPECT_EQ(oids[0], d.m->GetOID());
+
+    d.root.TreeNode::UnSelect(true);
+    d.a->Select(false);
+    OrdCollection unselected;
+    d.root.GetUnselectedSet(unselected, ClassTypeArray{Atom::classType}, TreeRoot::AllObjects);
+    EXPECT_EQ(unselected.GetSize(), 6); // everything but A
+}
+
+TEST(TreeRootQueries, ApplicableObjects)
+{
+    Document d;
+    d.b->SetInvisible(false);
+    OrdCollection visible;
+    EXPECT_EQ(d.root.GetApplicableObjects(visible), 6);
+    EXPECT_FALSE(FilterLabel("\"B\"")(visible.FindChild(FilterLabel("\"B\""))));
+
+    d.b->Select(false);
+    OrdCollection selected;
+    EXPECT_EQ(d.root.GetApplicableObjects(selected), 1);
+    OrdCollection atoms;
+    EXPECT_EQ(d.root.GetApplicableObjects(atoms, Atom::classType), 0);
+    EXPECT_EQ(d.root.GetFirstOneOf(FilterType(Atom::classType)), d.a);
+    EXPECT_TRUE(d.root.CheckForObjects(FilterType(Atom::classType)));
+    EXPECT_FALSE(d.root.CheckForObjects(FilterLabel("\"A\"")));
+}
+
+TEST(TreeRootQueries, WholeTreeSelectionAndVisibility)
+{
+    Document d;
+    d.root.Select(false);
+    EXPECT_TRUE(d.c->IsSelected());
+    EXPECT_FALSE(d.root.IsSelected());
+    d.root.SetInvisible(true);
+    d.root.SetVisible(false);
+    EXPECT_TRUE(d.c->IsVisible());
+    EXPECT_FALSE(d.root.IsVisible());
+}
+
+TEST(TreeRootQueries, ClassesPresent)
+{
+    Document d;
+    ClassNameArray names;
+    d.root.GetClassNames(names, false);
+    EXPECT_EQ(names, (ClassNameArray{"XXGeometric3d", "XXAtom3d", "XXObject"}));
+    ClassTypeArray types;
+    d.root.GetClasses(types, true);
+    EXPECT_EQ(types.front(), TreeRoot::classType);
+    d.c->Select(false);
+    ClassNameArray common;
+    d.root.GetSelectedCommonClassNames(common);
+    EXPECT_EQ(common, ClassNameArray{"Atom"});
+}
+
+TEST(TreeRootGroups, CreateAndFind)
+{
+    Document d;
+    d.a->Select(false);
+    d.c->Select(false);
+    NamedCollection* first = d.root.CreateNamedCollection("site");
+    EXPECT_EQ(first->GetSize(), 2);
+    EXPECT_EQ(first->GetParent(), &d.root);
+    NamedCollection* second = d.root.CreateNamedCollection("site");
+    EXPECT_EQ(d.root.FindNamedCollection("site"), first);
+    EXPECT_EQ(d.root.FindNamedCollection("Site"), nullptr);
+    delete d.a;
+    EXPECT_EQ(second->GetSize(), 1);
+}
+
+int broadcastHint = -1;
+void HearBroadcast(Event& e)
+{
+    broadcastHint = *static_cast<int*>(e.GetExtraData());
+}
+
+TEST(TreeRootBroadcast, ReachesRootRegistrationsWhateverTheSwitch)
+{
+    TreeRoot root;
+    root.RegisterEvent(TreeRoot::classType, TreeRoot::ChangeBroadcast, &HearBroadcast, false, nullptr, nullptr);
+    TreeNode::SetEventNotify(false);
+    root.BroadcastChange(4);
+    TreeNode::SetEventNotify(true);
+    EXPECT_EQ(broadcastHint, 4);
+}
+
+} // namespace
+} // namespace Halcyne

@@ -1,0 +1,36 @@
+// The pairs of atoms that lie within the sum of their bonding radii, found over the uniform
+// grid of bond perception and listed in the order in which bond perception meets them: by the
+// first atom, then by the neighbouring cell of the second in the grid's search order, then by
+// the second atom. The cells are those of NeighborList with the same cell size; instead of one
+// hashed query per atom, the occupied cells are sorted once and swept, so that the search stays
+// linear and local in memory for millions of atoms.
+#pragma once
+
+#include "core/Point3d.h"
+
+#include <vector>
+
+namespace Halcyne {
+
+class BondingPairs {
+public:
+    struct Pair {
+        int first;  // the lower atom index
+        int second; // the higher atom index
+        int rank;   // search rank of the second's cell seen from the first's (0 to 26)
+    };
+
+    // Pairs (i, j), i < j, with squared distance at most the square of radii[i] + radii[j]
+    // summed in single precision. cellSize must be at least twice the largest radius; a
+    // position that is not finite is near nothing.
+    static std::vector<Pair> Find(const Point3d::Array& positions, const std::vector<float>& radii, double cellSize);
+
+    // The bond rule for one pair.
+    static bool IsWithinBondingDistance(float radiusA, float radiusB, double distance2)
+    {
+        const double s = static_cast<float>(radiusA + radiusB);
+        return distance2 <= s * s;
+    }
+};
+
+} // namespace Halcyne

@@ -1,0 +1,98 @@
+// The Gasteiger-Marsili equalisation of orbital electronegativity over a working table of
+// atoms and their bonds: the process-wide parameter rows, the group rules for charged groups
+// and the damped iteration. GasteigerCharge fills a table from atoms; the table itself knows
+// only atomic numbers and bond codes.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace Halcyne {
+
+// One row of the parameter text: chi(q) = a + b q + c q^2, and the damping divisor.
+struct GasteigerParameter {
+    char kind = 'S';   // 'S' is matched to atoms; 'P' rows are kept but never matched
+    int element = 0;   // atomic number
+    int bondClass = 0; // bond-order sum, 0 for any
+    int neighbors = 0; // 0 for any, -3 for an amide nitrogen
+    double a = 0, b = 0, c = 0;
+    double divisor = 0;
+};
+
+class GasteigerParameters {
+public:
+    // The built-in table, read once on first use.
+    static const GasteigerParameters& Get();
+    // Reads a parameter text line by line until its "E" line; "C" rows are skipped.
+    static GasteigerParameters Parse(std::string_view text);
+
+    // The row for an atom of that element, bond class and neighbour count (the count -3 for an
+    // amide nitrogen): the first S row of the element whose class is 0, or whose class equals
+    // and whose count is 0 or equal; else the element's last S row; -1 without S rows.
+    int Match(int element, int bondClass, int neighbors) const;
+
+    double damping = 0.5;
+    int maxIterations = 50;
+    std::vector<GasteigerParameter> rows;
+};
+
+class GasteigerTable {
+public:
+    // Bond codes of the neighbour slots.
+    enum BondCode { SingleCode = 1, DoubleCode = 2, TripleCode = 3, AromaticCode = 6 };
+
+    // Appends an entry and returns its index.
+    int AddEntry(int atomicNumber, bool nLP);
+    // Lists neighbour in the entry's slots with the bond code, after those listed before.
+    void AddNeighbor(int entry, int neighbor, int code);
+
+    int GetSize() const { return static_cast<int>(m_entries.size()); }
+    int GetNumNeighbors(int entry) const { return static_cast<int>(m_entries[Index(entry)].neighbors.size()); }
+
+    // Group codes, parameter rows, the damped iteration, group charges, extremes and total.
+    void Equalize(const GasteigerParameters& parameters = GasteigerParameters::Get());
+
+    double GetCharge(int entry) const { return m_entries[Index(entry)].charge; }
+    int GetGroup(int entry) const { return m_entries[Index(entry)].group; }
+    int GetRow(int entry) const { return m_entries[Index(entry)].row; }
+    int GetBondOrderSum(int entry) const { return m_entries[Index(entry)].bondOrderSum; }
+    int GetPasses() const { return m_passes; }
+    double GetLowest() const { return m_lowest; }
+    double GetHighest() const { return m_highest; }
+    double GetTotal() const { return m_total; }
+
+private:
+    struct Link {
+        int entry;
+        int code;
+    };
+    struct Entry {
+        int atomicNumber = 0;
+        bool nLP = false;
+        std::vector<Link> neighbors; // in the order listed
+        int bondOrderSum = 0;
+        int row = -1;
+        int group = 0;
+        double charge = 0;
+    };
+
+    static std::size_t Index(int entry) { return static_cast<std::size_t>(entry); }
+    const Entry& At(int entry) const { return m_entries[Index(entry)]; }
+    int AtomicNumber(int entry) const { return At(entry).atomicNumber; }
+    int FirstNeighbor(int entry) const { return At(entry).neighbors.empty() ? -1 : At(entry).neighbors[0].entry; }
+
+    // Whether o is an oxygen bound only to x, and x holds another such oxygen among at most
+    // (or, when exact, exactly) maxNeighbors neighbours.
+    bool IsTerminalOxygenPair(int o, int x, int maxNeighbors, bool exact) const;
+    void AssignGroup(int i);
+    bool IsAmideNitrogen(int i) const;
+    void AssignRow(int i, const GasteigerParameters& parameters);
+
+    std::vector<Entry> m_entries;
+    int m_passes = 0;
+    double m_lowest = 0;
+    double m_highest = 0;
+    double m_total = 0;
+};
+
+} // namespace Halcyne

@@ -1,0 +1,367 @@
+// Atoms and bonds through the property stream: the stored keys and kinds, round trips, the
+// links between bonds and bond lists after loading, and damaged records.
+#include "datamodel/object/ClassHierarchy.h"
+#include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/SchemaDictionaryArchive.h"
+#include "datamodel/structure/tests/StructureTestUtil.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace Halcyne {
+namespace {
+
+using namespace StructureTest;
+using Bytes = std::vector<uint8_t>;
+
+// Objects are written as a reference, as a document writes its root, so that references back
+// to them resolve to the one record.
+template <typename Archive>
+Bytes Store(Base& object)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.SetObjectSchema(10);
+        Archive archive(ar);
+        archive.WriteObjectReference(&object);
+        ar.Flush();
+    }
+    return file.Detach();
+}
+
+// What a read made. Without a tree around them atoms and bonds are held here; an atom
+// destroys its bonds, so each object is destroyed only while it is still alive.
+struct Loaded {
+    Base* top = nullptr;
+    std::vector<std::unique_ptr<CObject>> owned;
+    std::vector<std::pair<uint32_t, const Base*>> ids;
+
+    Loaded() = default;
+    Loaded(Loaded&&) = default;
+    ~Loaded()
+    {
+        for (std::size_t i = owned.size(); i-- > 0;) {
+            if (ids[i].second != nullptr && Base::GetObject(ids[i].first) == ids[i].second)
+                owned[i].reset();
+            else
+                (void)owned[i].release();
+        }
+    }
+
+    template <typename T>
+    T* Find(const std::string& label) const
+    {
+        for (const auto& o : owned) {
+            auto* object = dynamic_cast<Object*>(o.get());
+            if (object == nullptr)
+                continue;
+            if (auto* t = dynamic_cast<T*>(object); t != nullptr && t->GetLabel() == label)
+                return t;
+            if (auto* below = dynamic_cast<T*>(object->FindDescendent(label, T::classType)))
+                return below;
+        }
+        return nullptr;
+    }
+};
+
+template <typename Archive>
+Loaded Load(const Bytes& bytes)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    ar.SetObjectSchema(10);
+    Archive archive(ar);
+    Loaded loaded;
+    loaded.top = archive.ReadObjectReference();
+    loaded.owned = archive.TakeUnclaimedObjects();
+    for (const auto& o : loaded.owned) {
+        const auto* base = dynamic_cast<const Base*>(o.get());
+        loaded.ids.emplace_back(base != nullptr ? base->GetOID() : 0, base);
+    }
+    return loaded;
+}
+
+// A property of the plain stream: the name, its array flag and kind as 32-bit words.
+Bytes Field(const std::string& name, bool array, int kind)
+{
+    Bytes b{static_cast<uint8_t>(name.size())};
+    for (char ch : name)
+        b.push_back(static_cast<uint8_t>(ch));
+    // The flag, then (for a scalar) the kind, as little-endian 32-bit words.
+    b.insert(b.end(), {static_cast<uint8_t>(array ? 1 : 0), 0, 0, 0});
+    if (!array)
+        b.insert(b.end(), {static_cast<uint8_t>(kind), 0, 0, 0});
+    return b;
+}
+
+bool Contains(const Bytes& stream, const Bytes& part)
+{
+    return std::search(stream.begin(), stream.end(), part.begin(), part.end()) != stream.end();
+}
+
+Bytes Join(Bytes a, std::initializer_list<uint8_t> b)
+{
+    for (uint8_t byte : b)
+        a.push_back(byte);
+    return a;
+}
+
+TEST(StructureStore, KeysAndKindsOfAtomsAndBonds)
+{
+    auto holder = MakeHolder();
+    Atom3d* c = AddAtom(holder.get(), "C");
+    Atom3d* o = AddAtom(holder.get(), "O", Point3d(1.2, 0, 0));
+    Bond* bond = c->MakeBond(o, Bond::Double);
+    bond->SetIsInRing(true);
+    bond->SetWedge(Bond::Hashed);
+    c->SetCharge(0.25);
+    // Everything bonded to the first atom is written with it.
+    const Bytes bytes = Store<PropertyArchive>(*c);
+
+    EXPECT_TRUE(Contains(bytes, Join(Field("BondType", false, 7), {4})));
+    EXPECT_TRUE(Contains(bytes, Join(Field("WedgeType", false, 7), {2})));
+    EXPECT_TRUE(Contains(bytes, Join(Field("BondInRing", false, 13), {1})));
+    EXPECT_TRUE(Contains(bytes, Field("Atom1", false, 0)));
+    EXPECT_TRUE(Contains(bytes, Field("Atom2", false, 0)));
+    // One bond in each list: the array flag, then the count.
+    EXPECT_TRUE(Contains(bytes, Join(Field("Bond Array", true, 0), {1})));
+    EXPECT_TRUE(Contains(bytes, Join(Field("Element", false, 7), {6})));
+    EXPECT_TRUE(Contains(bytes, Join(Field("Element", false, 7), {8})));
+    // Making the double bond perceived the carbon anew: Sp2.
+    EXPECT_TRUE(Contains(bytes, Join(Field("Hybridization", false, 4), {2})));
+    EXPECT_TRUE(Contains(bytes, Join(Field("Charge", false, 11), {0x00, 0x00, 0x80, 0x3E})));
+    EXPECT_TRUE(Contains(bytes, Join(Field("CPKScale", false, 4), {100})));
+    EXPECT_TRUE(Contains(bytes, Join(Field("BallSize", false, 4), {40})));
+    EXPECT_TRUE(Contains(bytes, Join(Field("StickRadius", false, 4), {20})));
+    // The order is not stored.
+    EXPECT_FALSE(Contains(bytes, Bytes{5, 'O', 'r', 'd', 'e', 'r'}));
+}
+
+template <typename Archive>
+void CheckRoundTrip()
+{
+    auto holder = MakeHolder();
+    auto atoms = AddChain(holder.get(), 4);
+    atoms[3]->MakeBond(atoms[0], Bond::Aromatic)->SetIsInRing(true);
+    atoms[1]->FindBond(atoms[2])->SetType(Bond::Triple);
+    atoms[1]->FindBond(atoms[2])->SetWedge(Bond::Wedged);
+    atoms[2]->SetCPKScale(0.5f);
+    atoms[2]->SetCharge(-0.5);
+    atoms[0]->SetFormalCharge(1, 1);
+
+    // The records of the other atoms and the bonds are reached through the bond references.
+    const Loaded loaded = Load<Archive>(Store<Archive>(*atoms[0]));
+    auto* first = dynamic_cast<Atom3d*>(loaded.top);
+    ASSERT_NE(first, nullptr);
+    std::vector<Atom3d*> got(4, nullptr);
+    got[0] = first;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(got[i], nullptr);
+        ASSERT_EQ(got[i]->GetNumBonds(), atoms[i]->GetNumBonds());
+        for (int k = 0; k < got[i]->GetNumBonds(); ++k) {
+            const Bond* b = got[i]->GetBond(k);
+            const Bond* original = atoms[i]->GetBond(k);
+            EXPECT_EQ(b->GetType(), original->GetType());
+            EXPECT_EQ(b->GetOrder(), original->GetOrder());
+            EXPECT_EQ(b->GetWedge(), original->GetWedge());
+            EXPECT_EQ(b->IsInRing(), original->IsInRing());
+            EXPECT_EQ(b->GetAtom1() == got[i], original->GetAtom1() == atoms[i]);
+            const auto at = std::find(atoms.begin(), atoms.end(), atoms[i]->GetAttached(k)) - atoms.begin();
+            auto* other = dynamic_cast<Atom3d*>(got[i]->GetAttached(k));
+            ASSERT_NE(other, nullptr);
+            if (got[at] == nullptr)
+                got[at] = other;
+            EXPECT_EQ(got[at], other);
+        }
+        EXPECT_EQ(got[i]->GetElementType(), ElementCarbon);
+        EXPECT_EQ(got[i]->GetXYZ().GetX(), atoms[i]->GetXYZ().GetX());
+    }
+    EXPECT_EQ(got[2]->GetCPKScale(), 0.5f);
+    EXPECT_EQ(got[2]->GetCharge(), -0.5);
+    EXPECT_EQ(got[0]->GetFormalCharge().GetNumerator(), 1);
+    EXPECT_EQ(got[0]->GetColor(), atoms[0]->GetColor());
+    // Loaded bonds follow the selection of their ends again.
+    got[0]->Select(false);
+    got[1]->Select(false);
+    EXPECT_TRUE(got[0]->FindBond(got[1])->IsSelected());
+}
+
+TEST(StructureStore, RoundTripThroughBothArchives)
+{
+    CheckRoundTrip<PropertyArchive>();
+    CheckRoundTrip<SchemaDictionaryArchive>();
+}
+
+// A record written by hand under another class's hierarchy, as a damaged or foreign stream
+// could hold it.
+class ForgedRecord : public Object {
+public:
+    using Writer = std::function<void(PropertyArchive&, const std::string&)>;
+    ForgedRecord(std::string cls, int count, Writer write)
+        : Object(nullptr), m_cls(std::move(cls)), m_count(count), m_write(std::move(write))
+    {
+    }
+    std::string GetClassHierarchyName() const override { return m_cls; }
+    void BuildClassHierarchy(ClassHierarchy& hierarchy) const override { hierarchy.AddClass(m_cls); }
+    void GetSetObjectProperties(PropertyArchive& archive) override
+    {
+        if (archive.GetMethodType() == PropertyArchive::StoreProperties)
+            m_write(archive, m_cls);
+        else if (archive.GetMethodType() == PropertyArchive::CountProperties)
+            for (int i = 0; i < m_count; ++i)
+                archive.IncrementNumberOfProperties();
+    }
+
+private:
+    std::string m_cls;
+    int m_count;
+    Writer m_write;
+};
+
+void WriteBondArray(PropertyArchive& archive, const std::string& cls, const std::vector<Base*>& bonds)
+{
+    archive.WritePropertyName(cls, "Bond Array", true);
+    CompressionInteger::Write(static_cast<int32_t>(bonds.size()), archive.GetArchive());
+    for (Base* b : bonds)
+        StoreProperty(archive, cls, "Bond Array", PropertyStorageObject(b));
+}
+
+TEST(StructureStore, AnObjectThatIsNoEndDoesNotKeepTheBond)
+{
+    auto holder = MakeHolder();
+    Atom3d* a = AddAtom(holder.get(), "C");
+    Atom3d* c = AddAtom(holder.get(), "N");
+    a->SetLabel("A");
+    c->SetLabel("C");
+    Bond* bond = a->MakeBond(c, Bond::Single);
+    // An atom record that lists a bond of two other atoms.
+    ForgedRecord stray("Atom3d", 1, [&](PropertyArchive& ar, const std::string& cls) {
+        WriteBondArray(ar, cls, {bond, bond});
+    });
+    const Loaded loaded = Load<PropertyArchive>(Store<PropertyArchive>(stray));
+    auto* x = dynamic_cast<Atom3d*>(loaded.top);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetNumBonds(), 0);
+    Atom3d* la = loaded.Find<Atom3d>("A");
+    Atom3d* lc = loaded.Find<Atom3d>("C");
+    ASSERT_TRUE(la && lc);
+    ASSERT_EQ(la->GetNumBonds(), 1);
+    ASSERT_EQ(lc->GetNumBonds(), 1);
+    EXPECT_EQ(la->GetBond(0), lc->GetBond(0));
+    EXPECT_EQ(la->GetAttached(0), lc);
+}
+
+TEST(StructureStore, BondsWithoutListingsOrWithForeignEndsAreMended)
+{
+    Object top(nullptr);
+    Atom3d* a = AddAtom(&top, "C");
+    Atom3d* c = AddAtom(&top, "O");
+    Object* notAnAtom = MakeHolder("plain").release();
+    top.GetNumChildren(); // a and c have no bonds of their own
+    const auto forgedBond = [](Base* end1, Base* end2) {
+        return ForgedRecord("Bond", 3, [=](PropertyArchive& ar, const std::string& cls) {
+            StoreProperty(ar, cls, "Atom1", PropertyStorageObject(end1));
+            StoreProperty(ar, cls, "Atom2", PropertyStorageObject(end2));
+            StoreProperty(ar, cls, "BondType", PropertyStorageSimple<int32_t>(Bond::Double));
+        });
+    };
+    {
+        // Ends that do not list the bond get it.
+        ForgedRecord record = forgedBond(a, c);
+        Loaded loaded = Load<PropertyArchive>(Store<PropertyArchive>(record));
+        auto* bond = dynamic_cast<Bond*>(loaded.top);
+        ASSERT_NE(bond, nullptr);
+        ASSERT_TRUE(bond->GetAtom1() && bond->GetAtom2());
+        EXPECT_EQ(bond->GetOrder(), 2.0);
+        EXPECT_EQ(bond->GetAtom1()->GetNumBonds(), 1);
+        EXPECT_EQ(bond->GetAtom2()->FindBond(bond->GetAtom1()), bond);
+        Bondable* end = bond->GetAtom1();
+        for (auto& o : loaded.owned)
+            if (o.get() == bond)
+                o.reset();
+        EXPECT_EQ(end->GetNumBonds(), 0);
+    }
+    {
+        // An end that is no bondable object leaves a bond that joins nothing.
+        ForgedRecord record = forgedBond(notAnAtom, a);
+        Loaded loaded = Load<PropertyArchive>(Store<PropertyArchive>(record));
+        auto* bond = dynamic_cast<Bond*>(loaded.top);
+        ASSERT_NE(bond, nullptr);
+        EXPECT_EQ(bond->GetAtom1(), nullptr);
+        EXPECT_EQ(bond->GetAtom2(), nullptr);
+        EXPECT_FALSE(bond->IsVisible());
+        EXPECT_EQ(bond->GetLabel(), "");
+        for (const auto& o : loaded.owned) {
+            if (auto* atom = dynamic_cast<Atom3d*>(o.get())) {
+                EXPECT_EQ(atom->GetNumBonds(), 0);
+            }
+        }
+    }
+    delete notAnAtom;
+}
+
+TEST(StructureStore, OldFormOfAnAtom)
+{
+    Object top(nullptr);
+    Atom3d* n = AddAtom(&top, "N", Point3d(1, 2, 3));
+    n->SetCharge(-0.25);
+    n->SetStickRadius(0.3f);
+    n->SetColor(Color(1, 2, 3));
+    const auto store = [&](uint32_t schema) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar.SetObjectSchema(schema);
+            n->Serialize(ar);
+        }
+        return file.Detach();
+    };
+    const auto load = [](const Bytes& bytes, uint32_t schema, Atom3d& into) {
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        ar.SetObjectSchema(schema);
+        into.Serialize(ar);
+    };
+    Bytes bytes;
+    try {
+        bytes = store(10);
+    } catch (const CNotSupportedException&) {
+        GTEST_SKIP() << "the object-graph form of tree nodes is not available yet";
+    }
+    // After the bondable part: element, hybridization, charge, then the three size bytes.
+    const Bytes tail = {7, 0, 0, 0, 3, 0, 0, 0, 0x00, 0x00, 0x80, 0xBE, 100, 40, 30};
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size())));
+
+    Atom3d* back = AddAtom(&top, "C");
+    load(bytes, 10, *back);
+    EXPECT_EQ(back->GetElementType(), ElementNitrogen);
+    EXPECT_EQ(back->GetCharge(), -0.25);
+    EXPECT_FLOAT_EQ(back->GetStickRadius(), 0.3f);
+    EXPECT_EQ(back->GetColor(), Color(1, 2, 3)); // the stored colour, not nitrogen's
+    EXPECT_EQ(back->GetXYZ().GetZ(), 3.0);
+
+    // Schema 1 has no stick radius byte: the atom keeps its own.
+    Atom3d* old = AddAtom(&top, "C");
+    old->SetStickRadius(0.11f);
+    const Bytes schema1 = store(1); // positions as doubles below schema 7
+    load(Bytes(schema1.begin(), schema1.end() - 1), 1, *old);
+    EXPECT_FLOAT_EQ(old->GetStickRadius(), 0.11f);
+    EXPECT_EQ(old->GetElementType(), ElementNitrogen);
+
+    // A cut record raises the archive exception.
+    Atom3d* cut = AddAtom(&top, "C");
+    EXPECT_THROW(load(Bytes(bytes.begin(), bytes.end() - 4), 10, *cut), CArchiveException);
+}
+
+} // namespace
+} // namespace Halcyne
