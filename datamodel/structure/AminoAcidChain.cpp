@@ -14,6 +14,7 @@
 #include "datamodel/structure/Atom3d.h"
 #include "datamodel/structure/Bond.h"
 #include "datamodel/structure/ChainGeometry.h"
+#include "datamodel/structure/ResiduePool.h"
 #include "datamodel/structure/SchematicGeometry.h"
 #include "datamodel/structure/SecondaryPredict.h"
 #include "platform/Archive.h"
@@ -39,6 +40,14 @@ Spline& RibbonSpline()
     static Spline spline(Spline::BSpline);
     return spline;
 }
+
+// The residue pool makes amino acids and their chains through these.
+Residue* MakeAminoAcid(Object* parent) { return new AminoAcid(parent); }
+Chain* MakeAminoAcidChain(Object* parent) { return new AminoAcidChain(parent); }
+const bool proteinMakersSet = [] {
+    ResiduePool::SetProteinMakers({&MakeAminoAcid, &MakeAminoAcidChain});
+    return true;
+}();
 
 Protein::Tessellation tubeTessellation{5, 6};
 Protein::Tessellation schematicTessellation{4, 6};
