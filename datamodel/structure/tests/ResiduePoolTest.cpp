@@ -1,4 +1,7 @@
 // ResiduePool: records, creation of residues and chains, and the links between residues.
+#include "datamodel/structure/AminoAcid.h"
+#include "datamodel/structure/AminoAcidChain.h"
+
 #include <gtest/gtest.h>
 
 #include "datamodel/structure/Chain.h"
@@ -73,14 +76,18 @@ public:
 TEST(ResiduePool, AminoAcidClassesComeFromTheProteinMakers)
 {
     Object root(nullptr);
-    EXPECT_EQ(Pool().CreateChain(&root, "ALA")->GetClassType(), Chain::classType);
+    // The protein classes fill the makers when the library loads.
+    EXPECT_EQ(Pool().CreateChain(&root, "ALA")->GetClassType(), AminoAcidChain::classType);
     ResiduePool::ProteinMakers makers;
     makers.makeAminoAcid = [](Object* parent) -> Residue* { return new MadeAminoAcid(parent); };
     makers.makeAminoAcidChain = [](Object* parent) -> Chain* { return new MadeProteinChain(parent); };
     ResiduePool::SetProteinMakers(makers);
     Chain* chain = Pool().CreateChain(&root, "ALA");
     Residue* residue = Pool().CreateResidue(chain, "CYS");
-    ResiduePool::SetProteinMakers({});
+    ResiduePool::ProteinMakers proteins;
+    proteins.makeAminoAcid = [](Object* parent) -> Residue* { return new AminoAcid(parent); };
+    proteins.makeAminoAcidChain = [](Object* parent) -> Chain* { return new AminoAcidChain(parent); };
+    ResiduePool::SetProteinMakers(proteins);
     EXPECT_NE(dynamic_cast<MadeProteinChain*>(chain), nullptr);
     EXPECT_NE(dynamic_cast<MadeAminoAcid*>(residue), nullptr);
     EXPECT_EQ(residue->GetPDBName(), "CYS");
