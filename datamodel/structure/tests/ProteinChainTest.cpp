@@ -1,6 +1,7 @@
 // Amino acids and amino-acid chains built in code: backbone look-ups, properties, colour
 // schemes, runs of display styles, ribbons, traces, tubes, bridges and the schematic.
 #include "core/DisplayList3D.h"
+#include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/RuntimeMap.h"
 #include "datamodel/structure/AminoAcid.h"
