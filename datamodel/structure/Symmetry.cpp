@@ -375,9 +375,7 @@ void Symmetry::GetSetObjectProperties(PropertyArchive& archive)
     const std::string cls = GetClassHierarchyName();
     switch (method) {
     case PropertyArchive::StoreProperties:
-        // The owner is written as a null reference: a reference back to the cell whose record is
-        // still being read breaks that record's load, and the cell sets itself when it ends.
-        StoreProperty(archive, cls, kSymmetryKeys[0], PropertyStorageObject(nullptr));
+        StoreProperty(archive, cls, kSymmetryKeys[0], PropertyStorageObject(m_cell));
         StoreProperty(archive, cls, kSymmetryKeys[1], PropertyStorageSimple<int32_t>(m_tableNumber));
         StoreProperty(archive, cls, kSymmetryKeys[2], PropertyStorageSimple<int32_t>(m_qualifier));
         StoreProperty(archive, cls, kSymmetryKeys[3], PropertyStorageSimple<int32_t>(m_choice));
