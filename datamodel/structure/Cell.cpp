@@ -460,9 +460,7 @@ const char* const kCellKeys[] = {"Special Tol",        "Cell Offset",       "Cel
                                  "Cell Replicate Hint", "Cell AuxDisplay",   "Cell Network Hint",
                                  "Cell Orientation",    "Cell Periodicity",  "Cell Symmetry"};
 
-// The space group is stored as an object of its own, through its class's stored forms. These
-// helpers compile whether or not Symmetry takes part in the property stream and the old
-// archive form yet; while it does not, the cell stores a null reference (and loads as P1).
+// The space group is stored as an object of its own, through its class's stored forms.
 template <typename S>
 Base* AsStoredObject(S* symmetry)
 {

@@ -75,20 +75,6 @@ void CopyBondLooks(Bond& bond, const Bond& from)
     bond.SetIsInRing(from.IsInRing());
 }
 
-// Bonds two atoms with a single bond when they lie within the sum of their elements' bonding
-// radii (summed in single precision) and are not bonded yet: the pair rule of bond perception.
-void BondWithinRadii(Atom* a, Atom* b)
-{
-    const Element* ea = a->GetElement();
-    const Element* eb = b->GetElement();
-    if (ea == nullptr || eb == nullptr)
-        return;
-    const double sum = static_cast<float>(ea->GetBondingRadius() + eb->GetBondingRadius());
-    if (sum * sum < a->GetXYZ().Distance2(b->GetXYZ()) || a->FindBond(b) != nullptr)
-        return;
-    a->MakeBond(b, Bond::Single);
-}
-
 // The image index lives for one Build or BuildDisplay.
 class ImageIndexScope {
 public:
@@ -443,7 +429,7 @@ bool Cell3d::DoProximityBonds(AtomDataArray& list)
                     continue;
                 Atom* other = DerivePeriodicAtom(list[j].atom, back[j] - steps[s] - back[i]);
                 if (other != nullptr && other != atom)
-                    BondWithinRadii(atom, other);
+                    atom->ConditionalBondAtoms(other);
             }
         }
     }

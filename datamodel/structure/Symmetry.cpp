@@ -1,8 +1,13 @@
 // A cell's space group: loading settings from the built-in tables, the operator list, texts.
 #include "datamodel/structure/Symmetry.h"
 
+#include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/TextCompare.h"
+#include "datamodel/structure/Cell.h"
 #include "datamodel/structure/SpaceGroupBuilder.h"
 #include "datamodel/structure/SymmetryOp.h"
+#include "platform/Archive.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -54,9 +59,11 @@ SymmetryTextRequest ParseSymmetryRequest(const std::string& groupText, const std
 
 }  // namespace
 
+HALCYNE_IMPLEMENT_CLASS(Symmetry, Base)
+
 Symmetry::Symmetry() = default;
 
-Symmetry::Symmetry(const Symmetry& other)
+Symmetry::Symmetry(const Symmetry& other) : Base(other)
 {
     CopyStaticData(other);
 }
@@ -287,6 +294,173 @@ int Symmetry::GetSymmetryIndex(std::vector<std::string>& lines, SymType type)
 int Symmetry::GetSymmetryQualifiers(const std::string& groupText, std::vector<std::string>& lines)
 {
     return SpaceGroupBuilder::ListSettings(groupText, lines);
+}
+
+namespace {
+
+const char* const kSymmetryKeys[] = {"Symmetry Cell",           "Symmetry Table Number",     "Symmetry Qualifier",
+                                     "Symmetry Choice",         "Symmetry Lattice Method",   "Symmetry Center Method",
+                                     "Symmetry Symmetry Changed", "Symmetry Array",          "Symmetry Ops"};
+
+int SymmetryKeyIndex(const std::string& name)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kSymmetryKeys)); ++i)
+        if (EqualsNoCase(name, kSymmetryKeys[i]))
+            return i;
+    return -1;
+}
+
+bool IsSymmetryQualifier(int32_t value)
+{
+    return value >= Symmetry::Origin1 && value <= Symmetry::Rhombohedral;
+}
+
+} // namespace
+
+void Symmetry::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        const int at = archive.GetArrayIndex();
+        int32_t value = 0;
+        switch (SymmetryKeyIndex(archive.GetPropertyName())) {
+        case 0:
+            if (Cell* cell = dynamic_cast<Cell*>(archive.GetObjectValue()))
+                m_cell = cell;
+            break;
+        case 1:
+            archive.GetValue(m_tableNumber);
+            break;
+        case 2:
+            // A qualifier without a word would break the setting text; keep the current one.
+            if (archive.GetValue(value) && IsSymmetryQualifier(value))
+                m_qualifier = static_cast<SymQualifier>(value);
+            break;
+        case 3:
+            archive.GetValue(m_choice);
+            break;
+        case 4:
+            if (archive.GetValue(value))
+                m_latticeType = static_cast<LatticeType>(value);
+            break;
+        case 5:
+            if (archive.GetValue(value))
+                m_centerType = static_cast<SymCenterType>(value);
+            break;
+        case 6: {
+            bool changed = false;
+            if (archive.GetValue(changed))
+                m_changed = changed ? 1 : 0;
+            break;
+        }
+        case 7:
+            // Names past the third have no place.
+            if (at >= 0 && at < 3)
+                archive.GetValue(m_names[at]);
+            break;
+        case 8:
+            if (m_loadingOps && at >= 0 && at < GetNumSymmetryOps()) {
+                Base* object = archive.GetObjectValue();
+                if (object != nullptr && object->IsA(SymmetryOp::classType) && m_ops[at] == nullptr)
+                    m_ops[at] = archive.ClaimLoaded(static_cast<SymmetryOp*>(object));
+            }
+            break;
+        default:
+            Base::GetSetObjectProperties(archive);
+            break;
+        }
+        return;
+    }
+    Base::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties:
+        StoreProperty(archive, cls, kSymmetryKeys[0], PropertyStorageObject(m_cell));
+        StoreProperty(archive, cls, kSymmetryKeys[1], PropertyStorageSimple<int32_t>(m_tableNumber));
+        StoreProperty(archive, cls, kSymmetryKeys[2], PropertyStorageSimple<int32_t>(m_qualifier));
+        StoreProperty(archive, cls, kSymmetryKeys[3], PropertyStorageSimple<int32_t>(m_choice));
+        StoreProperty(archive, cls, kSymmetryKeys[4], PropertyStorageSimple<int32_t>(m_latticeType));
+        StoreProperty(archive, cls, kSymmetryKeys[5], PropertyStorageSimple<int32_t>(m_centerType));
+        StoreProperty(archive, cls, kSymmetryKeys[6], PropertyStorageSimple<bool>(m_changed != 0));
+        archive.WritePropertyName(cls, kSymmetryKeys[7], true);
+        CompressionInteger::Write(3, archive.GetArchive());
+        for (const std::string& name : m_names)
+            StoreProperty(archive, cls, kSymmetryKeys[7], PropertyStorageString(name));
+        archive.WritePropertyName(cls, kSymmetryKeys[8], true);
+        CompressionInteger::Write(GetNumSymmetryOps(), archive.GetArchive());
+        for (const auto& op : m_ops)
+            StoreProperty(archive, cls, kSymmetryKeys[8], PropertyStorageObject(op.get()));
+        break;
+    case PropertyArchive::CountProperties:
+        for (std::size_t i = 0; i < std::size(kSymmetryKeys); ++i)
+            archive.IncrementNumberOfProperties();
+        break;
+    case PropertyArchive::ResizeArray:
+        if (EqualsNoCase(archive.GetPropertyName(), kSymmetryKeys[8])) {
+            ClearSymmetryOps();
+            m_ops.resize(archive.GetArraySize() > 0 ? static_cast<std::size_t>(archive.GetArraySize()) : 0);
+            m_loadingOps = true;
+        }
+        break;
+    case PropertyArchive::BeginObject:
+        // The stored list replaces whatever the object held.
+        if (archive.IsLoading())
+            ClearSymmetryOps();
+        break;
+    case PropertyArchive::EndObject:
+        if (archive.IsLoading()) {
+            // Places whose element was missing or of another class leave no gap.
+            m_ops.erase(std::remove(m_ops.begin(), m_ops.end(), nullptr), m_ops.end());
+            m_loadingOps = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Symmetry::Serialize(CArchive& ar)
+{
+    Base::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_cell);
+        ar << m_tableNumber << static_cast<int32_t>(m_qualifier) << m_choice << static_cast<int32_t>(m_latticeType)
+           << static_cast<int32_t>(m_centerType) << static_cast<int32_t>(m_changed != 0 ? 1 : 0);
+        for (const std::string& name : m_names)
+            ar << name;
+        ar.WriteCount(static_cast<uint32_t>(m_ops.size()));
+        for (const auto& op : m_ops)
+            ar.WriteObject(op.get());
+        return;
+    }
+    // The cell is a reference back to the owner, which sets itself through SetSymmetry.
+    ar.ReadObject(&Cell::classCell);
+    int32_t table = 0, qualifier = 0, choice = 0, lattice = 0, center = 0, changed = 0;
+    ar >> table >> qualifier >> choice >> lattice >> center >> changed;
+    std::string names[3];
+    for (std::string& name : names)
+        ar >> name;
+    const uint32_t count = ar.ReadCount();
+    // Every object reference takes at least two bytes.
+    ar.RequireBytes(uint64_t{count} * 2);
+    std::vector<std::unique_ptr<SymmetryOp>> ops;
+    for (uint32_t i = 0; i < count; ++i) {
+        CObject* object = ar.ReadObject(&SymmetryOp::classSymmetryOp);
+        std::unique_ptr<CObject> owned = ar.ClaimObject(object);
+        if (auto* op = dynamic_cast<SymmetryOp*>(owned.get())) {
+            (void)owned.release();
+            ops.emplace_back(op);
+        }
+    }
+    m_tableNumber = table;
+    if (IsSymmetryQualifier(qualifier))
+        m_qualifier = static_cast<SymQualifier>(qualifier);
+    m_choice = choice;
+    m_latticeType = static_cast<LatticeType>(lattice);
+    m_centerType = static_cast<SymCenterType>(center);
+    m_changed = changed != 0 ? 1 : 0;
+    for (int k = 0; k < 3; ++k) m_names[k] = names[k];
+    m_ops = std::move(ops);
 }
 
 }  // namespace Halcyne

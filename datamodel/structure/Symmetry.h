@@ -3,6 +3,9 @@
 // that records edits of the list. Filled from the built-in tables through SpaceGroupBuilder.
 #pragma once
 
+#include "datamodel/object/Base.h"
+#include "datamodel/object/ClassRegistration.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,8 +17,9 @@ class Cell;
 class SymmetryOp;
 class SymTableEntry;
 
-class Symmetry {
-public:
+class Symmetry : public Base {
+    HALCYNE_DECLARE_CLASS(Symmetry)
+
     enum SymNameType : int32_t { Name = 0, LongName = 1, AltName = 2 };
     enum SymQualifier : int32_t {
         Origin1 = 0,
@@ -42,7 +46,11 @@ public:
     Symmetry(const Symmetry& other);
     // Copies the static data and every operator.
     Symmetry& operator=(const Symmetry& other);
-    virtual ~Symmetry();
+    ~Symmetry() override;
+
+    // Old documents: the cell, six 32-bit values, the three names and the operator array.
+    void Serialize(CArchive& ar) override;
+    void GetSetObjectProperties(PropertyArchive& archive) override;
 
     virtual int GetTableNumber() const;
     virtual void SetName(const std::string& name);
@@ -125,6 +133,7 @@ private:
     std::vector<std::unique_ptr<SymmetryOp>> m_ops;
     uint8_t m_changed = 0;
     Cell* m_cell = nullptr;  // the owning cell
+    bool m_loadingOps = false; // the stored operator array is being read into m_ops
 };
 
 }  // namespace Halcyne

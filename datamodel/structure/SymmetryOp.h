@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/Matrix4x4.h"
+#include "datamodel/object/Base.h"
+#include "datamodel/object/ClassRegistration.h"
 
 #include <string>
 
@@ -12,12 +14,17 @@ namespace Halcyne {
 class Matrix3x3;
 class Point3d;
 
-class SymmetryOp {
-public:
+class SymmetryOp : public Base {
+    HALCYNE_DECLARE_CLASS(SymmetryOp)
+
     SymmetryOp() = default;
-    SymmetryOp(const SymmetryOp& other) = default;
+    SymmetryOp(const SymmetryOp& other);
     SymmetryOp& operator=(const SymmetryOp& other);
-    virtual ~SymmetryOp() = default;
+    ~SymmetryOp() override = default;
+
+    // Old documents: the name, then the 16 doubles of the matrix.
+    void Serialize(CArchive& ar) override;
+    void GetSetObjectProperties(PropertyArchive& archive) override;
 
     // Sixteen values in element order ([0][0], [0][1], ... [3][3]).
     virtual void SetMatrix(const float values[16]);

@@ -32,6 +32,9 @@ Bytes StoreCellRecord(Catalog& object, uint32_t oid)
         CArchive ar(&file, CArchive::store);
         ar.SetObjectSchema(10);
         SchemaDictionaryArchive archive(ar);
+        // As in a document, where the record is reached through a reference: references back
+        // to it (a cell's symmetry names its cell) then point at it.
+        archive.AddOIDMapEntry(oid, oid);
         object.WriteProperties(archive, oid);
         ar.Flush();
     }
