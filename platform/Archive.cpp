@@ -21,13 +21,20 @@ struct CArchive::ObjectGraph {
     struct Made {
         CObject* object;
         bool claimed;
+        bool inProgress;    // being read
+        std::size_t owner;  // the made object that claimed it
     };
+    static constexpr std::size_t noOwner = static_cast<std::size_t>(-1);
 
     std::unordered_map<const void*, uint32_t> stored; // classes and objects written
     uint32_t nextIndex = 1;                           // 0 stands for null
     std::vector<Entry> loaded = std::vector<Entry>(1); // index 0: null
     std::vector<Made> made;
     std::unordered_map<const CObject*, std::size_t> madeIndex;
+    std::vector<std::size_t> reading; // made objects whose Serialize is running, innermost last
+    // Set once an object was claimed while it was still being read: from then on claims are
+    // checked for ownership loops (none can form otherwise).
+    bool claimedInProgress = false;
     unsigned depth = 0;
 
     ~ObjectGraph()
@@ -193,8 +200,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     if (!created)
         throw CArchiveException(CArchiveException::badClass, m_strFileName);
     CObject* object = created.release();
-    graph.madeIndex[object] = graph.made.size();
-    graph.made.push_back(ObjectGraph::Made{object, false});
+    const std::size_t madeAt = graph.made.size();
+    graph.madeIndex[object] = madeAt;
+    graph.made.push_back(ObjectGraph::Made{object, false, true, ObjectGraph::noOwner});
+    graph.reading.push_back(madeAt);
     // Entered before it is read, so that references back to it resolve.
     graph.loaded.push_back(ObjectGraph::Entry{nullptr, object, 0});
     ++graph.nextIndex;
@@ -206,7 +215,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
             uint32_t schema;
             ~Leave()
             {
-                --ar.m_graph->depth;
+                ObjectGraph& g = *ar.m_graph;
+                --g.depth;
+                g.made[g.reading.back()].inProgress = false;
+                g.reading.pop_back();
                 ar.m_objectSchema = schema;
             }
         } leave{*this, saved};
@@ -220,10 +232,25 @@ std::unique_ptr<CObject> CArchive::ClaimObject(CObject* object)
 {
     if (object == nullptr || !m_graph)
         return nullptr;
-    const auto it = m_graph->madeIndex.find(object);
-    if (it == m_graph->madeIndex.end() || m_graph->made[it->second].claimed)
+    ObjectGraph& graph = *m_graph;
+    const auto it = graph.madeIndex.find(object);
+    if (it == graph.madeIndex.end() || graph.made[it->second].claimed)
         return nullptr;
-    m_graph->made[it->second].claimed = true;
+    const std::size_t index = it->second;
+    // The claimer is the object whose Serialize is running (none at the outermost level).
+    const std::size_t claimer = graph.reading.empty() ? ObjectGraph::noOwner : graph.reading.back();
+    if (graph.made[index].inProgress || graph.claimedInProgress) {
+        // An object may not come to own what owns it.
+        constexpr int maxOwnerSteps = 4096;
+        int steps = 0;
+        for (std::size_t i = claimer; i != ObjectGraph::noOwner; i = graph.made[i].owner) {
+            if (i == index || ++steps > maxOwnerSteps)
+                return nullptr;
+        }
+        graph.claimedInProgress = graph.claimedInProgress || graph.made[index].inProgress;
+    }
+    graph.made[index].claimed = true;
+    graph.made[index].owner = claimer;
     return std::unique_ptr<CObject>(object);
 }
 

@@ -106,8 +106,10 @@ public:
     // The class of the next object, or null with *objectTag set when an object tag follows.
     const CRuntimeClass* ReadClass(const CRuntimeClass* requested, uint32_t* schema, uint32_t* objectTag);
     // Objects that ReadObject creates belong to the archive until one is claimed: the first
-    // claim of an object the archive made gets it, any other claim gets null. Objects no one
-    // claimed are destroyed with the archive, newest first.
+    // claim of an object the archive made gets it, any other claim gets null, and so does a
+    // claim that would make an object own (through its parts) the object claiming it. The
+    // claimer is the object being read when the claim is made. Objects no one claimed are
+    // destroyed with the archive, newest first.
     std::unique_ptr<CObject> ClaimObject(CObject* object);
 
     static constexpr unsigned defaultMaxObjectDepth = 100000;

@@ -97,8 +97,14 @@ struct PropertyArchive::Machine {
         Base* object = nullptr;
         uint32_t oid = 0;
         bool claimed = false;
-        bool reserved = false; // the top object of a read, handed to the caller
+        bool reserved = false;   // the top object of a read, handed to the caller
+        bool inProgress = false; // its record is still being read
+        std::size_t owner = noOwner; // the loaded object that claimed it
     };
+    static constexpr std::size_t noOwner = static_cast<std::size_t>(-1);
+    // Set once an object was claimed while its own record was still being read: from then on
+    // claims are checked for ownership loops (none can form otherwise).
+    bool claimedInProgress = false;
     std::vector<Loaded> loaded;
     std::unordered_map<const CObject*, std::size_t> loadedIndex;
     std::unordered_map<const TreeNode*, int> heights; // subtree heights of loaded trees
@@ -406,7 +412,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         if (auto* object = dynamic_cast<Base*>(made.get())) {
             (void)made.release();
             m.loadedIndex[object] = m.loaded.size();
-            m.loaded.push_back(Machine::Loaded{object, object->GetOID(), false, reserve});
+            m.loaded.push_back(Machine::Loaded{object, object->GetOID(), false, reserve, true, Machine::noOwner});
             AddOIDMapEntry(fileOid, object->GetOID());
             SetMethodType(BeginObject);
             object->GetSetObjectProperties(*this);
@@ -507,6 +513,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             if (made != nullptr) {
                 SetMethodType(EndObject);
                 made->GetSetObjectProperties(*this);
+                m.loaded[m.loadedIndex.at(made)].inProgress = false;
             }
             m.readStack.pop_back();
             if (m.readStack.size() == base) {
@@ -596,11 +603,44 @@ bool PropertyArchive::Claim(CObject* object)
     const auto it = m.loadedIndex.find(object);
     if (it == m.loadedIndex.end())
         return false;
-    Machine::Loaded& entry = m.loaded[it->second];
+    const std::size_t index = it->second;
+    Machine::Loaded& entry = m.loaded[index];
     if (entry.claimed || entry.reserved || static_cast<CObject*>(entry.object) != object || !m.IsAlive(entry))
         return false;
+    // The claimer is the object whose pass is running.
+    std::size_t claimer = Machine::noOwner;
+    if (!m.readStack.empty() && m.readStack.back().object != nullptr)
+        claimer = m.loadedIndex.at(m.readStack.back().object);
+    if (entry.inProgress || m.claimedInProgress) {
+        // An object may not come to own what owns it.
+        constexpr int maxOwnerSteps = 4096;
+        int steps = 0;
+        for (std::size_t i = claimer; i != Machine::noOwner; i = m.loaded[i].owner) {
+            if (i == index || ++steps > maxOwnerSteps)
+                return false;
+        }
+        m.claimedInProgress = m.claimedInProgress || entry.inProgress;
+    }
     entry.claimed = true;
+    entry.owner = claimer;
     return true;
+}
+
+void PropertyArchive::KeepUnclaimed(std::unique_ptr<Base> object)
+{
+    if (!object)
+        return;
+    Machine& m = *m_machine;
+    Base* raw = object.release();
+    if (const auto it = m.loadedIndex.find(raw);
+        it != m.loadedIndex.end() && m.loaded[it->second].object == raw && m.loaded[it->second].oid == raw->GetOID()) {
+        Machine::Loaded& entry = m.loaded[it->second];
+        entry.claimed = false;
+        entry.owner = Machine::noOwner;
+        return;
+    }
+    m.loadedIndex[raw] = m.loaded.size();
+    m.loaded.push_back(Machine::Loaded{raw, raw->GetOID(), false, false, false, Machine::noOwner});
 }
 
 std::vector<std::unique_ptr<CObject>> PropertyArchive::TakeUnclaimedObjects()

@@ -123,9 +123,10 @@ public:
     // Loading one reference outside the record reader (an inline record is read in full).
     Base* ReadObjectReference();
 
-    // Takes the ownership of an object this archive made while loading; null when the object
-    // is not the archive's to give (someone claimed it, it is the top object, or it was not
-    // made here).
+    // Takes the ownership of an object this archive made while loading, for the object whose
+    // pass is running; null when the object is not the archive's to give (someone claimed it,
+    // it is the top object, it was not made here) or when the object owns, through what it
+    // claimed, the object claiming it.
     template <typename T>
     std::unique_ptr<T> ClaimLoaded(T* object)
     {
@@ -157,6 +158,7 @@ protected:
 
 private:
     friend class Catalog;
+    friend class TreeNode;
     struct Machine;
 
     void WriteRecord(Catalog& object, uint32_t oid);
@@ -165,6 +167,9 @@ private:
     Base* RunReader(bool reserveTop);
     void FinishLoadedTrees(std::size_t from);
     bool Claim(CObject* object);
+    // Takes an object back that a class let go of during a load: it stays alive like the
+    // loaded objects no one claimed.
+    void KeepUnclaimed(std::unique_ptr<Base> object);
     void RunFinishList();
     void DestroyLoaded(std::size_t from);
 

@@ -2,6 +2,7 @@
 #include "datamodel/object/TreeNode.h"
 
 #include "datamodel/object/PropertyArchive.h"
+#include "platform/Archive.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -838,15 +839,18 @@ void TreeNode::LoadParentLink(PropertyArchive& archive, TreeNode* parent)
     m_index = -1;
 }
 
-void TreeNode::LoadChildrenSize(PropertyArchive&, int count)
+void TreeNode::LoadChildrenSize(PropertyArchive& archive, int count)
 {
-    // A node made by a factory normally has no children yet; any it has are replaced.
+    // A node made by a factory normally has no children yet. Any it has are replaced, but not
+    // destroyed while the load may still refer to them: they go to the archive like other
+    // objects no one holds.
     while (!m_children.empty()) {
         std::unique_ptr<TreeNode> child = std::move(m_children.back());
         m_children.pop_back();
         if (child) {
             child->m_parent = nullptr;
             child->m_index = -1;
+            archive.KeepUnclaimed(std::move(child));
         }
     }
     if (count > 0)

@@ -456,6 +456,33 @@ TEST(PropertyArchive, DamagedTreeLinksAreRefusedAndLeaveNothing)
     EXPECT_EQ(TestTree::live, before);
 }
 
+TEST(PropertyArchive, ChildrenReplacedDuringALoadStayAliveForTheReferencesToThem)
+{
+    // A damaged record lists "Children" twice: the second sizing lets go of the child the first
+    // took, which the stream then refers to again.
+    const auto head = [](ByteBuilder& b, uint32_t id, int count) {
+        b.c(id).i32(3).str("TestTree").str("TreeNode").str("Base").i32(count);
+    };
+    ByteBuilder b;
+    head(b, 1, 3);
+    b.str("Children").i32(1).c(1).str("Children").i32(0).i32(0).u8({0}).c(0);
+    head(b, 2, 0);
+    b.str("Children").i32(1).c(1).str("Children").i32(0).i32(0).u8({0}).c(2);
+    b.str("Tag").i32(0).i32(7).c(5);
+    const int before = TestTree::live;
+    {
+        Loaded loaded = Read(Kind::Plain, b.bytes);
+        auto* top = dynamic_cast<TestTree*>(loaded.top.get());
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->tag, 5);
+        ASSERT_EQ(top->GetNumChildren(), 1);
+        EXPECT_EQ(top->GetChild(0)->GetParent(), top);
+        EXPECT_TRUE(loaded.others.empty());
+        EXPECT_EQ(TestTree::live, before + 2);
+    }
+    EXPECT_EQ(TestTree::live, before);
+}
+
 TEST(PropertyArchive, TreesDeeperThanTheBoundAreRefused)
 {
     auto root = std::make_unique<TestTree>();
