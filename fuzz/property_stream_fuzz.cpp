@@ -1,15 +1,18 @@
 // links: brisane
-// sources: platform/*.cpp core/UniqueString.cpp datamodel/object/Base.cpp datamodel/object/Catalog.cpp datamodel/object/ClassHierarchy.cpp datamodel/object/ClassNameTable.cpp datamodel/object/CompressionInteger.cpp datamodel/object/DataModelLibrary.cpp datamodel/object/DataStorage.cpp datamodel/object/Enumerator.cpp datamodel/object/Event.cpp datamodel/object/Iterator.cpp datamodel/object/Property.cpp datamodel/object/PropertyArchive.cpp datamodel/object/RuntimeMap.cpp datamodel/object/SchemaDictionaryArchive.cpp datamodel/object/Storage.cpp datamodel/object/TreeNode.cpp datamodel/object/TreeNodeCopy.cpp datamodel/object/TreeNodePaths.cpp datamodel/object/TreeNodeStore.cpp
+// sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/*.cpp
 //
 // Arbitrary bytes into the readers of the property stream. The first byte chooses the reader:
 // 0 the schema dictionary archive, 1 the plain property archive, 2 a user-property dictionary,
-// 3 the archive's object graph. Whatever is read is written again, and what is written must
-// read back (for dictionaries, to the same bytes).
+// 3 the archive's object graph, 4 the whole content of a document (header, version, tree and
+// view block, in any of the versions a document reads). Whatever is read is written again, and
+// what is written must read back (for dictionaries, to the same bytes).
+#include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Property.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/SchemaDictionaryArchive.h"
 #include "datamodel/object/TreeNode.h"
+#include "datamodel/object/TreeRoot.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
@@ -112,11 +115,11 @@ void FuzzNode::GetSetObjectProperties(PropertyArchive& ar)
             if (ar.GetValue(v) && at >= 0 && at < static_cast<int>(points.size()))
                 points[static_cast<std::size_t>(at)] = v;
         } else {
-            TreeNode::GetSetObjectProperties(ar);
+            Base::GetSetObjectProperties(ar);
         }
         return;
     }
-    TreeNode::GetSetObjectProperties(ar);
+    Base::GetSetObjectProperties(ar);
     const std::string cls = GetClassHierarchyName();
     switch (ar.GetMethodType()) {
     case PropertyArchive::StoreProperties:
@@ -328,6 +331,59 @@ void FuzzObjectGraph(const uint8_t* data, std::size_t size)
     }
 }
 
+std::vector<uint8_t> SaveDocument(ChemDoc& doc)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        doc.Serialize(ar);
+    }
+    return file.Detach();
+}
+
+int CountNodes(const TreeNode& top)
+{
+    int n = 0;
+    std::vector<const TreeNode*> stack{&top};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back();
+        stack.pop_back();
+        ++n;
+        for (int i = 0; i < node->GetNumChildren(); ++i)
+            stack.push_back(node->GetChild(i));
+    }
+    return n;
+}
+
+void FuzzDocument(const uint8_t* data, std::size_t size)
+{
+    ChemDoc doc;
+    try {
+        CMemFile file(data, size);
+        CArchive ar(&file, CArchive::load);
+        doc.Serialize(ar);
+    } catch (const CArchiveException&) {
+        // A failed load leaves the document as it was.
+        if (doc.GetTreeRoot() == nullptr || doc.GetTreeRoot()->GetNumChildren() != 0)
+            Fail();
+        return;
+    }
+    // What was read must write, and what was written must read to a tree of the same size.
+    const std::vector<uint8_t> written = SaveDocument(doc);
+    ChemDoc again;
+    try {
+        CMemFile file(written);
+        CArchive ar(&file, CArchive::load);
+        again.Serialize(ar);
+        if (ar.BytesLeft() != 0)
+            Fail();
+    } catch (const CArchiveException&) {
+        Fail();
+    }
+    if (CountNodes(*again.GetTreeRoot()) != CountNodes(*doc.GetTreeRoot()))
+        Fail();
+}
+
 } // namespace
 } // namespace Halcyne
 
@@ -335,12 +391,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const uint8_t mode = data[0] % 4;
+    const uint8_t mode = data[0] % 5;
     switch (mode) {
     case 0: Halcyne::FuzzPropertyStream(true, data + 1, size - 1); break;
     case 1: Halcyne::FuzzPropertyStream(false, data + 1, size - 1); break;
     case 2: Halcyne::FuzzUserProperties(data + 1, size - 1); break;
-    default: Halcyne::FuzzObjectGraph(data + 1, size - 1); break;
+    case 3: Halcyne::FuzzObjectGraph(data + 1, size - 1); break;
+    default: Halcyne::FuzzDocument(data + 1, size - 1); break;
     }
     return 0;
 }

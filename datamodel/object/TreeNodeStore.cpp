@@ -137,6 +137,11 @@ void TreeNode::Serialize(CArchive& ar)
         // The parent is read before its children, so a child names it as a node read before.
         if (m_parent != nullptr || IsHeldByParent())
             damaged();
+        int steps = 0;
+        for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
+            if (n == this || ++steps > maxLoadedTreeDepth)
+                damaged(); // a loop, or deeper than any tree may be
+        }
         m_parent = parent;
         m_index = -1;
     }
