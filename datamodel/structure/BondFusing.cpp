@@ -10,6 +10,7 @@
 #include "datamodel/structure/ElementFactory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Halcyne {
