@@ -137,6 +137,12 @@ void TreeNode::Serialize(CArchive& ar)
         // The parent is read before its children, so a child names it as a node read before.
         if (m_parent != nullptr || IsHeldByParent())
             damaged();
+        // A node that names itself, or a node below itself, as its parent would close a loop.
+        int steps = 0;
+        for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
+            if (n == this || ++steps > maxLoadedTreeDepth)
+                damaged();
+        }
         m_parent = parent;
         m_index = -1;
     }
