@@ -1,6 +1,9 @@
 // Tree structure, flags and the delivery of change events.
 #include "datamodel/object/TreeNode.h"
 #include "datamodel/object/tests/TestClasses.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +495,18 @@ TEST(TreeNodes, StructureEvents)
     std::unique_ptr<TestTree> owned(child);
     ASSERT_EQ(r.seen.size(), 1u); // the removal; the parent change is raised outside the tree
     EXPECT_EQ(r.seen[0].eventType, TreeNode::ChildrenChanged);
+}
+
+TEST(TreeNodes, AnOldDocumentNodeNamingItselfAsParentIsRefused)
+{
+    // A new class "XXTreeNode" (index 1), the node (index 2) whose parent is index 2 again.
+    const std::string name = "XXTreeNode";
+    std::vector<uint8_t> bytes = {0xFF, 0xFF, 10, 0, static_cast<uint8_t>(name.size()), 0};
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.insert(bytes.end(), {2, 0});
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    EXPECT_THROW(ar.ReadObject(RUNTIME_CLASS(TreeNode)), CArchiveException);
 }
 
 } // namespace
