@@ -2,10 +2,11 @@
 #include "datamodel/structure/ChainSequences.h"
 
 #include "datamodel/object/BaseCollection.h"
-#include "datamodel/object/ClassNameTable.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
+#include "datamodel/structure/AminoAcid.h"
+#include "datamodel/structure/AminoAcidChain.h"
 #include "datamodel/structure/Molecule.h"
 #include "datamodel/structure/NucleicAcid.h"
 #include "datamodel/structure/NucleicAcidChain.h"
@@ -20,8 +21,7 @@ namespace {
 
 const char* const kSequenceName = "Sequence";
 
-// The chain and residue classes a sequence reads; the protein classes live in another part
-// of the library and are found by name (0 until they are registered).
+// The chain and residue classes a sequence reads.
 struct SequenceKind {
     unsigned chainType;
     unsigned residueType;
@@ -30,8 +30,7 @@ struct SequenceKind {
 
 SequenceKind ProteinKind()
 {
-    return {ClassNameTable::FindType("XXAminoAcidChain"), ClassNameTable::FindType("XXAminoAcid"),
-            "Number of Residues"};
+    return {AminoAcidChain::classType, AminoAcid::classType, "Number of Residues"};
 }
 
 SequenceKind NucleicKind() { return {NucleicAcidChain::classType, NucleicAcid::classType, "Number of Bases"}; }
@@ -47,7 +46,7 @@ std::string SequenceText(const Object* sequence, const SequenceKind& kind)
 {
     std::string text;
     const Object* molecule = SequenceMolecule(sequence);
-    if (molecule == nullptr || kind.chainType == 0 || kind.residueType == 0)
+    if (molecule == nullptr)
         return text;
     DescendentIterator chains(molecule, kind.chainType);
     while (Object* chain = chains.GetNext()) {
@@ -65,7 +64,7 @@ std::string SequenceText(const Object* sequence, const SequenceKind& kind)
 int SequenceCount(const Object* sequence, const SequenceKind& kind)
 {
     const Object* molecule = SequenceMolecule(sequence);
-    if (molecule == nullptr || kind.residueType == 0)
+    if (molecule == nullptr)
         return 0;
     return molecule->GetNumDescendents(kind.residueType);
 }
@@ -76,7 +75,7 @@ template <typename Visit>
 void ForEachChainResidue(const Object* sequence, const SequenceKind& kind, Visit visit)
 {
     const Object* molecule = SequenceMolecule(sequence);
-    if (molecule == nullptr || kind.chainType == 0 || kind.residueType == 0)
+    if (molecule == nullptr)
         return;
     DescendentIterator chains(molecule, kind.chainType);
     while (Object* chain = chains.GetNext()) {

@@ -5,8 +5,8 @@
 
 #include "core/ExitFunction.h"
 #include "core/NeighborList.h"
-#include "datamodel/object/ClassNameTable.h"
 #include "datamodel/object/TreeIterators.h"
+#include "datamodel/structure/AminoAcidChain.h"
 #include "datamodel/structure/Atom3d.h"
 #include "datamodel/structure/Chain.h"
 #include "datamodel/structure/Element.h"
@@ -29,13 +29,6 @@ ResiduePool::ProteinMakers& ProteinMakersInstance()
 {
     static ResiduePool::ProteinMakers makers;
     return makers;
-}
-
-// The class type of a class that lives in another part of the library, 0 when unregistered.
-bool IsOfRegisteredClass(const Object* object, const char* registryName)
-{
-    const unsigned type = ClassNameTable::FindType(registryName);
-    return object != nullptr && type != 0 && object->IsA(type);
 }
 
 // The first direct child atom of the residue with the label, exactly.
@@ -118,7 +111,7 @@ ResidueStuff::LSType ResiduePool::GetLSType(std::string_view pdbName) const
 Residue* ResiduePool::MakeResidueOfClass(Object* parent, ResidueStuff::LSType lsType)
 {
     if (lsType == ResidueStuff::NoClass) {
-        if (IsOfRegisteredClass(parent, "XXAminoAcidChain"))
+        if (parent != nullptr && parent->IsA(AminoAcidChain::classType))
             lsType = ResidueStuff::AminoAcidClass;
         else if (parent != nullptr && parent->IsA(NucleicAcidChain::classType))
             lsType = ResidueStuff::NucleicAcidClass;

@@ -3,6 +3,7 @@
 
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/structure/Chain.h"
 #include "datamodel/structure/ChainSequences.h"
 #include "datamodel/structure/Molecule.h"
 #include "datamodel/structure/NucleicAcid.h"
@@ -82,16 +83,33 @@ TEST(DNASequence, WithoutAMoleculeTheSequenceIsEmpty)
     sequence.SetParent(nullptr);
 }
 
-TEST(ProteinSequence, WithoutProteinChainsTheSequenceIsEmpty)
+TEST(ProteinSequence, ReadsTheProteinChainsOfItsMolecule)
 {
-    TwoStrands model;
-    auto* protein = new ProteinSequence(model.molecule);
-    EXPECT_EQ(protein->GetSequence(), "");
-    EXPECT_EQ(protein->GetPropertyAsString("Number of Residues"), "0");
+    Object root(nullptr);
+    auto* molecule = new Molecule(&root);
+    Chain* first = SequencePool().CreateChain(molecule, "ALA");
+    Chain* second = SequencePool().CreateChain(molecule, "GLY");
+    for (const char* name : {"MET", "LYS", "TRP"})
+        SequencePool().CreateResidue(first, name);
+    for (const char* name : {"s", "E", "Q", "HIS"})
+        SequencePool().CreateAminoAcid(second, name);
+    auto* strand = new NucleicAcidChain(molecule);
+    SequencePool().CreateNucleicAcid(strand, "A");
+    auto* sequence = new ProteinSequence(molecule);
+
+    EXPECT_EQ(sequence->GetSequence(), "MKWSEQH");
+    EXPECT_EQ(sequence->GetPropertyAsString("Number of Residues"), "7");
+    EXPECT_EQ(sequence->GetResidue(5), second->GetChild(1));
+    EXPECT_EQ(sequence->GetResidue(0), nullptr);
+    EXPECT_EQ(sequence->GetResidue(8), nullptr);
     OrdCollection residues;
-    EXPECT_EQ(protein->GetResidues(residues), 0);
-    EXPECT_EQ(protein->GetResidue(1), nullptr);
-    EXPECT_FALSE(protein->SetPropertyFromString("SEQUENCE", "A"));
+    EXPECT_EQ(sequence->GetResidues(residues), 7);
+    EXPECT_EQ(residues.GetAt(3), second->GetChild(0));
+
+    EXPECT_FALSE(sequence->SetPropertyFromString("SEQUENCE", "A"));
+    EXPECT_TRUE(sequence->SetPropertyFromString("Number of Residues", "2"));
+    EXPECT_EQ(sequence->GetNumberOfResidues(), 7);
+    EXPECT_EQ(sequence->GetPropertyAsString("Number of Residues"), "7");
 }
 
 }  // namespace
