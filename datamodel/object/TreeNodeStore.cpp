@@ -145,7 +145,8 @@ void TreeNode::Serialize(CArchive& ar)
         m_parent = parent;
         m_index = -1;
     }
-    std::unique_ptr<CObject> array = ar.ClaimObject(ar.ReadObject(RUNTIME_CLASS(ObjectArray)));
+    // The array stays with the archive: later references may name it.
+    auto* array = static_cast<ObjectArray*>(ar.ReadObject(RUNTIME_CLASS(ObjectArray)));
     uint8_t flags[3] = {};
     ar.ReadExact(flags, 3);
     m_selected = flags[0] != 0;
@@ -153,7 +154,7 @@ void TreeNode::Serialize(CArchive& ar)
     m_clipped = flags[2] != 0;
 
     if (array != nullptr) {
-        for (CObject* item : static_cast<ObjectArray*>(array.get())->items) {
+        for (CObject* item : array->items) {
             auto* child = dynamic_cast<TreeNode*>(item);
             // A null or foreign child, a node listed twice or naming another parent, a loop.
             if (child == nullptr || child == this || child->IsHeldByParent() || child->m_parent != this)
