@@ -117,15 +117,23 @@ void CArchive::WriteObject(const CObject* object)
             *this << bigObjectTag << known->second;
         return;
     }
-    WriteClass(object->GetRuntimeClass());
+    const CRuntimeClass* record = object->GetRuntimeClass();
+    WriteClass(record);
     graph.stored.emplace(object, graph.nextIndex++);
     // Object graphs nest as deep as their references go: deep ones get a large stack.
     RunNested(graph.depth, [&] {
         ++graph.depth;
+        // Written within the schema its class is stored with, as the reader will read it.
         struct Leave {
-            unsigned& depth;
-            ~Leave() { --depth; }
-        } leave{graph.depth};
+            CArchive& ar;
+            uint32_t schema;
+            ~Leave()
+            {
+                --ar.m_graph->depth;
+                ar.m_objectSchema = schema;
+            }
+        } leave{*this, m_objectSchema};
+        m_objectSchema = static_cast<uint16_t>(record->m_wSchema);
         const_cast<CObject*>(object)->Serialize(*this);
     });
 }

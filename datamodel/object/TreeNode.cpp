@@ -101,6 +101,7 @@ TreeNode::~TreeNode()
         (void)self.release();
     }
     m_events.clear();
+    ForgetStoredChildren();
 }
 
 // ---- Structure

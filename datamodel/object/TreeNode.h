@@ -139,6 +139,9 @@ public:
     static void SetEventNotify(bool notify);
     static bool GetEventNotify();
 
+    // Lets go of the children array that writing the object graph made for this node.
+    void ForgetStoredChildren() noexcept;
+
     // Paths. The positions among siblings from this node up (the top's child last; reversed:
     // top first), and the invariant "/i/j/k/" from the top down, found again by FindInvariant
     // in a tree of the same shape ("/" is the node itself; null where the path leads nowhere).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Halcyne {
@@ -122,20 +123,48 @@ const CRuntimeClass ObjectArray::classObjectArray = {"CObArray", static_cast<int
                                                      &ObjectArray::Create, RUNTIME_CLASS(CObject)};
 const CRuntimeClassRegistration objectArrayRegistration(&ObjectArray::classObjectArray);
 
+// The children arrays written for nodes, one per node for as long as the node lives: an archive
+// knows the objects it wrote by address, so an array must not be destroyed and another made at
+// its address while the archive writes. Only writing the object graph fills it.
+using StoredArrays = std::unordered_map<const TreeNode*, std::unique_ptr<ObjectArray>>;
+StoredArrays& StoredChildArrays()
+{
+    // Never destroyed: nodes built before it (prototypes) are destroyed after static objects.
+    static StoredArrays* const arrays = new StoredArrays;
+    return *arrays;
+}
+
 } // namespace
+
+void TreeNode::ForgetStoredChildren() noexcept
+{
+    StoredArrays& arrays = StoredChildArrays();
+    if (!arrays.empty())
+        arrays.erase(this);
+}
 
 void TreeNode::Serialize(CArchive& ar)
 {
     Base::Serialize(ar);
-    // Documents are written in the property stream; the object graph is only read.
-    if (ar.IsStoring())
-        AfxThrowNotSupportedException();
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_parent);
+        std::unique_ptr<ObjectArray>& array = StoredChildArrays()[this];
+        if (!array)
+            array = std::make_unique<ObjectArray>();
+        array->items.clear();
+        for (const auto& child : m_children)
+            array->items.push_back(child.get());
+        ar.WriteObject(array.get());
+        ar << static_cast<uint8_t>(m_selected) << static_cast<uint8_t>(m_visible) << static_cast<uint8_t>(m_clipped);
+        return;
+    }
     const auto damaged = [&ar] { throw CArchiveException(CArchiveException::generic, ar.m_strFileName); };
 
     auto* parent = static_cast<TreeNode*>(ar.ReadObject(RUNTIME_CLASS(TreeNode)));
-    if (parent != nullptr && parent != m_parent) {
+    if (parent != nullptr && parent != m_parent && !IsHeldByParent()) {
         // The parent is read before its children, so a child names it as a node read before.
-        if (m_parent != nullptr || IsHeldByParent())
+        // A node read in place that lives in a tree keeps its place.
+        if (m_parent != nullptr)
             damaged();
         int steps = 0;
         for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {

@@ -207,3 +207,49 @@ TEST(OldDocuments, DamagedGraphsLeaveTheDocument)
 
 } // namespace
 } // namespace Halcyne
+
+#include "datamodel/object/NamedCollection.h"
+#include "datamodel/object/tests/ObjectTestTree.h"
+
+namespace Halcyne {
+namespace {
+
+TEST(OldDocuments, TreesWrittenAsObjectGraphsReadBack)
+{
+    TreeRoot root;
+    objtest::Placed* m = new objtest::Placed(&root, "M", Point3d(1, 2, 3));
+    objtest::Placed* a = new objtest::Placed(m, "A", Point3d(4, 5, 6));
+    new objtest::Placed(m, "B");
+    a->Select(false);
+    NamedCollection* group = new NamedCollection(&root, "G");
+    group->Add(a);
+    OldBytes bytes;
+    {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar.WriteObject(&root);
+            ar.WriteObject(&root); // a second time: only its index
+        }
+        bytes = file.Detach();
+    }
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    std::unique_ptr<CObject> read = ar.ClaimObject(ar.ReadObject(RUNTIME_CLASS(TreeRoot)));
+    EXPECT_EQ(ar.ReadObject(nullptr), read.get());
+    auto* copy = dynamic_cast<TreeRoot*>(read.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetNumChildren(), 2);
+    Object* cm = copy->GetChild(0);
+    ASSERT_EQ(cm->GetNumChildren(), 2);
+    EXPECT_EQ(cm->GetChild(0)->GetLabel(), "A");
+    EXPECT_TRUE(cm->GetChild(0)->IsSelected());
+    EXPECT_EQ(static_cast<Geometric3d*>(cm->GetChild(0))->GetXYZ().GetZ(), 6.0);
+    auto* g = dynamic_cast<NamedCollection*>(copy->GetChild(1));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetFirstItem(), cm->GetChild(0));
+    EXPECT_EQ(copy->GetLogicalObject(cm->GetChild(1)->GetLID()), cm->GetChild(1));
+}
+
+} // namespace
+} // namespace Halcyne
