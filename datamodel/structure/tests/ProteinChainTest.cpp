@@ -459,9 +459,7 @@ TEST(ProteinPersistence, PropertyStreamKeepsEnvironmentSchemeSizeAndFlags)
     EXPECT_EQ(loaded->GetColorScheme(), "Hydrophobicity");
 }
 
-// Off while the old form of a tree node cannot be written in this build (the object graph of its
-// links refuses to store); it passed before that, as the old form of cells did.
-TEST(ProteinPersistence, DISABLED_OldArchiveFormsFollowTheObjectSchema)
+TEST(ProteinPersistence, OldArchiveFormsFollowTheObjectSchema)
 {
     const auto makeChain = [] {
         std::unique_ptr<CObject> made(RuntimeMap::CreateObject("AminoAcidChain"));
