@@ -3,15 +3,68 @@
 
 #include "platform/DeepStack.h"
 
+#include <array>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace Halcyne {
 
 namespace {
 
-using OIDTable = std::unordered_map<uint32_t, Base*>;
+// Identifiers are handed out in sequence and never reused, so the table is a directory of
+// fixed pages indexed by identifier: no allocation per object, and a page goes once all of
+// its objects have.
+class OIDTable {
+public:
+    void Insert(uint32_t oid, Base* object)
+    {
+        const std::size_t p = oid >> pageBits;
+        if (p >= m_pages.size())
+            m_pages.resize(p + 1);
+        if (!m_pages[p])
+            m_pages[p] = std::make_unique<Page>();
+        Page& page = *m_pages[p];
+        Base*& slot = page.slots[oid & pageMask];
+        if (slot == nullptr)
+            ++page.live;
+        slot = object;
+    }
+
+    // lastOID: the newest identifier handed out; its page stays, as more will follow there.
+    void Erase(uint32_t oid, uint32_t lastOID)
+    {
+        const std::size_t p = oid >> pageBits;
+        if (p >= m_pages.size() || !m_pages[p])
+            return;
+        Page& page = *m_pages[p];
+        Base*& slot = page.slots[oid & pageMask];
+        if (slot == nullptr)
+            return;
+        slot = nullptr;
+        if (--page.live == 0 && p != (lastOID >> pageBits))
+            m_pages[p].reset();
+    }
+
+    Base* Find(uint32_t oid) const
+    {
+        const std::size_t p = oid >> pageBits;
+        if (p >= m_pages.size() || !m_pages[p])
+            return nullptr;
+        return m_pages[p]->slots[oid & pageMask];
+    }
+
+private:
+    static constexpr unsigned pageBits = 12;
+    static constexpr uint32_t pageMask = (1u << pageBits) - 1;
+    struct Page {
+        std::array<Base*, std::size_t{1} << pageBits> slots{};
+        uint32_t live = 0;
+    };
+    std::vector<std::unique_ptr<Page>> m_pages;
+};
 using CopyMap = std::unordered_map<const Base*, Base*>;
 
 // Plain data, constant-initialised: valid before any static object of any library is built.
@@ -62,7 +115,7 @@ uint32_t Base::AddOID(Base* object)
     if (identity.useOIDs) {
         if (identity.table == nullptr)
             identity.table = new OIDTable;
-        identity.table->emplace(oid, object);
+        identity.table->Insert(oid, object);
     }
     return oid;
 }
@@ -80,7 +133,7 @@ void Base::SetLastOIDForTesting(uint32_t oid)
 void Base::RemoveOID(uint32_t oid)
 {
     if (identity.useOIDs && identity.table != nullptr)
-        identity.table->erase(oid);
+        identity.table->Erase(oid, identity.lastOID);
 }
 
 Base* Base::GetObject(uint32_t oid)
@@ -88,8 +141,7 @@ Base* Base::GetObject(uint32_t oid)
     // Identifiers resolve only through the table, never as addresses.
     if (oid == 0 || identity.table == nullptr)
         return nullptr;
-    const auto it = identity.table->find(oid);
-    return it != identity.table->end() ? it->second : nullptr;
+    return identity.table->Find(oid);
 }
 
 void Base::EnableOIDValidation(bool on)

@@ -7,17 +7,18 @@ namespace Halcyne {
 
 Event::Event(unsigned classType, unsigned short eventType, EventCallback callback, bool treeEvent, void* data,
              const char* attribute, void* extraData)
-    : m_classType(classType), m_eventType(eventType), m_callback(callback), m_data(data), m_extraData(extraData),
-      m_treeEvent(treeEvent)
+    : m_classType(classType), m_eventType(eventType), m_treeEvent(treeEvent), m_callback(callback), m_data(data),
+      m_extraData(extraData)
 {
     SetAttribute(attribute);
 }
 
 Event::Event(const Event& other)
-    : m_classType(other.m_classType), m_eventType(other.m_eventType), m_callback(other.m_callback),
-      m_classInstance(other.m_classInstance), m_data(other.m_data), m_extraData(other.m_extraData),
-      m_attribute(other.m_attribute), m_treeNode(other.m_treeNode), m_treeNodeOID(other.m_treeNodeOID),
-      m_treeEvent(other.m_treeEvent), m_processed(false)
+    : m_classType(other.m_classType), m_eventType(other.m_eventType), m_treeEvent(other.m_treeEvent),
+      m_processed(false), m_callback(other.m_callback), m_classInstance(other.m_classInstance), m_data(other.m_data),
+      m_extraData(other.m_extraData),
+      m_attribute(other.m_attribute ? std::make_unique<std::string>(*other.m_attribute) : nullptr),
+      m_treeNode(other.m_treeNode), m_treeNodeOID(other.m_treeNodeOID)
 {
 }
 
@@ -29,7 +30,7 @@ Event& Event::operator=(const Event& other)
         m_callback = other.m_callback;
         m_data = other.m_data;
         m_extraData = other.m_extraData;
-        m_attribute = other.m_attribute;
+        m_attribute = other.m_attribute ? std::make_unique<std::string>(*other.m_attribute) : nullptr;
         m_treeNode = other.m_treeNode;
         m_treeNodeOID = other.m_treeNodeOID;
         m_treeEvent = other.m_treeEvent;
@@ -40,7 +41,7 @@ Event& Event::operator=(const Event& other)
 void Event::SetAttribute(const char* attribute)
 {
     if (attribute != nullptr)
-        m_attribute = attribute;
+        m_attribute = std::make_unique<std::string>(attribute);
     else
         m_attribute.reset();
 }

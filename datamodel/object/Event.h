@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace Halcyne {
@@ -24,6 +24,10 @@ public:
     Event(const Event& other);
     // The fields that equality compares, attribute included.
     Event& operator=(const Event& other);
+    // Registrations are held by value: moving one (a list growing or closing up during a
+    // delivery) keeps everything, the processed mark included.
+    Event(Event&& other) noexcept = default;
+    Event& operator=(Event&& other) noexcept = default;
     ~Event() = default;
 
     unsigned GetClassType() const { return m_classType; }
@@ -64,17 +68,19 @@ public:
     bool operator==(const Event& other) const;
 
 private:
+    // Every bond registers on both its atoms, so records are packed (64 bytes); attributes are
+    // rare and live apart.
     unsigned m_classType = 0;
     unsigned short m_eventType = 0;
+    bool m_treeEvent = false;
+    bool m_processed = false;
     EventCallback m_callback = nullptr;
     const Base* m_classInstance = nullptr;
     void* m_data = nullptr;
     void* m_extraData = nullptr;
-    std::optional<std::string> m_attribute;
+    std::unique_ptr<std::string> m_attribute;
     TreeNode* m_treeNode = nullptr;
     uint32_t m_treeNodeOID = 0;
-    bool m_treeEvent = false;
-    bool m_processed = false;
 };
 
 } // namespace Halcyne

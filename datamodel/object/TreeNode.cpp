@@ -631,11 +631,11 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
         return;
     const uint32_t selfOid = GetOID();
     const uint32_t raiserOid = raiser != nullptr ? raiser->GetOID() : 0;
-    for (auto& e : m_events)
-        e->SetProcessed(false);
+    for (Event& e : m_events)
+        e.SetProcessed(false);
     std::size_t i = 0;
     while (i < m_events.size()) {
-        Event& reg = *m_events[i];
+        Event& reg = m_events[i]; // not used once the callback may have changed the list
         if (reg.GetProcessed()) {
             ++i;
             continue;
@@ -675,8 +675,8 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
 
 bool TreeNode::HasRegistration(unsigned classType_, unsigned short eventType, bool treeEvent) const
 {
-    return std::any_of(m_events.begin(), m_events.end(), [&](const auto& e) {
-        return e->CheckType(classType_, eventType) && e->GetTreeEvent() == treeEvent;
+    return std::any_of(m_events.begin(), m_events.end(), [&](const Event& e) {
+        return e.CheckType(classType_, eventType) && e.GetTreeEvent() == treeEvent;
     });
 }
 
@@ -686,9 +686,9 @@ void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, Even
     Event record(classType_, eventType, callback, treeEvent, data, attribute);
     if (!treeEvent)
         record.SetTreeNode(this);
-    if (std::any_of(m_events.begin(), m_events.end(), [&](const auto& e) { return *e == record; }))
+    if (std::any_of(m_events.begin(), m_events.end(), [&](const Event& e) { return e == record; }))
         return;
-    m_events.push_back(std::make_unique<Event>(record));
+    m_events.push_back(std::move(record));
     PropagateSetEventMask(classType_, eventType, treeEvent);
 }
 
@@ -698,7 +698,7 @@ void TreeNode::UnregisterEvent(unsigned classType_, unsigned short eventType, Ev
     Event record(classType_, eventType, callback, treeEvent, data, attribute);
     if (!treeEvent)
         record.SetTreeNode(this);
-    const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const auto& e) { return *e == record; });
+    const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e == record; });
     if (it == m_events.end())
         return;
     m_events.erase(it);
@@ -722,11 +722,11 @@ void TreeNode::UnregisterAllEvents(const void* data)
         return;
     }
     for (std::size_t i = m_events.size(); i-- > 0;) {
-        if (i >= m_events.size() || m_events[i]->GetData() != data)
+        if (i >= m_events.size() || m_events[i].GetData() != data)
             continue;
-        const unsigned type = m_events[i]->GetClassType();
-        const unsigned short code = m_events[i]->GetEventType();
-        const bool tree = m_events[i]->GetTreeEvent();
+        const unsigned type = m_events[i].GetClassType();
+        const unsigned short code = m_events[i].GetEventType();
+        const bool tree = m_events[i].GetTreeEvent();
         m_events.erase(m_events.begin() + static_cast<long>(i));
         PropagateUnsetEventMask(type, code, tree);
     }
@@ -773,12 +773,22 @@ void TreeNode::SetMaskFromParents()
     // Every node of the subtree takes the bits of the tree registrations of all its ancestors:
     // the same bits as visiting the subtree once per registering ancestor, in one pass that
     // carries the registrations met on the way down.
+    if (m_children.empty()) {
+        // A new leaf (every atom and bond as it is made): no subtree to carry bits into.
+        for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
+            for (const Event& e : a->m_events) {
+                if (e.GetTreeEvent())
+                    SetEventMask(e.GetClassType(), e.GetEventType());
+            }
+        }
+        return;
+    }
     using Bits = std::pair<unsigned, unsigned short>;
     std::vector<Bits> active;
     for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
-        for (const auto& e : a->m_events) {
-            if (e->GetTreeEvent())
-                active.emplace_back(e->GetClassType(), e->GetEventType());
+        for (const Event& e : a->m_events) {
+            if (e.GetTreeEvent())
+                active.emplace_back(e.GetClassType(), e.GetEventType());
         }
     }
     struct Frame {
@@ -790,9 +800,9 @@ void TreeNode::SetMaskFromParents()
         for (const Bits& bits : active)
             node->SetEventMask(bits.first, bits.second);
         const std::size_t mark = active.size();
-        for (const auto& e : node->m_events) {
-            if (e->GetTreeEvent())
-                active.emplace_back(e->GetClassType(), e->GetEventType());
+        for (const Event& e : node->m_events) {
+            if (e.GetTreeEvent())
+                active.emplace_back(e.GetClassType(), e.GetEventType());
         }
         return Frame{node, 0, mark};
     };

@@ -217,7 +217,7 @@ private:
 
     TreeNode* m_parent = nullptr;
     std::vector<std::unique_ptr<TreeNode>> m_children;
-    std::vector<std::unique_ptr<Event>> m_events; // records move whole, processed marks included
+    std::vector<Event> m_events; // moves keep the processed marks
     uint8_t m_eventMask = 0;
     bool m_selected = false;
     bool m_modified = false;

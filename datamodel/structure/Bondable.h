@@ -74,7 +74,12 @@ protected:
     // Graph nodes are not assigned.
     Bondable& operator=(const Bondable&) { return *this; }
 
-    virtual void AddBond(Bond* bond) { m_bonds.push_back(bond); }
+    virtual void AddBond(Bond* bond)
+    {
+        if (m_bonds.empty())
+            m_bonds.reserve(4); // most atoms end with four bonds or fewer: one allocation
+        m_bonds.push_back(bond);
+    }
     virtual void RemoveBond(int index);
     virtual void RemoveBond(Bond* bond);
     virtual void RemoveAllBonds() { m_bonds.clear(); }
