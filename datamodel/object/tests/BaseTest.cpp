@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 namespace Halcyne {
@@ -70,6 +71,32 @@ TEST(ObjectIdentity, DestroyedAndUnknownIdentifiersResolveToNull)
     const TestRecord later;
     EXPECT_GT(later.GetOID(), gone); // never handed out again
     EXPECT_EQ(Base::GetObject(std::numeric_limits<uint32_t>::max()), nullptr);
+}
+
+TEST(ObjectIdentity, ManyObjectsComeAndGoAcrossTheTable)
+{
+    // Enough objects to span several pages of the table, destroyed out of order: every third
+    // one and a whole run in the middle go; the rest, and the objects made afterwards, resolve.
+    std::vector<std::unique_ptr<TestRecord>> records;
+    for (int i = 0; i < 20000; ++i)
+        records.push_back(std::make_unique<TestRecord>());
+    std::vector<uint32_t> gone;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i % 3 == 0 || (i > 5000 && i < 15000 && i != 9000)) {
+            gone.push_back(records[i]->GetOID());
+            records[i].reset();
+        }
+    }
+    const TestRecord later;
+    for (const auto& r : records) {
+        if (r) {
+            ASSERT_EQ(Base::GetObject(r->GetOID()), r.get());
+        }
+    }
+    for (uint32_t oid : gone)
+        ASSERT_EQ(Base::GetObject(oid), nullptr);
+    EXPECT_EQ(Base::GetObject(later.GetOID()), &later);
+    EXPECT_EQ(Base::GetObject(later.GetOID() + 1), nullptr);
 }
 
 TEST(ObjectIdentity, ExhaustedCounterFailsInsteadOfWrapping)

@@ -459,6 +459,37 @@ TEST(TreeNodes, ANestedEventLeavesTheOuterDeliveryRecordIntact)
     EXPECT_EQ(re.outer[1], (std::pair<unsigned short, std::string>{Selection, "(none)"}));
 }
 
+TEST(TreeNodes, RegistrationsAddedDuringADeliveryDoNotRepeatTheOnesDelivered)
+{
+    // The callback adds enough registrations to move the node's list; those already heard
+    // keep their marks and are not called again.
+    struct Grower {
+        TreeNode* node = nullptr;
+        std::vector<Recorder> added = std::vector<Recorder>(16);
+        int calls = 0;
+        static void Grow(Event& e)
+        {
+            auto* self = static_cast<Grower*>(e.GetData());
+            if (self->calls++ > 0)
+                return;
+            for (Recorder& r : self->added)
+                self->node->RegisterEvent(TreeNode::classType, Selection, &Recorder::Hear, false, &r, nullptr);
+        }
+    };
+    auto node = std::make_unique<EventLevel>();
+    Recorder first;
+    Grower grower;
+    grower.node = node.get();
+    node->RegisterEvent(TreeNode::classType, Selection, &Recorder::Hear, false, &first, nullptr);
+    node->RegisterEvent(TreeNode::classType, Selection, &Grower::Grow, false, &grower, nullptr);
+    node->Select(false);
+    EXPECT_EQ(first.seen.size(), 1u);
+    EXPECT_EQ(grower.calls, 1);
+    EXPECT_EQ(node->GetNumRegistrations(), 18);
+    for (const Recorder& r : grower.added)
+        EXPECT_EQ(r.seen.size(), 1u); // new registrations hear the event under way once
+}
+
 TEST(TreeNodes, UnregisterAllByDataAndEverything)
 {
     SmallTree t;
