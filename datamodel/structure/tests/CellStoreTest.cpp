@@ -185,9 +185,7 @@ TEST(CellStore, OldCellOfSchemaOneTakesItsPackMode)
     // settings, then the six lattice parameters.
     Object objectPart(nullptr);
     objectPart.SetColor(Color::Grey());
-    Bytes bytes;
-    try {
-        bytes = testing::StoreBytes([&](CArchive& ar) {
+    const Bytes bytes = testing::StoreBytes([&](CArchive& ar) {
         objectPart.Serialize(ar);
         ar << 0.001;
         for (int i = 0; i < 3; ++i)
@@ -196,10 +194,7 @@ TEST(CellStore, OldCellOfSchemaOneTakesItsPackMode)
         ar << uint32_t{0x00FF00FF} << uint32_t{4} << int32_t{2} << int32_t{1} << int32_t{1};
         for (double v : {4.0, 5.0, 6.0, 90.0, 90.0, 90.0})
             ar << v;
-        });
-    } catch (const CNotSupportedException&) {
-        GTEST_SKIP() << "tree nodes are not written in the object-graph form";
-    }
+    });
     Cell3d cell;
     testing::LoadBytes(bytes, [&](CArchive& ar) { cell.Serialize(ar); }, 1);
     const Cell3d::BuildInfo info = cell.GetBuildInfo();

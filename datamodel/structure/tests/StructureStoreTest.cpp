@@ -331,12 +331,7 @@ TEST(StructureStore, OldFormOfAnAtom)
         ar.SetObjectSchema(schema);
         into.Serialize(ar);
     };
-    Bytes bytes;
-    try {
-        bytes = store(10);
-    } catch (const CNotSupportedException&) {
-        GTEST_SKIP() << "the object-graph form of tree nodes is not available yet";
-    }
+    const Bytes bytes = store(10);
     // After the bondable part: element, hybridization, charge, then the three size bytes.
     const Bytes tail = {7, 0, 0, 0, 3, 0, 0, 0, 0x00, 0x00, 0x80, 0xBE, 100, 40, 30};
     ASSERT_GE(bytes.size(), tail.size());
