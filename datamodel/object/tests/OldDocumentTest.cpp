@@ -1,8 +1,10 @@
 // Documents before version 0x40000: the tree as the class library's object graph, built here
 // byte by byte.
 #include "datamodel/object/ChemDoc.h"
-#include "datamodel/object/TreeRoot.h"
 #include "datamodel/object/Geometric.h"
+#include "datamodel/object/NamedCollection.h"
+#include "datamodel/object/TreeRoot.h"
+#include "datamodel/object/tests/ObjectTestTree.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
@@ -204,15 +206,6 @@ TEST(OldDocuments, DamagedGraphsLeaveTheDocument)
     bytes.resize(bytes.size() / 2);
     expectRefused(bytes, "cut short");
 }
-
-} // namespace
-} // namespace Halcyne
-
-#include "datamodel/object/NamedCollection.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
-
-namespace Halcyne {
-namespace {
 
 TEST(OldDocuments, TreesWrittenAsObjectGraphsReadBack)
 {
