@@ -773,16 +773,6 @@ void TreeNode::SetMaskFromParents()
     // Every node of the subtree takes the bits of the tree registrations of all its ancestors:
     // the same bits as visiting the subtree once per registering ancestor, in one pass that
     // carries the registrations met on the way down.
-    if (m_children.empty()) {
-        // A new leaf (every atom and bond as it is made): no subtree to carry bits into.
-        for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
-            for (const Event& e : a->m_events) {
-                if (e.GetTreeEvent())
-                    SetEventMask(e.GetClassType(), e.GetEventType());
-            }
-        }
-        return;
-    }
     using Bits = std::pair<unsigned, unsigned short>;
     std::vector<Bits> active;
     for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
@@ -790,6 +780,12 @@ void TreeNode::SetMaskFromParents()
             if (e.GetTreeEvent())
                 active.emplace_back(e.GetClassType(), e.GetEventType());
         }
+    }
+    if (m_children.empty()) {
+        // A new leaf (every atom and bond as it is made): no subtree to walk.
+        for (const Bits& bits : active)
+            SetEventMask(bits.first, bits.second);
+        return;
     }
     struct Frame {
         TreeNode* node;
