@@ -30,9 +30,7 @@ void UnlitLinePrimitive::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    UnlitLinePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &UnlitLinePrimitive::Load);
 }
 
 void UnlitLinePrimitive::Store(CArchive& ar)
@@ -74,9 +72,7 @@ void UnlitShapePrimitive::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    UnlitShapePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &UnlitShapePrimitive::Load);
 }
 
 void UnlitShapePrimitive::Store(CArchive& ar)
@@ -113,9 +109,7 @@ void RectanglePrimitive::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    RectanglePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &RectanglePrimitive::Load);
 }
 
 void RectanglePrimitive::Store(CArchive& ar)
@@ -136,9 +130,7 @@ void EllipsePrimitive::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    EllipsePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &EllipsePrimitive::Load);
 }
 
 void TriangleShapePrimitive::Serialize(CArchive& ar)
@@ -150,9 +142,7 @@ void TriangleShapePrimitive::Serialize(CArchive& ar)
         ar << m_point3;
         return;
     }
-    TriangleShapePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &TriangleShapePrimitive::Load);
 }
 
 void TriangleShapePrimitive::Load(CArchive& ar)
@@ -169,9 +159,7 @@ void TextStringPrimitive::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    TextStringPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &TextStringPrimitive::Load);
 }
 
 void TextStringPrimitive::Store(CArchive& ar)
@@ -198,9 +186,7 @@ void TextBoxPrimitive::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    TextBoxPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &TextBoxPrimitive::Load);
 }
 
 void TextBoxPrimitive::Store(CArchive& ar)
@@ -225,9 +211,7 @@ void TextCalloutPrimitive::Serialize(CArchive& ar)
         ar << m_location2d;
         return;
     }
-    TextCalloutPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &TextCalloutPrimitive::Load);
 }
 
 void TextCalloutPrimitive::Load(CArchive& ar)

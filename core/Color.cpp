@@ -1,6 +1,7 @@
 // Color conversions, arithmetic, text and archive forms.
 #include "core/Color.h"
 
+#include "core/StringUtils.h"
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
@@ -32,6 +33,13 @@ Color ColorFromScaledChannels(float r, float g, float b, uint8_t a)
     return out;
 }
 
+// The free operators clear the transparency byte that the compound ones keep.
+Color ColorWithoutAlpha(Color c)
+{
+    c.SetA(uint8_t{0});
+    return c;
+}
+
 } // namespace
 
 Color& Color::operator*=(double x)
@@ -60,41 +68,11 @@ Color& Color::operator/=(float x)
     return *this = ColorFromScaledChannels(GetRFloat() / x, GetGFloat() / x, GetBFloat() / x, GetA());
 }
 
-Color operator*(const Color& c, double x)
-{
-    Color out(c);
-    out *= x;
-    out.SetA(uint8_t{0});
-    return out;
-}
+Color operator*(const Color& c, double x) { return ColorWithoutAlpha(Color(c) *= x); }
+Color operator*(const Color& c, float x) { return ColorWithoutAlpha(Color(c) *= x); }
 
-Color operator*(const Color& c, float x)
-{
-    Color out(c);
-    out *= x;
-    out.SetA(uint8_t{0});
-    return out;
-}
-
-Color operator/(const Color& c, double x)
-{
-    if (x == 0)
-        return c;
-    Color out(c);
-    out /= x;
-    out.SetA(uint8_t{0});
-    return out;
-}
-
-Color operator/(const Color& c, float x)
-{
-    if (x == 0)
-        return c;
-    Color out(c);
-    out /= x;
-    out.SetA(uint8_t{0});
-    return out;
-}
+Color operator/(const Color& c, double x) { return x == 0 ? c : ColorWithoutAlpha(Color(c) /= x); }
+Color operator/(const Color& c, float x) { return x == 0 ? c : ColorWithoutAlpha(Color(c) /= x); }
 
 void Color::SetRGB(const std::string& text)
 {
@@ -102,10 +80,6 @@ void Color::SetRGB(const std::string& text)
         return;
     const unsigned char first = static_cast<unsigned char>(text[0]);
     if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {
-        std::string word = text;
-        for (char& ch : word)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = static_cast<char>(ch - 'A' + 'a');
         static constexpr struct {
             const char* name;
             Color (*make)();
@@ -113,7 +87,7 @@ void Color::SetRGB(const std::string& text)
                       {"yellow", &Color::Yellow}, {"blue", &Color::Blue},     {"magenta", &Color::Magenta},
                       {"cyan", &Color::Cyan},     {"white", &Color::White},   {"grey", &Color::Grey}};
         for (const auto& named : kNamed) {
-            if (word == named.name) {
+            if (StringUtils::EqualsIgnoringCase(text, named.name)) {
                 *this = named.make();
                 return;
             }

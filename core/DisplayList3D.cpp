@@ -169,12 +169,15 @@ int DisplayList3D::GetPickDots(DotArray& dots) const
         bound += static_cast<std::size_t>(arc.GetNumPoints());
     dots.reserve(bound);
 
-    for (const LinePrimitive& line : m_lines) {
+    // A line is picked at each end that has an identifier.
+    const auto addLineEnds = [&dots](const LinePrimitive& line) {
         if (line.GetID1() != 0)
             AddPickDot(dots, line.GetEnd1(), line.GetID1());
         if (line.GetID2() != 0)
             AddPickDot(dots, line.GetEnd2(), line.GetID2());
-    }
+    };
+    for (const LinePrimitive& line : m_lines)
+        addLineEnds(line);
     for (const DashedLinePrimitive& line : m_dashedLines) {
         if (line.GetID() == 0)
             continue;
@@ -185,12 +188,8 @@ int DisplayList3D::GetPickDots(DotArray& dots) const
     for (const LineArrayPrimitive& array : m_lineArrays) {
         if (array.GetID() == 0)
             continue;
-        for (const LinePrimitive& line : array.GetLineArray()) {
-            if (line.GetID1() != 0)
-                AddPickDot(dots, line.GetEnd1(), line.GetID1());
-            if (line.GetID2() != 0)
-                AddPickDot(dots, line.GetEnd2(), line.GetID2());
-        }
+        for (const LinePrimitive& line : array.GetLineArray())
+            addLineEnds(line);
     }
     for (const auto* tetrahedra : {&m_opaqueTetrahedra, &m_transparentTetrahedra}) {
         for (const TetrahedronPrimitive& t : *tetrahedra) {

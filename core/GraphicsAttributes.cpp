@@ -4,6 +4,8 @@
 #include "core/Vertex.h"
 #include "platform/Archive.h"
 
+#include <tuple>
+
 namespace Halcyne {
 
 LightSource::LightSource() : m_position(0, 0, 1), m_color(Color::White())
@@ -43,6 +45,13 @@ void GraphicsAttributes::SetLight(int i, const LightSource& light)
         m_lights[i] = light;
 }
 
+auto GraphicsAttributes::StoredViewFields()
+{
+    return std::tie(m_viewSize, m_quality, m_projection, m_fog, m_stereo, m_stereoAngle, m_perspectiveAngle,
+                    m_lineWidth, m_fontScale, m_fastRender, m_stereoSeparationFactor, m_stereoSkewFactor, m_matrix,
+                    m_zFarAdj, m_zNearAdj);
+}
+
 void GraphicsAttributes::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -50,15 +59,10 @@ void GraphicsAttributes::Serialize(CArchive& ar)
         ar << static_cast<uint32_t>(numLights);
         for (LightSource& light : m_lights)
             light.Serialize(ar);
-        ar << m_viewSize << m_quality << m_projection << m_fog << m_stereo << m_stereoAngle << m_perspectiveAngle
-           << m_lineWidth << m_fontScale << m_fastRender << m_stereoSeparationFactor << m_stereoSkewFactor;
-        ar << m_matrix;
-        ar << m_zFarAdj << m_zNearAdj;
+        std::apply([&ar](const auto&... field) { (ar << ... << field); }, StoredViewFields());
         return;
     }
-    GraphicsAttributes loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &GraphicsAttributes::Load);
 }
 
 void GraphicsAttributes::Load(CArchive& ar)
@@ -78,10 +82,7 @@ void GraphicsAttributes::Load(CArchive& ar)
                 m_lights[i] = light;
         }
     }
-    ar >> m_viewSize >> m_quality >> m_projection >> m_fog >> m_stereo >> m_stereoAngle >> m_perspectiveAngle >>
-        m_lineWidth >> m_fontScale >> m_fastRender >> m_stereoSeparationFactor >> m_stereoSkewFactor;
-    ar >> m_matrix;
-    ar >> m_zFarAdj >> m_zNearAdj;
+    std::apply([&ar](auto&... field) { (ar >> ... >> field); }, StoredViewFields());
 }
 
 void Plane::Set(const Point3d& point, const Point3d& normal)

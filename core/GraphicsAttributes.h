@@ -90,6 +90,8 @@ public:
 
 private:
     void Load(CArchive& ar);
+    // The fields after the lights in stored order, for storing and loading alike.
+    auto StoredViewFields();
 
     float m_viewSize = 18.0f;
     int32_t m_quality = 0;

@@ -12,9 +12,7 @@ void LinePrimitive::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    LinePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &LinePrimitive::Load);
 }
 
 unsigned LinePrimitive::StoredSize(const CArchive& ar)
@@ -25,16 +23,14 @@ unsigned LinePrimitive::StoredSize(const CArchive& ar)
 void LinePrimitive::Store(CArchive& ar)
 {
     SerializeID(ar);
-    m_end1.Serialize(ar);
-    m_end2.Serialize(ar);
+    SerializeEnds(ar);
     ar << m_width << m_ID2;
 }
 
 void LinePrimitive::Load(CArchive& ar)
 {
     SerializeID(ar);
-    m_end1.Serialize(ar);
-    m_end2.Serialize(ar);
+    SerializeEnds(ar);
     ar >> m_width >> m_ID2;
 }
 
@@ -45,9 +41,7 @@ void DashedLinePrimitive::Serialize(CArchive& ar)
         ar << m_numDashes << static_cast<uint8_t>(m_startBlank ? 1 : 0);
         return;
     }
-    DashedLinePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &DashedLinePrimitive::Load);
 }
 
 void DashedLinePrimitive::Load(CArchive& ar)
@@ -68,9 +62,7 @@ void LineArrayPrimitive::Serialize(CArchive& ar)
         ar << m_lineWidth;
         return;
     }
-    LineArrayPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &LineArrayPrimitive::Load);
 }
 
 void LineArrayPrimitive::Load(CArchive& ar)
@@ -96,9 +88,7 @@ void DotPrimitive::Serialize(CArchive& ar)
         ar << m_width;
         return;
     }
-    DotPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &DotPrimitive::Load);
 }
 
 void DotPrimitive::Load(CArchive& ar)
@@ -135,9 +125,7 @@ void ArcPrimitive::Serialize(CArchive& ar)
         ar << m_angle << m_numSegments << m_width;
         return;
     }
-    ArcPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &ArcPrimitive::Load);
 }
 
 void ArcPrimitive::Load(CArchive& ar)

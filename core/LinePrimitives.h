@@ -10,7 +10,7 @@ namespace Halcyne {
 
 // A line between two coloured ends. Its ID is the identifier of the first end (ID1); ID2 is
 // that of the second.
-class LinePrimitive : public UnlitPrimitive {
+class LinePrimitive : public UnlitPrimitive, public VertexEnds {
 public:
     LinePrimitive() = default;
     LinePrimitive(const Point3d& end1, const Point3d& end2, const Color& color, int width, unsigned id)
@@ -18,23 +18,15 @@ public:
     {
     }
     LinePrimitive(const Point3d& end1, const Point3d& end2, const Color& color, int width, unsigned id, unsigned id2)
-        : UnlitPrimitive(id), m_end1(end1, color), m_end2(end2, color), m_width(width), m_ID2(id2)
+        : UnlitPrimitive(id), VertexEnds(end1, color, end2, color), m_width(width), m_ID2(id2)
     {
     }
     LinePrimitive(const Point3d& end1, const Color& color1, const Point3d& end2, const Color& color2, int width,
                   unsigned id)
-        : UnlitPrimitive(id), m_end1(end1, color1), m_end2(end2, color2), m_width(width), m_ID2(id)
+        : UnlitPrimitive(id), VertexEnds(end1, color1, end2, color2), m_width(width), m_ID2(id)
     {
     }
 
-    const Point3d& GetEnd1() const { return m_end1.GetPoint(); }
-    void SetEnd1(const Point3d& end) { m_end1.SetPoint(end); }
-    const Point3d& GetEnd2() const { return m_end2.GetPoint(); }
-    void SetEnd2(const Point3d& end) { m_end2.SetPoint(end); }
-    const Color& GetColor1() const { return m_end1.GetColor(); }
-    void SetColor1(const Color& color) { m_end1.SetColor(color); }
-    const Color& GetColor2() const { return m_end2.GetColor(); }
-    void SetColor2(const Color& color) { m_end2.SetColor(color); }
     int GetWidth() const { return m_width; }
     void SetWidth(int width) { m_width = width; }
     unsigned GetID1() const { return m_ID; }
@@ -52,8 +44,6 @@ protected:
     void Load(CArchive& ar);
 
 private:
-    Vertex m_end1;
-    Vertex m_end2;
     int32_t m_width = 1;
     uint32_t m_ID2 = 0;
 };

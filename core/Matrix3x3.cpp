@@ -47,15 +47,13 @@ Matrix3x3& Matrix3x3::operator=(const Matrix4x4& m)
 
 Matrix3x3& Matrix3x3::operator+=(const Matrix3x3& m)
 {
-    for (int i = 0; i < 9; ++i)
-        m_m[i] += m.m_m[i];
+    detail::AddMatrices(m_m, m.m_m, 3);
     return *this;
 }
 
 Matrix3x3& Matrix3x3::operator-=(const Matrix3x3& m)
 {
-    for (int i = 0; i < 9; ++i)
-        m_m[i] -= m.m_m[i];
+    detail::SubtractMatrices(m_m, m.m_m, 3);
     return *this;
 }
 
@@ -67,16 +65,13 @@ Matrix3x3& Matrix3x3::operator*=(const Matrix3x3& m)
 
 Matrix3x3& Matrix3x3::operator*=(double s)
 {
-    for (double& e : m_m)
-        e *= s;
+    detail::ScaleMatrix(m_m, 3, s);
     return *this;
 }
 
 Matrix3x3& Matrix3x3::operator/=(double s)
 {
-    if (s != 0)
-        for (double& e : m_m)
-            e /= s;
+    detail::DivideMatrix(m_m, 3, s);
     return *this;
 }
 
@@ -248,16 +243,20 @@ SvdGivens SvdComGiv(double a, double b)
     return {c, c * t};
 }
 
+// One pair of elements under the rotation: (a, b) becomes (c b + s a, s b - c a).
+void SvdRotatePair(SvdGivens g, double& a, double& b)
+{
+    const double oldA = a, oldB = b;
+    a = g.c * oldB + g.s * oldA;
+    b = g.s * oldB - g.c * oldA;
+}
+
 // Rotates rows i and j of m and compensates in columns i and j of u (u*m unchanged).
 void SvdPreGMU(Matrix3x3& m, Matrix3x3& u, SvdGivens g, int i, int j)
 {
     for (int k = 0; k < 3; ++k) {
-        const double mi = m.Get(i, k), mj = m.Get(j, k);
-        m.Set(i, k, g.c * mj + g.s * mi);
-        m.Set(j, k, g.s * mj - g.c * mi);
-        const double ui = u.Get(k, i), uj = u.Get(k, j);
-        u.Set(k, i, g.c * uj + g.s * ui);
-        u.Set(k, j, g.s * uj - g.c * ui);
+        SvdRotatePair(g, m(i, k), m(j, k));
+        SvdRotatePair(g, u(k, i), u(k, j));
     }
 }
 
@@ -265,12 +264,8 @@ void SvdPreGMU(Matrix3x3& m, Matrix3x3& u, SvdGivens g, int i, int j)
 void SvdPosGMU(Matrix3x3& m, Matrix3x3& v, SvdGivens g, int i, int j)
 {
     for (int k = 0; k < 3; ++k) {
-        const double mi = m.Get(k, i), mj = m.Get(k, j);
-        m.Set(k, i, g.c * mj + g.s * mi);
-        m.Set(k, j, g.s * mj - g.c * mi);
-        const double vi = v.Get(i, k), vj = v.Get(j, k);
-        v.Set(i, k, g.c * vj + g.s * vi);
-        v.Set(j, k, g.s * vj - g.c * vi);
+        SvdRotatePair(g, m(k, i), m(k, j));
+        SvdRotatePair(g, v(i, k), v(j, k));
     }
 }
 

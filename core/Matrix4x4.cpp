@@ -55,15 +55,13 @@ Matrix4x4& Matrix4x4::SetBlock(const Matrix3x3& m)
 
 Matrix4x4& Matrix4x4::operator+=(const Matrix4x4& m)
 {
-    for (int i = 0; i < 16; ++i)
-        m_m[i] += m.m_m[i];
+    detail::AddMatrices(m_m, m.m_m, 4);
     return *this;
 }
 
 Matrix4x4& Matrix4x4::operator-=(const Matrix4x4& m)
 {
-    for (int i = 0; i < 16; ++i)
-        m_m[i] -= m.m_m[i];
+    detail::SubtractMatrices(m_m, m.m_m, 4);
     return *this;
 }
 
@@ -75,16 +73,13 @@ Matrix4x4& Matrix4x4::operator*=(const Matrix4x4& m)
 
 Matrix4x4& Matrix4x4::operator*=(double s)
 {
-    for (double& e : m_m)
-        e *= s;
+    detail::ScaleMatrix(m_m, 4, s);
     return *this;
 }
 
 Matrix4x4& Matrix4x4::operator/=(double s)
 {
-    if (s != 0)
-        for (double& e : m_m)
-            e /= s;
+    detail::DivideMatrix(m_m, 4, s);
     return *this;
 }
 

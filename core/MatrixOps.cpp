@@ -10,6 +10,32 @@
 
 namespace Halcyne::detail {
 
+void AddMatrices(double* m, const double* b, int n)
+{
+    for (int i = 0; i < n * n; ++i)
+        m[i] += b[i];
+}
+
+void SubtractMatrices(double* m, const double* b, int n)
+{
+    for (int i = 0; i < n * n; ++i)
+        m[i] -= b[i];
+}
+
+void ScaleMatrix(double* m, int n, double s)
+{
+    for (int i = 0; i < n * n; ++i)
+        m[i] *= s;
+}
+
+void DivideMatrix(double* m, int n, double s)
+{
+    if (s == 0)
+        return;
+    for (int i = 0; i < n * n; ++i)
+        m[i] /= s;
+}
+
 void MultiplyMatrices(const double* a, const double* b, double* out, int n)
 {
     double result[16];

@@ -5,6 +5,11 @@
 
 namespace Halcyne::detail {
 
+// Element by element: m += b, m -= b, m *= s, m /= s (nothing changes when s is zero).
+void AddMatrices(double* m, const double* b, int n);
+void SubtractMatrices(double* m, const double* b, int n);
+void ScaleMatrix(double* m, int n, double s);
+void DivideMatrix(double* m, int n, double s);
 // out = a * b; out may alias a or b.
 void MultiplyMatrices(const double* a, const double* b, double* out, int n);
 void TransposeMatrix(double* m, int n);

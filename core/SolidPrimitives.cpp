@@ -13,9 +13,7 @@ void SpherePrimitive::Serialize(CArchive& ar)
         ar << m_radius;
         return;
     }
-    SpherePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &SpherePrimitive::Load);
 }
 
 void SpherePrimitive::Load(CArchive& ar)
@@ -33,9 +31,7 @@ void EllipsoidPrimitive::Serialize(CArchive& ar)
         ar << m_size << m_matrix;
         return;
     }
-    EllipsoidPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &EllipsoidPrimitive::Load);
 }
 
 void EllipsoidPrimitive::Load(CArchive& ar)
@@ -71,21 +67,17 @@ void CylinderPrimitive::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         SerializeLit(ar);
-        m_end1.Serialize(ar);
-        m_end2.Serialize(ar);
+        SerializeEnds(ar);
         ar << m_radius;
         return;
     }
-    CylinderPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &CylinderPrimitive::Load);
 }
 
 void CylinderPrimitive::Load(CArchive& ar)
 {
     SerializeLit(ar);
-    m_end1.Serialize(ar);
-    m_end2.Serialize(ar);
+    SerializeEnds(ar);
     ar >> m_radius;
 }
 
@@ -98,9 +90,7 @@ void ConePrimitive::Serialize(CArchive& ar)
         ar << m_radius;
         return;
     }
-    ConePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &ConePrimitive::Load);
 }
 
 void ConePrimitive::Load(CArchive& ar)
@@ -122,9 +112,7 @@ void TrianglePrimitive::Serialize(CArchive& ar)
         ar << m_normal;
         return;
     }
-    TrianglePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &TrianglePrimitive::Load);
 }
 
 void TrianglePrimitive::Load(CArchive& ar)

@@ -63,7 +63,7 @@ private:
     Matrix4x4 m_matrix;
 };
 
-class CylinderPrimitive : public LitPrimitive {
+class CylinderPrimitive : public LitPrimitive, public VertexEnds {
 public:
     CylinderPrimitive() = default;
     // Both end identifiers become id.
@@ -74,7 +74,7 @@ public:
     }
     CylinderPrimitive(const Point3d& end1, const Color& color1, const Point3d& end2, const Color& color2, double radius,
                       unsigned id, unsigned end1ID, unsigned end2ID)
-        : LitPrimitive(id), m_end1(end1, color1), m_end2(end2, color2), m_radius(static_cast<float>(radius)),
+        : LitPrimitive(id), VertexEnds(end1, color1, end2, color2), m_radius(static_cast<float>(radius)),
           m_end1ID(end1ID), m_end2ID(end2ID)
     {
     }
@@ -82,14 +82,6 @@ public:
     // Sets the identifier and both end identifiers.
     void SetID(unsigned id) { m_ID = m_end1ID = m_end2ID = id; }
 
-    const Point3d& GetEnd1() const { return m_end1.GetPoint(); }
-    void SetEnd1(const Point3d& end) { m_end1.SetPoint(end); }
-    const Point3d& GetEnd2() const { return m_end2.GetPoint(); }
-    void SetEnd2(const Point3d& end) { m_end2.SetPoint(end); }
-    const Color& GetColor1() const { return m_end1.GetColor(); }
-    void SetColor1(const Color& color) { m_end1.SetColor(color); }
-    const Color& GetColor2() const { return m_end2.GetColor(); }
-    void SetColor2(const Color& color) { m_end2.SetColor(color); }
     double GetRadius() const { return m_radius; }
     void SetRadius(double radius) { m_radius = static_cast<float>(radius); }
     unsigned GetEnd1ID() const { return m_end1ID; }
@@ -112,8 +104,6 @@ public:
 private:
     void Load(CArchive& ar);
 
-    Vertex m_end1;
-    Vertex m_end2;
     float m_radius = 0;
     uint32_t m_end1ID = 0;
     uint32_t m_end2ID = 0;

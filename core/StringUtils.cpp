@@ -5,10 +5,10 @@
 #include "platform/NumberText.h"
 
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <limits>
 
 namespace Halcyne {
 
@@ -19,29 +19,13 @@ bool IsTextSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-char FoldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // strtod reports a range error when the value overflows or underflows; the shared number
 // helper gives only the value, so tell the cases apart from the value and the text read.
 bool IsRangeError(std::string_view number, double value)
 {
     if (std::isinf(value)) {
         for (std::size_t i = 0; i + 3 <= number.size(); ++i) {
-            if (EqualsIgnoringCase(number.substr(i, 3), "inf"))
+            if (StringUtils::EqualsIgnoringCase(number.substr(i, 3), "inf"))
                 return false;
         }
         return true;
@@ -52,11 +36,11 @@ bool IsRangeError(std::string_view number, double value)
     std::size_t i = 0;
     while (i < number.size() && (IsTextSpace(number[i]) || number[i] == '+' || number[i] == '-'))
         ++i;
-    const bool hex = i + 1 < number.size() && number[i] == '0' && FoldAscii(number[i + 1]) == 'x';
+    const bool hex = i + 1 < number.size() && number[i] == '0' && StringUtils::FoldAscii(number[i + 1]) == 'x';
     if (hex)
         i += 2;
     for (; i < number.size(); ++i) {
-        const char c = FoldAscii(number[i]);
+        const char c = StringUtils::FoldAscii(number[i]);
         if (hex ? c == 'p' : c == 'e')
             break;
         if ((c >= '1' && c <= '9') || (hex && c >= 'a' && c <= 'f'))
@@ -186,22 +170,30 @@ bool StringUtils::StringToInteger(const char* text, long& value)
     return true;
 }
 
-bool StringUtils::StringToInteger(const char* text, int& value)
+namespace {
+
+// Reads a long and keeps it only when it fits the narrower type.
+template <typename Narrow>
+bool StringToNarrowInteger(const char* text, Narrow& value)
 {
     long v = 0;
-    if (!StringToInteger(text, v) || v < INT_MIN || v > INT_MAX)
+    if (!StringUtils::StringToInteger(text, v) || v < std::numeric_limits<Narrow>::min() ||
+        v > std::numeric_limits<Narrow>::max())
         return false;
-    value = static_cast<int>(v);
+    value = static_cast<Narrow>(v);
     return true;
+}
+
+} // namespace
+
+bool StringUtils::StringToInteger(const char* text, int& value)
+{
+    return StringToNarrowInteger(text, value);
 }
 
 bool StringUtils::StringToInteger(const char* text, short& value)
 {
-    long v = 0;
-    if (!StringToInteger(text, v) || v < SHRT_MIN || v > SHRT_MAX)
-        return false;
-    value = static_cast<short>(v);
-    return true;
+    return StringToNarrowInteger(text, value);
 }
 
 bool StringUtils::StringToPoint(const char* text, Point3d& point)

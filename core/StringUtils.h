@@ -1,6 +1,7 @@
 // Small text routines for taking text apart: tokens consumed from the front of a string,
 // quoted strings, numbers, points and truth values, tokens and lines read from a stream, and
-// clean-up. Whitespace is that of isspace in the C locale. Numbers are read with C-locale rules.
+// clean-up, and ASCII case folding. Whitespace is that of isspace in the C locale. Numbers are
+// read with C-locale rules.
 #pragma once
 
 #include <iosfwd>
@@ -58,6 +59,19 @@ struct StringUtils {
     static void CleanString(std::string& text);
     // Removes whitespace outside quotes; ' and " each switch their own quoting on and off.
     static void RemoveSpaces(std::string& text);
+
+    // Case-insensitive comparison folds ASCII letters only; other bytes compare exactly.
+    static char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+    static bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (FoldAscii(a[i]) != FoldAscii(b[i]))
+                return false;
+        }
+        return true;
+    }
 };
 
 } // namespace Halcyne

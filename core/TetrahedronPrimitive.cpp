@@ -137,9 +137,7 @@ void TetrahedronPrimitive::Serialize(CArchive& ar)
         }
         return;
     }
-    TetrahedronPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = loaded;
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &TetrahedronPrimitive::Load);
 }
 
 void TetrahedronPrimitive::Load(CArchive& ar)

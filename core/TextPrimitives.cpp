@@ -12,9 +12,7 @@ void TextPrimitive::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    TextPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &TextPrimitive::Load);
 }
 
 void TextPrimitive::Store(CArchive& ar)
@@ -41,9 +39,7 @@ void Text3DPrimitive::Serialize(CArchive& ar)
         PrimitiveArchive::StoreFlag(ar, m_isAnnotation);
         return;
     }
-    Text3DPrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &Text3DPrimitive::Load);
 }
 
 void Text3DPrimitive::Load(CArchive& ar)

@@ -1,4 +1,4 @@
-// Vertex and VertexNormal, and the archive helpers shared by the primitives.
+// Vertex, VertexNormal and VertexEnds, and the archive helpers shared by the primitives.
 #include "core/Vertex.h"
 
 #include "platform/Archive.h"
@@ -91,6 +91,12 @@ void VertexNormal::Serialize(CArchive& ar)
 unsigned VertexNormal::StoredSize(const CArchive& ar)
 {
     return 4 + 2 * PrimitiveArchive::PointSize(ar);
+}
+
+void VertexEnds::SerializeEnds(CArchive& ar)
+{
+    m_end1.Serialize(ar);
+    m_end2.Serialize(ar);
 }
 
 static bool VertexSameRGB(const Color& a, const Color& b)

@@ -1,5 +1,6 @@
 // Vertex (a position and a colour) and VertexNormal (with a normal): the corners of the
 // graphics primitives. Plain values without virtual operations, so that a vertex costs 16 bytes.
+// VertexEnds: the two coloured ends that lines and cylinders share.
 #pragma once
 
 #include "core/Color.h"
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 class CArchive;
 
@@ -59,6 +61,33 @@ private:
 bool operator==(const VertexNormal& a, const VertexNormal& b);
 inline bool operator!=(const VertexNormal& a, const VertexNormal& b) { return !(a == b); }
 
+// Two coloured ends, a second base of the primitives that have them. Without virtual
+// operations or other fields, the ends sit right after the primitive's root as before.
+class VertexEnds {
+public:
+    VertexEnds() = default;
+    VertexEnds(const Point3d& end1, const Color& color1, const Point3d& end2, const Color& color2)
+        : m_end1(end1, color1), m_end2(end2, color2)
+    {
+    }
+
+    const Point3d& GetEnd1() const { return m_end1.GetPoint(); }
+    void SetEnd1(const Point3d& end) { m_end1.SetPoint(end); }
+    const Point3d& GetEnd2() const { return m_end2.GetPoint(); }
+    void SetEnd2(const Point3d& end) { m_end2.SetPoint(end); }
+    const Color& GetColor1() const { return m_end1.GetColor(); }
+    void SetColor1(const Color& color) { m_end1.SetColor(color); }
+    const Color& GetColor2() const { return m_end2.GetColor(); }
+    void SetColor2(const Color& color) { m_end2.SetColor(color); }
+
+protected:
+    // Vertex end 1; Vertex end 2.
+    void SerializeEnds(CArchive& ar);
+
+    Vertex m_end1;
+    Vertex m_end2;
+};
+
 // Helpers for the archive forms of the primitives.
 namespace PrimitiveArchive {
 // Bytes of a Point3d in this archive: doubles while the schema is unset or below 7.
@@ -78,6 +107,16 @@ uint32_t LoadCount(CArchive& ar, uint64_t elementSize);
 // How many elements to reserve for a count checked by LoadCount: all of them, unless the file
 // cannot tell its length (then the check passes and the elements are read one by one).
 std::size_t ReserveFor(const CArchive& ar, uint32_t count);
+
+// Loads into a copy and keeps it only when the whole load succeeded, so that a damaged stream
+// leaves the value as it was. The caller names its own load operation, private or not.
+template <class T, class Owner>
+void LoadIntoCopy(T& value, CArchive& ar, void (Owner::*load)(CArchive&))
+{
+    T loaded(value);
+    (loaded.*load)(ar);
+    value = std::move(loaded);
+}
 } // namespace PrimitiveArchive
 
 } // namespace Halcyne

@@ -38,9 +38,7 @@ void VolumePrimitive::Serialize(CArchive& ar)
             PrimitiveArchive::StoreFlag(ar, value);
         return;
     }
-    VolumePrimitive loaded(*this);
-    loaded.Load(ar);
-    *this = std::move(loaded);
+    PrimitiveArchive::LoadIntoCopy(*this, ar, &VolumePrimitive::Load);
 }
 
 void VolumePrimitive::Load(CArchive& ar)

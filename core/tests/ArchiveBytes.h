@@ -2,8 +2,8 @@
 // images field by field (little-endian, as the archive writes them).
 #pragma once
 
+#include "core/tests/CoreTestHelpers.h"
 #include "platform/Archive.h"
-#include "platform/File.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,27 +12,18 @@
 
 namespace halcyne_test {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = ::Halcyne::testing::Bytes;
 
 template <typename T>
 Bytes StoreBytes(T& object, uint32_t schema)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.SetObjectSchema(schema);
-        object.Serialize(ar);
-    }
-    return file.Detach();
+    return ::Halcyne::testing::StoreBytes([&object](CArchive& ar) { object.Serialize(ar); }, schema);
 }
 
 template <typename T>
 void LoadBytes(T& object, const Bytes& bytes, uint32_t schema)
 {
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    ar.SetObjectSchema(schema);
-    object.Serialize(ar);
+    ::Halcyne::testing::LoadBytes(bytes, [&object](CArchive& ar) { object.Serialize(ar); }, schema);
 }
 
 // Round trip through an archive with the given schema.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 using namespace Halcyne;
 
@@ -34,6 +35,26 @@ TEST(Primitives, VertexStoresItsColourWithoutTransparency)
     EXPECT_NE(n, VertexNormal(Point3d(1, 2, 3), Point3d(0, 0, 1), Color(1, 2, 3)));
     n.Normalize();
     EXPECT_EQ(n, VertexNormal(Point3d(1, 2, 3), Point3d(0, 0, 1), Color(1, 2, 3, 9)));
+}
+
+// Display lists hold the 3-D kinds by value in large numbers: no vtable, no padding added by
+// the shared end pair.
+TEST(Primitives, ThreeDimensionalKindsStayPlainAndSmall)
+{
+    static_assert(!std::is_polymorphic_v<SpherePrimitive> && !std::is_polymorphic_v<LinePrimitive> &&
+                  !std::is_polymorphic_v<CylinderPrimitive>);
+    static_assert(sizeof(SpherePrimitive) == 32);
+    static_assert(sizeof(LinePrimitive) == 44 && sizeof(DashedLinePrimitive) == 52);
+    static_assert(sizeof(CylinderPrimitive) == 60);
+    const LinePrimitive line;
+    const CylinderPrimitive cylinder;
+    const auto offset = [](const auto& object, const Point3d& field) {
+        return reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&object);
+    };
+    EXPECT_EQ(offset(line, line.GetEnd1()), 4);
+    EXPECT_EQ(offset(line, line.GetEnd2()), 20);
+    EXPECT_EQ(offset(cylinder, cylinder.GetEnd1()), 12);
+    EXPECT_EQ(offset(cylinder, cylinder.GetEnd2()), 28);
 }
 
 TEST(Primitives, FontDefaultsAndSize)

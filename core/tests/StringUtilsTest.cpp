@@ -244,4 +244,21 @@ TEST(StringUtils, CleanUp)
     EXPECT_EQ(text, "x=\"it's a\" y");
 }
 
+TEST(StringUtils, CaseFoldingTouchesAsciiLettersOnly)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Grey", "gREY", true}, {"", "", true},       {"ab", "abc", false},
+        {"[", "{", false},      {"\xC4", "\xE4", false}, {"@", "`", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StringUtils::EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+    EXPECT_EQ(StringUtils::FoldAscii('Z'), 'z');
+    EXPECT_EQ(StringUtils::FoldAscii('z'), 'z');
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
+#include "platform/tests/StoredBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-template <typename Fn>
-Bytes Store(Fn&& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-    }
-    return file.Detach();
-}
+using platform_test::Bytes;
+using platform_test::StoredBytes;
 
 TEST(Archive, PrimitivesUseWindowsWidthsLittleEndian)
 {
-    const Bytes bytes = Store([](CArchive& ar) {
+    const Bytes bytes = StoredBytes([](CArchive& ar) {
         ar << true << static_cast<char>('A') << static_cast<int8_t>(-2) << static_cast<uint8_t>(0xAB)
            << static_cast<int16_t>(-2) << static_cast<uint16_t>(0x1234) << static_cast<int32_t>(-2)
            << static_cast<uint32_t>(0x01020304) << 1.0f << 1.0;
@@ -81,7 +72,7 @@ TEST(Archive, StringLengthPrefixClasses)
         std::string text(c.length, 'x');
         for (std::size_t i = 0; i < text.size(); ++i)
             text[i] = static_cast<char>('a' + i % 26);
-        const Bytes bytes = Store([&](CArchive& ar) { ar << text; });
+        const Bytes bytes = StoredBytes([&](CArchive& ar) { ar << text; });
         ASSERT_EQ(bytes.size(), c.prefix.size() + c.length);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(c.prefix.size())), c.prefix);
 
@@ -95,7 +86,7 @@ TEST(Archive, StringLengthPrefixClasses)
 
 TEST(Archive, CountForms)
 {
-    const Bytes bytes = Store([](CArchive& ar) {
+    const Bytes bytes = StoredBytes([](CArchive& ar) {
         ar.WriteCount(0xFFFE);
         ar.WriteCount(0xFFFF);
     });

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 #include "platform/Object.h"
+#include "platform/tests/StoredBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using platform_test::Bytes;
+using platform_test::StoredBytes;
 
 // A node that owns the node after it and refers to any other.
 class GraphNode : public CObject {
@@ -58,17 +60,6 @@ IMPLEMENT_SERIAL(OtherNode, GraphNode, 10 | VERSIONABLE_SCHEMA)
 IMPLEMENT_SERIAL(FixedSchemaNode, CObject, 3)
 IMPLEMENT_RUNTIMECLASS(NoCreation, CObject, 3, nullptr)
 
-template <typename Fn>
-Bytes StoreGraph(Fn&& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-    }
-    return file.Detach();
-}
-
 Bytes Le16(uint16_t v)
 {
     return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
@@ -102,7 +93,7 @@ TEST(ObjectGraph, BytesOfNewClassesObjectsAndBackReferences)
     b->value = 8;
     b->peer = a.get();
     a->next = std::move(b);
-    const Bytes bytes = StoreGraph([&](CArchive& ar) {
+    const Bytes bytes = StoredBytes([&](CArchive& ar) {
         ar.WriteObject(a.get());
         ar.WriteObject(nullptr);
     });
@@ -140,7 +131,7 @@ TEST(ObjectGraph, BigIndicesTakeTheLongForms)
         n = std::make_unique<GraphNode>();
     OtherNode late;
     OtherNode later;
-    const Bytes bytes = StoreGraph([&](CArchive& ar) {
+    const Bytes bytes = StoredBytes([&](CArchive& ar) {
         for (auto& n : nodes)
             ar.WriteObject(n.get()); // indices 2 .. 0x8000
         ar.WriteObject(&late);       // class 0x8001, object 0x8002
@@ -241,7 +232,7 @@ Bytes ChainGraph(int n)
         tip = static_cast<GraphNode*>(tip->next.get());
         tip->value = i;
     }
-    Bytes bytes = StoreGraph([&](CArchive& ar) { ar.WriteObject(head.get()); });
+    Bytes bytes = StoredBytes([&](CArchive& ar) { ar.WriteObject(head.get()); });
     // Unlink iteratively: the chain's own destructors would nest as deep as it is long.
     std::unique_ptr<CObject> rest = std::move(head->next);
     while (rest)
