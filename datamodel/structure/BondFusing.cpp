@@ -94,8 +94,9 @@ const Object* ReferenceNeighbor(const Bondable* end, const Bondable* otherEnd, c
 }
 
 // Merges a fused atom into its survivor the way the ring and chain fusing does: the survivor
-// may take its element, loses its hydrogens first when it had any and gets them back after.
-void MergeFusedAtom(Atom* survivor, Atom* merged, bool takeElement)
+// may take its element, loses its hydrogens first when it had any and gets them back after;
+// a survivor that is rehybridized is so before its hydrogens are counted again.
+void MergeFusedAtom(Atom* survivor, Atom* merged, bool takeElement, bool rehybridize = false)
 {
     const bool hadHydrogens = survivor->GetNumHydrogens() != 0;
     if (takeElement)
@@ -103,8 +104,18 @@ void MergeFusedAtom(Atom* survivor, Atom* merged, bool takeElement)
     if (hadHydrogens)
         survivor->RemoveHydrogens(Atom::HydrogenSet(2));
     survivor->Fuse(merged);
+    if (rehybridize)
+        survivor->SetHybridization(Atom::HybridizationType(12));
     if (hadHydrogens)
         survivor->UpdateHydrogens(Atom::HydrogenSet(2), true);
+}
+
+// The first atom that `atom` overlaps within the tolerance, if any.
+Atom* FirstOverlap(Atom* atom, float tolerance)
+{
+    OrdCollection overlaps;
+    atom->FindOverlaps(tolerance, overlaps);
+    return overlaps.GetSize() > 0 ? AsFusingAtom(overlaps.GetAt(0)) : nullptr;
 }
 
 } // namespace
@@ -228,19 +239,8 @@ void Bond::FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragment
         Atom* atom = AsFusingAtom(Object::GetObject(oids[i]));
         if (atom == nullptr || atom->GetAtomicNumber() == 1)
             continue;
-        OrdCollection overlaps;
-        atom->FindOverlaps(tolerance, overlaps);
-        Atom* O = overlaps.GetSize() > 0 ? AsFusingAtom(overlaps.GetAt(0)) : nullptr;
-        if (O == nullptr)
-            continue;
-        const bool hadHydrogens = O->GetNumHydrogens() != 0;
-        O->ChangeElement(atom->GetElementSymbol());
-        if (hadHydrogens)
-            O->RemoveHydrogens(Atom::HydrogenSet(2));
-        O->Fuse(atom);
-        O->SetHybridization(Atom::HybridizationType(12));
-        if (hadHydrogens)
-            O->UpdateHydrogens(Atom::HydrogenSet(2), true);
+        if (Atom* O = FirstOverlap(atom, tolerance))
+            MergeFusedAtom(O, atom, true, true);
     }
 
     if (restoreHydrogens) {
@@ -346,19 +346,11 @@ void Bond::FuseRing(OrdCollection& ring, float tolerance, int firstIndex, int se
         Atom* atom = AsFusingAtom(Object::GetObject(oids[static_cast<std::size_t>(k)]));
         if (atom == nullptr)
             continue;
-        OrdCollection overlaps;
-        atom->FindOverlaps(tolerance, overlaps);
-        Atom* O = overlaps.GetSize() > 0 ? AsFusingAtom(overlaps.GetAt(0)) : nullptr;
+        Atom* O = FirstOverlap(atom, tolerance);
         if (O == nullptr)
             continue;
-        const bool hadHydrogens = O->GetNumHydrogens() != 0;
-        if (hadHydrogens)
-            O->RemoveHydrogens(Atom::HydrogenSet(2));
-        O->Fuse(atom);
-        O->SetHybridization(Atom::HybridizationType(12));
+        MergeFusedAtom(O, atom, false, true);
         merged[static_cast<std::size_t>(k)] = true;
-        if (hadHydrogens)
-            O->UpdateHydrogens(Atom::HydrogenSet(2), true);
     }
 
     // The collection keeps the ring atoms that were not merged and still exist, in order.
