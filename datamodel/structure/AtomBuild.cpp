@@ -26,6 +26,27 @@ Matrix4x4 BuildOrientation(const Point3d& from, const Point3d& direction)
     return Matrix4x4(from, direction);
 }
 
+// Empties both collections and fills `atoms` with n new carbons under the parent; false when
+// there is no parent to own them.
+bool AddCarbonAtoms(Object* parent, int n, OrdCollection& atoms, OrdCollection& bonds)
+{
+    atoms.RemoveAll();
+    bonds.RemoveAll();
+    if (parent == nullptr)
+        return false;
+    for (int i = 0; i < n; ++i)
+        atoms.Add(new Atom3d(parent, "C")); // owned by the parent node
+    return true;
+}
+
+// Moves the built atoms to their ideal points, turned and then shifted into place.
+void PlaceBuiltAtoms(OrdCollection& atoms, const Point3d::Array& points, const Matrix4x4& rotation,
+                     const Point3d& offset)
+{
+    for (int i = 0; i < atoms.GetSize() && i < static_cast<int>(points.size()); ++i)
+        static_cast<Geometric*>(atoms.GetAt(i))->SetXYZ(points[static_cast<std::size_t>(i)] * rotation + offset);
+}
+
 } // namespace
 
 Atom3d* Atom3d::SproutAtom(const Point3d& position, const std::string& symbol, Bond::BondType type,
@@ -138,12 +159,8 @@ void Atom3d::FuseRing(OrdCollection& ring, int index)
 
 void Atom3d::CreateChain(Object* parent, int n, OrdCollection& atoms, OrdCollection& bonds)
 {
-    atoms.RemoveAll();
-    bonds.RemoveAll();
-    if (parent == nullptr)
+    if (!AddCarbonAtoms(parent, n, atoms, bonds))
         return;
-    for (int i = 0; i < n; ++i)
-        atoms.Add(new Atom3d(parent, "C")); // owned by the parent node
     for (int i = 1; i < n; ++i) {
         Atom3d* a = static_cast<Atom3d*>(atoms.GetAt(i - 1));
         bonds.Add(a->MakeBond(static_cast<Atom3d*>(atoms.GetAt(i)), Bond::Single));
@@ -161,18 +178,13 @@ void Atom3d::CreateChain(Object* parent, int n, double L, const Point3d& origin,
             p.SetY(-p.GetY());
     }
     const Matrix4x4 rotation = BuildOrientation(Point3d::iVector, direction);
-    for (int i = 0; i < atoms.GetSize() && i < static_cast<int>(points.size()); ++i)
-        static_cast<Geometric*>(atoms.GetAt(i))->SetXYZ(points[static_cast<std::size_t>(i)] * rotation + origin);
+    PlaceBuiltAtoms(atoms, points, rotation, origin);
 }
 
 void Atom3d::CreateRing(Object* parent, int n, bool aromatic, OrdCollection& atoms, OrdCollection& bonds)
 {
-    atoms.RemoveAll();
-    bonds.RemoveAll();
-    if (parent == nullptr)
+    if (!AddCarbonAtoms(parent, n, atoms, bonds))
         return;
-    for (int i = 0; i < n; ++i)
-        atoms.Add(new Atom3d(parent, "C")); // owned by the parent node
     // A ring of one atom has no bond, and one of two atoms a single bond.
     const int closures = n >= 3 ? n : n - 1;
     for (int i = 0; i < closures; ++i) {
@@ -192,8 +204,7 @@ void Atom3d::CreateRing(Object* parent, int n, double L, const Point3d& centre, 
     Point3d::Array points;
     GetRingCoords(L, n, points);
     const Matrix4x4 rotation = BuildOrientation(Point3d::kVector, normal);
-    for (int i = 0; i < atoms.GetSize() && i < static_cast<int>(points.size()); ++i)
-        static_cast<Geometric*>(atoms.GetAt(i))->SetXYZ(points[static_cast<std::size_t>(i)] * rotation + centre);
+    PlaceBuiltAtoms(atoms, points, rotation, centre);
 }
 
 void Atom3d::GetChainCoords(double L, int n, Point3d::Array& points)
