@@ -1,5 +1,5 @@
-// Structure building on the concrete atom: sprouting a new atom, fusing a prepared ring onto an
-// atom, and carbon chains and rings with ideal coordinates.
+// Structure building on the concrete atom: sprouting a new atom, and carbon chains and rings
+// with ideal coordinates.
 #include "datamodel/structure/Atom3d.h"
 
 #include "core/Matrix4x4.h"
@@ -7,16 +7,9 @@
 #include "datamodel/structure/Bond.h"
 #include "datamodel/structure/StructureCoordinates.h"
 
-#include <vector>
-
 namespace Halcyne {
 
 namespace {
-
-Point3d BuildPositionOf(const Object* o)
-{
-    return static_cast<const Geometric*>(o)->GetXYZ();
-}
 
 // The rotation that turns `from` onto a direction, the identity for a zero direction.
 Matrix4x4 BuildOrientation(const Point3d& from, const Point3d& direction)
@@ -83,78 +76,6 @@ Atom3d* Atom3d::SproutAtom(const std::string& symbol, Bond::BondType type, bool 
     const Point3d u = Normalize(GetXYZ() - from);
     const Point3d position = from + u * (2.0 * neighbor->GetCovalentRadius());
     return neighbor->SproutAtom(position, symbol, type, updateHydrogens, fuse);
-}
-
-void Atom3d::FuseRing(OrdCollection& ring, int index)
-{
-    const int n = ring.GetSize();
-    if (index < 0 || index >= n)
-        return;
-    Object* fused = ring.GetAt(index);
-    if (fused == nullptr || fused == this || !fused->IsA(Atom::classType))
-        return;
-    Atom* R = static_cast<Atom*>(fused);
-    const Point3d P = GetXYZ();
-    const Point3d Rp = R->GetXYZ();
-    const Point3d next = BuildPositionOf(ring.GetAt((index + 1) % n));
-    const Point3d previous = BuildPositionOf(ring.GetAt((index + n - 1) % n));
-
-    Point3d::Array molecule, template_;
-    if (GetNumAttached() == 1) {
-        const Point3d w = Normalize(P - BuildPositionOf(GetAttached(0)));
-        const Point3d s = Normalize(Normalize(previous - Rp) + Normalize(next - Rp));
-        molecule = {P, P + w};
-        template_ = {Rp, Rp + s};
-    } else if (GetNumAttached() >= 2) {
-        const Point3d ua = Normalize(BuildPositionOf(GetAttached(0)) - P);
-        const Point3d ub = Normalize(BuildPositionOf(GetAttached(1)) - P);
-        const Point3d m = Normalize(ua + ub);
-        const Point3d c1 = m.Cross(ua);
-        const Point3d c2 = m.Cross(c1);
-        const Point3d ra = Normalize(next - Rp);
-        const Point3d rb = Normalize(previous - Rp);
-        const Point3d rs = -Normalize(ra + rb);
-        const Point3d rc = rs.Cross(ra);
-        molecule = {P, P + m, P + c2};
-        template_ = {Rp, Rp + rs, Rp + rc};
-    }
-
-    Point3d::Array positions(static_cast<std::size_t>(n));
-    std::vector<uint32_t> oids(static_cast<std::size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        const Object* o = ring.GetAt(i);
-        if (o != nullptr && o->IsA(Geometric::classType)) {
-            positions[static_cast<std::size_t>(i)] = BuildPositionOf(o);
-            oids[static_cast<std::size_t>(i)] = o->GetOID();
-        }
-    }
-    if (!molecule.empty())
-        RMSBestFit(template_, molecule, positions);
-
-    const uint32_t fusedOid = R->GetOID();
-    for (int i = 0; i < n; ++i) {
-        Object* o = Object::GetObject(oids[static_cast<std::size_t>(i)]);
-        if (o == nullptr)
-            continue;
-        static_cast<Geometric*>(o)->SetXYZ(positions[static_cast<std::size_t>(i)]);
-        o->SetDisplayStyle(GetDisplayStyle());
-        if (i != index || oids[static_cast<std::size_t>(i)] != fusedOid)
-            continue;
-        const bool hadHydrogens = GetNumHydrogens() != 0;
-        ChangeElement(R->GetElementSymbol());
-        if (hadHydrogens)
-            RemoveHydrogens(HydrogenSet(2));
-        Fuse(R);
-        if (hadHydrogens)
-            UpdateHydrogens(HydrogenSet(2), true);
-    }
-
-    // The fused atom's entry goes, and those of any ring atom deleted on the way.
-    for (int i = n - 1; i >= 0; --i) {
-        const uint32_t oid = oids[static_cast<std::size_t>(i)];
-        if (i == index || (oid != 0 && Object::GetObject(oid) == nullptr))
-            ring.RemoveAt(i, 1);
-    }
 }
 
 void Atom3d::CreateChain(Object* parent, int n, OrdCollection& atoms, OrdCollection& bonds)
