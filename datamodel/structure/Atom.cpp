@@ -35,6 +35,21 @@ const char* const adpKeys[12] = {
     "_ADPSU11", "_ADPSU22", "_ADPSU33", "_ADPSU12", "_ADPSU13", "_ADPSU23",
 };
 
+// A float kept as an object property only while it differs from its default value.
+float StoredFloatOr(const Object& o, const char* key, float fallback)
+{
+    float value = fallback;
+    return o.GetProperty(key, value) ? value : fallback;
+}
+
+void SetStoredFloat(Object& o, const char* key, float value, float fallback)
+{
+    if (value == fallback)
+        o.RemoveProperty(key);
+    else
+        o.SetProperty(key, value, 0);
+}
+
 } // namespace
 
 HALCYNE_IMPLEMENT_ABSTRACT_CLASS(Atom, Bondable)
@@ -88,33 +103,13 @@ void Atom::ChangeElement(const std::string& symbol)
     }
 }
 
-float Atom::GetOccupancy() const
-{
-    float value = 1.0f;
-    return GetProperty("_OCC", value) ? value : 1.0f;
-}
+float Atom::GetOccupancy() const { return StoredFloatOr(*this, "_OCC", 1.0f); }
 
-void Atom::SetOccupancy(float occupancy)
-{
-    if (occupancy == 1.0f)
-        RemoveProperty("_OCC");
-    else
-        SetProperty("_OCC", occupancy, 0);
-}
+void Atom::SetOccupancy(float occupancy) { SetStoredFloat(*this, "_OCC", occupancy, 1.0f); }
 
-float Atom::GetIsotropicDisplacement() const
-{
-    float value = 0.0f;
-    return GetProperty("_IDP", value) ? value : 0.0f;
-}
+float Atom::GetIsotropicDisplacement() const { return StoredFloatOr(*this, "_IDP", 0.0f); }
 
-void Atom::SetIsotropicDisplacement(float displacement)
-{
-    if (displacement == 0.0f)
-        RemoveProperty("_IDP");
-    else
-        SetProperty("_IDP", displacement, 0);
-}
+void Atom::SetIsotropicDisplacement(float displacement) { SetStoredFloat(*this, "_IDP", displacement, 0.0f); }
 
 AnisotropicDisplacement Atom::GetAnisotropicDisplacement() const
 {

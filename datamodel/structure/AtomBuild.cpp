@@ -1,5 +1,5 @@
-// Structure building on the concrete atom: sprouting a new atom, fusing a prepared ring onto an
-// atom, and carbon chains and rings with ideal coordinates.
+// Structure building on the concrete atom: sprouting a new atom, and carbon chains and rings
+// with ideal coordinates.
 #include "datamodel/structure/Atom3d.h"
 
 #include "core/Matrix4x4.h"
@@ -7,16 +7,9 @@
 #include "datamodel/structure/Bond.h"
 #include "datamodel/structure/StructureCoordinates.h"
 
-#include <vector>
-
 namespace Halcyne {
 
 namespace {
-
-Point3d BuildPositionOf(const Object* o)
-{
-    return static_cast<const Geometric*>(o)->GetXYZ();
-}
 
 // The rotation that turns `from` onto a direction, the identity for a zero direction.
 Matrix4x4 BuildOrientation(const Point3d& from, const Point3d& direction)
@@ -24,6 +17,27 @@ Matrix4x4 BuildOrientation(const Point3d& from, const Point3d& direction)
     if (direction == Point3d::origin)
         return Matrix4x4(Matrix4x4::IdentityMatrix);
     return Matrix4x4(from, direction);
+}
+
+// Empties both collections and fills `atoms` with n new carbons under the parent; false when
+// there is no parent to own them.
+bool AddCarbonAtoms(Object* parent, int n, OrdCollection& atoms, OrdCollection& bonds)
+{
+    atoms.RemoveAll();
+    bonds.RemoveAll();
+    if (parent == nullptr)
+        return false;
+    for (int i = 0; i < n; ++i)
+        atoms.Add(new Atom3d(parent, "C")); // owned by the parent node
+    return true;
+}
+
+// Moves the built atoms to their ideal points, turned and then shifted into place.
+void PlaceBuiltAtoms(OrdCollection& atoms, const Point3d::Array& points, const Matrix4x4& rotation,
+                     const Point3d& offset)
+{
+    for (int i = 0; i < atoms.GetSize() && i < static_cast<int>(points.size()); ++i)
+        static_cast<Geometric*>(atoms.GetAt(i))->SetXYZ(points[static_cast<std::size_t>(i)] * rotation + offset);
 }
 
 } // namespace
@@ -64,86 +78,10 @@ Atom3d* Atom3d::SproutAtom(const std::string& symbol, Bond::BondType type, bool 
     return neighbor->SproutAtom(position, symbol, type, updateHydrogens, fuse);
 }
 
-void Atom3d::FuseRing(OrdCollection& ring, int index)
-{
-    const int n = ring.GetSize();
-    if (index < 0 || index >= n)
-        return;
-    Object* fused = ring.GetAt(index);
-    if (fused == nullptr || fused == this || !fused->IsA(Atom::classType))
-        return;
-    Atom* R = static_cast<Atom*>(fused);
-    const Point3d P = GetXYZ();
-    const Point3d Rp = R->GetXYZ();
-    const Point3d next = BuildPositionOf(ring.GetAt((index + 1) % n));
-    const Point3d previous = BuildPositionOf(ring.GetAt((index + n - 1) % n));
-
-    Point3d::Array molecule, template_;
-    if (GetNumAttached() == 1) {
-        const Point3d w = Normalize(P - BuildPositionOf(GetAttached(0)));
-        const Point3d s = Normalize(Normalize(previous - Rp) + Normalize(next - Rp));
-        molecule = {P, P + w};
-        template_ = {Rp, Rp + s};
-    } else if (GetNumAttached() >= 2) {
-        const Point3d ua = Normalize(BuildPositionOf(GetAttached(0)) - P);
-        const Point3d ub = Normalize(BuildPositionOf(GetAttached(1)) - P);
-        const Point3d m = Normalize(ua + ub);
-        const Point3d c1 = m.Cross(ua);
-        const Point3d c2 = m.Cross(c1);
-        const Point3d ra = Normalize(next - Rp);
-        const Point3d rb = Normalize(previous - Rp);
-        const Point3d rs = -Normalize(ra + rb);
-        const Point3d rc = rs.Cross(ra);
-        molecule = {P, P + m, P + c2};
-        template_ = {Rp, Rp + rs, Rp + rc};
-    }
-
-    Point3d::Array positions(static_cast<std::size_t>(n));
-    std::vector<uint32_t> oids(static_cast<std::size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        const Object* o = ring.GetAt(i);
-        if (o != nullptr && o->IsA(Geometric::classType)) {
-            positions[static_cast<std::size_t>(i)] = BuildPositionOf(o);
-            oids[static_cast<std::size_t>(i)] = o->GetOID();
-        }
-    }
-    if (!molecule.empty())
-        RMSBestFit(template_, molecule, positions);
-
-    const uint32_t fusedOid = R->GetOID();
-    for (int i = 0; i < n; ++i) {
-        Object* o = Object::GetObject(oids[static_cast<std::size_t>(i)]);
-        if (o == nullptr)
-            continue;
-        static_cast<Geometric*>(o)->SetXYZ(positions[static_cast<std::size_t>(i)]);
-        o->SetDisplayStyle(GetDisplayStyle());
-        if (i != index || oids[static_cast<std::size_t>(i)] != fusedOid)
-            continue;
-        const bool hadHydrogens = GetNumHydrogens() != 0;
-        ChangeElement(R->GetElementSymbol());
-        if (hadHydrogens)
-            RemoveHydrogens(HydrogenSet(2));
-        Fuse(R);
-        if (hadHydrogens)
-            UpdateHydrogens(HydrogenSet(2), true);
-    }
-
-    // The fused atom's entry goes, and those of any ring atom deleted on the way.
-    for (int i = n - 1; i >= 0; --i) {
-        const uint32_t oid = oids[static_cast<std::size_t>(i)];
-        if (i == index || (oid != 0 && Object::GetObject(oid) == nullptr))
-            ring.RemoveAt(i, 1);
-    }
-}
-
 void Atom3d::CreateChain(Object* parent, int n, OrdCollection& atoms, OrdCollection& bonds)
 {
-    atoms.RemoveAll();
-    bonds.RemoveAll();
-    if (parent == nullptr)
+    if (!AddCarbonAtoms(parent, n, atoms, bonds))
         return;
-    for (int i = 0; i < n; ++i)
-        atoms.Add(new Atom3d(parent, "C")); // owned by the parent node
     for (int i = 1; i < n; ++i) {
         Atom3d* a = static_cast<Atom3d*>(atoms.GetAt(i - 1));
         bonds.Add(a->MakeBond(static_cast<Atom3d*>(atoms.GetAt(i)), Bond::Single));
@@ -161,18 +99,13 @@ void Atom3d::CreateChain(Object* parent, int n, double L, const Point3d& origin,
             p.SetY(-p.GetY());
     }
     const Matrix4x4 rotation = BuildOrientation(Point3d::iVector, direction);
-    for (int i = 0; i < atoms.GetSize() && i < static_cast<int>(points.size()); ++i)
-        static_cast<Geometric*>(atoms.GetAt(i))->SetXYZ(points[static_cast<std::size_t>(i)] * rotation + origin);
+    PlaceBuiltAtoms(atoms, points, rotation, origin);
 }
 
 void Atom3d::CreateRing(Object* parent, int n, bool aromatic, OrdCollection& atoms, OrdCollection& bonds)
 {
-    atoms.RemoveAll();
-    bonds.RemoveAll();
-    if (parent == nullptr)
+    if (!AddCarbonAtoms(parent, n, atoms, bonds))
         return;
-    for (int i = 0; i < n; ++i)
-        atoms.Add(new Atom3d(parent, "C")); // owned by the parent node
     // A ring of one atom has no bond, and one of two atoms a single bond.
     const int closures = n >= 3 ? n : n - 1;
     for (int i = 0; i < closures; ++i) {
@@ -192,8 +125,7 @@ void Atom3d::CreateRing(Object* parent, int n, double L, const Point3d& centre, 
     Point3d::Array points;
     GetRingCoords(L, n, points);
     const Matrix4x4 rotation = BuildOrientation(Point3d::kVector, normal);
-    for (int i = 0; i < atoms.GetSize() && i < static_cast<int>(points.size()); ++i)
-        static_cast<Geometric*>(atoms.GetAt(i))->SetXYZ(points[static_cast<std::size_t>(i)] * rotation + centre);
+    PlaceBuiltAtoms(atoms, points, rotation, centre);
 }
 
 void Atom3d::GetChainCoords(double L, int n, Point3d::Array& points)

@@ -1,11 +1,13 @@
 // Joining pieces of structure: Bondable::Fuse merges one object into another, Bond::FuseFragment
 // lays a fragment's bond on this bond and merges what then coincides, Bond::FuseRing places a
-// ring template on this bond away from its substituents.
+// ring template on this bond away from its substituents, Atom3d::FuseRing fits a prepared ring
+// onto an atom.
 #include "datamodel/structure/Bond.h"
 
 #include "core/Matrix4x4.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/Atom.h"
+#include "datamodel/structure/Atom3d.h"
 #include "datamodel/structure/Bondable.h"
 #include "datamodel/structure/ElementFactory.h"
 
@@ -94,8 +96,9 @@ const Object* ReferenceNeighbor(const Bondable* end, const Bondable* otherEnd, c
 }
 
 // Merges a fused atom into its survivor the way the ring and chain fusing does: the survivor
-// may take its element, loses its hydrogens first when it had any and gets them back after.
-void MergeFusedAtom(Atom* survivor, Atom* merged, bool takeElement)
+// may take its element, loses its hydrogens first when it had any and gets them back after;
+// a survivor that is rehybridized is so before its hydrogens are counted again.
+void MergeFusedAtom(Atom* survivor, Atom* merged, bool takeElement, bool rehybridize = false)
 {
     const bool hadHydrogens = survivor->GetNumHydrogens() != 0;
     if (takeElement)
@@ -103,8 +106,18 @@ void MergeFusedAtom(Atom* survivor, Atom* merged, bool takeElement)
     if (hadHydrogens)
         survivor->RemoveHydrogens(Atom::HydrogenSet(2));
     survivor->Fuse(merged);
+    if (rehybridize)
+        survivor->SetHybridization(Atom::HybridizationType(12));
     if (hadHydrogens)
         survivor->UpdateHydrogens(Atom::HydrogenSet(2), true);
+}
+
+// The first atom that `atom` overlaps within the tolerance, if any.
+Atom* FirstOverlap(Atom* atom, float tolerance)
+{
+    OrdCollection overlaps;
+    atom->FindOverlaps(tolerance, overlaps);
+    return overlaps.GetSize() > 0 ? AsFusingAtom(overlaps.GetAt(0)) : nullptr;
 }
 
 } // namespace
@@ -228,19 +241,8 @@ void Bond::FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragment
         Atom* atom = AsFusingAtom(Object::GetObject(oids[i]));
         if (atom == nullptr || atom->GetAtomicNumber() == 1)
             continue;
-        OrdCollection overlaps;
-        atom->FindOverlaps(tolerance, overlaps);
-        Atom* O = overlaps.GetSize() > 0 ? AsFusingAtom(overlaps.GetAt(0)) : nullptr;
-        if (O == nullptr)
-            continue;
-        const bool hadHydrogens = O->GetNumHydrogens() != 0;
-        O->ChangeElement(atom->GetElementSymbol());
-        if (hadHydrogens)
-            O->RemoveHydrogens(Atom::HydrogenSet(2));
-        O->Fuse(atom);
-        O->SetHybridization(Atom::HybridizationType(12));
-        if (hadHydrogens)
-            O->UpdateHydrogens(Atom::HydrogenSet(2), true);
+        if (Atom* O = FirstOverlap(atom, tolerance))
+            MergeFusedAtom(O, atom, true, true);
     }
 
     if (restoreHydrogens) {
@@ -346,19 +348,11 @@ void Bond::FuseRing(OrdCollection& ring, float tolerance, int firstIndex, int se
         Atom* atom = AsFusingAtom(Object::GetObject(oids[static_cast<std::size_t>(k)]));
         if (atom == nullptr)
             continue;
-        OrdCollection overlaps;
-        atom->FindOverlaps(tolerance, overlaps);
-        Atom* O = overlaps.GetSize() > 0 ? AsFusingAtom(overlaps.GetAt(0)) : nullptr;
+        Atom* O = FirstOverlap(atom, tolerance);
         if (O == nullptr)
             continue;
-        const bool hadHydrogens = O->GetNumHydrogens() != 0;
-        if (hadHydrogens)
-            O->RemoveHydrogens(Atom::HydrogenSet(2));
-        O->Fuse(atom);
-        O->SetHybridization(Atom::HybridizationType(12));
+        MergeFusedAtom(O, atom, false, true);
         merged[static_cast<std::size_t>(k)] = true;
-        if (hadHydrogens)
-            O->UpdateHydrogens(Atom::HydrogenSet(2), true);
     }
 
     // The collection keeps the ring atoms that were not merged and still exist, in order.
@@ -369,6 +363,71 @@ void Bond::FuseRing(OrdCollection& ring, float tolerance, int firstIndex, int se
     }
 
     SetType(std::max(bondType, ringType));
+}
+
+void Atom3d::FuseRing(OrdCollection& ring, int index)
+{
+    const int n = ring.GetSize();
+    if (index < 0 || index >= n)
+        return;
+    Object* fused = ring.GetAt(index);
+    if (fused == nullptr || fused == this || !fused->IsA(Atom::classType))
+        return;
+    Atom* R = static_cast<Atom*>(fused);
+    const Point3d P = GetXYZ();
+    const Point3d Rp = R->GetXYZ();
+    const Point3d next = FusingPositionOf(ring.GetAt((index + 1) % n));
+    const Point3d previous = FusingPositionOf(ring.GetAt((index + n - 1) % n));
+
+    Point3d::Array molecule, template_;
+    if (GetNumAttached() == 1) {
+        const Point3d w = Normalize(P - FusingPositionOf(GetAttached(0)));
+        const Point3d s = Normalize(Normalize(previous - Rp) + Normalize(next - Rp));
+        molecule = {P, P + w};
+        template_ = {Rp, Rp + s};
+    } else if (GetNumAttached() >= 2) {
+        const Point3d ua = Normalize(FusingPositionOf(GetAttached(0)) - P);
+        const Point3d ub = Normalize(FusingPositionOf(GetAttached(1)) - P);
+        const Point3d m = Normalize(ua + ub);
+        const Point3d c1 = m.Cross(ua);
+        const Point3d c2 = m.Cross(c1);
+        const Point3d ra = Normalize(next - Rp);
+        const Point3d rb = Normalize(previous - Rp);
+        const Point3d rs = -Normalize(ra + rb);
+        const Point3d rc = rs.Cross(ra);
+        molecule = {P, P + m, P + c2};
+        template_ = {Rp, Rp + rs, Rp + rc};
+    }
+
+    Point3d::Array positions(static_cast<std::size_t>(n));
+    std::vector<uint32_t> oids(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const Object* o = ring.GetAt(i);
+        if (o != nullptr && o->IsA(Geometric::classType)) {
+            positions[static_cast<std::size_t>(i)] = FusingPositionOf(o);
+            oids[static_cast<std::size_t>(i)] = o->GetOID();
+        }
+    }
+    if (!molecule.empty())
+        RMSBestFit(template_, molecule, positions);
+
+    const uint32_t fusedOid = R->GetOID();
+    for (int i = 0; i < n; ++i) {
+        Object* o = Object::GetObject(oids[static_cast<std::size_t>(i)]);
+        if (o == nullptr)
+            continue;
+        static_cast<Geometric*>(o)->SetXYZ(positions[static_cast<std::size_t>(i)]);
+        o->SetDisplayStyle(GetDisplayStyle());
+        if (i == index && oids[static_cast<std::size_t>(i)] == fusedOid)
+            MergeFusedAtom(this, R, true);
+    }
+
+    // The fused atom's entry goes, and those of any ring atom deleted on the way.
+    for (int i = n - 1; i >= 0; --i) {
+        const uint32_t oid = oids[static_cast<std::size_t>(i)];
+        if (i == index || (oid != 0 && Object::GetObject(oid) == nullptr))
+            ring.RemoveAt(i, 1);
+    }
 }
 
 } // namespace Halcyne

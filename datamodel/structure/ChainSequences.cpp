@@ -95,6 +95,34 @@ ObjectProperty SequenceProperty(const Object* sequence, const SequenceKind& kind
     return sequence->Object::GetPropertyAsObjectProperty(name);
 }
 
+int SequenceProperties(const Object* sequence, const SequenceKind& kind, ObjectPropertyArray& properties)
+{
+    sequence->Object::GetProperties(properties);
+    properties.push_back(sequence->GetPropertyAsObjectProperty(kind.countName));
+    properties.push_back(sequence->GetPropertyAsObjectProperty(kSequenceName));
+    return static_cast<int>(properties.size());
+}
+
+template <typename Sequence>
+std::string SequencePropertyText(const Sequence* sequence, const SequenceKind& kind, const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, kSequenceName))
+        return sequence->GetSequence();
+    if (PropertyNameIs(name, kind.countName))
+        return FormatText("%d", sequence->GetNumberOfResidues());
+    return sequence->Object::GetPropertyAsString(name);
+}
+
+// The sequence is read from the molecule and cannot be set.
+bool SetSequencePropertyFromString(Object* sequence, const std::string& name, const std::string& value)
+{
+    if (name.empty() || PropertyNameIs(name, kSequenceName))
+        return false;
+    return sequence->Object::SetPropertyFromString(name, value);
+}
+
 }  // namespace
 
 ProteinSequence::ProteinSequence() = default;
@@ -143,29 +171,17 @@ ObjectProperty ProteinSequence::GetPropertyAsObjectProperty(const std::string& n
 
 int ProteinSequence::GetProperties(ObjectPropertyArray& properties) const
 {
-    Object::GetProperties(properties);
-    const auto kind = ProteinKind();
-    properties.push_back(GetPropertyAsObjectProperty(kind.countName));
-    properties.push_back(GetPropertyAsObjectProperty(kSequenceName));
-    return static_cast<int>(properties.size());
+    return SequenceProperties(this, ProteinKind(), properties);
 }
 
 std::string ProteinSequence::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, kSequenceName))
-        return GetSequence();
-    if (PropertyNameIs(name, ProteinKind().countName))
-        return FormatText("%d", GetNumberOfResidues());
-    return Object::GetPropertyAsString(name);
+    return SequencePropertyText(this, ProteinKind(), name);
 }
 
 bool ProteinSequence::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty() || PropertyNameIs(name, kSequenceName))
-        return false;
-    return Object::SetPropertyFromString(name, value);
+    return SetSequencePropertyFromString(this, name, value);
 }
 
 DNASequence::DNASequence() = default;
@@ -198,29 +214,17 @@ ObjectProperty DNASequence::GetPropertyAsObjectProperty(const std::string& name)
 
 int DNASequence::GetProperties(ObjectPropertyArray& properties) const
 {
-    Object::GetProperties(properties);
-    const auto kind = NucleicKind();
-    properties.push_back(GetPropertyAsObjectProperty(kind.countName));
-    properties.push_back(GetPropertyAsObjectProperty(kSequenceName));
-    return static_cast<int>(properties.size());
+    return SequenceProperties(this, NucleicKind(), properties);
 }
 
 std::string DNASequence::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, kSequenceName))
-        return GetSequence();
-    if (PropertyNameIs(name, NucleicKind().countName))
-        return FormatText("%d", GetNumberOfResidues());
-    return Object::GetPropertyAsString(name);
+    return SequencePropertyText(this, NucleicKind(), name);
 }
 
 bool DNASequence::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty() || PropertyNameIs(name, kSequenceName))
-        return false;
-    return Object::SetPropertyFromString(name, value);
+    return SetSequencePropertyFromString(this, name, value);
 }
 
 }  // namespace Halcyne

@@ -96,6 +96,21 @@ std::string MoleculeTrimTrailing(std::string text, const char* characters)
     return text;
 }
 
+// The weight of the atoms and of the hydrogens they still lack, summed in the precision of
+// the element's own value (float weights, double exact masses).
+template <typename W>
+W MoleculeWeight(const Object* root, W (Element::*weightOf)() const)
+{
+    W weight = 0;
+    int implicitHydrogens = 0;
+    for (const Atom3d* atom : MoleculeAtoms(root)) {
+        if (const Element* element = atom->GetElement())
+            weight += (element->*weightOf)();
+        implicitHydrogens += atom->GetNumHydrogensToAdd();
+    }
+    return weight + static_cast<W>(implicitHydrogens) * (MoleculeElementOf(1)->*weightOf)();
+}
+
 } // namespace
 
 Molecule::Molecule() = default;
@@ -172,29 +187,9 @@ std::string Molecule::CalculateComposition() const
     return MoleculeTrimTrailing(composition, ", ");
 }
 
-float Molecule::CalculateMolWeight() const
-{
-    float weight = 0;
-    int implicitHydrogens = 0;
-    for (const Atom3d* atom : MoleculeAtoms(this)) {
-        if (const Element* element = atom->GetElement())
-            weight += element->GetAtomicWeight();
-        implicitHydrogens += atom->GetNumHydrogensToAdd();
-    }
-    return weight + static_cast<float>(implicitHydrogens) * MoleculeElementOf(1)->GetAtomicWeight();
-}
+float Molecule::CalculateMolWeight() const { return MoleculeWeight(this, &Element::GetAtomicWeight); }
 
-double Molecule::CalculateExactWeight() const
-{
-    double weight = 0;
-    int implicitHydrogens = 0;
-    for (const Atom3d* atom : MoleculeAtoms(this)) {
-        if (const Element* element = atom->GetElement())
-            weight += element->GetExactMass();
-        implicitHydrogens += atom->GetNumHydrogensToAdd();
-    }
-    return weight + implicitHydrogens * MoleculeElementOf(1)->GetExactMass();
-}
+double Molecule::CalculateExactWeight() const { return MoleculeWeight(this, &Element::GetExactMass); }
 
 double Molecule::CalculateFastVolume() const
 {

@@ -16,6 +16,18 @@ HALCYNE_IMPLEMENT_CLASS(Monomer, SubUnit)
 namespace {
 const char* const kBackboneKey = "_Backbone";
 const char* const kMonomerWeight = "Monomer Weight";
+
+// Calls visit on each child atom that carries the backbone mark, in child order.
+template <typename Visit>
+void ForEachBackboneAtom(const Object* monomer, Visit visit)
+{
+    ChildIterator children(monomer, Atom::classType);
+    while (Object* child = children.GetNext()) {
+        int32_t value = 0;
+        if (child->GetProperty(kBackboneKey, value))
+            visit(child);
+    }
+}
 }  // namespace
 
 Monomer::Monomer() = default;
@@ -40,26 +52,17 @@ void Monomer::AssignBackboneAtoms(const OrdCollection& atoms)
 int Monomer::GetBackboneAtoms(OrdCollection& atoms) const
 {
     int added = 0;
-    ChildIterator children(this, Atom::classType);
-    while (Object* child = children.GetNext()) {
-        int32_t value = 0;
-        if (child->GetProperty(kBackboneKey, value)) {
-            atoms.Add(child);
-            ++added;
-        }
-    }
+    ForEachBackboneAtom(this, [&](Object* atom) {
+        atoms.Add(atom);
+        ++added;
+    });
     return added;
 }
 
 int Monomer::GetNumberBackboneAtoms() const
 {
     int count = 0;
-    ChildIterator children(this, Atom::classType);
-    while (Object* child = children.GetNext()) {
-        int32_t value = 0;
-        if (child->GetProperty(kBackboneKey, value))
-            ++count;
-    }
+    ForEachBackboneAtom(this, [&](Object*) { ++count; });
     return count;
 }
 

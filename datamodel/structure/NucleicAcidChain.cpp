@@ -255,48 +255,44 @@ void NucleicAcidChain::DisplayNARings(DisplayList3D& list, RepresentationType)
     }
 }
 
-void NucleicAcidChain::CollectBackbonePoints(Point3d::Array& points, ColorArray& colors, OIDArray& ids) const
+NucleicAcidChain::BackbonePath NucleicAcidChain::CollectBackbonePath() const
 {
+    BackbonePath path;
     ChildIterator children(this, NucleicAcid::classType);
     while (Object* child = children.GetNext()) {
         const auto* nucleotide = static_cast<const NucleicAcid*>(child);
         if (const Atom3d* c3 = nucleotide->GetC3Prime()) {
-            points.push_back(c3->GetXYZ());
-            colors.push_back(nucleotide->IsSelected() ? Color::Selected() : Color::White());
-            ids.push_back(nucleotide->GetOID());
+            path.points.push_back(c3->GetXYZ());
+            path.colors.push_back(nucleotide->IsSelected() ? Color::Selected() : Color::White());
+            path.ids.push_back(nucleotide->GetOID());
         }
     }
+    return path;
 }
 
 void NucleicAcidChain::DisplayDNATubes(DisplayList3D& list, RepresentationType)
 {
-    Point3d::Array points;
-    ColorArray colors;
-    OIDArray ids;
-    CollectBackbonePoints(points, colors, ids);
-    const int k = static_cast<int>(points.size());
+    BackbonePath path = CollectBackbonePath();
+    const int k = static_cast<int>(path.points.size());
     if (k < 2)
         return;
     if (list.GetRenderMode() == DisplayList3D::Normal) {
         const int q = TubeTessellation(GetDisplayQuality());
-        DisplaySplineTube(points, colors, k, nullptr, nullptr, q, q, GetTubeRadius(), kTubeTangentScale, 0, GetOID(),
-                          ids, list);
+        DisplaySplineTube(path.points, path.colors, k, nullptr, nullptr, q, q, GetTubeRadius(), kTubeTangentScale, 0,
+                          GetOID(), path.ids, list);
     } else if (list.GetRenderMode() == DisplayList3D::Fast) {
         for (int i = 0; i + 1 < k; ++i)
-            list.Add(LinePrimitive(points[i], points[i + 1], colors[i], 3, ids[i]));
+            list.Add(LinePrimitive(path.points[i], path.points[i + 1], path.colors[i], 3, path.ids[i]));
     }
 }
 
 void NucleicAcidChain::DisplayDNAArrows(DisplayList3D& list, RepresentationType)
 {
-    Point3d::Array points;
-    ColorArray colors;
-    OIDArray ids;
-    CollectBackbonePoints(points, colors, ids);
-    const int k = static_cast<int>(points.size());
+    BackbonePath path = CollectBackbonePath();
+    const int k = static_cast<int>(path.points.size());
     if (k < 2)
         return;
-    DisplayMultiColorArrow(points, k, 6.0, 2.2, 1.1, 0.4, 5, 0, colors, GetOID(), ids, list);
+    DisplayMultiColorArrow(path.points, k, 6.0, 2.2, 1.1, 0.4, 5, 0, path.colors, GetOID(), path.ids, list);
 }
 
 }  // namespace Halcyne

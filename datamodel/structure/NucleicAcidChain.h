@@ -6,6 +6,7 @@
 
 #include "core/ColorArray.h"
 #include "core/OIDArray.h"
+#include "core/Point3d.h"
 #include "datamodel/structure/Chain.h"
 
 namespace Halcyne {
@@ -66,7 +67,12 @@ private:
 
     void DisplayStyle(DisplayList3D& list, RepresentationType representation);
     // The C3' positions with their colours and identifiers, for tube and arrow.
-    void CollectBackbonePoints(Point3d::Array& points, ColorArray& colors, OIDArray& ids) const;
+    struct BackbonePath {
+        Point3d::Array points;
+        ColorArray colors;
+        OIDArray ids;
+    };
+    BackbonePath CollectBackbonePath() const;
 
     std::string m_colorScheme;
     float m_tubeRadius = 0.7f;

@@ -36,6 +36,29 @@ bool IsLiveMemberOid(uint32_t oid)
     return oid != 0 && Base::GetObject(oid) != nullptr;
 }
 
+// The member at an index while it lives, else null.
+template <typename Members>
+auto LiveMemberAt(const Members& members, int index) -> decltype(members[0].object)
+{
+    if (index < 0 || index >= static_cast<int>(members.size()))
+        return nullptr;
+    const auto& member = members[static_cast<std::size_t>(index)];
+    return IsLiveMemberOid(member.oid) ? member.object : nullptr;
+}
+
+// A member's index, or -1 when the node is not (or is no longer) the member listed there.
+template <typename Members>
+int MemberIndexOf(const Members& members, const std::unordered_map<const TreeNode*, int>& indices,
+                  const TreeNode* node)
+{
+    if (node == nullptr)
+        return -1;
+    const auto found = indices.find(node);
+    if (found == indices.end() || members[static_cast<std::size_t>(found->second)].oid != node->GetOID())
+        return -1;
+    return found->second;
+}
+
 // The reference's descendants in pre-order (children in order), the reference itself excluded.
 template <typename Visit>
 void ForEachReferenceDescendant(TreeNode* top, Visit visit)
@@ -208,22 +231,14 @@ Atom* ReferenceRecord::GetAtom(int index)
 {
     if (m_dirty)
         BuildLists();
-    if (index < 0 || index >= static_cast<int>(m_atoms.size()))
-        return nullptr;
-    const Member<Atom>& atom = m_atoms[static_cast<std::size_t>(index)];
-    return IsLiveMemberOid(atom.oid) ? atom.object : nullptr;
+    return LiveMemberAt(m_atoms, index);
 }
 
 int ReferenceRecord::GetAtomIndex(const TreeNode* atom)
 {
     if (m_dirty)
         BuildLists();
-    if (atom == nullptr)
-        return -1;
-    const auto found = m_atomIndex.find(atom);
-    if (found == m_atomIndex.end() || m_atoms[static_cast<std::size_t>(found->second)].oid != atom->GetOID())
-        return -1;
-    return found->second;
+    return MemberIndexOf(m_atoms, m_atomIndex, atom);
 }
 
 int ReferenceRecord::GetBondCount()
@@ -237,22 +252,14 @@ Bond* ReferenceRecord::GetBond(int index)
 {
     if (m_dirty)
         BuildLists();
-    if (index < 0 || index >= static_cast<int>(m_bonds.size()))
-        return nullptr;
-    const Member<Bond>& bond = m_bonds[static_cast<std::size_t>(index)];
-    return IsLiveMemberOid(bond.oid) ? bond.object : nullptr;
+    return LiveMemberAt(m_bonds, index);
 }
 
 int ReferenceRecord::GetBondIndex(const TreeNode* bond)
 {
     if (m_dirty)
         BuildLists();
-    if (bond == nullptr)
-        return -1;
-    const auto found = m_bondIndex.find(bond);
-    if (found == m_bondIndex.end() || m_bonds[static_cast<std::size_t>(found->second)].oid != bond->GetOID())
-        return -1;
-    return found->second;
+    return MemberIndexOf(m_bonds, m_bondIndex, bond);
 }
 
 // Moving atoms
