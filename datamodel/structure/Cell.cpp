@@ -494,21 +494,13 @@ void SerializeSymmetry(S& symmetry, CArchive& ar)
         symmetry.Serialize(ar);
 }
 
-int CellKeyIndex(const std::string& name)
-{
-    for (int i = 0; i < static_cast<int>(std::size(kCellKeys)); ++i)
-        if (EqualsNoCase(name, kCellKeys[i]))
-            return i;
-    return -1;
-}
-
 } // namespace
 
 void Cell::GetSetObjectProperties(PropertyArchive& archive)
 {
     const PropertyArchive::MethodType method = archive.GetMethodType();
     if (method == PropertyArchive::LoadProperty) {
-        const int key = CellKeyIndex(archive.GetPropertyName());
+        const int key = IndexNoCase(archive.GetPropertyName(), kCellKeys);
         switch (key) {
         case 0:
             archive.GetValue(m_specialPositionTol);

@@ -2,10 +2,9 @@
 #include "datamodel/structure/Trajectory.h"
 
 #include "datamodel/object/BaseCollection.h"
-#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Event.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OrdCollection.h"
-#include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/TrajectoryFrame.h"
 
@@ -270,14 +269,9 @@ void Trajectory::GetSetObjectProperties(PropertyArchive& archive)
         break;
     case PropertyArchive::StoreProperties: {
         m_frames.Prune();
-        archive.WritePropertyName(cls, trajectoryFrameListKey, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_frames.Frames().size()), archive.GetArchive());
-        for (TrajectoryFrame* frame : m_frames.Frames()) {
-            archive.WritePropertyName(cls, trajectoryFrameListKey, false);
-            PropertyStorageObject(frame).Serialize(cls, trajectoryFrameListKey, archive);
-        }
-        archive.WritePropertyName(cls, trajectoryFrameIndexKey, false);
-        PropertyStorageObject(GetIndexedFrame()).Serialize(cls, trajectoryFrameIndexKey, archive);
+        StoreArrayProperty(archive, cls, trajectoryFrameListKey, m_frames.Frames(),
+                           [](TrajectoryFrame* frame) { return PropertyStorageObject(frame); });
+        StoreProperty(archive, cls, trajectoryFrameIndexKey, PropertyStorageObject(GetIndexedFrame()));
         break;
     }
     case PropertyArchive::CountProperties:
