@@ -4,10 +4,9 @@
 #include "core/DisplayList3D.h"
 #include "core/LinePrimitives.h"
 #include "datamodel/object/BaseCollection.h"
-#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Event.h"
 #include "datamodel/object/Geometric.h"
-#include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/Conformation.h"
 #include "platform/Archive.h"
@@ -30,13 +29,6 @@ const char* const animationActiveFrameKey = "Active Frame";
 Object* AsAnimationFrame(Base* base)
 {
     return base != nullptr && base->IsA(Object::classType) ? static_cast<Object*>(base) : nullptr;
-}
-
-void StoreAnimationReference(PropertyArchive& archive, const std::string& cls, const char* name, Object* object)
-{
-    archive.WritePropertyName(cls, name, false);
-    PropertyStorageObject payload(object);
-    payload.Serialize(cls, name, archive);
 }
 
 } // namespace
@@ -190,35 +182,28 @@ void Animation::ActivateFrame(Object* frame)
 
 bool Animation::ActivateFirstFrame()
 {
-    DeactivateIndexedFrame();
-    if (!m_frames.IndexFirst())
-        return false;
-    ActivateIndexedFrame();
-    return true;
+    return ActivateStep(&FrameList<Object>::IndexFirst);
 }
 
 bool Animation::ActivateLastFrame()
 {
-    DeactivateIndexedFrame();
-    if (!m_frames.IndexLast())
-        return false;
-    ActivateIndexedFrame();
-    return true;
+    return ActivateStep(&FrameList<Object>::IndexLast);
 }
 
 bool Animation::ActivateNextFrame()
 {
-    DeactivateIndexedFrame();
-    if (!m_frames.IndexNext())
-        return false;
-    ActivateIndexedFrame();
-    return true;
+    return ActivateStep(&FrameList<Object>::IndexNext);
 }
 
 bool Animation::ActivatePreviousFrame()
 {
+    return ActivateStep(&FrameList<Object>::IndexPrevious);
+}
+
+bool Animation::ActivateStep(bool (FrameList<Object>::*step)())
+{
     DeactivateIndexedFrame();
-    if (!m_frames.IndexPrevious())
+    if (!(m_frames.*step)())
         return false;
     ActivateIndexedFrame();
     return true;
@@ -551,12 +536,10 @@ void Animation::GetSetObjectProperties(PropertyArchive& archive)
     switch (method) {
     case PropertyArchive::StoreProperties: {
         PruneDeadFrames();
-        archive.WritePropertyName(cls, animationFrameListKey, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_frames.Frames().size()), archive.GetArchive());
-        for (Object* frame : m_frames.Frames())
-            StoreAnimationReference(archive, cls, animationFrameListKey, frame);
-        StoreAnimationReference(archive, cls, animationFrameIndexKey, GetIndexedFrame());
-        StoreAnimationReference(archive, cls, animationActiveFrameKey, GetActiveFrame());
+        StoreArrayProperty(archive, cls, animationFrameListKey, m_frames.Frames(),
+                           [](Object* frame) { return PropertyStorageObject(frame); });
+        StoreProperty(archive, cls, animationFrameIndexKey, PropertyStorageObject(GetIndexedFrame()));
+        StoreProperty(archive, cls, animationActiveFrameKey, PropertyStorageObject(GetActiveFrame()));
         break;
     }
     case PropertyArchive::CountProperties:
