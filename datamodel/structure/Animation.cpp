@@ -56,11 +56,9 @@ Animation::Animation(const Animation& other)
       m_selectionOverride(other.m_selectionOverride)
 {
     const Object* current = other.GetIndexedFrame();
-    for (const auto& entry : other.m_frames.Frames()) {
-        if (!entry.IsLive())
-            continue;
-        AddFrameEvents(entry.frame);
-        m_frames.Append(entry.frame);
+    for (Object* frame : other.m_frames.LiveFrames()) {
+        AddFrameEvents(frame);
+        m_frames.Append(frame);
     }
     m_frames.SetCurrent(m_frames.Find(current));
     if (other.IsActiveFrameLive())
@@ -482,10 +480,7 @@ void Animation::DeepenShallowCopy()
 {
     Object::DeepenShallowCopy();
     // The frames of the animation copied: its own copies were registered on them.
-    std::vector<Object*> sources;
-    for (const auto& entry : m_frames.Frames())
-        if (entry.IsLive())
-            sources.push_back(entry.frame);
+    const std::vector<Object*> sources = m_frames.LiveFrames();
     Object* sourceActive = GetActiveFrame();
     Object* sourceCurrent = GetIndexedFrame();
     for (Object* frame : sources)
@@ -573,10 +568,7 @@ void Animation::FinishLoading(unsigned schema)
 void Animation::FinishLoadedFrames()
 {
     Object* current = GetIndexedFrame();
-    std::vector<Object*> loaded;
-    for (const auto& entry : m_frames.Frames())
-        if (entry.IsLive())
-            loaded.push_back(entry.frame);
+    const std::vector<Object*> loaded = m_frames.LiveFrames();
     ForgetAllFrames();
     const TreeNode* root = GetRoot();
     for (Object* frame : loaded) {

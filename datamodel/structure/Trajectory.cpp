@@ -106,17 +106,15 @@ void Trajectory::AddFrameList(const BaseCollection& frames)
 void Trajectory::CopyFrameList(const Trajectory& other)
 {
     RemoveAllFrames();
-    for (const auto& entry : other.m_frames.Frames())
-        if (entry.IsLive())
-            AddFrame(entry.frame);
+    for (TrajectoryFrame* frame : other.m_frames.LiveFrames())
+        AddFrame(frame);
     SetIndexedFrame(other.GetIndexedFrame());
 }
 
 void Trajectory::RemoveAllFrames()
 {
     m_frames.Prune();
-    std::vector<TrajectoryFrame*> frames(m_frames.Frames().begin(), m_frames.Frames().end());
-    for (TrajectoryFrame* frame : frames)
+    for (TrajectoryFrame* frame : m_frames.LiveFrames())
         RemoveFrame(frame);
 }
 
@@ -221,16 +219,14 @@ void Trajectory::DeepenShallowCopy()
     const TreeNode* copyRoot = GetCopyRoot();
     OrdCollection frames;
     const TrajectoryFrame* currentCopy = nullptr;
-    for (const auto& entry : m_frames.Frames()) {
-        if (!entry.IsLive())
-            continue;
-        TrajectoryFrame* frame = entry.frame;
-        if (frame->HasAncestor(copyRoot)) {
-            frame = AsTrajectoryFrame(entry.frame->Copy());
+    for (TrajectoryFrame* source : m_frames.LiveFrames()) {
+        TrajectoryFrame* frame = source;
+        if (source->HasAncestor(copyRoot)) {
+            frame = AsTrajectoryFrame(source->Copy());
             if (frame == nullptr)
                 continue;
         }
-        if (entry.frame == current)
+        if (source == current)
             currentCopy = frame;
         frames.Add(frame);
     }
