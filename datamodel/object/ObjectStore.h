@@ -1,6 +1,6 @@
 // Helpers for the store and load passes of the property archive: a scalar property written
-// with its payload, an array property with its elements, a byte block made by an archive over a memory file, and the reading of
-// such a block with the outer archive's object schema.
+// with its payload, an array property with its elements, a byte block made by an archive over
+// a memory file, and the reading of such a block with the outer archive's object schema.
 #pragma once
 
 #include "datamodel/object/CompressionInteger.h"
