@@ -1,13 +1,15 @@
 // Helpers for the store and load passes of the property archive: a scalar property written
-// with its payload, a byte block made by an archive over a memory file, and the reading of
-// such a block with the outer archive's object schema.
+// with its payload, an array property with its elements, a byte block made by an archive over
+// a memory file, and the reading of such a block with the outer archive's object schema.
 #pragma once
 
+#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,18 @@ inline void StoreProperty(PropertyArchive& archive, const std::string& cls, cons
 {
     archive.WritePropertyName(cls, name, false);
     payload.Serialize(cls, name, archive);
+}
+
+// An array property: its name with the array flag, the element count, then each element under
+// the same name with the payload that payloadOf(element) gives.
+template <typename Range, typename PayloadOf>
+void StoreArrayProperty(PropertyArchive& archive, const std::string& cls, const std::string& name, const Range& elements,
+                        PayloadOf payloadOf)
+{
+    archive.WritePropertyName(cls, name, true);
+    CompressionInteger::Write(static_cast<int32_t>(std::size(elements)), archive.GetArchive());
+    for (const auto& element : elements)
+        StoreProperty(archive, cls, name, payloadOf(element));
 }
 
 // Blocks are a few bytes: small archive buffers keep writing and reading them cheap.

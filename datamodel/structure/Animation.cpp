@@ -4,10 +4,9 @@
 #include "core/DisplayList3D.h"
 #include "core/LinePrimitives.h"
 #include "datamodel/object/BaseCollection.h"
-#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Event.h"
 #include "datamodel/object/Geometric.h"
-#include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/Conformation.h"
 #include "platform/Archive.h"
@@ -30,13 +29,6 @@ const char* const animationActiveFrameKey = "Active Frame";
 Object* AsAnimationFrame(Base* base)
 {
     return base != nullptr && base->IsA(Object::classType) ? static_cast<Object*>(base) : nullptr;
-}
-
-void StoreAnimationReference(PropertyArchive& archive, const std::string& cls, const char* name, Object* object)
-{
-    archive.WritePropertyName(cls, name, false);
-    PropertyStorageObject payload(object);
-    payload.Serialize(cls, name, archive);
 }
 
 } // namespace
@@ -64,11 +56,9 @@ Animation::Animation(const Animation& other)
       m_selectionOverride(other.m_selectionOverride)
 {
     const Object* current = other.GetIndexedFrame();
-    for (const auto& entry : other.m_frames.Frames()) {
-        if (!entry.IsLive())
-            continue;
-        AddFrameEvents(entry.frame);
-        m_frames.Append(entry.frame);
+    for (Object* frame : other.m_frames.LiveFrames()) {
+        AddFrameEvents(frame);
+        m_frames.Append(frame);
     }
     m_frames.SetCurrent(m_frames.Find(current));
     if (other.IsActiveFrameLive())
@@ -190,35 +180,28 @@ void Animation::ActivateFrame(Object* frame)
 
 bool Animation::ActivateFirstFrame()
 {
-    DeactivateIndexedFrame();
-    if (!m_frames.IndexFirst())
-        return false;
-    ActivateIndexedFrame();
-    return true;
+    return ActivateStep(&FrameList<Object>::IndexFirst);
 }
 
 bool Animation::ActivateLastFrame()
 {
-    DeactivateIndexedFrame();
-    if (!m_frames.IndexLast())
-        return false;
-    ActivateIndexedFrame();
-    return true;
+    return ActivateStep(&FrameList<Object>::IndexLast);
 }
 
 bool Animation::ActivateNextFrame()
 {
-    DeactivateIndexedFrame();
-    if (!m_frames.IndexNext())
-        return false;
-    ActivateIndexedFrame();
-    return true;
+    return ActivateStep(&FrameList<Object>::IndexNext);
 }
 
 bool Animation::ActivatePreviousFrame()
 {
+    return ActivateStep(&FrameList<Object>::IndexPrevious);
+}
+
+bool Animation::ActivateStep(bool (FrameList<Object>::*step)())
+{
     DeactivateIndexedFrame();
-    if (!m_frames.IndexPrevious())
+    if (!(m_frames.*step)())
         return false;
     ActivateIndexedFrame();
     return true;
@@ -497,10 +480,7 @@ void Animation::DeepenShallowCopy()
 {
     Object::DeepenShallowCopy();
     // The frames of the animation copied: its own copies were registered on them.
-    std::vector<Object*> sources;
-    for (const auto& entry : m_frames.Frames())
-        if (entry.IsLive())
-            sources.push_back(entry.frame);
+    const std::vector<Object*> sources = m_frames.LiveFrames();
     Object* sourceActive = GetActiveFrame();
     Object* sourceCurrent = GetIndexedFrame();
     for (Object* frame : sources)
@@ -551,12 +531,10 @@ void Animation::GetSetObjectProperties(PropertyArchive& archive)
     switch (method) {
     case PropertyArchive::StoreProperties: {
         PruneDeadFrames();
-        archive.WritePropertyName(cls, animationFrameListKey, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_frames.Frames().size()), archive.GetArchive());
-        for (Object* frame : m_frames.Frames())
-            StoreAnimationReference(archive, cls, animationFrameListKey, frame);
-        StoreAnimationReference(archive, cls, animationFrameIndexKey, GetIndexedFrame());
-        StoreAnimationReference(archive, cls, animationActiveFrameKey, GetActiveFrame());
+        StoreArrayProperty(archive, cls, animationFrameListKey, m_frames.Frames(),
+                           [](Object* frame) { return PropertyStorageObject(frame); });
+        StoreProperty(archive, cls, animationFrameIndexKey, PropertyStorageObject(GetIndexedFrame()));
+        StoreProperty(archive, cls, animationActiveFrameKey, PropertyStorageObject(GetActiveFrame()));
         break;
     }
     case PropertyArchive::CountProperties:
@@ -590,10 +568,7 @@ void Animation::FinishLoading(unsigned schema)
 void Animation::FinishLoadedFrames()
 {
     Object* current = GetIndexedFrame();
-    std::vector<Object*> loaded;
-    for (const auto& entry : m_frames.Frames())
-        if (entry.IsLive())
-            loaded.push_back(entry.frame);
+    const std::vector<Object*> loaded = m_frames.LiveFrames();
     ForgetAllFrames();
     const TreeNode* root = GetRoot();
     for (Object* frame : loaded) {

@@ -66,6 +66,8 @@ protected:
     void ActivateFrame(Object* frame);
     void ActivateIndexedFrame();
     void DeactivateIndexedFrame();
+    // Hides the current frame, moves by step and shows the frame reached, if any.
+    bool ActivateStep(bool (FrameList<Object>::*step)());
     void ActivateSelectedFrame(Object* frame);
     void DeactivateSelectedFrame(Object* frame);
     void AddFrameEvents(TreeNode* frame);

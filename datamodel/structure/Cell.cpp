@@ -27,6 +27,26 @@ HALCYNE_IMPLEMENT_CLASS(Cell, Object)
 
 namespace {
 
+// The kinds of image that ReplicateAtomsExist and RemoveReplicateAtoms take: 0 any,
+// 1 symmetric, 2 periodic, 3 packed, 4 tiled.
+bool IsImageOfKind(const ReplicateAtom& image, int kind)
+{
+    switch (kind) {
+    case 0:
+        return true;
+    case 1:
+        return image.IsSymmetric();
+    case 2:
+        return image.IsPeriodic();
+    case 3:
+        return image.IsPeriodicPacked();
+    case 4:
+        return image.IsPeriodicTiled();
+    default:
+        return false;
+    }
+}
+
 // Deletes every bond of the images in the subtrees of the roots, each parent's bonds from its
 // last child on: image bonds sit together behind a large parent's other children, and a
 // deletion from the end moves none of them. Deleting the images afterwards finds no bonds.
@@ -318,35 +338,17 @@ bool Cell::ReplicateAtomsExist(int kind) const
     if (kind < 0 || kind > 4)
         return false;
     DescendentIterator it(this, ReplicateAtom::classType, false);
-    while (Object* o = it.GetNext()) {
-        const auto* image = static_cast<const ReplicateAtom*>(o);
-        switch (kind) {
-        case 0:
+    while (Object* o = it.GetNext())
+        if (IsImageOfKind(*static_cast<const ReplicateAtom*>(o), kind))
             return true;
-        case 1:
-            if (image->IsSymmetric())
-                return true;
-            break;
-        case 2:
-            if (image->IsPeriodic())
-                return true;
-            break;
-        case 3:
-            if (image->IsPeriodicPacked())
-                return true;
-            break;
-        case 4:
-            if (image->IsPeriodicTiled())
-                return true;
-            break;
-        }
-    }
     return false;
 }
 
 bool Cell::RemoveReplicateAtoms(int kind)
 {
     const bool onOwnAtoms = kind == 0 || kind == 1;
+    // Below the cell only packed and tiled images go themselves.
+    const bool imagesGo = kind == 3 || kind == 4;
     std::vector<uint32_t> oids;
     DescendentIterator it(this, onOwnAtoms ? Atom3d::classType : ReplicateAtom::classType, false);
     while (Object* o = it.GetNext())
@@ -361,12 +363,10 @@ bool Cell::RemoveReplicateAtoms(int kind)
         if (onOwnAtoms) {
             ChildIterator children(object, ReplicateAtom::classType, false);
             while (Object* c = children.GetNext())
-                if (kind == 0 || static_cast<ReplicateAtom*>(c)->IsSymmetric())
+                if (IsImageOfKind(*static_cast<ReplicateAtom*>(c), kind))
                     doomed.push_back(c);
-        } else {
-            const auto* image = static_cast<const ReplicateAtom*>(object);
-            if ((kind == 3 && image->IsPeriodicPacked()) || (kind == 4 && image->IsPeriodicTiled()))
-                doomed.push_back(object);
+        } else if (imagesGo && IsImageOfKind(*static_cast<const ReplicateAtom*>(object), kind)) {
+            doomed.push_back(object);
         }
     }
     DeleteBondsBelow(doomed);
@@ -382,12 +382,9 @@ bool Cell::RemoveReplicateAtoms(int kind)
             removed |= ReplicateAtom::RemoveAllSymmetryChildren(atom);
             if (kind == 0)
                 removed |= ReplicateAtom::RemoveAllPeriodicChildren(atom);
-        } else {
-            auto* image = static_cast<ReplicateAtom*>(object);
-            if ((kind == 3 && image->IsPeriodicPacked()) || (kind == 4 && image->IsPeriodicTiled())) {
-                delete image;
-                removed = true;
-            }
+        } else if (imagesGo && IsImageOfKind(*static_cast<ReplicateAtom*>(object), kind)) {
+            delete static_cast<ReplicateAtom*>(object);
+            removed = true;
         }
     }
     // A hint bit says that images of its kind exist: clear the kind's bits once they are gone.
@@ -494,21 +491,13 @@ void SerializeSymmetry(S& symmetry, CArchive& ar)
         symmetry.Serialize(ar);
 }
 
-int CellKeyIndex(const std::string& name)
-{
-    for (int i = 0; i < static_cast<int>(std::size(kCellKeys)); ++i)
-        if (EqualsNoCase(name, kCellKeys[i]))
-            return i;
-    return -1;
-}
-
 } // namespace
 
 void Cell::GetSetObjectProperties(PropertyArchive& archive)
 {
     const PropertyArchive::MethodType method = archive.GetMethodType();
     if (method == PropertyArchive::LoadProperty) {
-        const int key = CellKeyIndex(archive.GetPropertyName());
+        const int key = IndexNoCase(archive.GetPropertyName(), kCellKeys);
         switch (key) {
         case 0:
             archive.GetValue(m_specialPositionTol);

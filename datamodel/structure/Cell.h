@@ -141,6 +141,21 @@ protected:
 
     int GetOrientationValue() const { return m_orientation; }
     void SetOrientationValue(int orientation) { m_orientation = orientation; }
+    // The stored orientation, where a stored 0 reads as the derived cell's fallback when resolve
+    // is set.
+    int ResolveOrientation(bool resolve, int fallback) const
+    {
+        return m_orientation != 0 || !resolve ? m_orientation : fallback;
+    }
+    // Stores an orientation that the derived cell accepts; true when it differs from the stored
+    // one, and the derived cell's matrices are then to be remade.
+    bool ChangeOrientationValue(int orientation)
+    {
+        if (orientation == m_orientation)
+            return false;
+        m_orientation = orientation;
+        return true;
+    }
     // The matrices from a lattice matrix whose columns are the cell vectors.
     void SetMatricesFromColumns(Matrix3x3 columns);
 

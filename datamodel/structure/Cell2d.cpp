@@ -62,19 +62,14 @@ bool Cell2d::SetOrientation(int orientation)
 {
     if (orientation >= 14)
         return false;
-    if (orientation == GetOrientationValue())
-        return true;
-    SetOrientationValue(orientation);
-    MakeTransforms();
+    if (ChangeOrientationValue(orientation))
+        MakeTransforms();
     return true;
 }
 
 int Cell2d::GetOrientation(bool resolve) const
 {
-    const int stored = GetOrientationValue();
-    if (stored != 0)
-        return stored;
-    return resolve ? CellUtil::OrientationSurface : 0;
+    return ResolveOrientation(resolve, CellUtil::OrientationSurface);
 }
 
 bool Cell2d::SetGeometry(const float lengths[2], float theta)
@@ -120,22 +115,23 @@ void Cell2d::GetLengths(double* u, double* v) const
     *v = m_v;
 }
 
-bool Cell2d::SetU(double u)
+bool Cell2d::SetOneLength(double& slot, double value)
 {
-    if (!ValidSurfaceLength(u))
+    if (!ValidSurfaceLength(value))
         return false;
-    m_u = u;
+    slot = value;
     MakeTransforms();
     return true;
 }
 
+bool Cell2d::SetU(double u)
+{
+    return SetOneLength(m_u, u);
+}
+
 bool Cell2d::SetV(double v)
 {
-    if (!ValidSurfaceLength(v))
-        return false;
-    m_v = v;
-    MakeTransforms();
-    return true;
+    return SetOneLength(m_v, v);
 }
 
 bool Cell2d::SetTheta(double theta)

@@ -47,6 +47,8 @@ protected:
 
 private:
     void MakeTransforms();
+    // One length of SetU or SetV.
+    bool SetOneLength(double& slot, double value);
     // A loaded geometry that the setters would refuse gives way to the defaults.
     void ValidateLoadedGeometry();
 

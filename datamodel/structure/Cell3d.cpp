@@ -29,6 +29,13 @@ bool LengthAtLeastEpsilon(double x)
     return std::isfinite(x) && x >= kCell3dEpsilon;
 }
 
+// Only these orientations have a lattice matrix.
+bool HasLatticeMatrix(int orientation)
+{
+    return orientation == CellUtil::OrientationDefault || orientation == CellUtil::OrientationCAlongZ ||
+           orientation == CellUtil::OrientationAAlongX;
+}
+
 } // namespace
 
 // Construction ----------------------------------------------------------------------------------
@@ -150,23 +157,16 @@ void Cell3d::MakeTransforms()
 
 bool Cell3d::SetOrientation(int orientation)
 {
-    // Only these orientations have a lattice matrix.
-    if (orientation != CellUtil::OrientationDefault && orientation != CellUtil::OrientationCAlongZ &&
-        orientation != CellUtil::OrientationAAlongX)
+    if (!HasLatticeMatrix(orientation))
         return false;
-    if (orientation == GetOrientationValue())
-        return true;
-    SetOrientationValue(orientation);
-    MakeTransforms();
+    if (ChangeOrientationValue(orientation))
+        MakeTransforms();
     return true;
 }
 
 int Cell3d::GetOrientation(bool resolve) const
 {
-    const int stored = GetOrientationValue();
-    if (stored != 0)
-        return stored;
-    return resolve ? CellUtil::OrientationAAlongX : 0;
+    return ResolveOrientation(resolve, CellUtil::OrientationAAlongX);
 }
 
 bool Cell3d::SetGeometry(const float lengths[3], const float angles[3])
@@ -240,43 +240,29 @@ void Cell3d::GetLengths(double* a, double* b, double* c) const
     *a = m_length[0], *b = m_length[1], *c = m_length[2];
 }
 
-namespace {
-
-bool SetOneLength(double value, double& slot)
+bool Cell3d::SetOneLength(int axis, double value)
 {
     if (!LengthAtLeastEpsilon(value))
         return false;
-    slot = value;
-    return true;
-}
-
-} // namespace
-
-bool Cell3d::SetA(double a)
-{
-    if (!SetOneLength(a, m_length[0]))
-        return false;
+    m_length[axis] = value;
     MakeTransforms();
     SetDirty(true);
     return true;
+}
+
+bool Cell3d::SetA(double a)
+{
+    return SetOneLength(0, a);
 }
 
 bool Cell3d::SetB(double b)
 {
-    if (!SetOneLength(b, m_length[1]))
-        return false;
-    MakeTransforms();
-    SetDirty(true);
-    return true;
+    return SetOneLength(1, b);
 }
 
 bool Cell3d::SetC(double c)
 {
-    if (!SetOneLength(c, m_length[2]))
-        return false;
-    MakeTransforms();
-    SetDirty(true);
-    return true;
+    return SetOneLength(2, c);
 }
 
 bool Cell3d::SetAngles(const float angles[3])
@@ -375,22 +361,13 @@ namespace {
 const char* const kCellPropertyNames[7] = {"Length A",    "Length B",   "Length C",   "Angle Alpha",
                                            "Angle Beta", "Angle Gamma", "Space Group"};
 
-// The index of a cell property name, compared without regard to case; -1 for any other.
-int CellPropertyIndex(const std::string& name)
-{
-    for (int i = 0; i < 7; ++i)
-        if (EqualsNoCase(name, kCellPropertyNames[i]))
-            return i;
-    return -1;
-}
-
 } // namespace
 
 std::string Cell3d::GetPropertyAsString(const std::string& name) const
 {
     if (name.empty())
         return std::string();
-    const int index = CellPropertyIndex(name);
+    const int index = IndexNoCase(name, kCellPropertyNames);
     if (index < 0)
         return Cell::GetPropertyAsString(name);
     if (index < 3)
@@ -412,7 +389,7 @@ ObjectProperty Cell3d::GetPropertyAsObjectProperty(const std::string& name) cons
 {
     if (name.empty())
         return ObjectProperty();
-    const int index = CellPropertyIndex(name);
+    const int index = IndexNoCase(name, kCellPropertyNames);
     if (index < 0)
         return Cell::GetPropertyAsObjectProperty(name);
     return ObjectProperty(kCellPropertyNames[index], GetPropertyAsString(name), 1, ObjectProperty::Text);
@@ -428,7 +405,7 @@ int Cell3d::GetProperties(ObjectPropertyArray& properties) const
 
 bool Cell3d::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty() || CellPropertyIndex(name) >= 0)
+    if (name.empty() || IndexNoCase(name, kCellPropertyNames) >= 0)
         return false; // the cell's parameters are read-only here
     return Cell::SetPropertyFromString(name, value);
 }
@@ -440,21 +417,13 @@ namespace {
 const char* const kCell3dKeys[] = {"Cell3D PerDisplay", "Cell3D BuildInfo", "Cell3d Length 0", "Cell3d Length 1",
                                    "Cell3d Length 2",   "Cell3d Angle 0",   "Cell3d Angle 1",  "Cell3d Angle 2"};
 
-int Cell3dKeyIndex(const std::string& name)
-{
-    for (int i = 0; i < static_cast<int>(std::size(kCell3dKeys)); ++i)
-        if (EqualsNoCase(name, kCell3dKeys[i]))
-            return i;
-    return -1;
-}
-
 } // namespace
 
 void Cell3d::GetSetObjectProperties(PropertyArchive& archive)
 {
     const PropertyArchive::MethodType method = archive.GetMethodType();
     if (method == PropertyArchive::LoadProperty) {
-        const int key = Cell3dKeyIndex(archive.GetPropertyName());
+        const int key = IndexNoCase(archive.GetPropertyName(), kCell3dKeys);
         if (key < 0) {
             Cell::GetSetObjectProperties(archive);
         } else if (key == 0) {
@@ -503,11 +472,9 @@ void Cell3d::FinishLoading(unsigned schema)
 
 bool Cell3d::ValidLoadedGeometry() const
 {
-    const int orientation = GetOrientationValue();
     return LengthAtLeastEpsilon(m_length[0]) && LengthAtLeastEpsilon(m_length[1]) &&
            LengthAtLeastEpsilon(m_length[2]) && CheckAngles(m_angle[0], m_angle[1], m_angle[2]) &&
-           (orientation == CellUtil::OrientationDefault || orientation == CellUtil::OrientationCAlongZ ||
-            orientation == CellUtil::OrientationAAlongX);
+           HasLatticeMatrix(GetOrientationValue());
 }
 
 void Cell3d::FinishLoad()

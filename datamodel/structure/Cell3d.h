@@ -127,6 +127,8 @@ protected:
 
 private:
     void MakeTransforms();
+    // One length of SetA, SetB or SetC.
+    bool SetOneLength(int axis, double value);
     bool AdoptGeometry(const double angles[3], const double lengths[3]);
     bool AdoptVectors(const Point3d vectors[3]);
     void AttachTo(Object* parent);
@@ -145,6 +147,9 @@ private:
     Atom* DeriveSymmetryAtom(Atom* atom, int op, const Point3d& position);
     Atom* DerivePeriodicAtom(Atom* atom, LatticeOffset offset, bool* made = nullptr);
     Atom* DerivePeriodicAtom(Atom* atom, LatticeOffset offset, const Point3d& frac, bool* made = nullptr);
+    // Both forms above: a new image goes to position, or without one to its source's position
+    // moved by the offset.
+    Atom* FindOrMakePeriodicAtom(Atom* atom, LatticeOffset offset, const Point3d* position, bool* made);
     Atom* DerivePeriodicBondedAtom(Atom* atom, const LatticeOffset& offset, const Point3d& frac);
     static int NextPrime(int n);
     static bool IsPrime(int x);

@@ -440,35 +440,20 @@ bool Cell3d::DoProximityBonds(AtomDataArray& list)
 
 Atom* Cell3d::DerivePeriodicAtom(Atom* atom, LatticeOffset offset, bool* made)
 {
-    if (made != nullptr)
-        *made = false;
-    Atom* source = atom;
-    if (atom->IsPeriodic()) {
-        offset += atom->GetLatticeOffset();
-        source = dynamic_cast<Atom*>(atom->TreeNode::GetParent());
-        if (source == nullptr)
-            return nullptr;
-    }
-    if (!offset.IsPeriodic())
-        return source;
-    if (ReplicateAtom* found = m_images->FindReplicateAtom(source, source->GetSymmetryOperator(), offset))
-        return found;
-    auto image = std::make_unique<ReplicateAtom>();
-    if (!image->MakePeriodic(source, offset, this))
-        return nullptr;
-    ReplicateAtom* result = image.release();
-    m_images->Add(result);
-    if (made != nullptr)
-        *made = true;
-    return result;
+    return FindOrMakePeriodicAtom(atom, offset, nullptr, made);
 }
 
 Atom* Cell3d::DerivePeriodicAtom(Atom* atom, LatticeOffset offset, const Point3d& frac, bool* made)
 {
-    if (made != nullptr)
-        *made = false;
     // frac is the atom's own position: the image lies at frac moved by the offset asked for.
     const Point3d position = MovedByOffset(frac, offset) * GetFracToCart();
+    return FindOrMakePeriodicAtom(atom, offset, &position, made);
+}
+
+Atom* Cell3d::FindOrMakePeriodicAtom(Atom* atom, LatticeOffset offset, const Point3d* position, bool* made)
+{
+    if (made != nullptr)
+        *made = false;
     Atom* source = atom;
     if (atom->IsPeriodic()) {
         offset += atom->GetLatticeOffset();
@@ -481,7 +466,9 @@ Atom* Cell3d::DerivePeriodicAtom(Atom* atom, LatticeOffset offset, const Point3d
     if (ReplicateAtom* found = m_images->FindReplicateAtom(source, source->GetSymmetryOperator(), offset))
         return found;
     auto image = std::make_unique<ReplicateAtom>();
-    if (!image->MakePeriodic(source, offset, this, position))
+    const bool placed = position != nullptr ? image->MakePeriodic(source, offset, this, *position)
+                                            : image->MakePeriodic(source, offset, this);
+    if (!placed)
         return nullptr;
     ReplicateAtom* result = image.release();
     m_images->Add(result);

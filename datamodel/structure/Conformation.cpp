@@ -3,8 +3,7 @@
 #include "datamodel/structure/Conformation.h"
 
 #include "core/Matrix4x4.h"
-#include "datamodel/object/CompressionInteger.h"
-#include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/Atom.h"
 #include "datamodel/structure/Bond.h"
@@ -36,6 +35,18 @@ constexpr uint8_t conformationDrawingHint = 1;
 bool ConformationIndexInRange(int index, std::size_t size)
 {
     return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+// A per-atom value (occupancy, displacement); absent for an index out of range.
+double ConformationValueAt(const std::vector<float>& values, int index, double absent)
+{
+    return ConformationIndexInRange(index, values.size()) ? values[static_cast<std::size_t>(index)] : absent;
+}
+
+void SetConformationValueAt(std::vector<float>& values, int index, double value)
+{
+    if (ConformationIndexInRange(index, values.size()))
+        values[static_cast<std::size_t>(index)] = static_cast<float>(value);
 }
 
 // Restores the process-wide notification switch, also when drawing fails.
@@ -285,7 +296,7 @@ void Conformation::GetPositions(Point3d::Array& positions) const
 
 double Conformation::GetOccupancy(int index) const
 {
-    return ConformationIndexInRange(index, m_occupancies.size()) ? m_occupancies[static_cast<std::size_t>(index)] : 1.0;
+    return ConformationValueAt(m_occupancies, index, 1.0);
 }
 
 double Conformation::GetOccupancy(const Atom* atom) const
@@ -295,8 +306,7 @@ double Conformation::GetOccupancy(const Atom* atom) const
 
 void Conformation::SetOccupancy(int index, double value)
 {
-    if (ConformationIndexInRange(index, m_occupancies.size()))
-        m_occupancies[static_cast<std::size_t>(index)] = static_cast<float>(value);
+    SetConformationValueAt(m_occupancies, index, value);
 }
 
 void Conformation::SetOccupancy(const Atom* atom, double value)
@@ -307,7 +317,7 @@ void Conformation::SetOccupancy(const Atom* atom, double value)
 
 double Conformation::GetIsotropicDisplacement(int index) const
 {
-    return ConformationIndexInRange(index, m_displacements.size()) ? m_displacements[static_cast<std::size_t>(index)] : 0.0;
+    return ConformationValueAt(m_displacements, index, 0.0);
 }
 
 double Conformation::GetIsotropicDisplacement(const Atom* atom) const
@@ -317,8 +327,7 @@ double Conformation::GetIsotropicDisplacement(const Atom* atom) const
 
 void Conformation::SetIsotropicDisplacement(int index, double value)
 {
-    if (ConformationIndexInRange(index, m_displacements.size()))
-        m_displacements[static_cast<std::size_t>(index)] = static_cast<float>(value);
+    SetConformationValueAt(m_displacements, index, value);
 }
 
 void Conformation::SetIsotropicDisplacement(const Atom* atom, double value)
@@ -562,22 +571,14 @@ void Conformation::DeepenShallowCopy()
 
 namespace {
 
-void StoreConformationScalar(PropertyArchive& archive, const std::string& cls, const char* name, Storage&& payload)
+PropertyStorageArchive ConformationPointPayload(const Point3d& point)
 {
-    archive.WritePropertyName(cls, name, false);
-    payload.Serialize(cls, name, archive);
+    return PropertyStorageArchive(MakeBlock([&point](CArchive& ar) { ar << point; }));
 }
 
-std::vector<uint8_t> ConformationPointBytes(const Point3d& point)
+PropertyStorageSimple<double> ConformationValuePayload(float value)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.SetObjectSchema(10);
-        ar << point;
-        ar.Close();
-    }
-    return file.Detach();
+    return PropertyStorageSimple<double>(value);
 }
 
 } // namespace
@@ -629,23 +630,14 @@ void Conformation::GetSetObjectProperties(PropertyArchive& archive)
     const std::string cls = GetClassHierarchyName();
     switch (method) {
     case PropertyArchive::StoreProperties: {
-        archive.WritePropertyName(cls, conformationPointsKey, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_positions.size()), archive.GetArchive());
-        for (const Point3d& point : m_positions)
-            StoreConformationScalar(archive, cls, conformationPointsKey, PropertyStorageArchive(ConformationPointBytes(point)));
-        StoreConformationScalar(archive, cls, conformationReferenceKey, PropertyStorageObject(GetConformationReference()));
-        StoreConformationScalar(archive, cls, conformationUseColorKey, PropertyStorageSimple<bool>(m_useColor));
-        StoreConformationScalar(archive, cls, conformationUseColorSchemeKey, PropertyStorageSimple<bool>(m_useColorScheme));
-        StoreConformationScalar(archive, cls, conformationUseDisplayStyleKey, PropertyStorageSimple<bool>(m_useDisplayStyle));
-        archive.WritePropertyName(cls, conformationDisplacementsKey, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_displacements.size()), archive.GetArchive());
-        for (const float value : m_displacements)
-            StoreConformationScalar(archive, cls, conformationDisplacementsKey, PropertyStorageSimple<double>(value));
-        archive.WritePropertyName(cls, conformationOccupanciesKey, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_occupancies.size()), archive.GetArchive());
-        for (const float value : m_occupancies)
-            StoreConformationScalar(archive, cls, conformationOccupanciesKey, PropertyStorageSimple<double>(value));
-        StoreConformationScalar(archive, cls, conformationTwoDKey, PropertyStorageSimple<bool>(m_is2D));
+        StoreArrayProperty(archive, cls, conformationPointsKey, m_positions, ConformationPointPayload);
+        StoreProperty(archive, cls, conformationReferenceKey, PropertyStorageObject(GetConformationReference()));
+        StoreProperty(archive, cls, conformationUseColorKey, PropertyStorageSimple<bool>(m_useColor));
+        StoreProperty(archive, cls, conformationUseColorSchemeKey, PropertyStorageSimple<bool>(m_useColorScheme));
+        StoreProperty(archive, cls, conformationUseDisplayStyleKey, PropertyStorageSimple<bool>(m_useDisplayStyle));
+        StoreArrayProperty(archive, cls, conformationDisplacementsKey, m_displacements, ConformationValuePayload);
+        StoreArrayProperty(archive, cls, conformationOccupanciesKey, m_occupancies, ConformationValuePayload);
+        StoreProperty(archive, cls, conformationTwoDKey, PropertyStorageSimple<bool>(m_is2D));
         break;
     }
     case PropertyArchive::CountProperties:

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 namespace Halcyne {
 
@@ -42,6 +43,15 @@ public:
         for (const Entry& entry : m_list)
             count += entry.IsLive() ? 1 : 0;
         return count;
+    }
+    // The live frames in order, as a snapshot for walks that change the list.
+    std::vector<T*> LiveFrames() const
+    {
+        std::vector<T*> frames;
+        for (const Entry& entry : m_list)
+            if (entry.IsLive())
+                frames.push_back(entry.frame);
+        return frames;
     }
 
     // The position of a live frame, or the end. A slot left by a destroyed frame that had the

@@ -520,6 +520,17 @@ ReplicateAtom* ReplicateAtom::FindSymmetryAtom(const Atom* atom, int16_t op)
 
 namespace {
 
+// The image children of atom of one kind (IsPeriodic or IsSymmetric), in child order.
+std::vector<ReplicateAtom*> ImageChildrenOfKind(Atom* atom, bool (Atom::*isKind)() const)
+{
+    std::vector<ReplicateAtom*> images;
+    ChildIterator it(atom, ReplicateAtom::classType, false);
+    while (Object* o = it.GetNext())
+        if ((static_cast<ReplicateAtom*>(o)->*isKind)())
+            images.push_back(static_cast<ReplicateAtom*>(o));
+    return images;
+}
+
 // Deletes the nodes, last first, so that each leaves the end of its parent's children.
 bool DeleteImagesFromTheEnd(std::vector<ReplicateAtom*>& images)
 {
@@ -534,11 +545,7 @@ bool ReplicateAtom::RemoveAllPeriodicChildren(Atom* atom)
 {
     if (atom == nullptr)
         return false;
-    std::vector<ReplicateAtom*> doomed;
-    ChildIterator it(atom, ReplicateAtom::classType, false);
-    while (Object* o = it.GetNext())
-        if (static_cast<ReplicateAtom*>(o)->IsPeriodic())
-            doomed.push_back(static_cast<ReplicateAtom*>(o));
+    std::vector<ReplicateAtom*> doomed = ImageChildrenOfKind(atom, &Atom::IsPeriodic);
     return DeleteImagesFromTheEnd(doomed);
 }
 
@@ -546,11 +553,7 @@ bool ReplicateAtom::RemoveAllSymmetryChildren(Atom3d* atom)
 {
     if (atom == nullptr)
         return false;
-    std::vector<ReplicateAtom*> doomed;
-    ChildIterator it(atom, ReplicateAtom::classType, false);
-    while (Object* o = it.GetNext())
-        if (static_cast<ReplicateAtom*>(o)->IsSymmetric())
-            doomed.push_back(static_cast<ReplicateAtom*>(o));
+    std::vector<ReplicateAtom*> doomed = ImageChildrenOfKind(atom, &Atom::IsSymmetric);
     for (ReplicateAtom* image : doomed)
         if (image->GetNumChildren() > 0)
             RemoveAllPeriodicChildren(image);

@@ -41,6 +41,14 @@ bool SameChoice(int a, int b)
     return static_cast<int16_t>(a) == static_cast<int16_t>(b);
 }
 
+// Whether s, the count-th candidate of a look-up, is the setting asked for: without a qualifier
+// the choice counts candidates, with one it is the setting's own choice.
+bool SettingMatches(const SpaceGroupSetting& s, int count, const std::string& qualifier, int choice)
+{
+    return qualifier.empty() ? (choice == 0 || SameChoice(choice, count))
+                             : (qualifier == s.qualifier && (choice == 0 || SameChoice(choice, s.choice)));
+}
+
 void MultiplyMatrices(const Mat4& a, const Mat4& b, Mat4& c)
 {
     for (int i = 0; i < 4; ++i)
@@ -145,8 +153,7 @@ const SpaceGroupSetting& SpaceGroupBuilder::FindSettingByNumber(int number,
                                                                 const std::string& qualifier,
                                                                 int choice, bool* found)
 {
-    using SpaceGroupMath::SameChoice;
-    using SpaceGroupMath::SameChoice;
+    using SpaceGroupMath::SettingMatches;
     const bool inRange = number >= 1 && number <= kSpaceGroupCount;
     if (found) *found = inRange;
     if (!inRange) number = 1;
@@ -158,10 +165,7 @@ const SpaceGroupSetting& SpaceGroupBuilder::FindSettingByNumber(int number,
     for (int i = first; i < kSpaceGroupSettingCount && SpaceGroupSettings[i].number == number; ++i) {
         const SpaceGroupSetting& s = SpaceGroupSettings[i];
         ++count;
-        const bool match = qualifier.empty()
-                               ? (choice == 0 || SameChoice(choice, count))
-                               : (qualifier == s.qualifier && (choice == 0 || SameChoice(choice, s.choice)));
-        if (match) {
+        if (SettingMatches(s, count, qualifier, choice)) {
             m_currentSetting = i;
             return s;
         }
@@ -173,7 +177,7 @@ const SpaceGroupSetting& SpaceGroupBuilder::FindSettingByName(const std::string&
                                                               const std::string& qualifier,
                                                               int choice, bool* found)
 {
-    using SpaceGroupMath::SameChoice;
+    using SpaceGroupMath::SettingMatches;
     if (found) *found = false;
     m_currentSetting = 1;
     // A longer name is no symbol of the tables; treat it as unknown rather than cut it short.
@@ -187,10 +191,7 @@ const SpaceGroupSetting& SpaceGroupBuilder::FindSettingByName(const std::string&
         if (name != s.shortSymbol && name != s.fullSymbol && name != SpaceGroupIndex[s.number].schoenflies)
             continue;
         ++count;
-        const bool match = qualifier.empty()
-                               ? (choice == 0 || SameChoice(choice, count))
-                               : (qualifier == s.qualifier && (choice == 0 || SameChoice(choice, s.choice)));
-        if (match) {
+        if (SettingMatches(s, count, qualifier, choice)) {
             m_currentSetting = i;
             if (found) *found = true;
             return s;

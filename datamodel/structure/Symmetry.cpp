@@ -1,7 +1,6 @@
 // A cell's space group: loading settings from the built-in tables, the operator list, texts.
 #include "datamodel/structure/Symmetry.h"
 
-#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/Cell.h"
@@ -302,14 +301,6 @@ const char* const kSymmetryKeys[] = {"Symmetry Cell",           "Symmetry Table 
                                      "Symmetry Choice",         "Symmetry Lattice Method",   "Symmetry Center Method",
                                      "Symmetry Symmetry Changed", "Symmetry Array",          "Symmetry Ops"};
 
-int SymmetryKeyIndex(const std::string& name)
-{
-    for (int i = 0; i < static_cast<int>(std::size(kSymmetryKeys)); ++i)
-        if (EqualsNoCase(name, kSymmetryKeys[i]))
-            return i;
-    return -1;
-}
-
 bool IsSymmetryQualifier(int32_t value)
 {
     return value >= Symmetry::Origin1 && value <= Symmetry::Rhombohedral;
@@ -323,7 +314,7 @@ void Symmetry::GetSetObjectProperties(PropertyArchive& archive)
     if (method == PropertyArchive::LoadProperty) {
         const int at = archive.GetArrayIndex();
         int32_t value = 0;
-        switch (SymmetryKeyIndex(archive.GetPropertyName())) {
+        switch (IndexNoCase(archive.GetPropertyName(), kSymmetryKeys)) {
         case 0:
             if (Cell* cell = dynamic_cast<Cell*>(archive.GetObjectValue()))
                 m_cell = cell;
@@ -382,14 +373,10 @@ void Symmetry::GetSetObjectProperties(PropertyArchive& archive)
         StoreProperty(archive, cls, kSymmetryKeys[4], PropertyStorageSimple<int32_t>(m_latticeType));
         StoreProperty(archive, cls, kSymmetryKeys[5], PropertyStorageSimple<int32_t>(m_centerType));
         StoreProperty(archive, cls, kSymmetryKeys[6], PropertyStorageSimple<bool>(m_changed != 0));
-        archive.WritePropertyName(cls, kSymmetryKeys[7], true);
-        CompressionInteger::Write(3, archive.GetArchive());
-        for (const std::string& name : m_names)
-            StoreProperty(archive, cls, kSymmetryKeys[7], PropertyStorageString(name));
-        archive.WritePropertyName(cls, kSymmetryKeys[8], true);
-        CompressionInteger::Write(GetNumSymmetryOps(), archive.GetArchive());
-        for (const auto& op : m_ops)
-            StoreProperty(archive, cls, kSymmetryKeys[8], PropertyStorageObject(op.get()));
+        StoreArrayProperty(archive, cls, kSymmetryKeys[7], m_names,
+                           [](const std::string& name) { return PropertyStorageString(name); });
+        StoreArrayProperty(archive, cls, kSymmetryKeys[8], m_ops,
+                           [](const std::unique_ptr<SymmetryOp>& op) { return PropertyStorageObject(op.get()); });
         break;
     case PropertyArchive::CountProperties:
         for (std::size_t i = 0; i < std::size(kSymmetryKeys); ++i)

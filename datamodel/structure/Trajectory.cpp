@@ -2,10 +2,9 @@
 #include "datamodel/structure/Trajectory.h"
 
 #include "datamodel/object/BaseCollection.h"
-#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Event.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OrdCollection.h"
-#include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/TrajectoryFrame.h"
 
@@ -107,17 +106,15 @@ void Trajectory::AddFrameList(const BaseCollection& frames)
 void Trajectory::CopyFrameList(const Trajectory& other)
 {
     RemoveAllFrames();
-    for (const auto& entry : other.m_frames.Frames())
-        if (entry.IsLive())
-            AddFrame(entry.frame);
+    for (TrajectoryFrame* frame : other.m_frames.LiveFrames())
+        AddFrame(frame);
     SetIndexedFrame(other.GetIndexedFrame());
 }
 
 void Trajectory::RemoveAllFrames()
 {
     m_frames.Prune();
-    std::vector<TrajectoryFrame*> frames(m_frames.Frames().begin(), m_frames.Frames().end());
-    for (TrajectoryFrame* frame : frames)
+    for (TrajectoryFrame* frame : m_frames.LiveFrames())
         RemoveFrame(frame);
 }
 
@@ -222,16 +219,14 @@ void Trajectory::DeepenShallowCopy()
     const TreeNode* copyRoot = GetCopyRoot();
     OrdCollection frames;
     const TrajectoryFrame* currentCopy = nullptr;
-    for (const auto& entry : m_frames.Frames()) {
-        if (!entry.IsLive())
-            continue;
-        TrajectoryFrame* frame = entry.frame;
-        if (frame->HasAncestor(copyRoot)) {
-            frame = AsTrajectoryFrame(entry.frame->Copy());
+    for (TrajectoryFrame* source : m_frames.LiveFrames()) {
+        TrajectoryFrame* frame = source;
+        if (source->HasAncestor(copyRoot)) {
+            frame = AsTrajectoryFrame(source->Copy());
             if (frame == nullptr)
                 continue;
         }
-        if (entry.frame == current)
+        if (source == current)
             currentCopy = frame;
         frames.Add(frame);
     }
@@ -270,14 +265,9 @@ void Trajectory::GetSetObjectProperties(PropertyArchive& archive)
         break;
     case PropertyArchive::StoreProperties: {
         m_frames.Prune();
-        archive.WritePropertyName(cls, trajectoryFrameListKey, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_frames.Frames().size()), archive.GetArchive());
-        for (TrajectoryFrame* frame : m_frames.Frames()) {
-            archive.WritePropertyName(cls, trajectoryFrameListKey, false);
-            PropertyStorageObject(frame).Serialize(cls, trajectoryFrameListKey, archive);
-        }
-        archive.WritePropertyName(cls, trajectoryFrameIndexKey, false);
-        PropertyStorageObject(GetIndexedFrame()).Serialize(cls, trajectoryFrameIndexKey, archive);
+        StoreArrayProperty(archive, cls, trajectoryFrameListKey, m_frames.Frames(),
+                           [](TrajectoryFrame* frame) { return PropertyStorageObject(frame); });
+        StoreProperty(archive, cls, trajectoryFrameIndexKey, PropertyStorageObject(GetIndexedFrame()));
         break;
     }
     case PropertyArchive::CountProperties:

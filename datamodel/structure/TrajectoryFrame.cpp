@@ -2,10 +2,9 @@
 // persistence.
 #include "datamodel/structure/TrajectoryFrame.h"
 
-#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Event.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OrdCollection.h"
-#include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/ObjectFrame.h"
 
@@ -28,17 +27,6 @@ Object* AsAssociatedObject(Base* base)
 ObjectFrame* AsAssociatedObjectFrame(Base* base)
 {
     return base != nullptr && base->IsA(ObjectFrame::classType) ? static_cast<ObjectFrame*>(base) : nullptr;
-}
-
-void StoreAssociationPairs(PropertyArchive& archive, const std::string& cls, const char* key,
-                    const std::vector<std::pair<Base*, Base*>>& pairs)
-{
-    archive.WritePropertyName(cls, key, true);
-    CompressionInteger::Write(static_cast<int32_t>(pairs.size()), archive.GetArchive());
-    for (const auto& [first, second] : pairs) {
-        archive.WritePropertyName(cls, key, false);
-        PropertyStoragePair(first, second).Serialize(cls, key, archive);
-    }
 }
 
 } // namespace
@@ -69,26 +57,25 @@ std::unique_ptr<Base> TrajectoryFrame::ShallowCopy() const
 
 // Associations
 
-// A slot left by a destroyed object that had the node's address is dropped on the way.
 TrajectoryFrame::AssociationPosition TrajectoryFrame::FindByObject(const TreeNode* object)
 {
-    const auto found = m_byObject.find(object);
-    if (found == m_byObject.end())
-        return m_associations.end();
-    const AssociationPosition position = found->second;
-    if (position->objectOid == object->GetOID())
-        return position;
-    RemoveAssociation(position);
-    return m_associations.end();
+    return FindIn(m_byObject, object, &Association::objectOid);
 }
 
 TrajectoryFrame::AssociationPosition TrajectoryFrame::FindByFrame(const TreeNode* frame)
 {
-    const auto found = m_byFrame.find(frame);
-    if (found == m_byFrame.end())
+    return FindIn(m_byFrame, frame, &Association::frameOid);
+}
+
+// A slot left by a destroyed object that had the node's address is dropped on the way.
+TrajectoryFrame::AssociationPosition TrajectoryFrame::FindIn(AssociationIndex& index, const TreeNode* node,
+                                                             uint32_t Association::*oid)
+{
+    const auto found = index.find(node);
+    if (found == index.end())
         return m_associations.end();
     const AssociationPosition position = found->second;
-    if (position->frameOid == frame->GetOID())
+    if ((*position).*oid == node->GetOID())
         return position;
     RemoveAssociation(position);
     return m_associations.end();
@@ -153,18 +140,20 @@ void TrajectoryFrame::AddFrame(Object* object, ObjectFrame* frame)
         Watch(m_associations.back());
 }
 
-void TrajectoryFrame::RemoveObject(Object* object)
+void TrajectoryFrame::RemoveFound(AssociationPosition position)
 {
-    const auto position = FindByObject(object);
     if (position != m_associations.end())
         RemoveAssociation(position);
 }
 
+void TrajectoryFrame::RemoveObject(Object* object)
+{
+    RemoveFound(FindByObject(object));
+}
+
 void TrajectoryFrame::RemoveFrame(ObjectFrame* frame)
 {
-    const auto position = FindByFrame(frame);
-    if (position != m_associations.end())
-        RemoveAssociation(position);
+    RemoveFound(FindByFrame(frame));
 }
 
 void TrajectoryFrame::RemoveAllFrames()
@@ -175,24 +164,20 @@ void TrajectoryFrame::RemoveAllFrames()
 
 void TrajectoryFrame::DeleteObject(Event& event)
 {
-    auto* trajectoryFrame = static_cast<TrajectoryFrame*>(event.GetData());
-    TreeNode* node = event.GetTreeNode(true);
-    if (trajectoryFrame == nullptr || node == nullptr || !event.CheckType(TreeNode::classType, TreeNode::NodeDeleted))
-        return;
-    const auto position = trajectoryFrame->FindByObject(node);
-    if (position != trajectoryFrame->m_associations.end())
-        trajectoryFrame->RemoveAssociation(position);
+    RemoveDeleted(event, &TrajectoryFrame::FindByObject);
 }
 
 void TrajectoryFrame::DeleteFrame(Event& event)
 {
+    RemoveDeleted(event, &TrajectoryFrame::FindByFrame);
+}
+
+void TrajectoryFrame::RemoveDeleted(Event& event, AssociationPosition (TrajectoryFrame::*find)(const TreeNode*))
+{
     auto* trajectoryFrame = static_cast<TrajectoryFrame*>(event.GetData());
     TreeNode* node = event.GetTreeNode(true);
-    if (trajectoryFrame == nullptr || node == nullptr || !event.CheckType(TreeNode::classType, TreeNode::NodeDeleted))
-        return;
-    const auto position = trajectoryFrame->FindByFrame(node);
-    if (position != trajectoryFrame->m_associations.end())
-        trajectoryFrame->RemoveAssociation(position);
+    if (trajectoryFrame != nullptr && node != nullptr && event.CheckType(TreeNode::classType, TreeNode::NodeDeleted))
+        trajectoryFrame->RemoveFound((trajectoryFrame->*find)(node));
 }
 
 void TrajectoryFrame::Apply()
@@ -280,14 +265,12 @@ void TrajectoryFrame::GetSetObjectProperties(PropertyArchive& archive)
         break;
     case PropertyArchive::StoreProperties: {
         PruneDead();
-        std::vector<std::pair<Base*, Base*>> byObject;
-        std::vector<std::pair<Base*, Base*>> byFrame;
-        for (const Association& association : m_associations) {
-            byObject.emplace_back(association.object, association.frame);
-            byFrame.emplace_back(association.frame, association.object);
-        }
-        StoreAssociationPairs(archive, cls, associationFrameListKey, byObject);
-        StoreAssociationPairs(archive, cls, associationObjectListKey, byFrame);
+        StoreArrayProperty(archive, cls, associationFrameListKey, m_associations, [](const Association& association) {
+            return PropertyStoragePair(association.object, association.frame);
+        });
+        StoreArrayProperty(archive, cls, associationObjectListKey, m_associations, [](const Association& association) {
+            return PropertyStoragePair(association.frame, association.object);
+        });
         break;
     }
     case PropertyArchive::CountProperties:

@@ -58,6 +58,7 @@ private:
         bool IsLive() const;
     };
     using AssociationPosition = std::list<Association>::iterator;
+    using AssociationIndex = std::unordered_map<const TreeNode*, AssociationPosition>;
 
     void AddFrameList(const OrdCollection& objects, const OrdCollection& frames);
     void RemoveAllFrames();
@@ -66,17 +67,23 @@ private:
     void Watch(const Association& association);
     void Unwatch(const Association& association);
     void RemoveAssociation(AssociationPosition position);
+    // Removes the association unless the position is the end.
+    void RemoveFound(AssociationPosition position);
     // Drops associations of destroyed objects without touching them.
     void PruneDead();
     AssociationPosition FindByObject(const TreeNode* object);
     AssociationPosition FindByFrame(const TreeNode* frame);
+    // The association of the node in one of the two indexes, checked by its identifier there.
+    AssociationPosition FindIn(AssociationIndex& index, const TreeNode* node, uint32_t Association::*oid);
 
     static void DeleteObject(Event& event);
     static void DeleteFrame(Event& event);
+    // The deletion event of an object or an object frame: its association, found by find, goes.
+    static void RemoveDeleted(Event& event, AssociationPosition (TrajectoryFrame::*find)(const TreeNode*));
 
     std::list<Association> m_associations;
-    std::unordered_map<const TreeNode*, AssociationPosition> m_byObject;
-    std::unordered_map<const TreeNode*, AssociationPosition> m_byFrame;
+    AssociationIndex m_byObject;
+    AssociationIndex m_byFrame;
     bool m_watchesPending = false; // loaded associations are watched once the document is complete
 };
 

@@ -15,17 +15,12 @@
 
 namespace Halcyne::animationtest {
 
+using structuretest::DestroyNode;
 using structuretest::TestMarker;
 
 bool IsShown(const TreeNode* node)
 {
     return (node->GetHints() & 1) != 0;
-}
-
-void DestroyNode(TreeNode* node)
-{
-    node->SetParent(nullptr);
-    std::unique_ptr<TreeNode> owned(node);
 }
 
 // Exposes what the tests need of the protected side.
@@ -361,19 +356,13 @@ TEST(AnimationTest, TheFrameIteratorGivesTheFramesInOrder)
     EXPECT_EQ(it.GetNext(), film.a);
 }
 
-Animation* FindAnimation(TreeRoot* root)
-{
-    Object* found = root->FindDescendent("film");
-    return found != nullptr && found->IsA(Animation::classType) ? static_cast<Animation*>(found) : nullptr;
-}
-
 TEST(AnimationTest, ACopiedDocumentAnimatesTheCopiedFrames)
 {
     Film film;
     film.animation->ActivateLastFrame();
     const auto copy = film.doc.CreateCheckpoint();
     TreeRoot* root = copy->GetTreeRoot();
-    Animation* animation = FindAnimation(root);
+    Animation* animation = structuretest::FindLabelledAs<Animation>(root, "film");
     ASSERT_NE(animation, nullptr);
     Object* a = root->FindDescendent("A");
     Object* c = root->FindDescendent("C");
@@ -400,7 +389,7 @@ TEST(AnimationTest, ADocumentKeepsTheCurrentFrame)
     film.animation->ActivateNextFrame();
     const auto loaded = structuretest::LoadDocument(structuretest::SaveDocument(film.doc));
     TreeRoot* root = loaded->GetTreeRoot();
-    Animation* animation = FindAnimation(root);
+    Animation* animation = structuretest::FindLabelledAs<Animation>(root, "film");
     ASSERT_NE(animation, nullptr);
     Object* a = root->FindDescendent("A");
     Object* b = root->FindDescendent("B");

@@ -5,10 +5,8 @@
 #include "datamodel/structure/Symmetry.h"
 
 #include "core/tests/CoreTestHelpers.h"
-#include "datamodel/object/SchemaDictionaryArchive.h"
+#include "datamodel/structure/tests/StructureStore.h"
 #include "platform/Archive.h"
-#include "platform/Exceptions.h"
-#include "platform/File.h"
 
 #include <gtest/gtest.h>
 
@@ -25,38 +23,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes StoreCellRecord(Catalog& object, uint32_t oid)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.SetObjectSchema(10);
-        SchemaDictionaryArchive archive(ar);
-        // As in a document, where the record is reached through a reference: references back
-        // to it (a cell's symmetry names its cell) then point at it.
-        archive.AddOIDMapEntry(oid, oid);
-        object.WriteProperties(archive, oid);
-        ar.Flush();
-    }
-    return file.Detach();
-}
-
-template <typename T>
-std::unique_ptr<T> LoadCellRecord(const Bytes& bytes)
-{
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    ar.SetObjectSchema(10);
-    std::unique_ptr<CObject> top;
-    {
-        SchemaDictionaryArchive archive(ar);
-        top = Catalog::ReadProperties(archive);
-    } // the finish list runs here
-    auto* typed = dynamic_cast<T*>(top.get());
-    if (typed != nullptr)
-        (void)top.release();
-    return std::unique_ptr<T>(typed);
-}
+using structtest::LoadAs;
+using structtest::StoreReferencedObject;
 
 // Where a property's value starts: after its name, the array flag 0 and the kind.
 std::size_t CellValueAt(const Bytes& stream, const std::string& name, uint8_t kind)
@@ -100,12 +68,12 @@ TEST(CellStore, Cell3dKeepsItsSettings)
     ASSERT_TRUE(cell.SetTileSettings(LatticeOffset(2, 1, 1)));
     ASSERT_TRUE(cell.GetSymmetry()->LoadSpaceGroup(14, "", 0));
 
-    const Bytes bytes = StoreCellRecord(cell, cell.GetOID());
+    const Bytes bytes = StoreReferencedObject(cell, cell.GetOID());
     EXPECT_EQ(CellBlockOf(bytes, "Cell3D BuildInfo").size(), 28u);
     EXPECT_EQ(CellBlockOf(bytes, "Cell3D PerDisplay").size(), 20u);
     EXPECT_EQ(CellBlockOf(bytes, "Cell Offset"), (Bytes{0, 0, 0, 0x3F, 0, 0, 0x80, 0x3E, 0, 0, 0, 0x3E}));
 
-    const auto loaded = LoadCellRecord<Cell3d>(bytes);
+    const auto loaded = LoadAs<Cell3d>(bytes);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetA(), 5.0);
     EXPECT_EQ(loaded->GetGamma(), 110.0);
@@ -129,7 +97,7 @@ TEST(CellStore, RefusedValuesGiveTheDefaults)
 {
     Cell3d cell;
     ASSERT_TRUE(cell.SetGeometry(5, 6, 7, 90, 90, 90));
-    const Bytes good = StoreCellRecord(cell, cell.GetOID());
+    const Bytes good = StoreReferencedObject(cell, cell.GetOID());
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* key;
@@ -140,7 +108,7 @@ TEST(CellStore, RefusedValuesGiveTheDefaults)
     for (const Case& k : cases) {
         Bytes bytes = good;
         PutCellDouble(bytes, CellValueAt(bytes, k.key, 12), k.value);
-        const auto loaded = LoadCellRecord<Cell3d>(bytes);
+        const auto loaded = LoadAs<Cell3d>(bytes);
         ASSERT_NE(loaded, nullptr) << k.key;
         EXPECT_EQ(loaded->GetA(), 10.0) << k.key;
         EXPECT_EQ(loaded->GetAlpha(), 90.0) << k.key;
@@ -154,13 +122,13 @@ TEST(CellStore, CellWithoutStoredSymmetryGetsP1)
 {
     Cell3d cell;
     ASSERT_TRUE(cell.GetSymmetry()->LoadSpaceGroup(14, "", 0));
-    Bytes bytes = StoreCellRecord(cell, cell.GetOID());
+    Bytes bytes = StoreReferencedObject(cell, cell.GetOID());
     // Rename the property so that no class claims it: the document then holds no symmetry.
     const std::string name = "Cell Symmetry";
     const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
     ASSERT_NE(at, bytes.end());
     *(at + static_cast<std::ptrdiff_t>(name.size()) - 1) = 'x';
-    const auto loaded = LoadCellRecord<Cell3d>(bytes);
+    const auto loaded = LoadAs<Cell3d>(bytes);
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetSymmetry(), nullptr);
     EXPECT_EQ(loaded->GetSymmetry()->GetTableNumber(), 1);
@@ -171,7 +139,7 @@ TEST(CellStore, Cell2dKeepsItsGeometry)
 {
     Cell2d cell;
     ASSERT_TRUE(cell.SetGeometry(10, 20, 60));
-    const auto loaded = LoadCellRecord<Cell2d>(StoreCellRecord(cell, cell.GetOID()));
+    const auto loaded = LoadAs<Cell2d>(StoreReferencedObject(cell, cell.GetOID()));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetV(), 20.0);
     EXPECT_EQ(loaded->GetTheta(), 60.0);

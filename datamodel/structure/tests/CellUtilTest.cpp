@@ -20,6 +20,14 @@ Point3d Column(const Matrix3x3& m, int j)
     return Point3d(m.Get(0, j), m.Get(1, j), m.Get(2, j));
 }
 
+// The angles between the columns of the cell 5 6 7 80 95 110, in any orientation.
+void ExpectAnglesOfCell567(const Point3d& a, const Point3d& b, const Point3d& c)
+{
+    EXPECT_NEAR(std::acos(b.Dot(c) / 42) * CellUtil::kDegreesPerRadian, 80, 1e-4);
+    EXPECT_NEAR(std::acos(a.Dot(c) / 35) * CellUtil::kDegreesPerRadian, 95, 1e-4);
+    EXPECT_NEAR(std::acos(a.Dot(b) / 30) * CellUtil::kDegreesPerRadian, 110, 1e-4);
+}
+
 TEST(CellUtil, CheckAnglesNeedsAClosableCell)
 {
     struct Case {
@@ -50,9 +58,7 @@ TEST(CellUtil, OrientationEighteenPutsAAlongX)
     EXPECT_NEAR(b.Length(), 6, 1e-5);
     EXPECT_NEAR(c.Length(), 7, 1e-5);
     EXPECT_GT(c.GetZ(), 0.0);
-    EXPECT_NEAR(std::acos(b.Dot(c) / 42) * CellUtil::kDegreesPerRadian, 80, 1e-4);
-    EXPECT_NEAR(std::acos(a.Dot(c) / 35) * CellUtil::kDegreesPerRadian, 95, 1e-4);
-    EXPECT_NEAR(std::acos(a.Dot(b) / 30) * CellUtil::kDegreesPerRadian, 110, 1e-4);
+    ExpectAnglesOfCell567(a, b, c);
 }
 
 TEST(CellUtil, OrientationFifteenPutsCAlongZ)
@@ -64,9 +70,7 @@ TEST(CellUtil, OrientationFifteenPutsCAlongZ)
     EXPECT_EQ(b.GetX(), 0.0);
     EXPECT_NEAR(a.Length(), 5, 1e-5);
     EXPECT_NEAR(b.Length(), 6, 1e-5);
-    EXPECT_NEAR(std::acos(b.Dot(c) / 42) * CellUtil::kDegreesPerRadian, 80, 1e-4);
-    EXPECT_NEAR(std::acos(a.Dot(c) / 35) * CellUtil::kDegreesPerRadian, 95, 1e-4);
-    EXPECT_NEAR(std::acos(a.Dot(b) / 30) * CellUtil::kDegreesPerRadian, 110, 1e-4);
+    ExpectAnglesOfCell567(a, b, c);
 }
 
 TEST(CellUtil, OtherOrientationsLeaveTheOutputUntouched)

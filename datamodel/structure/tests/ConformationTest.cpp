@@ -16,11 +16,7 @@
 
 namespace Halcyne::conformationtest {
 
-void DestroyConformationNode(TreeNode* node)
-{
-    node->SetParent(nullptr);
-    std::unique_ptr<TreeNode> owned(node);
-}
+using structuretest::DestroyNode;
 
 bool Near(const Point3d& a, const Point3d& b)
 {
@@ -237,7 +233,7 @@ TEST(ConformationTest, DestroyingACoveredAtomDestroysEveryConformationOfTheRefer
     new Conformation(chain.m, false);
     ASSERT_NE(ReferenceRecord::Find(chain.m), nullptr);
     EXPECT_EQ(chain.m->GetNumChildren(Conformation::classType), 2);
-    DestroyConformationNode(chain.atoms[2]);
+    DestroyNode(chain.atoms[2]);
     EXPECT_EQ(chain.m->GetNumChildren(Conformation::classType), 0);
     EXPECT_EQ(ReferenceRecord::Find(chain.m), nullptr);
     EXPECT_EQ(chain.m->GetNumChildren(Atom::classType), 4);
@@ -269,7 +265,7 @@ TEST(ConformationTest, MembersDestroyedUnheardAreLeftAlone)
     for (int i = 0; i < 5; ++i)
         conformation->SetPosition(i, Point3d(i, 5, 5));
     TreeNode::SetEventNotify(false);
-    DestroyConformationNode(chain.atoms[4]);
+    DestroyNode(chain.atoms[4]);
     TreeNode::SetEventNotify(true);
     auto* newcomer = new Atom3d(chain.root, ElementType(6)); // may take the freed address
     EXPECT_EQ(conformation->GetAtom(4), nullptr);
@@ -309,7 +305,7 @@ TEST(ConformationTest, CopiesFollowTheCopiedAtoms)
     EXPECT_EQ(conformation->TreeCopy(), nullptr);
 
     // Destroying a copied atom ends the copy's conformations only.
-    DestroyConformationNode(copied->GetAtom(0));
+    DestroyNode(copied->GetAtom(0));
     EXPECT_EQ(copy->GetNumChildren(Conformation::classType), 0);
     EXPECT_EQ(chain.m->GetNumChildren(Conformation::classType), 1);
 }

@@ -8,9 +8,7 @@
 #include "datamodel/structure/Symmetry.h"
 
 #include "core/tests/CoreTestHelpers.h"
-#include "datamodel/object/SchemaDictionaryArchive.h"
-#include "platform/Archive.h"
-#include "platform/File.h"
+#include "datamodel/structure/tests/StructureStore.h"
 
 #include <gtest/gtest.h>
 
@@ -146,16 +144,7 @@ TEST(ReplicateAtom, StoredToleranceIsTakenOnlyWithinBounds)
     ToleranceGuard guard;
     ReplicateAtom::SetSameCoordTol(0.5);
     ReplicateAtom image;
-    std::vector<uint8_t> bytes;
-    {
-        CMemFile file;
-        CArchive ar(&file, CArchive::store);
-        ar.SetObjectSchema(10);
-        SchemaDictionaryArchive archive(ar);
-        image.WriteProperties(archive, image.GetOID());
-        ar.Flush();
-        bytes = file.Detach();
-    }
+    const std::vector<uint8_t> bytes = structtest::StoreObject(image, image.GetOID());
     const std::string key = "ReplicateAtom Same CoordTol";
     const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
     ASSERT_NE(at, bytes.end());
@@ -163,12 +152,7 @@ TEST(ReplicateAtom, StoredToleranceIsTakenOnlyWithinBounds)
     auto load = [&](double stored) {
         std::vector<uint8_t> copy = bytes;
         std::memcpy(&copy[value], &stored, 8);
-        CMemFile file(copy.data(), copy.size());
-        CArchive ar(&file, CArchive::load);
-        ar.SetObjectSchema(10);
-        SchemaDictionaryArchive archive(ar);
-        const std::unique_ptr<CObject> loaded = Catalog::ReadProperties(archive);
-        EXPECT_NE(dynamic_cast<ReplicateAtom*>(loaded.get()), nullptr);
+        EXPECT_NE(structtest::LoadAs<ReplicateAtom>(copy), nullptr);
     };
     ReplicateAtom::SetSameCoordTol(0.19);
     for (double refused : {std::nan(""), -0.1, 10.5, std::numeric_limits<double>::infinity()}) {

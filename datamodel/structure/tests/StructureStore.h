@@ -14,17 +14,31 @@
 
 namespace Halcyne::structtest {
 
-inline std::vector<uint8_t> StoreObject(Catalog& object, uint32_t oid)
+inline std::vector<uint8_t> StoreRecord(Catalog& object, uint32_t oid, bool referenced)
 {
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
         ar.SetObjectSchema(10);
         SchemaDictionaryArchive archive(ar);
+        if (referenced)
+            archive.AddOIDMapEntry(oid, oid);
         object.WriteProperties(archive, oid);
         ar.Flush();
     }
     return file.Detach();
+}
+
+inline std::vector<uint8_t> StoreObject(Catalog& object, uint32_t oid)
+{
+    return StoreRecord(object, oid, false);
+}
+
+// As in a document, where the record is reached through a reference: references back to it
+// (a cell's symmetry names its cell) then point at it.
+inline std::vector<uint8_t> StoreReferencedObject(Catalog& object, uint32_t oid)
+{
+    return StoreRecord(object, oid, true);
 }
 
 // The top object of the stream; objects it made besides are destroyed with the archive.
@@ -35,6 +49,18 @@ inline std::unique_ptr<CObject> LoadObject(const std::vector<uint8_t>& bytes)
     ar.SetObjectSchema(10);
     SchemaDictionaryArchive archive(ar);
     return Catalog::ReadProperties(archive);
+}
+
+// The top object of the stream as a T, or null when it is none.
+template <typename T>
+std::unique_ptr<T> LoadAs(const std::vector<uint8_t>& bytes)
+{
+    std::unique_ptr<CObject> loaded = LoadObject(bytes);
+    auto* typed = dynamic_cast<T*>(loaded.get());
+    if (typed == nullptr)
+        return nullptr;
+    loaded.release();
+    return std::unique_ptr<T>(typed);
 }
 
 // The older archive form of a placed object without parent or children, as documents before
@@ -80,12 +106,7 @@ inline void ReadOld(CObject& object, const std::vector<uint8_t>& bytes, int sche
 template <typename T>
 std::unique_ptr<T> RoundTrip(T& object)
 {
-    std::unique_ptr<CObject> loaded = LoadObject(StoreObject(object, object.GetOID()));
-    auto* typed = dynamic_cast<T*>(loaded.get());
-    if (typed == nullptr)
-        return nullptr;
-    loaded.release();
-    return std::unique_ptr<T>(typed);
+    return LoadAs<T>(StoreObject(object, object.GetOID()));
 }
 
 }  // namespace Halcyne::structtest

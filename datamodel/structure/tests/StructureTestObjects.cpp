@@ -120,4 +120,10 @@ Object* FindLabelled(Object* top, const std::string& label)
     return top != nullptr ? top->FindDescendent(label) : nullptr;
 }
 
+void DestroyNode(TreeNode* node)
+{
+    node->SetParent(nullptr);
+    std::unique_ptr<TreeNode> owned(node);
+}
+
 } // namespace Halcyne::structuretest

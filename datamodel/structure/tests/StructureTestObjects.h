@@ -56,4 +56,15 @@ std::unique_ptr<ChemDoc> LoadDocument(const std::vector<uint8_t>& bytes);
 // The first descendant of the node with that label, in pre-order, or null.
 Object* FindLabelled(Object* top, const std::string& label);
 
+// The first descendant with that label when it is a T, else null.
+template <typename T>
+T* FindLabelledAs(Object* top, const std::string& label)
+{
+    Object* found = FindLabelled(top, label);
+    return found != nullptr && found->IsA(T::classType) ? static_cast<T*>(found) : nullptr;
+}
+
+// Destroys a node owned by its parent: it leaves the parent first.
+void DestroyNode(TreeNode* node);
+
 } // namespace Halcyne::structuretest

@@ -5,9 +5,9 @@
 #include "datamodel/structure/Symmetry.h"
 #include "datamodel/structure/SymmetryOp.h"
 
-#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/SchemaDictionaryArchive.h"
+#include "datamodel/structure/tests/StructureStore.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
@@ -40,15 +40,11 @@ class DamagedSymmetryWriter : public Symmetry {
             return;
         }
         StoreProperty(archive, cls, "Symmetry Qualifier", PropertyStorageSimple<int32_t>(42));
-        archive.WritePropertyName(cls, "Symmetry Array", true);
-        CompressionInteger::Write(4, archive.GetArchive());
-        for (const char* name : {"P21/C", "P121/C1", "C2H-5", "EXTRA"})
-            StoreProperty(archive, cls, "Symmetry Array", PropertyStorageString(name));
-        archive.WritePropertyName(cls, "Symmetry Ops", true);
-        CompressionInteger::Write(3, archive.GetArchive());
-        StoreProperty(archive, cls, "Symmetry Ops", PropertyStorageObject(m_first.get()));
-        StoreProperty(archive, cls, "Symmetry Ops", PropertyStorageObject(&m_foreign));
-        StoreProperty(archive, cls, "Symmetry Ops", PropertyStorageObject(m_second.get()));
+        const char* const names[] = {"P21/C", "P121/C1", "C2H-5", "EXTRA"};
+        StoreArrayProperty(archive, cls, "Symmetry Array", names,
+                           [](const char* name) { return PropertyStorageString(name); });
+        Base* const ops[] = {m_first.get(), &m_foreign, m_second.get()};
+        StoreArrayProperty(archive, cls, "Symmetry Ops", ops, [](Base* op) { return PropertyStorageObject(op); });
     }
 
     std::unique_ptr<SymmetryOp> m_first = std::make_unique<SymmetryOp>();
@@ -62,38 +58,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes StoreSymmetryRecord(Catalog& object, uint32_t oid)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.SetObjectSchema(10);
-        SchemaDictionaryArchive archive(ar);
-        // As in a document, where the record is reached through a reference: references back
-        // to it (a cell's symmetry names its cell) then point at it.
-        archive.AddOIDMapEntry(oid, oid);
-        object.WriteProperties(archive, oid);
-        ar.Flush();
-    }
-    return file.Detach();
-}
-
-template <typename T>
-std::unique_ptr<T> LoadSymmetryRecord(const Bytes& bytes)
-{
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    ar.SetObjectSchema(10);
-    std::unique_ptr<CObject> top;
-    {
-        SchemaDictionaryArchive archive(ar);
-        top = Catalog::ReadProperties(archive);
-    }
-    auto* typed = dynamic_cast<T*>(top.get());
-    if (typed != nullptr)
-        (void)top.release();
-    return std::unique_ptr<T>(typed);
-}
+using structtest::LoadAs;
+using structtest::StoreReferencedObject;
 
 void ExpectSameSymmetry(const Symmetry& a, const Symmetry& b)
 {
@@ -134,7 +100,7 @@ TEST(SymmetryStore, RoundTripKeepsEveryFieldAndTheOperatorOrder)
             symmetry.RemoveSymmetryOp(1);
         symmetry.SetLatticeType(static_cast<Symmetry::LatticeType>(3));
         symmetry.SetCenterType(static_cast<Symmetry::SymCenterType>(5));
-        const auto loaded = LoadSymmetryRecord<Symmetry>(StoreSymmetryRecord(symmetry, symmetry.GetOID()));
+        const auto loaded = LoadAs<Symmetry>(StoreReferencedObject(symmetry, symmetry.GetOID()));
         ASSERT_NE(loaded, nullptr) << c.number;
         ExpectSameSymmetry(symmetry, *loaded);
     }
@@ -148,11 +114,11 @@ TEST(SymmetryStore, OperatorMatrixIsA128ByteBlock)
     matrix(0, 0) = -1;
     op.SetMatrix(matrix);
     op.SetName("-x,y+1/2,z");
-    const Bytes bytes = StoreSymmetryRecord(op, op.GetOID());
+    const Bytes bytes = StoreReferencedObject(op, op.GetOID());
     const Bytes block = MakeBlock([&](CArchive& ar) { ar << matrix; });
     ASSERT_EQ(block.size(), 128u);
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), block.begin(), block.end()), bytes.end());
-    const auto loaded = LoadSymmetryRecord<SymmetryOp>(bytes);
+    const auto loaded = LoadAs<SymmetryOp>(bytes);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetName(), "-x,y+1/2,z");
     Matrix4x4 back;
@@ -166,7 +132,7 @@ TEST(SymmetryStore, DamagedRecordIsReadWithoutHarm)
     DamagedSymmetryWriter writer;
     writer.m_first->SetName("x,y,z");
     writer.m_second->SetName("-x,-y,-z");
-    const auto loaded = LoadSymmetryRecord<Symmetry>(StoreSymmetryRecord(writer, writer.GetOID()));
+    const auto loaded = LoadAs<Symmetry>(StoreReferencedObject(writer, writer.GetOID()));
     ASSERT_NE(loaded, nullptr);
     // A qualifier with no word is not taken.
     EXPECT_EQ(loaded->GetQualifier(), Symmetry::Origin1);
@@ -186,7 +152,7 @@ TEST(SymmetryStore, CellKeepsItsSpaceGroup)
     ASSERT_TRUE(cell.SetGeometry(5, 6, 7, 90, 100, 90));
     ASSERT_TRUE(cell.GetSymmetry()->LoadSpaceGroup("P21/c", "", 0));
     ASSERT_EQ(cell.GetSymmetry()->GetTableNumber(), 14);
-    const auto loaded = LoadSymmetryRecord<Cell3d>(StoreSymmetryRecord(cell, cell.GetOID()));
+    const auto loaded = LoadAs<Cell3d>(StoreReferencedObject(cell, cell.GetOID()));
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetSymmetry(), nullptr);
     EXPECT_EQ(loaded->GetSymmetry()->GetCell(), loaded.get());

@@ -13,14 +13,9 @@
 
 namespace Halcyne::trajectorytest {
 
+using structuretest::DestroyNode;
 using structuretest::TestMarker;
 using structuretest::TestPositionFrame;
-
-void DestroyTrajectoryNode(TreeNode* node)
-{
-    node->SetParent(nullptr);
-    std::unique_ptr<TreeNode> owned(node);
-}
 
 Point3d PositionOf(const Object* object)
 {
@@ -158,9 +153,9 @@ TEST(TrajectoryTest, DestroyedFramesAndObjectsAreForgotten)
         SCOPED_TRACE(notify ? "destroyed with notification" : "destroyed unheard");
         Simulation run;
         TreeNode::SetEventNotify(notify);
-        DestroyTrajectoryNode(run.steps[1]);
-        DestroyTrajectoryNode(run.q);
-        DestroyTrajectoryNode(run.store->GetChild(4)); // P's frame of step 3
+        DestroyNode(run.steps[1]);
+        DestroyNode(run.q);
+        DestroyNode(run.store->GetChild(4)); // P's frame of step 3
         TreeNode::SetEventNotify(true);
         run.q = new TestMarker(run.root, Point3d(0, 0, 0), "Q"); // may reuse an address
 
@@ -180,17 +175,11 @@ TEST(TrajectoryTest, DestroyedFramesAndObjectsAreForgotten)
 TEST(TrajectoryTest, DestroyingATrajectoryLeavesItsFrames)
 {
     Simulation run;
-    DestroyTrajectoryNode(run.trajectory);
-    DestroyTrajectoryNode(run.steps[0]);
+    DestroyNode(run.trajectory);
+    DestroyNode(run.steps[0]);
     EXPECT_EQ(run.steps[1]->GetFrameCount(), 2);
-    DestroyTrajectoryNode(run.p);
+    DestroyNode(run.p);
     EXPECT_EQ(run.steps[1]->GetFrameCount(), 1);
-}
-
-Trajectory* FindTrajectory(Object* root)
-{
-    Object* found = root->FindDescendent("run");
-    return found != nullptr && found->IsA(Trajectory::classType) ? static_cast<Trajectory*>(found) : nullptr;
 }
 
 TEST(TrajectoryTest, ACopiedDocumentStepsThroughTheCopiedFrames)
@@ -199,7 +188,7 @@ TEST(TrajectoryTest, ACopiedDocumentStepsThroughTheCopiedFrames)
     run.trajectory->ApplyNextFrame();
     const auto copy = run.doc.CreateCheckpoint();
     TreeRoot* root = copy->GetTreeRoot();
-    Trajectory* trajectory = FindTrajectory(root);
+    Trajectory* trajectory = structuretest::FindLabelledAs<Trajectory>(root, "run");
     ASSERT_NE(trajectory, nullptr);
     Object* p = root->FindDescendent("P");
     ASSERT_NE(p, nullptr);
@@ -209,8 +198,8 @@ TEST(TrajectoryTest, ACopiedDocumentStepsThroughTheCopiedFrames)
     EXPECT_EQ(run.Where(), "1");
 
     // Nothing of the copy points into the original.
-    DestroyTrajectoryNode(run.store);
-    DestroyTrajectoryNode(run.steps[2]);
+    DestroyNode(run.store);
+    DestroyNode(run.steps[2]);
     EXPECT_EQ(trajectory->GetFrameCount(), 3);
     EXPECT_TRUE(trajectory->ApplyNextFrame());
     EXPECT_EQ(PositionOf(p), Point3d(3, 0, 0));
@@ -228,7 +217,7 @@ TEST(TrajectoryTest, ADocumentKeepsFramesCurrentFrameAndAssociations)
 
     const auto loaded = structuretest::LoadDocument(bytes);
     TreeRoot* root = loaded->GetTreeRoot();
-    Trajectory* trajectory = FindTrajectory(root);
+    Trajectory* trajectory = structuretest::FindLabelledAs<Trajectory>(root, "run");
     ASSERT_NE(trajectory, nullptr);
     Object* p = root->FindDescendent("P");
     Object* q = root->FindDescendent("Q");
@@ -245,9 +234,9 @@ TEST(TrajectoryTest, ADocumentKeepsFramesCurrentFrameAndAssociations)
     // The loaded associations and frames are watched.
     auto* step2 = static_cast<TrajectoryFrame*>(root->FindDescendent("step2"));
     ASSERT_NE(step2, nullptr);
-    DestroyTrajectoryNode(p);
+    DestroyNode(p);
     EXPECT_EQ(step2->GetFrameCount(), 1);
-    DestroyTrajectoryNode(step2);
+    DestroyNode(step2);
     EXPECT_EQ(trajectory->GetFrameCount(), 2);
 }
 
