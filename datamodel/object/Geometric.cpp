@@ -63,45 +63,9 @@ void ForEachGeometricDescendant(const Object& top, Visit visit)
 
 Geometric::Geometric() = default;
 
-Geometric::Geometric(Object* parent) : Object(parent) {}
+Geometric::Geometric(Object* parent) : EventMaskLevel(parent) {}
 
-Geometric::Geometric(const Geometric& other) : Object(other), m_geometricEventMask(0) {}
-
-bool Geometric::IsEventMaskSet(unsigned classType, unsigned short bits) const
-{
-    if (classType == Geometric::classType)
-        return (m_geometricEventMask & bits) != 0;
-    return Object::IsEventMaskSet(classType, bits);
-}
-
-void Geometric::SetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Geometric::classType)
-        m_geometricEventMask = static_cast<uint8_t>(m_geometricEventMask | bits);
-    else
-        Object::SetEventMask(classType, bits);
-}
-
-void Geometric::UnsetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Geometric::classType) {
-        if ((m_geometricEventMask & bits) != 0)
-            m_geometricEventMask = static_cast<uint8_t>(m_geometricEventMask & ~bits);
-    } else {
-        Object::UnsetEventMask(classType, bits);
-    }
-}
-
-void Geometric::ClearEventMask()
-{
-    m_geometricEventMask = 0;
-    Object::ClearEventMask();
-}
-
-void Geometric::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
-{
-    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
-}
+Geometric::Geometric(const Geometric& other) : EventMaskLevel(other) {}
 
 Point3d Geometric::GetXYZ() const
 {

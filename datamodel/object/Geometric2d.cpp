@@ -38,49 +38,13 @@ void ForEach2dDescendant(const Object& top, Visit visit)
 
 Geometric2d::Geometric2d() = default;
 
-Geometric2d::Geometric2d(Object* parent) : Object(parent) {}
+Geometric2d::Geometric2d(Object* parent) : EventMaskLevel(parent) {}
 
-Geometric2d::Geometric2d(const Geometric2d& other) : Object(other), m_position(other.m_position), m_eventMask2d(0) {}
+Geometric2d::Geometric2d(const Geometric2d& other) : EventMaskLevel(other), m_position(other.m_position) {}
 
 std::unique_ptr<Base> Geometric2d::ShallowCopy() const
 {
     return std::unique_ptr<Base>(new Geometric2d(*this));
-}
-
-bool Geometric2d::IsEventMaskSet(unsigned classType, unsigned short bits) const
-{
-    if (classType == Geometric2d::classType)
-        return (m_eventMask2d & bits) != 0;
-    return Object::IsEventMaskSet(classType, bits);
-}
-
-void Geometric2d::SetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Geometric2d::classType)
-        m_eventMask2d = static_cast<uint8_t>(m_eventMask2d | bits);
-    else
-        Object::SetEventMask(classType, bits);
-}
-
-void Geometric2d::UnsetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Geometric2d::classType) {
-        if ((m_eventMask2d & bits) != 0)
-            m_eventMask2d = static_cast<uint8_t>(m_eventMask2d & ~bits);
-    } else {
-        Object::UnsetEventMask(classType, bits);
-    }
-}
-
-void Geometric2d::ClearEventMask()
-{
-    m_eventMask2d = 0;
-    Object::ClearEventMask();
-}
-
-void Geometric2d::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
-{
-    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
 }
 
 void Geometric2d::SetXY(const Point2d& position)

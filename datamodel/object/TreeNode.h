@@ -7,8 +7,8 @@
 // callbacks within reach want to hear, overrides SetEventMask, UnsetEventMask and ClearEventMask
 // for its class type (passing other types to its base), hides IsEventMaskSet with a test of its
 // own mask (and its bases' masks for their types) and raises its events with its own DoNotify,
-// which calls DoNotifyFor with that test. Bit 1 of the tree-node mask (the "any" registration)
-// lets every event through.
+// which calls DoNotifyFor with that test; EventMaskLevel supplies all of these. Bit 1 of the
+// tree-node mask (the "any" registration) lets every event through.
 #pragma once
 
 #include "datamodel/object/Base.h"

@@ -64,7 +64,7 @@ TreeRoot::TreeRoot()
     NodeInserted(this, false);
 }
 
-TreeRoot::TreeRoot(const TreeRoot& other) : Object(other), m_rootEventMask(0)
+TreeRoot::TreeRoot(const TreeRoot& other) : EventMaskLevel(other)
 {
     CreateLidList(other.m_lids.get());
 }
@@ -86,32 +86,6 @@ void TreeRoot::DeepenShallowCopy()
     // The copied nodes enter the fresh table with the LIDs they had; the counter goes on.
     m_lids->Clear();
     Object::DeepenShallowCopy();
-}
-
-// Events
-
-void TreeRoot::SetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == TreeRoot::classType)
-        m_rootEventMask = static_cast<uint8_t>(m_rootEventMask | bits);
-    else
-        Object::SetEventMask(classType, bits);
-}
-
-void TreeRoot::UnsetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == TreeRoot::classType) {
-        if ((m_rootEventMask & bits) != 0)
-            m_rootEventMask = static_cast<uint8_t>(m_rootEventMask & ~bits);
-    } else {
-        Object::UnsetEventMask(classType, bits);
-    }
-}
-
-void TreeRoot::ClearEventMask()
-{
-    m_rootEventMask = 0;
-    Object::ClearEventMask();
 }
 
 void TreeRoot::BroadcastChange(int hint)
