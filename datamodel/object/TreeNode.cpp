@@ -56,6 +56,17 @@ void VisitBelow(TreeNode* top, Visit&& visit)
     }
 }
 
+// Calls act on each child of the node. The count is read again after every call, as an act may
+// change the children.
+template <typename Act>
+void ForEachChild(const TreeNode& node, Act&& act)
+{
+    for (int i = 0; i < node.GetNumChildren(); ++i) {
+        if (TreeNode* child = node.GetChild(i))
+            act(child);
+    }
+}
+
 } // namespace
 
 TreeNode::TreeNode() = default;
@@ -383,10 +394,7 @@ void TreeNode::ClearModified()
     if (!m_modified)
         return;
     m_modified = false;
-    for (int i = 0; i < GetNumChildren(); ++i) {
-        if (TreeNode* child = GetChild(i))
-            child->ClearModified();
-    }
+    ForEachChild(*this, [](TreeNode* child) { child->ClearModified(); });
 }
 
 bool TreeNode::IsActive() const
@@ -438,12 +446,8 @@ void TreeNode::Select(bool recursive)
     if (m_selected)
         return;
     m_selected = true;
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->Select(recursive);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [recursive](TreeNode* child) { child->Select(recursive); });
     DoNotify(classType, SelectionChanged, nullptr, nullptr);
 }
 
@@ -455,12 +459,8 @@ void TreeNode::UnSelect(bool recursive)
             m_parent->UnSelect(false); // no ancestor stays selected over an unselected node
         DoNotify(classType, SelectionChanged, nullptr, nullptr);
     }
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->UnSelect(recursive);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [recursive](TreeNode* child) { child->UnSelect(recursive); });
 }
 
 void TreeNode::SetSelect(bool recursive)
@@ -469,12 +469,8 @@ void TreeNode::SetSelect(bool recursive)
         Select(recursive);
         return;
     }
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->SetSelect(recursive);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [recursive](TreeNode* child) { child->SetSelect(recursive); });
 }
 
 void TreeNode::SelectIfChildrenSelected()
@@ -482,10 +478,7 @@ void TreeNode::SelectIfChildrenSelected()
     if (m_selected || m_children.empty())
         return;
     int selected = 0;
-    for (int i = 0; i < GetNumChildren(); ++i) {
-        if (TreeNode* child = GetChild(i))
-            child->SelectIfChildrenSelected();
-    }
+    ForEachChild(*this, [](TreeNode* child) { child->SelectIfChildrenSelected(); });
     for (int i = 0; i < GetNumChildren(); ++i) {
         if (const TreeNode* child = GetChild(i); child != nullptr && child->IsSelected())
             ++selected;
@@ -511,24 +504,16 @@ void TreeNode::SetVisible(bool recursive)
 {
     if (!IsVisible())
         SetVisibility(true);
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->SetVisible(true);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [](TreeNode* child) { child->SetVisible(true); });
 }
 
 void TreeNode::SetInvisible(bool recursive)
 {
     if (IsVisible())
         SetVisibility(false);
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->SetInvisible(true);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [](TreeNode* child) { child->SetInvisible(true); });
 }
 
 void TreeNode::SetClipped(bool clipped)
@@ -709,10 +694,7 @@ void TreeNode::UnregisterAllEvents()
 {
     m_events.clear();
     ClearEventMask();
-    for (int i = 0; i < GetNumChildren(); ++i) {
-        if (TreeNode* child = GetChild(i))
-            child->UnregisterAllEvents();
-    }
+    ForEachChild(*this, [](TreeNode* child) { child->UnregisterAllEvents(); });
 }
 
 void TreeNode::UnregisterAllEvents(const void* data)
@@ -828,6 +810,16 @@ bool TreeNode::IsHeldByParent() const
            m_parent->m_children[static_cast<std::size_t>(m_index)].get() == this;
 }
 
+bool TreeNode::IsBadLoadedLink(const TreeNode* parent, const TreeNode* child)
+{
+    int steps = 0;
+    for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
+        if (n == child || ++steps > maxLoadedTreeDepth)
+            return true;
+    }
+    return false;
+}
+
 void TreeNode::LoadParentLink(PropertyArchive& archive, TreeNode* parent)
 {
     if (parent == nullptr)
@@ -841,11 +833,8 @@ void TreeNode::LoadParentLink(PropertyArchive& archive, TreeNode* parent)
             damaged();
         return;
     }
-    int steps = 0;
-    for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
-        if (n == this || ++steps > maxLoadedTreeDepth)
-            damaged(); // a loop, or deeper than any tree may be
-    }
+    if (IsBadLoadedLink(parent, this))
+        damaged();
     m_parent = parent;
     m_index = -1;
 }
@@ -879,11 +868,8 @@ void TreeNode::LoadChild(PropertyArchive& archive, int index, TreeNode* child)
         m_children[static_cast<std::size_t>(index)] || child->IsHeldByParent() ||
         (child->m_parent != nullptr && child->m_parent != this))
         damaged();
-    int steps = 0;
-    for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
-        if (n == child || ++steps > maxLoadedTreeDepth)
-            damaged();
-    }
+    if (IsBadLoadedLink(this, child))
+        damaged();
     std::unique_ptr<TreeNode> owned = archive.ClaimLoaded(child);
     if (!owned)
         damaged();

@@ -207,6 +207,9 @@ private:
     friend class PropertyArchive;
 
     bool IsHeldByParent() const;
+    // Making child a child of parent would close a loop, or hang it below a chain deeper than
+    // any loaded tree may be.
+    static bool IsBadLoadedLink(const TreeNode* parent, const TreeNode* child);
     void RenumberChildren(std::size_t from);
     void AnnounceActivity();
     void DeliverHere(TreeNode* raiser, unsigned classType, unsigned short eventType, const char* attribute,
