@@ -98,16 +98,9 @@ void SetCollection::DeepenShallowCopy()
     BaseCollection::DeepenShallowCopy();
     const OrdCollection former(*this);
     RemoveAll();
-    const TreeNode* copyRoot = GetCopyRoot();
-    if (copyRoot == nullptr)
-        return;
     for (int i = 0; i < former.GetSize(); ++i) {
-        Object* member = former[i];
-        if (member == nullptr || !member->HasAncestor(copyRoot))
-            continue;
-        Base* counterpart = member->Copy();
-        if (counterpart != nullptr && counterpart->IsA(Object::classType))
-            Add(static_cast<Object*>(counterpart));
+        if (Object* counterpart = CopiedMember(former[i]))
+            Add(counterpart);
     }
 }
 
