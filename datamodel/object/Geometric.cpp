@@ -9,9 +9,8 @@
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/NumberText.h"
-
-#include <vector>
 
 namespace Halcyne {
 
@@ -35,26 +34,6 @@ int GeometricCoordinate(const std::string& name)
 double Coordinate(const Point3d& p, int k)
 {
     return k == 0 ? p.GetX() : k == 1 ? p.GetY() : p.GetZ();
-}
-
-// Calls visit on every Geometric descendant of the object in pre-order, itself excluded.
-template <typename Visit>
-void ForEachGeometricDescendant(const Object& top, Visit visit)
-{
-    std::vector<std::pair<const Object*, int>> stack{{&top, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        Object* child = node->GetChild(next++);
-        if (child == nullptr)
-            continue;
-        if (child->IsA(Geometric::classType))
-            visit(static_cast<Geometric*>(child));
-        stack.emplace_back(child, 0);
-    }
 }
 
 } // namespace
@@ -102,7 +81,7 @@ template <typename Move>
 void Geometric::ApplyToTree(Move move)
 {
     move(*this);
-    ForEachGeometricDescendant(*this, [&](Geometric* g) { move(*g); });
+    ForEachBelowOfClass<Geometric>(*this, [&](Geometric* g) { move(*g); });
 }
 
 void Geometric::RotateTree(const Point3d& axis, const Point3d& centre, double degrees)
@@ -124,7 +103,7 @@ Point3d Geometric::CalculateCenter() const
 {
     double sum[3] = {0, 0, 0};
     long count = 0;
-    ForEachGeometricDescendant(*this, [&](const Geometric* g) {
+    ForEachBelowOfClass<Geometric>(*this, [&](const Geometric* g) {
         const Point3d p = g->GetXYZ();
         sum[0] += p.GetX();
         sum[1] += p.GetY();
@@ -142,7 +121,7 @@ void Geometric::CalculateExtents(Point3d& upper, Point3d& lower) const
     Point3d high = Point3d::minimum;
     Point3d low = Point3d::maximum;
     bool any = false;
-    ForEachGeometricDescendant(*this, [&](const Geometric* g) {
+    ForEachBelowOfClass<Geometric>(*this, [&](const Geometric* g) {
         const Point3d p = g->GetXYZ();
         high.Maximum(p);
         low.Minimum(p);

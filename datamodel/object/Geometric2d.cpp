@@ -5,36 +5,12 @@
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/NumberText.h"
-
-#include <vector>
 
 namespace Halcyne {
 
 HALCYNE_IMPLEMENT_CLASS(Geometric2d, Object)
-
-namespace {
-
-template <typename Visit>
-void ForEach2dDescendant(const Object& top, Visit visit)
-{
-    std::vector<std::pair<const Object*, int>> stack{{&top, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        Object* child = node->GetChild(next++);
-        if (child == nullptr)
-            continue;
-        if (child->IsA(Geometric2d::classType))
-            visit(static_cast<const Geometric2d*>(child));
-        stack.emplace_back(child, 0);
-    }
-}
-
-} // namespace
 
 Geometric2d::Geometric2d() = default;
 
@@ -67,7 +43,7 @@ Point2d Geometric2d::CalculateCenter() const
 {
     double sum[2] = {0, 0};
     long count = 0;
-    ForEach2dDescendant(*this, [&](const Geometric2d* g) {
+    ForEachBelowOfClass<Geometric2d>(*this, [&](const Geometric2d* g) {
         const Point2d p = g->GetXY();
         sum[0] += p.GetX();
         sum[1] += p.GetY();
@@ -84,7 +60,7 @@ void Geometric2d::CalculateExtents(Point2d& upper, Point2d& lower) const
     Point2d high = Point2d::minimum;
     Point2d low = Point2d::maximum;
     bool any = false;
-    ForEach2dDescendant(*this, [&](const Geometric2d* g) {
+    ForEachBelowOfClass<Geometric2d>(*this, [&](const Geometric2d* g) {
         const Point2d p = g->GetXY();
         high.Maximum(p);
         low.Minimum(p);

@@ -9,6 +9,7 @@
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -561,22 +562,7 @@ Object* FindAmongChildren(const Object& o, Test test)
 template <typename Test>
 Object* FindInDescendants(const Object& o, Test test)
 {
-    // Pre-order with an explicit stack of (node, next child index).
-    std::vector<std::pair<const Object*, int>> stack{{&o, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        Object* child = node->GetChild(next++);
-        if (child == nullptr)
-            continue;
-        if (test(child))
-            return child;
-        stack.emplace_back(child, 0);
-    }
-    return nullptr;
+    return WalkBelow(o, [&test](Object* child) { return test(child) ? WalkStep::Stop : WalkStep::Descend; });
 }
 
 template <typename Test>

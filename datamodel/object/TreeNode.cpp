@@ -2,6 +2,7 @@
 #include "datamodel/object/TreeNode.h"
 
 #include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 
@@ -33,27 +34,6 @@ bool IsAnyOf(const TreeNode* node, const unsigned* types, int count)
             return true;
     }
     return false;
-}
-
-// Calls visit on every node below top (not top itself), parents before children. Children are
-// counted again at every step, so a visit may change the tree below the node it is given.
-template <typename Visit>
-void VisitBelow(TreeNode* top, Visit&& visit)
-{
-    std::vector<std::pair<TreeNode*, int>> stack{{top, 0}};
-    while (!stack.empty()) {
-        TreeNode* node = stack.back().first;
-        const int next = stack.back().second;
-        if (next >= node->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        ++stack.back().second;
-        if (TreeNode* child = node->GetChild(next)) {
-            if (visit(child))
-                stack.emplace_back(child, 0);
-        }
-    }
 }
 
 // Calls act on each child of the node. The count is read again after every call, as an act may
@@ -237,9 +217,9 @@ int TreeNode::GetNumChildren(const unsigned* types, int count) const
 int TreeNode::GetNumDescendents() const
 {
     int n = 0;
-    VisitBelow(const_cast<TreeNode*>(this), [&n](TreeNode*) {
+    WalkBelow(*this, [&n](TreeNode*) {
         ++n;
-        return true;
+        return WalkStep::Descend;
     });
     return n;
 }
@@ -247,9 +227,9 @@ int TreeNode::GetNumDescendents() const
 int TreeNode::GetNumDescendents(unsigned type) const
 {
     int n = 0;
-    VisitBelow(const_cast<TreeNode*>(this), [&n, type](TreeNode* node) {
+    WalkBelow(*this, [&n, type](TreeNode* node) {
         n += node->IsA(type) ? 1 : 0;
-        return true;
+        return WalkStep::Descend;
     });
     return n;
 }
@@ -257,9 +237,9 @@ int TreeNode::GetNumDescendents(unsigned type) const
 int TreeNode::GetNumDescendents(const unsigned* types, int count) const
 {
     int n = 0;
-    VisitBelow(const_cast<TreeNode*>(this), [&](TreeNode* node) {
+    WalkBelow(*this, [&](TreeNode* node) {
         n += IsAnyOf(node, types, count) ? 1 : 0;
-        return true;
+        return WalkStep::Descend;
     });
     return n;
 }
@@ -428,11 +408,11 @@ void TreeNode::AnnounceActivity()
     // The node, then every node below whose own count is 0 or less (a deactivated child keeps
     // its subtree quiet).
     DoNotify(classType, ActivityChanged, nullptr, nullptr);
-    VisitBelow(this, [](TreeNode* node) {
+    WalkBelow(*this, [](TreeNode* node) {
         if (node->m_deactivation > 0)
-            return false;
+            return WalkStep::Prune;
         node->DoNotify(classType, ActivityChanged, nullptr, nullptr);
-        return true;
+        return WalkStep::Descend;
     });
 }
 
@@ -719,9 +699,9 @@ void TreeNode::PropagateSetEventMask(unsigned classType_, unsigned short eventTy
     SetEventMask(classType_, eventType);
     if (!treeEvent)
         return;
-    VisitBelow(this, [&](TreeNode* node) {
+    WalkBelow(*this, [&](TreeNode* node) {
         node->SetEventMask(classType_, eventType);
-        return true;
+        return WalkStep::Descend;
     });
 }
 
@@ -733,20 +713,20 @@ void TreeNode::PropagateUnsetEventMask(unsigned classType_, unsigned short event
     UnsetEventMask(classType_, eventType);
     if (!treeEvent)
         return;
-    VisitBelow(this, [&](TreeNode* node) {
+    WalkBelow(*this, [&](TreeNode* node) {
         if (node->HasRegistration(classType_, eventType, treeEvent))
-            return false;
+            return WalkStep::Prune;
         node->UnsetEventMask(classType_, eventType);
-        return true;
+        return WalkStep::Descend;
     });
 }
 
 void TreeNode::PropagateClearEventMask()
 {
     ClearEventMask();
-    VisitBelow(this, [](TreeNode* node) {
+    WalkBelow(*this, [](TreeNode* node) {
         node->ClearEventMask();
-        return true;
+        return WalkStep::Descend;
     });
 }
 

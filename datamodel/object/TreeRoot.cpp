@@ -6,6 +6,7 @@
 #include "datamodel/object/LogicalIdentifierList.h"
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/TreeIterators.h"
+#include "datamodel/object/TreeWalk.h"
 
 #include <vector>
 
@@ -41,19 +42,10 @@ void ForNodeAndBelow(TreeNode* node, bool recursive, Visit visit)
     visit(node);
     if (!recursive)
         return;
-    std::vector<std::pair<TreeNode*, int>> stack{{node, 0}};
-    while (!stack.empty()) {
-        auto& [top, next] = stack.back();
-        if (next >= top->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        TreeNode* child = top->TreeNode::GetChild(next++);
-        if (child == nullptr)
-            continue;
-        visit(child);
-        stack.emplace_back(child, 0);
-    }
+    WalkBelow(*node, [&visit](TreeNode* below) {
+        visit(below);
+        return WalkStep::Descend;
+    });
 }
 
 } // namespace
