@@ -103,14 +103,9 @@ void TreeNode::SetParent(TreeNode* node)
         return;
     if (node != nullptr && IsAtOrBelow(node, this))
         return; // would make the node its own ancestor
-    std::unique_ptr<TreeNode> self;
-    if (m_parent != nullptr) {
-        self = m_parent->RemoveChild(this);
-        if (!self)
-            return;
-    } else {
-        self.reset(this); // the caller hands the node over
-    }
+    std::unique_ptr<TreeNode> self = TakeOwnership();
+    if (!self)
+        return;
     if (node != nullptr)
         node->AddChild(std::move(self), node->GetNumChildren());
     else
@@ -122,16 +117,18 @@ void TreeNode::SetParentAt(TreeNode* node, int index)
 {
     if (node == nullptr || !IsValidParent(node) || IsAtOrBelow(node, this))
         return;
-    std::unique_ptr<TreeNode> self;
-    if (m_parent != nullptr) {
-        self = m_parent->RemoveChild(this);
-        if (!self)
-            return;
-    } else {
-        self.reset(this);
-    }
+    std::unique_ptr<TreeNode> self = TakeOwnership();
+    if (!self)
+        return;
     node->AddChild(std::move(self), index);
     DoNotify(classType, ParentChanged, nullptr, nullptr);
+}
+
+std::unique_ptr<TreeNode> TreeNode::TakeOwnership()
+{
+    if (m_parent == nullptr)
+        return std::unique_ptr<TreeNode>(this); // the caller hands the node over
+    return m_parent->RemoveChild(this);
 }
 
 void TreeNode::AddChild(std::unique_ptr<TreeNode> child, int index)

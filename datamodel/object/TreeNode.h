@@ -207,6 +207,9 @@ private:
     friend class PropertyArchive;
 
     bool IsHeldByParent() const;
+    // The node as an owner, taken out of its parent (or from the caller without one); null when
+    // the parent does not hold it.
+    std::unique_ptr<TreeNode> TakeOwnership();
     // Making child a child of parent would close a loop, or hang it below a chain deeper than
     // any loaded tree may be.
     static bool IsBadLoadedLink(const TreeNode* parent, const TreeNode* child);
