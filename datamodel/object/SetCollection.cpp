@@ -60,10 +60,7 @@ SetCollection::SetCollection(const SetCollection& other)
 {
     other.DropDeadMembers();
     m_members.Reserve(other.m_members.Size());
-    for (Position p = other.m_members.First(); p != 0;) {
-        if (const MemberTable::Entry* entry = other.m_members.Next(p))
-            Add(entry->key);
-    }
+    other.m_members.ForEach([this](const MemberTable::Entry& entry) { Add(entry.key); });
 }
 
 SetCollection::~SetCollection()
@@ -129,10 +126,9 @@ void SetCollection::GetSetObjectProperties(PropertyArchive& archive)
     case PropertyArchive::StoreProperties:
         archive.WritePropertyName(cls, key, true);
         CompressionInteger::Write(static_cast<int32_t>(m_members.Size()), archive.GetArchive());
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p))
-                StoreProperty(archive, cls, key, PropertyStorageObject(const_cast<Object*>(entry->key)));
-        }
+        m_members.ForEach([&](const MemberTable::Entry& entry) {
+            StoreProperty(archive, cls, key, PropertyStorageObject(const_cast<Object*>(entry.key)));
+        });
         break;
     case PropertyArchive::CountProperties:
         archive.IncrementNumberOfProperties();
@@ -149,12 +145,8 @@ void SetCollection::GetSetObjectProperties(PropertyArchive& archive)
 void SetCollection::WatchLoadedMembers()
 {
     RefreshValues();
-    if (!m_validate)
-        return;
-    for (Position p = m_members.First(); p != 0;) {
-        if (const MemberTable::Entry* entry = m_members.Next(p))
-            Watch(entry->key);
-    }
+    if (m_validate)
+        m_members.ForEach([this](const MemberTable::Entry& entry) { Watch(entry.key); });
 }
 
 void SetCollection::Serialize(CArchive& ar)
@@ -164,13 +156,11 @@ void SetCollection::Serialize(CArchive& ar)
     Object::Serialize(ar);
     if (ar.IsStoring()) {
         ar.WriteCount(static_cast<uint32_t>(m_members.Size()));
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p)) {
-                Object* member = const_cast<Object*>(entry->key);
-                SerializeObjects(ar, &member, 1);
-                ar << entry->value;
-            }
-        }
+        m_members.ForEach([&ar](const MemberTable::Entry& entry) {
+            Object* member = const_cast<Object*>(entry.key);
+            SerializeObjects(ar, &member, 1);
+            ar << entry.value;
+        });
         return;
     }
     const uint32_t count = ar.ReadCount();
@@ -195,19 +185,15 @@ bool SetCollection::IsLive(const MemberTable::Entry& entry) const
 
 void SetCollection::DropDeletedMembers() const
 {
-    for (Position p = m_members.First(); p != 0;) {
-        const MemberTable::Entry* entry = m_members.Next(p);
-        if (entry != nullptr && !IsLive(*entry))
-            m_members.Erase(entry->key);
-    }
+    m_members.ForEach([this](const MemberTable::Entry& entry) {
+        if (!IsLive(entry))
+            m_members.Erase(entry.key);
+    });
 }
 
 void SetCollection::RefreshValues()
 {
-    for (Position p = m_members.First(); p != 0;) {
-        if (MemberTable::Entry* entry = m_members.Next(p))
-            entry->value = entry->key->GetOID();
-    }
+    m_members.ForEach([](MemberTable::Entry& entry) { entry.value = entry.key->GetOID(); });
 }
 
 // Deletion watch
@@ -249,16 +235,10 @@ void SetCollection::SetValidate(bool on)
     if (on) {
         m_validate = 1;
         RefreshValues();
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p))
-                Watch(entry->key);
-        }
+        m_members.ForEach([this](const MemberTable::Entry& entry) { Watch(entry.key); });
     } else {
         DropDeadMembers();
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p))
-                Unwatch(entry->key);
-        }
+        m_members.ForEach([this](const MemberTable::Entry& entry) { Unwatch(entry.key); });
         m_validate = 0;
     }
 }
@@ -314,10 +294,7 @@ void SetCollection::RemoveAll()
 {
     if (m_validate) {
         DropDeadMembers();
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p))
-                Unwatch(entry->key);
-        }
+        m_members.ForEach([this](const MemberTable::Entry& entry) { Unwatch(entry.key); });
     }
     m_members.Clear();
 }
