@@ -1,6 +1,7 @@
 // AtomSet.
 #include "datamodel/object/AtomSet.h"
 
+#include "datamodel/object/BaseCollection.h"
 #include "datamodel/object/CollectionIterator.h"
 #include "datamodel/object/Event.h"
 #include "datamodel/object/LogicalIdentifierSet.h"
@@ -144,13 +145,8 @@ void AtomSet::DeepenShallowCopy()
     m_atoms.DropDeletedMembers();
     const OrdCollection former(m_atoms);
     RemoveAllAtoms();
-    // Only atoms of the copied subtree have counterparts; copying another would take a tree
-    // along that no one owns.
-    const TreeNode* copyRoot = TreeNode::GetCopyRoot();
     for (int i = 0; i < former.GetSize(); ++i) {
-        if (copyRoot == nullptr || !former[i]->HasAncestor(copyRoot))
-            continue;
-        Base* counterpart = former[i]->Copy();
+        Object* counterpart = BaseCollection::CopiedMember(former[i]);
         if (counterpart != nullptr && counterpart->IsA(Atom::classType))
             AddAtom(*static_cast<Atom*>(counterpart));
     }

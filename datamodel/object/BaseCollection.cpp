@@ -24,6 +24,15 @@ BaseCollection::BaseCollection(Object* parent) : Object(parent) {}
 
 BaseCollection::BaseCollection(const BaseCollection& other) = default;
 
+Object* BaseCollection::CopiedMember(const Object* member)
+{
+    const TreeNode* copyRoot = GetCopyRoot();
+    if (member == nullptr || copyRoot == nullptr || !member->HasAncestor(copyRoot))
+        return nullptr;
+    Base* counterpart = member->Copy();
+    return counterpart != nullptr && counterpart->IsA(Object::classType) ? static_cast<Object*>(counterpart) : nullptr;
+}
+
 bool BaseCollection::Add(const Iterator& it)
 {
     const std::unique_ptr<Iterator> copy = it.Copy();

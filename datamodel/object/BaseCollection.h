@@ -47,6 +47,11 @@ public:
     virtual Position GetStartPosition() const = 0;
     virtual Object* GetNext(Position& position) const = 0;
 
+    // While a tree is copied: the copy of a member that lies inside the copied subtree; null for
+    // any other member (a copied collection keeps only those: copying another would take a tree
+    // along that no one owns).
+    static Object* CopiedMember(const Object* member);
+
 protected:
     BaseCollection();
     explicit BaseCollection(Object* parent);

@@ -10,17 +10,7 @@ namespace Halcyne {
 
 // ClassNameEnumerator
 
-ClassNameEnumerator::ClassNameEnumerator(ClassNameArray* out, const Filter* f) : Enumerator(f), m_out(out) {}
-
-bool ClassNameEnumerator::Initialize()
-{
-    if (m_out == nullptr)
-        return false;
-    m_listed.clear();
-    m_out->clear();
-    m_count = 0;
-    return true;
-}
+ClassNameEnumerator::ClassNameEnumerator(ClassNameArray* out, const Filter* f) : DistinctValueEnumerator(out, f) {}
 
 bool ClassNameEnumerator::Enumerate(Object* o, int)
 {
@@ -29,18 +19,10 @@ bool ClassNameEnumerator::Enumerate(Object* o, int)
     return true;
 }
 
-void ClassNameEnumerator::Finalize()
-{
-    if (m_out != nullptr)
-        m_out->resize(static_cast<std::size_t>(m_count));
-}
-
 void ClassNameEnumerator::AddName(const std::string& name, Object*)
 {
-    if (name.empty() || m_out == nullptr || !m_listed.insert(name).second)
-        return;
-    m_out->push_back(name);
-    ++m_count;
+    if (!name.empty())
+        List(name);
 }
 
 CommonClassNameEnumerator::CommonClassNameEnumerator(ClassNameArray* out, const Filter* f)
@@ -57,17 +39,7 @@ bool CommonClassNameEnumerator::Enumerate(Object* o, int)
 
 // ClassTypeEnumerator
 
-ClassTypeEnumerator::ClassTypeEnumerator(ClassTypeArray* out, const Filter* f) : Enumerator(f), m_out(out) {}
-
-bool ClassTypeEnumerator::Initialize()
-{
-    if (m_out == nullptr)
-        return false;
-    m_listed.clear();
-    m_out->clear();
-    m_count = 0;
-    return true;
-}
+ClassTypeEnumerator::ClassTypeEnumerator(ClassTypeArray* out, const Filter* f) : DistinctValueEnumerator(out, f) {}
 
 bool ClassTypeEnumerator::Enumerate(Object* o, int)
 {
@@ -76,18 +48,9 @@ bool ClassTypeEnumerator::Enumerate(Object* o, int)
     return true;
 }
 
-void ClassTypeEnumerator::Finalize()
-{
-    if (m_out != nullptr)
-        m_out->resize(static_cast<std::size_t>(m_count));
-}
-
 void ClassTypeEnumerator::AddType(unsigned type, Object*)
 {
-    if (m_out == nullptr || !m_listed.insert(type).second)
-        return;
-    m_out->push_back(type);
-    ++m_count;
+    List(type);
 }
 
 // CopyEnumerator
@@ -131,17 +94,7 @@ void DisplayEnumerator::DisplayObject(Object* o)
 
 // ElementEnumerator
 
-ElementEnumerator::ElementEnumerator(ElementArray* out, const Filter* f) : Enumerator(f), m_out(out) {}
-
-bool ElementEnumerator::Initialize()
-{
-    if (m_out == nullptr)
-        return false;
-    m_listed.clear();
-    m_out->clear();
-    m_count = 0;
-    return true;
-}
+ElementEnumerator::ElementEnumerator(ElementArray* out, const Filter* f) : DistinctValueEnumerator(out, f) {}
 
 bool ElementEnumerator::IsValidObject(Object* o) const
 {
@@ -155,18 +108,10 @@ bool ElementEnumerator::Enumerate(Object* o, int)
     return true;
 }
 
-void ElementEnumerator::Finalize()
-{
-    if (m_out != nullptr)
-        m_out->resize(static_cast<std::size_t>(m_count));
-}
-
 void ElementEnumerator::AddElement(const Element* element, Object*)
 {
-    if (element == nullptr || m_out == nullptr || !m_listed.insert(element).second)
-        return;
-    m_out->push_back(element);
-    ++m_count;
+    if (element != nullptr)
+        List(element);
 }
 
 // ExtentsEnumerator

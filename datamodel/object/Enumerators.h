@@ -18,19 +18,50 @@ class DisplayList3D;
 using ClassNameArray = std::vector<std::string>;
 using ClassTypeArray = std::vector<unsigned>;
 
-// Lists each distinct registry class name once, in first-seen order.
-class ClassNameEnumerator : public Enumerator {
+// The listing kinds' common part: lists each distinct value once, in first-seen order, into the
+// caller's array; without an array nothing is visited.
+template <typename T>
+class DistinctValueEnumerator : public Enumerator {
 public:
-    ClassNameEnumerator(ClassNameArray* out, const Filter* f);
-    bool Initialize() override;
-    bool Enumerate(Object* o, int index) override;
-    void Finalize() override;
-    virtual void AddName(const std::string& name, Object* o);
+    bool Initialize() override
+    {
+        if (m_out == nullptr)
+            return false;
+        m_listed.clear();
+        m_out->clear();
+        m_count = 0;
+        return true;
+    }
+
+    void Finalize() override
+    {
+        if (m_out != nullptr)
+            m_out->resize(static_cast<std::size_t>(m_count));
+    }
+
+protected:
+    DistinctValueEnumerator(std::vector<T>* out, const Filter* f) : Enumerator(f), m_out(out) {}
+
+    void List(const T& value)
+    {
+        if (m_out == nullptr || !m_listed.insert(value).second)
+            return;
+        m_out->push_back(value);
+        ++m_count;
+    }
 
 private:
-    std::unordered_set<std::string> m_listed;
-    ClassNameArray* m_out;
+    std::unordered_set<T> m_listed;
+    std::vector<T>* m_out;
     int m_count = 0;
+};
+
+// Lists each distinct registry class name once, in first-seen order.
+class ClassNameEnumerator : public DistinctValueEnumerator<std::string> {
+public:
+    ClassNameEnumerator(ClassNameArray* out, const Filter* f);
+    bool Enumerate(Object* o, int index) override;
+    virtual void AddName(const std::string& name, Object* o);
 };
 
 // Lists common class names instead.
@@ -40,18 +71,11 @@ public:
     bool Enumerate(Object* o, int index) override;
 };
 
-class ClassTypeEnumerator : public Enumerator {
+class ClassTypeEnumerator : public DistinctValueEnumerator<unsigned> {
 public:
     ClassTypeEnumerator(ClassTypeArray* out, const Filter* f);
-    bool Initialize() override;
     bool Enumerate(Object* o, int index) override;
-    void Finalize() override;
     virtual void AddType(unsigned type, Object* o);
-
-private:
-    std::unordered_set<unsigned> m_listed;
-    ClassTypeArray* m_out;
-    int m_count = 0;
 };
 
 // Offers each distinct accepted object once to the target collection.
@@ -78,19 +102,12 @@ struct DisplayEnumerator : public Enumerator {
 };
 
 // Lists the distinct elements of the atoms visited.
-class ElementEnumerator : public Enumerator {
+class ElementEnumerator : public DistinctValueEnumerator<const Element*> {
 public:
     ElementEnumerator(ElementArray* out, const Filter* f);
-    bool Initialize() override;
     bool Enumerate(Object* o, int index) override;
-    void Finalize() override;
     bool IsValidObject(Object* o) const override;
     virtual void AddElement(const Element* element, Object* o);
-
-private:
-    ElementArray* m_out;
-    std::unordered_set<const Element*> m_listed;
-    int m_count = 0;
 };
 
 // The box of the positions of the geometric objects visited; inverted when there were none.

@@ -1,5 +1,5 @@
 // Filter: answers whether an object qualifies. The kind's raw test is turned round in Exclude
-// mode. A filter owns the filters it holds, as copies made with Copy.
+// mode. A filter owns the filters it holds, as copies made with Copy (HeldFilter).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,27 @@ protected:
 
 private:
     FilterMode m_mode;
+};
+
+// A filter that another filter holds: owned, possibly empty, and copied with its holder (by
+// Copy), so that holders need no copy operations of their own.
+class HeldFilter {
+public:
+    HeldFilter() = default;
+    explicit HeldFilter(const Filter& filter) : m_filter(filter.Copy()) {}
+    HeldFilter(const HeldFilter& other) : m_filter(other.m_filter ? other.m_filter->Copy() : nullptr) {}
+    HeldFilter& operator=(const HeldFilter& other)
+    {
+        if (this != &other)
+            m_filter = other.m_filter ? other.m_filter->Copy() : nullptr;
+        return *this;
+    }
+
+    explicit operator bool() const { return m_filter != nullptr; }
+    const Filter& operator*() const { return *m_filter; }
+
+private:
+    std::unique_ptr<Filter> m_filter;
 };
 
 } // namespace Halcyne

@@ -17,11 +17,6 @@ namespace Halcyne {
 
 namespace {
 
-std::unique_ptr<Filter> CopyFilter(const Filter* f)
-{
-    return f != nullptr ? f->Copy() : nullptr;
-}
-
 // The C library's atol: leading blanks, a sign, digits; 0 when there are none.
 int32_t TextToLong(const std::string& text)
 {
@@ -34,18 +29,7 @@ int32_t TextToLong(const std::string& text)
 
 FilterChildren::FilterChildren(FilterMode mode) : Filter(mode) {}
 
-FilterChildren::FilterChildren(const Filter& inner, FilterMode mode) : Filter(mode), m_inner(inner.Copy()) {}
-
-FilterChildren::FilterChildren(const FilterChildren& other) : Filter(other), m_inner(CopyFilter(other.m_inner.get())) {}
-
-FilterChildren& FilterChildren::operator=(const FilterChildren& other)
-{
-    if (this != &other) {
-        Filter::operator=(other);
-        m_inner = CopyFilter(other.m_inner.get());
-    }
-    return *this;
-}
+FilterChildren::FilterChildren(const Filter& inner, FilterMode mode) : Filter(mode), m_inner(inner) {}
 
 std::unique_ptr<Filter> FilterChildren::Copy() const
 {
@@ -106,25 +90,8 @@ bool FilterElement::DoTest(const Object* o) const
 // FilterExpression
 
 FilterExpression::FilterExpression(const Filter& left, Operator op, const Filter& right, FilterMode mode)
-    : Filter(mode), m_left(left.Copy()), m_operator(op), m_right(right.Copy())
+    : Filter(mode), m_left(left), m_operator(op), m_right(right)
 {
-}
-
-FilterExpression::FilterExpression(const FilterExpression& other)
-    : Filter(other), m_left(CopyFilter(other.m_left.get())), m_operator(other.m_operator),
-      m_right(CopyFilter(other.m_right.get()))
-{
-}
-
-FilterExpression& FilterExpression::operator=(const FilterExpression& other)
-{
-    if (this != &other) {
-        Filter::operator=(other);
-        m_left = CopyFilter(other.m_left.get());
-        m_operator = other.m_operator;
-        m_right = CopyFilter(other.m_right.get());
-    }
-    return *this;
 }
 
 std::unique_ptr<Filter> FilterExpression::Copy() const
@@ -151,7 +118,7 @@ FilterId::FilterId(FilterMode mode) : Filter(mode) {}
 
 FilterId::FilterId(int id, FilterMode mode) : Filter(mode), m_ids{id} {}
 
-FilterId::FilterId(const Filter& pre, int id, FilterMode mode) : Filter(mode), m_pre(pre.Copy()), m_ids{id} {}
+FilterId::FilterId(const Filter& pre, int id, FilterMode mode) : Filter(mode), m_pre(pre), m_ids{id} {}
 
 FilterId::FilterId(const int* ids, int count, FilterMode mode) : Filter(mode)
 {
@@ -159,7 +126,7 @@ FilterId::FilterId(const int* ids, int count, FilterMode mode) : Filter(mode)
         m_ids.assign(ids, ids + count);
 }
 
-FilterId::FilterId(const Filter& pre, const int* ids, int count, FilterMode mode) : Filter(mode), m_pre(pre.Copy())
+FilterId::FilterId(const Filter& pre, const int* ids, int count, FilterMode mode) : Filter(mode), m_pre(pre)
 {
     if (ids != nullptr && count > 0)
         m_ids.assign(ids, ids + count);
@@ -168,7 +135,7 @@ FilterId::FilterId(const Filter& pre, const int* ids, int count, FilterMode mode
 FilterId::FilterId(const std::string& id, FilterMode mode) : Filter(mode), m_ids{TextToLong(id)} {}
 
 FilterId::FilterId(const Filter& pre, const std::string& id, FilterMode mode)
-    : Filter(mode), m_pre(pre.Copy()), m_ids{TextToLong(id)}
+    : Filter(mode), m_pre(pre), m_ids{TextToLong(id)}
 {
 }
 
@@ -181,19 +148,7 @@ FilterId::FilterId(const std::vector<std::string>& ids, FilterMode mode) : Filte
 FilterId::FilterId(const Filter& pre, const std::vector<std::string>& ids, FilterMode mode)
     : FilterId(ids, mode)
 {
-    m_pre = CopyFilter(&pre);
-}
-
-FilterId::FilterId(const FilterId& other) : Filter(other), m_pre(CopyFilter(other.m_pre.get())), m_ids(other.m_ids) {}
-
-FilterId& FilterId::operator=(const FilterId& other)
-{
-    if (this != &other) {
-        Filter::operator=(other);
-        m_pre = CopyFilter(other.m_pre.get());
-        m_ids = other.m_ids;
-    }
-    return *this;
+    m_pre = HeldFilter(pre);
 }
 
 std::unique_ptr<Filter> FilterId::Copy() const
@@ -220,7 +175,7 @@ FilterLabel::FilterLabel(const std::string& pattern, FilterMode mode) : Filter(m
 }
 
 FilterLabel::FilterLabel(const Filter& pre, const std::string& pattern, FilterMode mode)
-    : Filter(mode), m_pre(pre.Copy()), m_patterns{pattern}
+    : Filter(mode), m_pre(pre), m_patterns{pattern}
 {
     BuildFlagArray();
 }
@@ -231,25 +186,9 @@ FilterLabel::FilterLabel(const std::vector<std::string>& patterns, FilterMode mo
 }
 
 FilterLabel::FilterLabel(const Filter& pre, const std::vector<std::string>& patterns, FilterMode mode)
-    : Filter(mode), m_pre(pre.Copy()), m_patterns(patterns)
+    : Filter(mode), m_pre(pre), m_patterns(patterns)
 {
     BuildFlagArray();
-}
-
-FilterLabel::FilterLabel(const FilterLabel& other)
-    : Filter(other), m_pre(CopyFilter(other.m_pre.get())), m_patterns(other.m_patterns), m_exact(other.m_exact)
-{
-}
-
-FilterLabel& FilterLabel::operator=(const FilterLabel& other)
-{
-    if (this != &other) {
-        Filter::operator=(other);
-        m_pre = CopyFilter(other.m_pre.get());
-        m_patterns = other.m_patterns;
-        m_exact = other.m_exact;
-    }
-    return *this;
 }
 
 std::unique_ptr<Filter> FilterLabel::Copy() const
@@ -507,28 +446,24 @@ bool FilterRadius::DoTest(const Object* o) const
     return false;
 }
 
+// FilterNodeFlag
+
+FilterNodeFlag::FilterNodeFlag(const Filter* pre, bool topOnly, FilterMode mode)
+    : Filter(mode), m_pre(pre != nullptr ? HeldFilter(*pre) : HeldFilter()), m_topOnly(topOnly)
+{
+}
+
+bool FilterNodeFlag::DoTest(const Object* o) const
+{
+    return IsValidObject(o) && (!m_pre || (*m_pre)(o));
+}
+
 // FilterSelection
 
-FilterSelection::FilterSelection(bool topOnly, FilterMode mode) : Filter(mode), m_topOnly(topOnly) {}
+FilterSelection::FilterSelection(bool topOnly, FilterMode mode) : FilterNodeFlag(nullptr, topOnly, mode) {}
 
-FilterSelection::FilterSelection(const Filter& pre, bool topOnly, FilterMode mode)
-    : Filter(mode), m_pre(pre.Copy()), m_topOnly(topOnly)
+FilterSelection::FilterSelection(const Filter& pre, bool topOnly, FilterMode mode) : FilterNodeFlag(&pre, topOnly, mode)
 {
-}
-
-FilterSelection::FilterSelection(const FilterSelection& other)
-    : Filter(other), m_pre(CopyFilter(other.m_pre.get())), m_topOnly(other.m_topOnly)
-{
-}
-
-FilterSelection& FilterSelection::operator=(const FilterSelection& other)
-{
-    if (this != &other) {
-        Filter::operator=(other);
-        m_pre = CopyFilter(other.m_pre.get());
-        m_topOnly = other.m_topOnly;
-    }
-    return *this;
 }
 
 std::unique_ptr<Filter> FilterSelection::Copy() const
@@ -540,16 +475,11 @@ bool FilterSelection::IsValidObject(const Object* o) const
 {
     if (o == nullptr || !o->IsSelected())
         return false;
-    if (m_topOnly) {
+    if (IsTopOnly()) {
         const TreeNode* parent = o->TreeNode::GetParent();
         return parent != nullptr && !parent->IsSelected();
     }
     return true;
-}
-
-bool FilterSelection::DoTest(const Object* o) const
-{
-    return IsValidObject(o) && (!m_pre || (*m_pre)(o));
 }
 
 // FilterType
@@ -606,27 +536,9 @@ bool FilterExactType::DoTest(const Object* o) const
 
 // FilterVisible
 
-FilterVisible::FilterVisible(bool topOnly, FilterMode mode) : Filter(mode), m_topOnly(topOnly) {}
+FilterVisible::FilterVisible(bool topOnly, FilterMode mode) : FilterNodeFlag(nullptr, topOnly, mode) {}
 
-FilterVisible::FilterVisible(const Filter& pre, bool topOnly, FilterMode mode)
-    : Filter(mode), m_pre(pre.Copy()), m_topOnly(topOnly)
-{
-}
-
-FilterVisible::FilterVisible(const FilterVisible& other)
-    : Filter(other), m_pre(CopyFilter(other.m_pre.get())), m_topOnly(other.m_topOnly)
-{
-}
-
-FilterVisible& FilterVisible::operator=(const FilterVisible& other)
-{
-    if (this != &other) {
-        Filter::operator=(other);
-        m_pre = CopyFilter(other.m_pre.get());
-        m_topOnly = other.m_topOnly;
-    }
-    return *this;
-}
+FilterVisible::FilterVisible(const Filter& pre, bool topOnly, FilterMode mode) : FilterNodeFlag(&pre, topOnly, mode) {}
 
 std::unique_ptr<Filter> FilterVisible::Copy() const
 {
@@ -637,16 +549,11 @@ bool FilterVisible::IsValidObject(const Object* o) const
 {
     if (o == nullptr || !o->TreeNode::IsVisible())
         return false;
-    if (m_topOnly) {
+    if (IsTopOnly()) {
         const TreeNode* parent = o->TreeNode::GetParent();
         return parent != nullptr && !parent->IsVisible();
     }
     return true;
-}
-
-bool FilterVisible::DoTest(const Object* o) const
-{
-    return IsValidObject(o) && (!m_pre || (*m_pre)(o));
 }
 
 } // namespace Halcyne

@@ -22,8 +22,6 @@ class FilterChildren : public Filter {
 public:
     explicit FilterChildren(FilterMode mode = Include);
     FilterChildren(const Filter& inner, FilterMode mode = Include);
-    FilterChildren(const FilterChildren& other);
-    FilterChildren& operator=(const FilterChildren& other);
     std::unique_ptr<Filter> Copy() const override;
 
 protected:
@@ -31,7 +29,7 @@ protected:
     virtual bool IsValidObject(const Object* o) const;
 
 private:
-    std::unique_ptr<Filter> m_inner;
+    HeldFilter m_inner;
 };
 
 class FilterElement : public Filter {
@@ -54,17 +52,15 @@ public:
     enum Operator : int32_t { And = 0, Or = 1 };
 
     FilterExpression(const Filter& left, Operator op, const Filter& right, FilterMode mode = Include);
-    FilterExpression(const FilterExpression& other);
-    FilterExpression& operator=(const FilterExpression& other);
     std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
 
 private:
-    std::unique_ptr<Filter> m_left;
+    HeldFilter m_left;
     Operator m_operator;
-    std::unique_ptr<Filter> m_right;
+    HeldFilter m_right;
 };
 
 class FilterId : public Filter {
@@ -78,15 +74,13 @@ public:
     FilterId(const Filter& pre, const std::string& id, FilterMode mode = Include);
     FilterId(const std::vector<std::string>& ids, FilterMode mode = Include);
     FilterId(const Filter& pre, const std::vector<std::string>& ids, FilterMode mode = Include);
-    FilterId(const FilterId& other);
-    FilterId& operator=(const FilterId& other);
     std::unique_ptr<Filter> Copy() const override;
 
 protected:
     bool DoTest(const Object* o) const override;
 
 private:
-    std::unique_ptr<Filter> m_pre;
+    HeldFilter m_pre;
     std::vector<int32_t> m_ids;
 };
 
@@ -97,8 +91,6 @@ public:
     FilterLabel(const Filter& pre, const std::string& pattern, FilterMode mode = Include);
     FilterLabel(const std::vector<std::string>& patterns, FilterMode mode = Include);
     FilterLabel(const Filter& pre, const std::vector<std::string>& patterns, FilterMode mode = Include);
-    FilterLabel(const FilterLabel& other);
-    FilterLabel& operator=(const FilterLabel& other);
     std::unique_ptr<Filter> Copy() const override;
 
 protected:
@@ -111,7 +103,7 @@ private:
     // Strips enclosing double quotes from each pattern and marks it for exact matching.
     void BuildFlagArray();
 
-    std::unique_ptr<Filter> m_pre;
+    HeldFilter m_pre;
     std::vector<std::string> m_patterns;
     std::vector<uint8_t> m_exact;
 };
@@ -157,21 +149,28 @@ private:
     std::unique_ptr<Grid> m_grid;
 };
 
-class FilterSelection : public Filter {
+// The selection and visibility filters: the object has the flag (top only: and its parent has
+// not), and the pre-filter, when there is one, accepts it.
+class FilterNodeFlag : public Filter {
+protected:
+    FilterNodeFlag(const Filter* pre, bool topOnly, FilterMode mode);
+    bool DoTest(const Object* o) const override;
+    virtual bool IsValidObject(const Object* o) const = 0;
+    bool IsTopOnly() const { return m_topOnly != 0; }
+
+private:
+    HeldFilter m_pre;
+    uint8_t m_topOnly;
+};
+
+class FilterSelection : public FilterNodeFlag {
 public:
     explicit FilterSelection(bool topOnly = false, FilterMode mode = Include);
     FilterSelection(const Filter& pre, bool topOnly = false, FilterMode mode = Include);
-    FilterSelection(const FilterSelection& other);
-    FilterSelection& operator=(const FilterSelection& other);
     std::unique_ptr<Filter> Copy() const override;
 
 protected:
-    bool DoTest(const Object* o) const override;
-    virtual bool IsValidObject(const Object* o) const;
-
-private:
-    std::unique_ptr<Filter> m_pre;
-    uint8_t m_topOnly;
+    bool IsValidObject(const Object* o) const override;
 };
 
 class FilterType : public Filter {
@@ -202,21 +201,14 @@ private:
     unsigned m_type;
 };
 
-class FilterVisible : public Filter {
+class FilterVisible : public FilterNodeFlag {
 public:
     explicit FilterVisible(bool topOnly = false, FilterMode mode = Include);
     FilterVisible(const Filter& pre, bool topOnly = false, FilterMode mode = Include);
-    FilterVisible(const FilterVisible& other);
-    FilterVisible& operator=(const FilterVisible& other);
     std::unique_ptr<Filter> Copy() const override;
 
 protected:
-    bool DoTest(const Object* o) const override;
-    virtual bool IsValidObject(const Object* o) const;
-
-private:
-    std::unique_ptr<Filter> m_pre;
-    uint8_t m_topOnly;
+    bool IsValidObject(const Object* o) const override;
 };
 
 } // namespace Halcyne

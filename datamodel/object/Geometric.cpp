@@ -9,9 +9,8 @@
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/NumberText.h"
-
-#include <vector>
 
 namespace Halcyne {
 
@@ -37,71 +36,15 @@ double Coordinate(const Point3d& p, int k)
     return k == 0 ? p.GetX() : k == 1 ? p.GetY() : p.GetZ();
 }
 
-// Calls visit on every Geometric descendant of the object in pre-order, itself excluded.
-template <typename Visit>
-void ForEachGeometricDescendant(const Object& top, Visit visit)
-{
-    std::vector<std::pair<const Object*, int>> stack{{&top, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        Object* child = node->GetChild(next++);
-        if (child == nullptr)
-            continue;
-        if (child->IsA(Geometric::classType))
-            visit(static_cast<Geometric*>(child));
-        stack.emplace_back(child, 0);
-    }
-}
-
 } // namespace
 
 // Geometric
 
 Geometric::Geometric() = default;
 
-Geometric::Geometric(Object* parent) : Object(parent) {}
+Geometric::Geometric(Object* parent) : EventMaskLevel(parent) {}
 
-Geometric::Geometric(const Geometric& other) : Object(other), m_geometricEventMask(0) {}
-
-bool Geometric::IsEventMaskSet(unsigned classType, unsigned short bits) const
-{
-    if (classType == Geometric::classType)
-        return (m_geometricEventMask & bits) != 0;
-    return Object::IsEventMaskSet(classType, bits);
-}
-
-void Geometric::SetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Geometric::classType)
-        m_geometricEventMask = static_cast<uint8_t>(m_geometricEventMask | bits);
-    else
-        Object::SetEventMask(classType, bits);
-}
-
-void Geometric::UnsetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Geometric::classType) {
-        if ((m_geometricEventMask & bits) != 0)
-            m_geometricEventMask = static_cast<uint8_t>(m_geometricEventMask & ~bits);
-    } else {
-        Object::UnsetEventMask(classType, bits);
-    }
-}
-
-void Geometric::ClearEventMask()
-{
-    m_geometricEventMask = 0;
-    Object::ClearEventMask();
-}
-
-void Geometric::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
-{
-    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
-}
+Geometric::Geometric(const Geometric& other) : EventMaskLevel(other) {}
 
 Point3d Geometric::GetXYZ() const
 {
@@ -138,7 +81,7 @@ template <typename Move>
 void Geometric::ApplyToTree(Move move)
 {
     move(*this);
-    ForEachGeometricDescendant(*this, [&](Geometric* g) { move(*g); });
+    ForEachBelowOfClass<Geometric>(*this, [&](Geometric* g) { move(*g); });
 }
 
 void Geometric::RotateTree(const Point3d& axis, const Point3d& centre, double degrees)
@@ -160,7 +103,7 @@ Point3d Geometric::CalculateCenter() const
 {
     double sum[3] = {0, 0, 0};
     long count = 0;
-    ForEachGeometricDescendant(*this, [&](const Geometric* g) {
+    ForEachBelowOfClass<Geometric>(*this, [&](const Geometric* g) {
         const Point3d p = g->GetXYZ();
         sum[0] += p.GetX();
         sum[1] += p.GetY();
@@ -178,7 +121,7 @@ void Geometric::CalculateExtents(Point3d& upper, Point3d& lower) const
     Point3d high = Point3d::minimum;
     Point3d low = Point3d::maximum;
     bool any = false;
-    ForEachGeometricDescendant(*this, [&](const Geometric* g) {
+    ForEachBelowOfClass<Geometric>(*this, [&](const Geometric* g) {
         const Point3d p = g->GetXYZ();
         high.Maximum(p);
         low.Minimum(p);

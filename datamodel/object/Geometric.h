@@ -11,16 +11,13 @@ namespace Halcyne {
 class Color;
 class Matrix4x4;
 
-class Geometric : public Object {
+class Geometric : public EventMaskLevel<Geometric, Object> {
     HALCYNE_DECLARE_CLASS(Geometric)
 
 public:
     // Code of Geometric's class type: the object moved.
     static constexpr unsigned short Moved = 1;
 
-    void SetEventMask(unsigned classType, unsigned short bits) override;
-    void UnsetEventMask(unsigned classType, unsigned short bits) override;
-    void ClearEventMask() override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
 
     ObjectProperty GetPropertyAsObjectProperty(const std::string& name) const override;
@@ -55,14 +52,9 @@ protected:
     explicit Geometric(Object* parent);
     Geometric(const Geometric& other);
 
-    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute = nullptr, void* data = nullptr);
-    bool IsEventMaskSet(unsigned classType, unsigned short bits) const;
-
 private:
     template <typename Move>
     void ApplyToTree(Move move);
-
-    uint8_t m_geometricEventMask = 0;
 };
 
 class Geometric3d : public Geometric {

@@ -5,82 +5,22 @@
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/NumberText.h"
-
-#include <vector>
 
 namespace Halcyne {
 
 HALCYNE_IMPLEMENT_CLASS(Geometric2d, Object)
 
-namespace {
-
-template <typename Visit>
-void ForEach2dDescendant(const Object& top, Visit visit)
-{
-    std::vector<std::pair<const Object*, int>> stack{{&top, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        Object* child = node->GetChild(next++);
-        if (child == nullptr)
-            continue;
-        if (child->IsA(Geometric2d::classType))
-            visit(static_cast<const Geometric2d*>(child));
-        stack.emplace_back(child, 0);
-    }
-}
-
-} // namespace
-
 Geometric2d::Geometric2d() = default;
 
-Geometric2d::Geometric2d(Object* parent) : Object(parent) {}
+Geometric2d::Geometric2d(Object* parent) : EventMaskLevel(parent) {}
 
-Geometric2d::Geometric2d(const Geometric2d& other) : Object(other), m_position(other.m_position), m_eventMask2d(0) {}
+Geometric2d::Geometric2d(const Geometric2d& other) : EventMaskLevel(other), m_position(other.m_position) {}
 
 std::unique_ptr<Base> Geometric2d::ShallowCopy() const
 {
     return std::unique_ptr<Base>(new Geometric2d(*this));
-}
-
-bool Geometric2d::IsEventMaskSet(unsigned classType, unsigned short bits) const
-{
-    if (classType == Geometric2d::classType)
-        return (m_eventMask2d & bits) != 0;
-    return Object::IsEventMaskSet(classType, bits);
-}
-
-void Geometric2d::SetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Geometric2d::classType)
-        m_eventMask2d = static_cast<uint8_t>(m_eventMask2d | bits);
-    else
-        Object::SetEventMask(classType, bits);
-}
-
-void Geometric2d::UnsetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Geometric2d::classType) {
-        if ((m_eventMask2d & bits) != 0)
-            m_eventMask2d = static_cast<uint8_t>(m_eventMask2d & ~bits);
-    } else {
-        Object::UnsetEventMask(classType, bits);
-    }
-}
-
-void Geometric2d::ClearEventMask()
-{
-    m_eventMask2d = 0;
-    Object::ClearEventMask();
-}
-
-void Geometric2d::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
-{
-    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
 }
 
 void Geometric2d::SetXY(const Point2d& position)
@@ -103,7 +43,7 @@ Point2d Geometric2d::CalculateCenter() const
 {
     double sum[2] = {0, 0};
     long count = 0;
-    ForEach2dDescendant(*this, [&](const Geometric2d* g) {
+    ForEachBelowOfClass<Geometric2d>(*this, [&](const Geometric2d* g) {
         const Point2d p = g->GetXY();
         sum[0] += p.GetX();
         sum[1] += p.GetY();
@@ -120,7 +60,7 @@ void Geometric2d::CalculateExtents(Point2d& upper, Point2d& lower) const
     Point2d high = Point2d::minimum;
     Point2d low = Point2d::maximum;
     bool any = false;
-    ForEach2dDescendant(*this, [&](const Geometric2d* g) {
+    ForEachBelowOfClass<Geometric2d>(*this, [&](const Geometric2d* g) {
         const Point2d p = g->GetXY();
         high.Maximum(p);
         low.Minimum(p);

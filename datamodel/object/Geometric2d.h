@@ -6,7 +6,7 @@
 
 namespace Halcyne {
 
-class Geometric2d : public Object {
+class Geometric2d : public EventMaskLevel<Geometric2d, Object> {
     HALCYNE_DECLARE_CLASS(Geometric2d)
 
 public:
@@ -15,9 +15,6 @@ public:
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<Base> ShallowCopy() const override;
-    void SetEventMask(unsigned classType, unsigned short bits) override;
-    void UnsetEventMask(unsigned classType, unsigned short bits) override;
-    void ClearEventMask() override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
 
     ObjectProperty GetPropertyAsObjectProperty(const std::string& name) const override;
@@ -40,12 +37,8 @@ protected:
     explicit Geometric2d(Object* parent);
     Geometric2d(const Geometric2d& other);
 
-    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute = nullptr, void* data = nullptr);
-    bool IsEventMaskSet(unsigned classType, unsigned short bits) const;
-
 private:
     Point2d m_position;
-    uint8_t m_eventMask2d = 0;
 };
 
 } // namespace Halcyne

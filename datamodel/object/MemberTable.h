@@ -44,6 +44,24 @@ public:
     Entry* Next(std::size_t& position);
     const Entry* Next(std::size_t& position) const;
 
+    // Calls f on every member's entry in insertion order; f may remove members, not add them.
+    template <typename F>
+    void ForEach(F&& f)
+    {
+        for (std::size_t p = First(); p != 0;) {
+            if (Entry* entry = Next(p))
+                f(*entry);
+        }
+    }
+    template <typename F>
+    void ForEach(F&& f) const
+    {
+        for (std::size_t p = First(); p != 0;) {
+            if (const Entry* entry = Next(p))
+                f(*entry);
+        }
+    }
+
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     static constexpr uint32_t emptySlot = 0;

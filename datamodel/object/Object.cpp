@@ -9,6 +9,7 @@
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -34,13 +35,14 @@ Object* AsObject(TreeNode* node)
 
 Object::Object() : m_color(Color::White()) {}
 
-Object::Object(TreeNode* parent) : TreeNode(parent), m_color(Color::White()) {}
+Object::Object(TreeNode* parent) : EventMaskLevel(parent), m_color(Color::White()) {}
 
+// Object's event mask is one of its stored attributes: unlike the other levels', copies keep it.
 Object::Object(const Object& other)
-    : TreeNode(other), m_color(other.m_color), m_label(other.m_label), m_localId(other.m_localId),
-      m_properties(other.m_properties), m_userEventMask(other.m_userEventMask),
-      m_displayStyle(other.m_displayStyle)
+    : EventMaskLevel(other), m_color(other.m_color), m_label(other.m_label), m_localId(other.m_localId),
+      m_properties(other.m_properties), m_displayStyle(other.m_displayStyle)
 {
+    LevelMask() = other.LevelMask();
 }
 
 Object::~Object() = default;
@@ -53,7 +55,7 @@ void Object::AssignAttributes(const Object& other)
     m_label = other.m_label;
     m_localId = other.m_localId;
     m_properties = other.m_properties;
-    m_userEventMask = other.m_userEventMask;
+    LevelMask() = other.LevelMask();
     m_displayStyle = other.m_displayStyle;
 }
 
@@ -66,44 +68,6 @@ const Point3d& Object::DefaultPosition()
 {
     static const Point3d origin(0, 0, 0);
     return origin;
-}
-
-// Events
-
-bool Object::IsEventMaskSet(unsigned classType, unsigned short bits) const
-{
-    if (classType == Object::classType)
-        return (m_userEventMask & bits) != 0;
-    return TreeNode::IsEventMaskSet(classType, bits);
-}
-
-void Object::SetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Object::classType)
-        m_userEventMask = static_cast<uint8_t>(m_userEventMask | bits);
-    else
-        TreeNode::SetEventMask(classType, bits);
-}
-
-void Object::UnsetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == Object::classType) {
-        if ((m_userEventMask & bits) != 0)
-            m_userEventMask = static_cast<uint8_t>(m_userEventMask & ~bits);
-    } else {
-        TreeNode::UnsetEventMask(classType, bits);
-    }
-}
-
-void Object::ClearEventMask()
-{
-    m_userEventMask = 0;
-    TreeNode::ClearEventMask();
-}
-
-void Object::DoNotify(unsigned classType, unsigned short eventType, const char* attribute, void* data)
-{
-    DoNotifyFor(IsEventMaskSet(classType, eventType), classType, eventType, attribute, data);
 }
 
 bool Object::IsVisible() const
@@ -598,22 +562,7 @@ Object* FindAmongChildren(const Object& o, Test test)
 template <typename Test>
 Object* FindInDescendants(const Object& o, Test test)
 {
-    // Pre-order with an explicit stack of (node, next child index).
-    std::vector<std::pair<const Object*, int>> stack{{&o, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        Object* child = node->GetChild(next++);
-        if (child == nullptr)
-            continue;
-        if (test(child))
-            return child;
-        stack.emplace_back(child, 0);
-    }
-    return nullptr;
+    return WalkBelow(o, [&test](Object* child) { return test(child) ? WalkStep::Stop : WalkStep::Descend; });
 }
 
 template <typename Test>
@@ -701,7 +650,7 @@ void Object::GetSetObjectProperties(PropertyArchive& archive)
             if (archive.GetValue(id))
                 m_localId = static_cast<int32_t>(id);
         } else if (name == "UserEventMask") {
-            archive.GetValue(m_userEventMask);
+            archive.GetValue(LevelMask());
         } else {
             archive.GetValue(m_displayStyle);
         }
@@ -717,7 +666,7 @@ void Object::GetSetObjectProperties(PropertyArchive& archive)
                       PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_color.GetRGB(); })));
         StoreProperty(archive, cls, "Label", PropertyStorageString(m_label));
         StoreProperty(archive, cls, "LocalID", PropertyStorageSimple<uint32_t>(static_cast<uint32_t>(m_localId)));
-        StoreProperty(archive, cls, "UserEventMask", PropertyStorageSimple<uint8_t>(m_userEventMask));
+        StoreProperty(archive, cls, "UserEventMask", PropertyStorageSimple<uint8_t>(LevelMask()));
         StoreProperty(archive, cls, "DisplayStyle", PropertyStorageSimple<uint8_t>(m_displayStyle));
         break;
     case PropertyArchive::CountProperties:
@@ -734,13 +683,13 @@ void Object::Serialize(CArchive& ar)
     TreeNode::Serialize(ar);
     if (ar.IsStoring()) {
         m_properties.Serialize(ar);
-        ar << m_color.GetRGB() << m_label << m_localId << m_userEventMask << m_displayStyle;
+        ar << m_color.GetRGB() << m_label << m_localId << LevelMask() << m_displayStyle;
         return;
     }
     Property properties;
     properties.Serialize(ar);
     uint32_t rgba = 0;
-    ar >> rgba >> m_label >> m_localId >> m_userEventMask >> m_displayStyle;
+    ar >> rgba >> m_label >> m_localId >> LevelMask() >> m_displayStyle;
     m_properties = std::move(properties);
     m_color = Color(rgba);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Color.h"
+#include "datamodel/object/EventMaskLevel.h"
 #include "datamodel/object/Property.h"
 #include "datamodel/object/TreeNode.h"
 
@@ -21,7 +22,7 @@ class ObjectProperty;
 class Point3d;
 using ObjectPropertyArray = std::vector<ObjectProperty>;
 
-class Object : public TreeNode {
+class Object : public EventMaskLevel<Object, TreeNode> {
     HALCYNE_DECLARE_CLASS(Object)
 
 public:
@@ -40,9 +41,6 @@ public:
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<Base> ShallowCopy() const override;
-    void SetEventMask(unsigned classType, unsigned short bits) override;
-    void UnsetEventMask(unsigned classType, unsigned short bits) override;
-    void ClearEventMask() override;
     bool IsVisible() const override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
 
@@ -154,16 +152,12 @@ protected:
     virtual void NormalDisplay(DisplayList3D& list);
     virtual void FastDisplay(DisplayList3D& list);
 
-    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute = nullptr, void* data = nullptr);
-    bool IsEventMaskSet(unsigned classType, unsigned short bits) const;
-
 private:
     Color m_color;
     void* m_tempData = nullptr;
     std::string m_label;
     int32_t m_localId = 0;
     Property m_properties;
-    uint8_t m_userEventMask = 0;
     uint8_t m_displayStyle = 0;
 };
 

@@ -60,14 +60,10 @@ void OrdCollection::DeepenShallowCopy()
 {
     BaseCollection::DeepenShallowCopy();
     // One pass: keep the counterparts of the members inside the copied subtree, in order.
-    const TreeNode* copyRoot = GetCopyRoot();
     std::size_t kept = 0;
     for (Object* member : m_slots) {
-        if (member == nullptr || copyRoot == nullptr || !member->HasAncestor(copyRoot))
-            continue;
-        Base* counterpart = member->Copy();
-        if (counterpart != nullptr && counterpart->IsA(Object::classType))
-            m_slots[kept++] = static_cast<Object*>(counterpart);
+        if (Object* counterpart = CopiedMember(member))
+            m_slots[kept++] = counterpart;
     }
     m_slots.resize(kept);
 }

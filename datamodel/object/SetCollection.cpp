@@ -60,10 +60,7 @@ SetCollection::SetCollection(const SetCollection& other)
 {
     other.DropDeadMembers();
     m_members.Reserve(other.m_members.Size());
-    for (Position p = other.m_members.First(); p != 0;) {
-        if (const MemberTable::Entry* entry = other.m_members.Next(p))
-            Add(entry->key);
-    }
+    other.m_members.ForEach([this](const MemberTable::Entry& entry) { Add(entry.key); });
 }
 
 SetCollection::~SetCollection()
@@ -98,16 +95,9 @@ void SetCollection::DeepenShallowCopy()
     BaseCollection::DeepenShallowCopy();
     const OrdCollection former(*this);
     RemoveAll();
-    const TreeNode* copyRoot = GetCopyRoot();
-    if (copyRoot == nullptr)
-        return;
     for (int i = 0; i < former.GetSize(); ++i) {
-        Object* member = former[i];
-        if (member == nullptr || !member->HasAncestor(copyRoot))
-            continue;
-        Base* counterpart = member->Copy();
-        if (counterpart != nullptr && counterpart->IsA(Object::classType))
-            Add(static_cast<Object*>(counterpart));
+        if (Object* counterpart = CopiedMember(former[i]))
+            Add(counterpart);
     }
 }
 
@@ -136,10 +126,9 @@ void SetCollection::GetSetObjectProperties(PropertyArchive& archive)
     case PropertyArchive::StoreProperties:
         archive.WritePropertyName(cls, key, true);
         CompressionInteger::Write(static_cast<int32_t>(m_members.Size()), archive.GetArchive());
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p))
-                StoreProperty(archive, cls, key, PropertyStorageObject(const_cast<Object*>(entry->key)));
-        }
+        m_members.ForEach([&](const MemberTable::Entry& entry) {
+            StoreProperty(archive, cls, key, PropertyStorageObject(const_cast<Object*>(entry.key)));
+        });
         break;
     case PropertyArchive::CountProperties:
         archive.IncrementNumberOfProperties();
@@ -156,12 +145,8 @@ void SetCollection::GetSetObjectProperties(PropertyArchive& archive)
 void SetCollection::WatchLoadedMembers()
 {
     RefreshValues();
-    if (!m_validate)
-        return;
-    for (Position p = m_members.First(); p != 0;) {
-        if (const MemberTable::Entry* entry = m_members.Next(p))
-            Watch(entry->key);
-    }
+    if (m_validate)
+        m_members.ForEach([this](const MemberTable::Entry& entry) { Watch(entry.key); });
 }
 
 void SetCollection::Serialize(CArchive& ar)
@@ -171,13 +156,11 @@ void SetCollection::Serialize(CArchive& ar)
     Object::Serialize(ar);
     if (ar.IsStoring()) {
         ar.WriteCount(static_cast<uint32_t>(m_members.Size()));
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p)) {
-                Object* member = const_cast<Object*>(entry->key);
-                SerializeObjects(ar, &member, 1);
-                ar << entry->value;
-            }
-        }
+        m_members.ForEach([&ar](const MemberTable::Entry& entry) {
+            Object* member = const_cast<Object*>(entry.key);
+            SerializeObjects(ar, &member, 1);
+            ar << entry.value;
+        });
         return;
     }
     const uint32_t count = ar.ReadCount();
@@ -202,19 +185,15 @@ bool SetCollection::IsLive(const MemberTable::Entry& entry) const
 
 void SetCollection::DropDeletedMembers() const
 {
-    for (Position p = m_members.First(); p != 0;) {
-        const MemberTable::Entry* entry = m_members.Next(p);
-        if (entry != nullptr && !IsLive(*entry))
-            m_members.Erase(entry->key);
-    }
+    m_members.ForEach([this](const MemberTable::Entry& entry) {
+        if (!IsLive(entry))
+            m_members.Erase(entry.key);
+    });
 }
 
 void SetCollection::RefreshValues()
 {
-    for (Position p = m_members.First(); p != 0;) {
-        if (MemberTable::Entry* entry = m_members.Next(p))
-            entry->value = entry->key->GetOID();
-    }
+    m_members.ForEach([](MemberTable::Entry& entry) { entry.value = entry.key->GetOID(); });
 }
 
 // Deletion watch
@@ -256,16 +235,10 @@ void SetCollection::SetValidate(bool on)
     if (on) {
         m_validate = 1;
         RefreshValues();
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p))
-                Watch(entry->key);
-        }
+        m_members.ForEach([this](const MemberTable::Entry& entry) { Watch(entry.key); });
     } else {
         DropDeadMembers();
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p))
-                Unwatch(entry->key);
-        }
+        m_members.ForEach([this](const MemberTable::Entry& entry) { Unwatch(entry.key); });
         m_validate = 0;
     }
 }
@@ -321,10 +294,7 @@ void SetCollection::RemoveAll()
 {
     if (m_validate) {
         DropDeadMembers();
-        for (Position p = m_members.First(); p != 0;) {
-            if (const MemberTable::Entry* entry = m_members.Next(p))
-                Unwatch(entry->key);
-        }
+        m_members.ForEach([this](const MemberTable::Entry& entry) { Unwatch(entry.key); });
     }
     m_members.Clear();
 }

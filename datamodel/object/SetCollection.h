@@ -110,12 +110,7 @@ template <typename Action>
 void SetCollection::ForEachLiveMember(Action action)
 {
     DropDeadMembers();
-    for (Position p = m_members.First(); p != 0;) {
-        const MemberTable::Entry* entry = m_members.Next(p);
-        if (entry == nullptr)
-            break;
-        action(const_cast<Object*>(entry->key));
-    }
+    m_members.ForEach([&action](const MemberTable::Entry& entry) { action(const_cast<Object*>(entry.key)); });
 }
 
 } // namespace Halcyne

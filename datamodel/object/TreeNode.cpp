@@ -2,6 +2,7 @@
 #include "datamodel/object/TreeNode.h"
 
 #include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 
@@ -35,24 +36,14 @@ bool IsAnyOf(const TreeNode* node, const unsigned* types, int count)
     return false;
 }
 
-// Calls visit on every node below top (not top itself), parents before children. Children are
-// counted again at every step, so a visit may change the tree below the node it is given.
-template <typename Visit>
-void VisitBelow(TreeNode* top, Visit&& visit)
+// Calls act on each child of the node. The count is read again after every call, as an act may
+// change the children.
+template <typename Act>
+void ForEachChild(const TreeNode& node, Act&& act)
 {
-    std::vector<std::pair<TreeNode*, int>> stack{{top, 0}};
-    while (!stack.empty()) {
-        TreeNode* node = stack.back().first;
-        const int next = stack.back().second;
-        if (next >= node->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        ++stack.back().second;
-        if (TreeNode* child = node->GetChild(next)) {
-            if (visit(child))
-                stack.emplace_back(child, 0);
-        }
+    for (int i = 0; i < node.GetNumChildren(); ++i) {
+        if (TreeNode* child = node.GetChild(i))
+            act(child);
     }
 }
 
@@ -112,14 +103,9 @@ void TreeNode::SetParent(TreeNode* node)
         return;
     if (node != nullptr && IsAtOrBelow(node, this))
         return; // would make the node its own ancestor
-    std::unique_ptr<TreeNode> self;
-    if (m_parent != nullptr) {
-        self = m_parent->RemoveChild(this);
-        if (!self)
-            return;
-    } else {
-        self.reset(this); // the caller hands the node over
-    }
+    std::unique_ptr<TreeNode> self = TakeOwnership();
+    if (!self)
+        return;
     if (node != nullptr)
         node->AddChild(std::move(self), node->GetNumChildren());
     else
@@ -131,16 +117,18 @@ void TreeNode::SetParentAt(TreeNode* node, int index)
 {
     if (node == nullptr || !IsValidParent(node) || IsAtOrBelow(node, this))
         return;
-    std::unique_ptr<TreeNode> self;
-    if (m_parent != nullptr) {
-        self = m_parent->RemoveChild(this);
-        if (!self)
-            return;
-    } else {
-        self.reset(this);
-    }
+    std::unique_ptr<TreeNode> self = TakeOwnership();
+    if (!self)
+        return;
     node->AddChild(std::move(self), index);
     DoNotify(classType, ParentChanged, nullptr, nullptr);
+}
+
+std::unique_ptr<TreeNode> TreeNode::TakeOwnership()
+{
+    if (m_parent == nullptr)
+        return std::unique_ptr<TreeNode>(this); // the caller hands the node over
+    return m_parent->RemoveChild(this);
 }
 
 void TreeNode::AddChild(std::unique_ptr<TreeNode> child, int index)
@@ -226,9 +214,9 @@ int TreeNode::GetNumChildren(const unsigned* types, int count) const
 int TreeNode::GetNumDescendents() const
 {
     int n = 0;
-    VisitBelow(const_cast<TreeNode*>(this), [&n](TreeNode*) {
+    WalkBelow(*this, [&n](TreeNode*) {
         ++n;
-        return true;
+        return WalkStep::Descend;
     });
     return n;
 }
@@ -236,9 +224,9 @@ int TreeNode::GetNumDescendents() const
 int TreeNode::GetNumDescendents(unsigned type) const
 {
     int n = 0;
-    VisitBelow(const_cast<TreeNode*>(this), [&n, type](TreeNode* node) {
+    WalkBelow(*this, [&n, type](TreeNode* node) {
         n += node->IsA(type) ? 1 : 0;
-        return true;
+        return WalkStep::Descend;
     });
     return n;
 }
@@ -246,9 +234,9 @@ int TreeNode::GetNumDescendents(unsigned type) const
 int TreeNode::GetNumDescendents(const unsigned* types, int count) const
 {
     int n = 0;
-    VisitBelow(const_cast<TreeNode*>(this), [&](TreeNode* node) {
+    WalkBelow(*this, [&](TreeNode* node) {
         n += IsAnyOf(node, types, count) ? 1 : 0;
-        return true;
+        return WalkStep::Descend;
     });
     return n;
 }
@@ -383,10 +371,7 @@ void TreeNode::ClearModified()
     if (!m_modified)
         return;
     m_modified = false;
-    for (int i = 0; i < GetNumChildren(); ++i) {
-        if (TreeNode* child = GetChild(i))
-            child->ClearModified();
-    }
+    ForEachChild(*this, [](TreeNode* child) { child->ClearModified(); });
 }
 
 bool TreeNode::IsActive() const
@@ -420,11 +405,11 @@ void TreeNode::AnnounceActivity()
     // The node, then every node below whose own count is 0 or less (a deactivated child keeps
     // its subtree quiet).
     DoNotify(classType, ActivityChanged, nullptr, nullptr);
-    VisitBelow(this, [](TreeNode* node) {
+    WalkBelow(*this, [](TreeNode* node) {
         if (node->m_deactivation > 0)
-            return false;
+            return WalkStep::Prune;
         node->DoNotify(classType, ActivityChanged, nullptr, nullptr);
-        return true;
+        return WalkStep::Descend;
     });
 }
 
@@ -438,12 +423,8 @@ void TreeNode::Select(bool recursive)
     if (m_selected)
         return;
     m_selected = true;
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->Select(recursive);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [recursive](TreeNode* child) { child->Select(recursive); });
     DoNotify(classType, SelectionChanged, nullptr, nullptr);
 }
 
@@ -455,12 +436,8 @@ void TreeNode::UnSelect(bool recursive)
             m_parent->UnSelect(false); // no ancestor stays selected over an unselected node
         DoNotify(classType, SelectionChanged, nullptr, nullptr);
     }
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->UnSelect(recursive);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [recursive](TreeNode* child) { child->UnSelect(recursive); });
 }
 
 void TreeNode::SetSelect(bool recursive)
@@ -469,12 +446,8 @@ void TreeNode::SetSelect(bool recursive)
         Select(recursive);
         return;
     }
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->SetSelect(recursive);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [recursive](TreeNode* child) { child->SetSelect(recursive); });
 }
 
 void TreeNode::SelectIfChildrenSelected()
@@ -482,10 +455,7 @@ void TreeNode::SelectIfChildrenSelected()
     if (m_selected || m_children.empty())
         return;
     int selected = 0;
-    for (int i = 0; i < GetNumChildren(); ++i) {
-        if (TreeNode* child = GetChild(i))
-            child->SelectIfChildrenSelected();
-    }
+    ForEachChild(*this, [](TreeNode* child) { child->SelectIfChildrenSelected(); });
     for (int i = 0; i < GetNumChildren(); ++i) {
         if (const TreeNode* child = GetChild(i); child != nullptr && child->IsSelected())
             ++selected;
@@ -511,24 +481,16 @@ void TreeNode::SetVisible(bool recursive)
 {
     if (!IsVisible())
         SetVisibility(true);
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->SetVisible(true);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [](TreeNode* child) { child->SetVisible(true); });
 }
 
 void TreeNode::SetInvisible(bool recursive)
 {
     if (IsVisible())
         SetVisibility(false);
-    if (recursive) {
-        for (int i = 0; i < GetNumChildren(); ++i) {
-            if (TreeNode* child = GetChild(i))
-                child->SetInvisible(true);
-        }
-    }
+    if (recursive)
+        ForEachChild(*this, [](TreeNode* child) { child->SetInvisible(true); });
 }
 
 void TreeNode::SetClipped(bool clipped)
@@ -709,10 +671,7 @@ void TreeNode::UnregisterAllEvents()
 {
     m_events.clear();
     ClearEventMask();
-    for (int i = 0; i < GetNumChildren(); ++i) {
-        if (TreeNode* child = GetChild(i))
-            child->UnregisterAllEvents();
-    }
+    ForEachChild(*this, [](TreeNode* child) { child->UnregisterAllEvents(); });
 }
 
 void TreeNode::UnregisterAllEvents(const void* data)
@@ -737,9 +696,9 @@ void TreeNode::PropagateSetEventMask(unsigned classType_, unsigned short eventTy
     SetEventMask(classType_, eventType);
     if (!treeEvent)
         return;
-    VisitBelow(this, [&](TreeNode* node) {
+    WalkBelow(*this, [&](TreeNode* node) {
         node->SetEventMask(classType_, eventType);
-        return true;
+        return WalkStep::Descend;
     });
 }
 
@@ -751,20 +710,20 @@ void TreeNode::PropagateUnsetEventMask(unsigned classType_, unsigned short event
     UnsetEventMask(classType_, eventType);
     if (!treeEvent)
         return;
-    VisitBelow(this, [&](TreeNode* node) {
+    WalkBelow(*this, [&](TreeNode* node) {
         if (node->HasRegistration(classType_, eventType, treeEvent))
-            return false;
+            return WalkStep::Prune;
         node->UnsetEventMask(classType_, eventType);
-        return true;
+        return WalkStep::Descend;
     });
 }
 
 void TreeNode::PropagateClearEventMask()
 {
     ClearEventMask();
-    VisitBelow(this, [](TreeNode* node) {
+    WalkBelow(*this, [](TreeNode* node) {
         node->ClearEventMask();
-        return true;
+        return WalkStep::Descend;
     });
 }
 
@@ -824,6 +783,16 @@ bool TreeNode::IsHeldByParent() const
            m_parent->m_children[static_cast<std::size_t>(m_index)].get() == this;
 }
 
+bool TreeNode::IsBadLoadedLink(const TreeNode* parent, const TreeNode* child)
+{
+    int steps = 0;
+    for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
+        if (n == child || ++steps > maxLoadedTreeDepth)
+            return true;
+    }
+    return false;
+}
+
 void TreeNode::LoadParentLink(PropertyArchive& archive, TreeNode* parent)
 {
     if (parent == nullptr)
@@ -837,11 +806,8 @@ void TreeNode::LoadParentLink(PropertyArchive& archive, TreeNode* parent)
             damaged();
         return;
     }
-    int steps = 0;
-    for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
-        if (n == this || ++steps > maxLoadedTreeDepth)
-            damaged(); // a loop, or deeper than any tree may be
-    }
+    if (IsBadLoadedLink(parent, this))
+        damaged();
     m_parent = parent;
     m_index = -1;
 }
@@ -875,11 +841,8 @@ void TreeNode::LoadChild(PropertyArchive& archive, int index, TreeNode* child)
         m_children[static_cast<std::size_t>(index)] || child->IsHeldByParent() ||
         (child->m_parent != nullptr && child->m_parent != this))
         damaged();
-    int steps = 0;
-    for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
-        if (n == child || ++steps > maxLoadedTreeDepth)
-            damaged();
-    }
+    if (IsBadLoadedLink(this, child))
+        damaged();
     std::unique_ptr<TreeNode> owned = archive.ClaimLoaded(child);
     if (!owned)
         damaged();

@@ -7,8 +7,8 @@
 // callbacks within reach want to hear, overrides SetEventMask, UnsetEventMask and ClearEventMask
 // for its class type (passing other types to its base), hides IsEventMaskSet with a test of its
 // own mask (and its bases' masks for their types) and raises its events with its own DoNotify,
-// which calls DoNotifyFor with that test. Bit 1 of the tree-node mask (the "any" registration)
-// lets every event through.
+// which calls DoNotifyFor with that test; EventMaskLevel supplies all of these. Bit 1 of the
+// tree-node mask (the "any" registration) lets every event through.
 #pragma once
 
 #include "datamodel/object/Base.h"
@@ -207,6 +207,12 @@ private:
     friend class PropertyArchive;
 
     bool IsHeldByParent() const;
+    // The node as an owner, taken out of its parent (or from the caller without one); null when
+    // the parent does not hold it.
+    std::unique_ptr<TreeNode> TakeOwnership();
+    // Making child a child of parent would close a loop, or hang it below a chain deeper than
+    // any loaded tree may be.
+    static bool IsBadLoadedLink(const TreeNode* parent, const TreeNode* child);
     void RenumberChildren(std::size_t from);
     void AnnounceActivity();
     void DeliverHere(TreeNode* raiser, unsigned classType, unsigned short eventType, const char* attribute,

@@ -166,11 +166,8 @@ void TreeNode::Serialize(CArchive& ar)
         // A node read in place that lives in a tree keeps its place.
         if (m_parent != nullptr)
             damaged();
-        int steps = 0;
-        for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
-            if (n == this || ++steps > maxLoadedTreeDepth)
-                damaged(); // a loop, or deeper than any tree may be
-        }
+        if (IsBadLoadedLink(parent, this))
+            damaged();
         m_parent = parent;
         m_index = -1;
     }
@@ -188,11 +185,8 @@ void TreeNode::Serialize(CArchive& ar)
             // A null or foreign child, a node listed twice or naming another parent, a loop.
             if (child == nullptr || child == this || child->IsHeldByParent() || child->m_parent != this)
                 damaged();
-            int steps = 0;
-            for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
-                if (n == child || ++steps > maxLoadedTreeDepth)
-                    damaged();
-            }
+            if (IsBadLoadedLink(this, child))
+                damaged();
             std::unique_ptr<CObject> owned = ar.ClaimObject(child);
             if (!owned)
                 damaged();

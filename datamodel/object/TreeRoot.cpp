@@ -6,6 +6,7 @@
 #include "datamodel/object/LogicalIdentifierList.h"
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/TreeIterators.h"
+#include "datamodel/object/TreeWalk.h"
 
 #include <vector>
 
@@ -41,19 +42,10 @@ void ForNodeAndBelow(TreeNode* node, bool recursive, Visit visit)
     visit(node);
     if (!recursive)
         return;
-    std::vector<std::pair<TreeNode*, int>> stack{{node, 0}};
-    while (!stack.empty()) {
-        auto& [top, next] = stack.back();
-        if (next >= top->GetNumChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        TreeNode* child = top->TreeNode::GetChild(next++);
-        if (child == nullptr)
-            continue;
-        visit(child);
-        stack.emplace_back(child, 0);
-    }
+    WalkBelow(*node, [&visit](TreeNode* below) {
+        visit(below);
+        return WalkStep::Descend;
+    });
 }
 
 } // namespace
@@ -64,7 +56,7 @@ TreeRoot::TreeRoot()
     NodeInserted(this, false);
 }
 
-TreeRoot::TreeRoot(const TreeRoot& other) : Object(other), m_rootEventMask(0)
+TreeRoot::TreeRoot(const TreeRoot& other) : EventMaskLevel(other)
 {
     CreateLidList(other.m_lids.get());
 }
@@ -86,32 +78,6 @@ void TreeRoot::DeepenShallowCopy()
     // The copied nodes enter the fresh table with the LIDs they had; the counter goes on.
     m_lids->Clear();
     Object::DeepenShallowCopy();
-}
-
-// Events
-
-void TreeRoot::SetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == TreeRoot::classType)
-        m_rootEventMask = static_cast<uint8_t>(m_rootEventMask | bits);
-    else
-        Object::SetEventMask(classType, bits);
-}
-
-void TreeRoot::UnsetEventMask(unsigned classType, unsigned short bits)
-{
-    if (classType == TreeRoot::classType) {
-        if ((m_rootEventMask & bits) != 0)
-            m_rootEventMask = static_cast<uint8_t>(m_rootEventMask & ~bits);
-    } else {
-        Object::UnsetEventMask(classType, bits);
-    }
-}
-
-void TreeRoot::ClearEventMask()
-{
-    m_rootEventMask = 0;
-    Object::ClearEventMask();
 }
 
 void TreeRoot::BroadcastChange(int hint)

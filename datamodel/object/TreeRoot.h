@@ -19,7 +19,7 @@ class NamedCollection;
 using ClassTypeArray = std::vector<unsigned>;
 using ClassNameArray = std::vector<std::string>;
 
-class TreeRoot : public Object {
+class TreeRoot : public EventMaskLevel<TreeRoot, Object> {
     HALCYNE_DECLARE_CLASS(TreeRoot)
 
 public:
@@ -34,9 +34,6 @@ public:
 
     std::unique_ptr<Base> ShallowCopy() const override;
     void DeepenShallowCopy() override;
-    void SetEventMask(unsigned classType, unsigned short bits) override;
-    void UnsetEventMask(unsigned classType, unsigned short bits) override;
-    void ClearEventMask() override;
     // Selects (shows) every descendant; the root itself never stays selected (ends invisible).
     void Select(bool recursive) override;
     void SetVisible(bool recursive) override;
@@ -113,7 +110,6 @@ private:
     void CreateLidList(const LogicalIdentifierList* from);
 
     std::unique_ptr<LogicalIdentifierList> m_lids;
-    uint8_t m_rootEventMask = 0;
 };
 
 } // namespace Halcyne

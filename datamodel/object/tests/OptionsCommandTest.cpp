@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace Halcyne {
 namespace {
@@ -19,6 +20,15 @@ namespace {
 using objtest::MakeLink;
 using objtest::Placed;
 using objtest::TestAtom;
+
+// A collection of the objects, in that order.
+OrdCollection CollectionOf(std::initializer_list<Object*> objects)
+{
+    OrdCollection collection;
+    for (Object* o : objects)
+        collection.Add(o);
+    return collection;
+}
 
 TEST(DataModelOptions, Defaults)
 {
@@ -191,20 +201,13 @@ TEST(ObjectGroup, TakesObjectsOfTheFirstClassOnly)
     TestAtom* a = new TestAtom(&top, "CA");
     TestAtom* b = new TestAtom(&top, "ca");
     Object* link = MakeLink(&top);
-    OrdCollection atomsFirst;
-    atomsFirst.Add(a);
-    atomsFirst.Add(b);
-    atomsFirst.Add(link);
-    const ObjectGroup group(atomsFirst);
+    const ObjectGroup group(CollectionOf({a, b, link}));
     EXPECT_EQ(group.GetSize(), 2);
     EXPECT_EQ(group.GetPropertyAsString("type"), "XXAtom3d");
     EXPECT_EQ(group.GetPropertyAsString("Name"), "CA");
     EXPECT_TRUE(group.GetPropertyAsObjectProperty("Name").HasValue());
 
-    OrdCollection linkFirst;
-    linkFirst.Add(link);
-    linkFirst.Add(a);
-    EXPECT_EQ(ObjectGroup(linkFirst).GetSize(), 1);
+    EXPECT_EQ(ObjectGroup(CollectionOf({link, a})).GetSize(), 1);
     EXPECT_EQ(ObjectGroup(OrdCollection()).GetPropertyAsString("Type"), "Empty");
 
     b->SetLabel("N");
@@ -221,10 +224,7 @@ TEST(ObjectGroup, ChangesAllOrNothing)
     Object top(nullptr);
     TestAtom* a = new TestAtom(&top, "A");
     TestAtom* b = new TestAtom(&top, "B");
-    OrdCollection both;
-    both.Add(a);
-    both.Add(b);
-    ObjectGroup group(both);
+    ObjectGroup group(CollectionOf({a, b}));
     EXPECT_TRUE(group.SetPropertyFromString("ID", "5"));
     EXPECT_EQ(a->GetID(), 5);
     EXPECT_EQ(b->GetID(), 5);
@@ -245,10 +245,7 @@ TEST(ObjectGroup, ChangesAllOrNothing)
     TestAtom* d = new TestAtom(&other, "D");
     c->SetProperty("n", "text", 6);
     d->SetProperty("n", int32_t(2), 6);
-    OrdCollection pair;
-    pair.Add(c);
-    pair.Add(d);
-    ObjectGroup mixed(pair);
+    ObjectGroup mixed(CollectionOf({c, d}));
     EXPECT_FALSE(mixed.SetPropertyFromString("n", "word"));
     EXPECT_EQ(c->GetPropertyAsString("n"), "text");
 }
@@ -258,10 +255,7 @@ TEST(ObjectGroup, DeletedObjectLeavesTheGroup)
     Object top(nullptr);
     TestAtom* a = new TestAtom(&top, "A");
     TestAtom* b = new TestAtom(&top, "A");
-    OrdCollection both;
-    both.Add(a);
-    both.Add(b);
-    ObjectGroup group(both);
+    ObjectGroup group(CollectionOf({a, b}));
     delete a;
     EXPECT_EQ(group.GetSize(), 1);
     EXPECT_EQ(group.GetFirstObject(), b);

@@ -1,0 +1,53 @@
+// WalkBelow: the walk of the nodes below a tree node, parents before children, on an explicit
+// stack (trees can be deeper than the call stack allows).
+#pragma once
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Halcyne {
+
+// What a walk does after a visit.
+enum class WalkStep { Descend, Prune, Stop };
+
+// Visits every node below top, top excluded, as the node type's GetChild gives them (null
+// children are passed over; for Object that includes children that are not Objects, with
+// everything below them). Children are counted again at every step, so a visit may change the
+// tree below the node it is given. Answers the node at which a visit stopped, else null.
+template <class Node, typename Visit>
+auto WalkBelow(const Node& top, Visit&& visit) -> decltype(top.GetChild(0))
+{
+    using Child = std::remove_pointer_t<decltype(top.GetChild(0))>;
+    std::vector<std::pair<const Child*, int>> stack{{&top, 0}};
+    while (!stack.empty()) {
+        const Child* node = stack.back().first;
+        const int next = stack.back().second++;
+        if (next >= node->GetNumChildren()) {
+            stack.pop_back();
+            continue;
+        }
+        Child* child = node->GetChild(next);
+        if (child == nullptr)
+            continue;
+        const WalkStep step = visit(child);
+        if (step == WalkStep::Stop)
+            return child;
+        if (step == WalkStep::Descend)
+            stack.emplace_back(child, 0);
+    }
+    return nullptr;
+}
+
+// Calls visit on every node below top that is a T, parents before children.
+template <class T, class Node, typename Visit>
+void ForEachBelowOfClass(const Node& top, Visit&& visit)
+{
+    WalkBelow(top, [&visit](auto* node) {
+        if (node->IsA(T::classType))
+            visit(static_cast<T*>(node));
+        return WalkStep::Descend;
+    });
+}
+
+} // namespace Halcyne
