@@ -38,16 +38,17 @@ Atom3d::Atom3d()
 }
 
 Atom3d::Atom3d(Object* parent)
-    : Atom(parent), m_CPKScale(m_CPKScaleDefault), m_ballSize(m_ballSizeDefault),
+    : EventMaskLevel(parent), m_CPKScale(m_CPKScaleDefault), m_ballSize(m_ballSizeDefault),
       m_stickRadius(m_stickRadiusDefault)
 {
 }
 
 Atom3d::Atom3d(const Atom3d& other)
-    : Atom(other), m_element(other.m_element), m_charge(other.m_charge),
+    : EventMaskLevel(other), m_element(other.m_element), m_charge(other.m_charge),
       m_hybridization(other.m_hybridization), m_CPKScale(other.m_CPKScale), m_ballSize(other.m_ballSize),
-      m_stickRadius(other.m_stickRadius), m_eventMask(other.m_eventMask)
+      m_stickRadius(other.m_stickRadius)
 {
+    LevelMask() = other.LevelMask();
 }
 
 Atom3d::Atom3d(Object* parent, const Element* element)
@@ -231,44 +232,6 @@ bool Atom3d::IsHBondAcceptor() const
             return false;
     }
     return true;
-}
-
-// Event masks: the atom's own byte for the Atom3d class type.
-
-bool Atom3d::IsEventMaskSet(unsigned classType_, unsigned short bits) const
-{
-    if (classType_ == Atom3d::classType)
-        return (m_eventMask & bits) != 0;
-    return Atom::IsEventMaskSet(classType_, bits);
-}
-
-void Atom3d::DoNotify(unsigned classType_, unsigned short eventType, const char* attribute, void* data)
-{
-    DoNotifyFor(IsEventMaskSet(classType_, eventType), classType_, eventType, attribute, data);
-}
-
-void Atom3d::SetEventMask(unsigned classType_, unsigned short bits)
-{
-    if (classType_ == Atom3d::classType)
-        m_eventMask = static_cast<uint8_t>(m_eventMask | bits);
-    else
-        Atom::SetEventMask(classType_, bits);
-}
-
-void Atom3d::UnsetEventMask(unsigned classType_, unsigned short bits)
-{
-    if (classType_ == Atom3d::classType) {
-        if ((m_eventMask & bits) != 0)
-            m_eventMask = static_cast<uint8_t>(m_eventMask & ~bits);
-    } else {
-        Atom::UnsetEventMask(classType_, bits);
-    }
-}
-
-void Atom3d::ClearEventMask()
-{
-    m_eventMask = 0;
-    Atom::ClearEventMask();
 }
 
 // Persistence in the document format: six properties after the atom's bases.

@@ -3,6 +3,7 @@
 // chirality and two markers live in the object's user properties.
 #pragma once
 
+#include "datamodel/object/EventMaskLevel.h"
 #include "datamodel/structure/Atom.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace Halcyne {
 
-class Atom3d : public Atom {
+class Atom3d : public EventMaskLevel<Atom3d, Atom> {
     HALCYNE_DECLARE_CLASS(Atom3d)
 
 public:
@@ -27,9 +28,6 @@ public:
     std::unique_ptr<Base> ShallowCopy() const override;
     void Serialize(CArchive& ar) override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
-    void SetEventMask(unsigned classType, unsigned short bits) override;
-    void UnsetEventMask(unsigned classType, unsigned short bits) override;
-    void ClearEventMask() override;
 
     const Element* GetElement() const override { return m_element; }
     std::string GetElementName() const override;
@@ -128,8 +126,6 @@ protected:
     virtual Chirality CalculateChirality();
     virtual void SetChirality(Chirality chirality);
 
-    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute = nullptr, void* data = nullptr);
-    bool IsEventMaskSet(unsigned classType, unsigned short bits) const;
 
 private:
     static float ByteToScale(uint8_t value) { return static_cast<float>(value) * 0.01f; }
@@ -146,7 +142,6 @@ private:
     uint8_t m_CPKScale;
     uint8_t m_ballSize;
     uint8_t m_stickRadius;
-    uint8_t m_eventMask = 0;
 
     static uint8_t m_CPKScaleDefault;
     static uint8_t m_ballSizeDefault;

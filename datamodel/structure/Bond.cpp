@@ -91,7 +91,7 @@ Bond::Bond()
 }
 
 Bond::Bond(Object* parent)
-    : Geometric(parent), m_linked(false)
+    : EventMaskLevel(parent), m_linked(false)
 {
 }
 
@@ -101,7 +101,7 @@ Bond::Bond(Bondable* atom1, Bondable* atom2, BondType type)
 }
 
 Bond::Bond(Object* parent, Bondable* atom1, Bondable* atom2, BondType type)
-    : Geometric(parent), m_atom1(atom1), m_atom2(atom2)
+    : EventMaskLevel(parent), m_atom1(atom1), m_atom2(atom2)
 {
     SetDisplayStyle(1);
     m_atom1->AddBond(this);
@@ -111,10 +111,11 @@ Bond::Bond(Object* parent, Bondable* atom1, Bondable* atom2, BondType type)
 }
 
 Bond::Bond(const Bond& other)
-    : Geometric(other), m_atom1(other.m_atom1), m_atom2(other.m_atom2), m_type(other.m_type),
+    : EventMaskLevel(other), m_atom1(other.m_atom1), m_atom2(other.m_atom2), m_type(other.m_type),
       m_wedge(other.m_wedge), m_order(other.m_order), m_inRing(other.m_inRing),
-      m_eventMask(other.m_eventMask), m_linked(other.m_linked)
+      m_linked(other.m_linked)
 {
+    LevelMask() = other.LevelMask();
 }
 
 Bond::~Bond()
@@ -326,44 +327,6 @@ std::string Bond::GetLabel() const
         return owner1->GetLabel() + ":" + m_atom1->GetLabel() + " - " + owner2->GetLabel() + ":"
             + m_atom2->GetLabel();
     return m_atom1->GetLabel() + " - " + m_atom2->GetLabel();
-}
-
-// Event masks: the bond's own byte for the Bond class type.
-
-bool Bond::IsEventMaskSet(unsigned classType_, unsigned short bits) const
-{
-    if (classType_ == Bond::classType)
-        return (m_eventMask & bits) != 0;
-    return Geometric::IsEventMaskSet(classType_, bits);
-}
-
-void Bond::DoNotify(unsigned classType_, unsigned short eventType, const char* attribute, void* data)
-{
-    DoNotifyFor(IsEventMaskSet(classType_, eventType), classType_, eventType, attribute, data);
-}
-
-void Bond::SetEventMask(unsigned classType_, unsigned short bits)
-{
-    if (classType_ == Bond::classType)
-        m_eventMask = static_cast<uint8_t>(m_eventMask | bits);
-    else
-        Geometric::SetEventMask(classType_, bits);
-}
-
-void Bond::UnsetEventMask(unsigned classType_, unsigned short bits)
-{
-    if (classType_ == Bond::classType) {
-        if ((m_eventMask & bits) != 0)
-            m_eventMask = static_cast<uint8_t>(m_eventMask & ~bits);
-    } else {
-        Geometric::UnsetEventMask(classType_, bits);
-    }
-}
-
-void Bond::ClearEventMask()
-{
-    m_eventMask = 0;
-    Geometric::ClearEventMask();
 }
 
 // Properties as the user sees them.

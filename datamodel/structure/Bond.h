@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Point3d.h"
+#include "datamodel/object/EventMaskLevel.h"
 #include "datamodel/object/Geometric.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class DisplayList3D;
 class Event;
 class PropertyArchive;
 
-class Bond : public Geometric {
+class Bond : public EventMaskLevel<Bond, Geometric> {
     HALCYNE_DECLARE_CLASS(Bond)
 
 public:
@@ -52,9 +53,6 @@ public:
     std::unique_ptr<Base> ShallowCopy() const override;
     // Links the copy to the copies of its ends.
     void DeepenShallowCopy() override;
-    void SetEventMask(unsigned classType, unsigned short bits) override;
-    void UnsetEventMask(unsigned classType, unsigned short bits) override;
-    void ClearEventMask() override;
 
     virtual Bondable* GetAtom1() const { return m_atom1; }
     virtual Bondable* GetAtom2() const { return m_atom2; }
@@ -124,8 +122,6 @@ protected:
     void NormalDisplay(DisplayList3D& list) override;
     void FastDisplay(DisplayList3D& list) override;
 
-    void DoNotify(unsigned classType, unsigned short eventType, const char* attribute = nullptr, void* data = nullptr);
-    bool IsEventMaskSet(unsigned classType, unsigned short bits) const;
 
     // Selects the bond once both ends are selected.
     static void EventUpdate(Event& event);
@@ -162,7 +158,6 @@ private:
     WedgeType m_wedge = NoWedge;
     float m_order = 1.0f;
     bool m_inRing = false;
-    uint8_t m_eventMask = 0;
     // False for a bond read from a stream until its ends are known.
     bool m_linked = true;
 };
