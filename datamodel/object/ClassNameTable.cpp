@@ -1,6 +1,7 @@
 // The class registry's tables.
 #include "datamodel/object/ClassNameTable.h"
 
+#include "core/StringUtils.h"
 #include "datamodel/object/Base.h"
 
 #include <unordered_map>
@@ -30,10 +31,8 @@ ClassTables& Tables()
 std::string LowerAscii(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        c = StringUtils::FoldAscii(c);
     return out;
 }
 

@@ -2,6 +2,8 @@
 // compare exactly.
 #pragma once
 
+#include "core/StringUtils.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -9,18 +11,12 @@ namespace Halcyne {
 
 inline char FoldAscii(char c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return StringUtils::FoldAscii(c);
 }
 
 inline bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
+    return StringUtils::EqualsIgnoringCase(a, b);
 }
 
 inline bool StartsWithNoCase(std::string_view text, std::string_view prefix)

@@ -1,6 +1,7 @@
 // The element factory: builds the pool from the built-in table and keeps it for the process.
 #include "datamodel/structure/ElementFactory.h"
 
+#include "core/StringUtils.h"
 #include "datamodel/structure/ElementTable.h"
 
 #include <algorithm>
@@ -10,13 +11,10 @@ namespace Halcyne {
 namespace {
 
 char ElementUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char ElementLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool ElementNameEquals(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return ElementLowerAscii(x) == ElementLowerAscii(y); });
+    return StringUtils::EqualsIgnoringCase(a, b);
 }
 
 std::unique_ptr<ElementFactory>& ElementFactoryInstance()
@@ -95,7 +93,7 @@ const Element* ElementFactory::FindElement(const std::string& symbol) const
     if (!symbol.empty() && symbol[0] != '\0') {
         key += ElementUpperAscii(symbol[0]);
         if (symbol.size() == 2 && symbol[1] != '\0')
-            key += ElementLowerAscii(symbol[1]);
+            key += StringUtils::FoldAscii(symbol[1]);
     }
     const auto it = m_bySymbol.find(key);
     return it != m_bySymbol.end() ? m_pool[it->second].get() : ReturnNullElement();
