@@ -5,7 +5,7 @@
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Geometric.h"
 #include "datamodel/object/TreeRoot.h"
-#include "datamodel/structure/Animation.h"
+#include "datamodel/structure/dynamics/Animation.h"
 
 #include <benchmark/benchmark.h>
 

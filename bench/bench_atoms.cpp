@@ -2,8 +2,8 @@
 // Atoms and bonds at scale: building a polymer ring of n atoms and n bonds, drawing it in the
 // ball-and-stick style into a display list, and the heap taken per atom (with its bond).
 #include "core/DisplayList3D.h"
-#include "datamodel/structure/Atom3d.h"
-#include "datamodel/structure/Bond.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
 
 #include <benchmark/benchmark.h>
 

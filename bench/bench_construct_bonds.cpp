@@ -5,8 +5,8 @@
 // pair and makes nothing, so it shows the search alone.
 #include "core/Point3d.h"
 #include "core/RandomSequence.h"
-#include "datamodel/structure/Atom3d.h"
-#include "datamodel/structure/Molecule.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Molecule.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // Speed of the crystal build: a P 21/c cell of 100 atoms (25 own atoms in five bonded chains
 // and their symmetry images), packed and tiled 10 x 10 x 10 (10^5 atoms with their bonds), and
 // the same build at smaller tilings to show that the time grows linearly with the atoms made.
-#include "datamodel/structure/Atom3d.h"
-#include "datamodel/structure/Bond.h"
-#include "datamodel/structure/Cell3d.h"
-#include "datamodel/structure/Symmetry.h"
 #include "datamodel/object/TreeNode.h"
+#include "datamodel/structure/crystal/Cell3d.h"
+#include "datamodel/structure/crystal/Symmetry.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // thick-ribbon mesh of the whole chain at display quality 1 (10 points per residue step). Both
 // grow linearly in n. Counters: vertices and triangles of the mesh, bytes of its arrays.
 #include "core/Spline.h"
-#include "datamodel/structure/BackboneHydrogenBonds.h"
-#include "datamodel/structure/RibbonGeometry.h"
-#include "datamodel/structure/RibbonMesh.h"
+#include "datamodel/structure/biopolymer/BackboneHydrogenBonds.h"
+#include "datamodel/structure/biopolymer/RibbonGeometry.h"
+#include "datamodel/structure/biopolymer/RibbonMesh.h"
 
 #include <benchmark/benchmark.h>
 

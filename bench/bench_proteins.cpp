@@ -4,11 +4,11 @@
 // thick ribbons into a display list at display quality 1. Both grow linearly in n. Counters:
 // mesh vertices and triangles, and the bytes the mesh holds.
 #include "core/DisplayList3D.h"
-#include "datamodel/structure/AminoAcid.h"
-#include "datamodel/structure/AminoAcidChain.h"
-#include "datamodel/structure/Atom3d.h"
-#include "datamodel/structure/Bond.h"
-#include "datamodel/structure/BackboneHydrogenBonds.h"
+#include "datamodel/structure/biopolymer/AminoAcid.h"
+#include "datamodel/structure/biopolymer/AminoAcidChain.h"
+#include "datamodel/structure/biopolymer/BackboneHydrogenBonds.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/structure/Atom3d.h"
-#include "datamodel/structure/Chain.h"
-#include "datamodel/structure/Residue.h"
-#include "datamodel/structure/ResidueBondTemplateData.h"
-#include "datamodel/structure/ResiduePool.h"
-#include "datamodel/structure/ResidueTable.h"
+#include "datamodel/structure/biopolymer/Chain.h"
+#include "datamodel/structure/biopolymer/Residue.h"
+#include "datamodel/structure/biopolymer/ResidueBondTemplateData.h"
+#include "datamodel/structure/biopolymer/ResiduePool.h"
+#include "datamodel/structure/biopolymer/ResidueTable.h"
+#include "datamodel/structure/molecule/Atom3d.h"
 
 using namespace Halcyne;
 

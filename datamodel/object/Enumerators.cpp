@@ -4,7 +4,6 @@
 #include "datamodel/object/BaseCollection.h"
 #include "datamodel/object/Geometric.h"
 #include "datamodel/object/Object.h"
-#include "datamodel/structure/Atom.h"
 
 namespace Halcyne {
 
@@ -90,28 +89,6 @@ void DisplayEnumerator::DisplayObject(Object* o)
 {
     if (o != nullptr)
         o->DisplayAll(list, flag != 0);
-}
-
-// ElementEnumerator
-
-ElementEnumerator::ElementEnumerator(ElementArray* out, const Filter* f) : DistinctValueEnumerator(out, f) {}
-
-bool ElementEnumerator::IsValidObject(Object* o) const
-{
-    return o != nullptr && o->IsA(Atom::classType) && Enumerator::IsValidObject(o);
-}
-
-bool ElementEnumerator::Enumerate(Object* o, int)
-{
-    if (IsValidObject(o))
-        AddElement(static_cast<Atom*>(o)->GetElement(), o);
-    return true;
-}
-
-void ElementEnumerator::AddElement(const Element* element, Object*)
-{
-    if (element != nullptr)
-        List(element);
 }
 
 // ExtentsEnumerator

@@ -4,7 +4,6 @@
 
 #include "core/Point3d.h"
 #include "datamodel/object/Enumerator.h"
-#include "datamodel/structure/ElementType.h"
 
 #include <string>
 #include <unordered_set>
@@ -99,15 +98,6 @@ struct DisplayEnumerator : public Enumerator {
 
     DisplayList3D& list;
     uint8_t flag;
-};
-
-// Lists the distinct elements of the atoms visited.
-class ElementEnumerator : public DistinctValueEnumerator<const Element*> {
-public:
-    ElementEnumerator(ElementArray* out, const Filter* f);
-    bool Enumerate(Object* o, int index) override;
-    bool IsValidObject(Object* o) const override;
-    virtual void AddElement(const Element* element, Object* o);
 };
 
 // The box of the positions of the geometric objects visited; inverted when there were none.

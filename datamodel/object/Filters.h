@@ -3,7 +3,6 @@
 #pragma once
 
 #include "datamodel/object/Filter.h"
-#include "datamodel/structure/ElementType.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,21 +29,6 @@ protected:
 
 private:
     HeldFilter m_inner;
-};
-
-class FilterElement : public Filter {
-public:
-    explicit FilterElement(FilterMode mode = Include);
-    FilterElement(ElementType type, FilterMode mode = Include);
-    FilterElement(const ElementType* types, int count, FilterMode mode = Include);
-    std::unique_ptr<Filter> Copy() const override;
-
-protected:
-    bool DoTest(const Object* o) const override;
-    virtual bool IsValidObject(const Object* o) const;
-
-private:
-    std::vector<ElementType> m_types;
 };
 
 class FilterExpression : public Filter {

@@ -1,11 +1,11 @@
 // OrdCollection.
 #include "datamodel/object/OrdCollection.h"
 
+#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Enumerator.h"
 #include "datamodel/object/Filter.h"
 #include "datamodel/object/Iterator.h"
 #include "datamodel/object/ObjectStore.h"
-#include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/SetCollection.h"
 
 #include <memory>

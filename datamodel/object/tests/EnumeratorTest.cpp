@@ -5,6 +5,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/ElementEnumerator.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "datamodel/object/Filters.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/FilterElement.h"
 
 #include <gtest/gtest.h>
 

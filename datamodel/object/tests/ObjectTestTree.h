@@ -3,8 +3,8 @@
 #pragma once
 
 #include "datamodel/object/Geometric.h"
-#include "datamodel/structure/Atom3d.h"
-#include "datamodel/structure/ElementFactory.h"
+#include "datamodel/structure/elements/ElementFactory.h"
+#include "datamodel/structure/molecule/Atom3d.h"
 
 #include <string>
 

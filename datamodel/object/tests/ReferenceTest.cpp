@@ -1,5 +1,4 @@
 // Object references, atom sets and logical-identifier sets.
-#include "datamodel/object/AtomSet.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Enumerator.h"
 #include "datamodel/object/Filters.h"
@@ -9,6 +8,7 @@
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/AtomSet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/Point3d.h"
-#include "datamodel/structure/BackboneHydrogenBonds.h"
+#include "datamodel/structure/biopolymer/BackboneHydrogenBonds.h"
 
 #include <cmath>
 #include <vector>

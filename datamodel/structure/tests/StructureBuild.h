@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "datamodel/structure/Atom3d.h"
-#include "datamodel/structure/Bond.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
 
 namespace Halcyne::structtest {
 

@@ -5,7 +5,7 @@
 #include "core/Point3d.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Geometric.h"
-#include "datamodel/structure/ObjectFrame.h"
+#include "datamodel/structure/dynamics/ObjectFrame.h"
 
 #include <cstdint>
 #include <memory>

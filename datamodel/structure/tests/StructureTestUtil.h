@@ -3,8 +3,8 @@
 
 #include "core/Point3d.h"
 #include "datamodel/object/Object.h"
-#include "datamodel/structure/Atom3d.h"
-#include "datamodel/structure/Bond.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
 
 #include <memory>
 #include <vector>

@@ -1,0 +1,281 @@
+// AminoAcid: environment, colour schemes, backbone look-ups and persistence.
+#include "datamodel/structure/biopolymer/AminoAcid.h"
+
+#include "core/ColorMap.h"
+#include "core/DisplayList3D.h"
+#include "datamodel/object/Filters.h"
+#include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/TreeIterators.h"
+#include "datamodel/structure/biopolymer/AminoAcidChain.h"
+#include "datamodel/structure/biopolymer/BackboneHydrogenBonds.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+
+namespace Halcyne {
+
+HALCYNE_IMPLEMENT_CLASS(AminoAcid, Residue)
+
+namespace {
+
+const char* const aminoAcidKeys[] = {"AminoAcid Secondary Structure", "AminoAcid Color Scheme"};
+
+// Texts of the property "Secondary", by environment.
+const char* const secondaryTexts[] = {"Coil", "Helix", "Sheet", "Turn"};
+
+bool IsAminoAcidEnvironment(int32_t value) { return value >= Protein::Coil && value <= Protein::Turn; }
+
+const ColorMap& HydrophobicityMap()
+{
+    static const ColorMap map = [] {
+        ColorMap m(13);
+        m.SetBeginEnd(-4.5, 4.5);
+        m.Ramp(Color::Red(), Color::White(), Color::Blue(), true);
+        return m;
+    }();
+    return map;
+}
+
+const ColorMap& PKaMap()
+{
+    static const ColorMap map = [] {
+        ColorMap m(17);
+        m.SetBeginEnd(0, 14);
+        m.Ramp(Color::Blue(), Color::White(), Color::Red(), true);
+        return m;
+    }();
+    return map;
+}
+
+Color EnvironmentColor(AminoAcid::SecondaryStructure environment)
+{
+    switch (environment) {
+    case AminoAcid::Helix: return Color::Red();
+    case AminoAcid::Sheet: return Color::Cyan();
+    case AminoAcid::Turn: return Color::Green();
+    default: return Color::White();
+    }
+}
+
+} // namespace
+
+AminoAcid::AminoAcid() = default;
+
+AminoAcid::AminoAcid(Object* parent) : Residue(parent) {}
+
+// The colour scheme is not copied.
+AminoAcid::AminoAcid(const AminoAcid& other) : Residue(other), m_environment(other.m_environment) {}
+
+AminoAcid::~AminoAcid() = default;
+
+std::unique_ptr<Base> AminoAcid::ShallowCopy() const
+{
+    return std::unique_ptr<Base>(new AminoAcid(*this));
+}
+
+void AminoAcid::SetEnvironment(SecondaryStructure environment)
+{
+    m_environment = environment;
+    Geometric::DoNotify(Object::classType, Object::UserPropertySet);
+}
+
+Atom3d* AminoAcid::FindAtom(const char* name) const
+{
+    return static_cast<Atom3d*>(FindChild(name, Atom3d::classType));
+}
+
+Atom3d* AminoAcid::GetCAlpha() const { return FindAtom("CA"); }
+Atom3d* AminoAcid::GetCBeta() const { return FindAtom("CB"); }
+Atom3d* AminoAcid::GetAmideOxygen() const { return FindAtom("O"); }
+Atom3d* AminoAcid::GetAmideNitrogen() const { return FindAtom("N"); }
+Atom3d* AminoAcid::GetAmideCarbon() const { return FindAtom("C"); }
+
+Atom3d* AminoAcid::GetAmideHydrogen() const
+{
+    Atom3d* h = FindAtom("HN");
+    return h != nullptr ? h : FindAtom("H");
+}
+
+bool AminoAcid::GetAmideHydrogenPosition(Point3d& position) const
+{
+    if (const Atom3d* h = GetAmideHydrogen()) {
+        position = h->GetXYZ();
+        return true;
+    }
+    const Atom3d* n = GetAmideNitrogen();
+    if (n == nullptr || n->GetNumBonds() < 2)
+        return false;
+    const Bondable* a = n->GetAttached(0);
+    const Bondable* b = n->GetAttached(1);
+    if (a == nullptr || b == nullptr)
+        return false;
+    position = Protein::PlaceAmideHydrogen(n->GetXYZ(), a->GetXYZ(), b->GetXYZ());
+    return true;
+}
+
+// Colour schemes
+
+int AminoAcid::GetColorSchemes(std::vector<std::string>& schemes) const
+{
+    for (const char* scheme : {"Residue", "Hydrophobicity", "pKa", "CAlpha"})
+        schemes.emplace_back(scheme);
+    GetParentColorSchemes(schemes);
+    return static_cast<int>(schemes.size());
+}
+
+void AminoAcid::SetColorScheme(const std::string& name)
+{
+    m_colorScheme = name;
+    if (name.empty())
+        return;
+    const Color current = GetColor();
+    if (EqualsNoCase(name, "Secondary Type")) {
+        auto* chain = static_cast<AminoAcidChain*>(FindAncestor(FilterType(AminoAcidChain::classType)));
+        if (chain != nullptr && !chain->HasSecondaryStructure())
+            chain->CalcSecondaryStructure();
+        SetColor(EnvironmentColor(m_environment));
+    } else if (EqualsNoCase(name, "Hydrophobicity")) {
+        SetColor(HydrophobicityMap().ColorAtValue(GetHydrophobicity()));
+    } else if (EqualsNoCase(name, "Residue")) {
+        SetColor(GetResidueColor());
+    } else if (EqualsNoCase(name, "pKa")) {
+        const float pKa = GetResiduepKa();
+        SetColor(pKa == 0.0f ? Color::White() : PKaMap().ColorAtValue(pKa));
+    } else if (EqualsNoCase(name, "CAlpha")) {
+        const Atom3d* ca = GetCAlpha();
+        SetColor(ca != nullptr ? ca->GetColor() : current);
+    } else if (!EqualsNoCase(name, "Custom")) {
+        Object::SetColorScheme(name);
+    }
+}
+
+// Properties as text
+
+std::string AminoAcid::GetPropertyAsString(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, "Secondary"))
+        return IsAminoAcidEnvironment(m_environment) ? secondaryTexts[m_environment] : std::string();
+    return Residue::GetPropertyAsString(name);
+}
+
+bool AminoAcid::SetPropertyFromString(const std::string& name, const std::string& value)
+{
+    if (name.empty())
+        return false;
+    if (!PropertyNameIs(name, "Secondary"))
+        return Residue::SetPropertyFromString(name, value);
+    for (const SecondaryStructure e : {Coil, Sheet, Helix, Turn}) {
+        if (!EqualsNoCase(value, secondaryTexts[e]))
+            continue;
+        SetEnvironment(e);
+        AncestorIterator chains(this, AminoAcidChain::classType);
+        if (auto* chain = static_cast<AminoAcidChain*>(chains.GetNext()))
+            chain->SetHasSecondaryStructure(true);
+        return true;
+    }
+    return false;
+}
+
+ObjectProperty AminoAcid::GetPropertyAsObjectProperty(const std::string& name) const
+{
+    if (name.empty())
+        return ObjectProperty();
+    if (!PropertyNameIs(name, "Secondary"))
+        return Residue::GetPropertyAsObjectProperty(name);
+    ObjectProperty property("Secondary", GetPropertyAsString("Secondary"), 3, ObjectProperty::Choice);
+    property.SetAllValues({"Coil", "Sheet", "Helix", "Turn"});
+    return property;
+}
+
+int AminoAcid::GetProperties(ObjectPropertyArray& properties) const
+{
+    Residue::GetProperties(properties);
+    properties.push_back(GetPropertyAsObjectProperty("Secondary"));
+    return static_cast<int>(properties.size());
+}
+
+// Geometry and drawing
+
+Point3d AminoAcid::GetAnnotationXYZ() const
+{
+    const Object* anchor = FindChild("CA");
+    if (anchor == nullptr && GetNumChildren() > 0)
+        anchor = GetChild(0);
+    Point3d p;
+    if (anchor != nullptr && anchor->IsA(Geometric::classType))
+        p = static_cast<const Geometric*>(anchor)->GetAnnotationXYZ();
+    return Point3d(p.GetX() + 0.5, p.GetY() + 0.3, p.GetZ());
+}
+
+void AminoAcid::DisplayExtents(DisplayList3D& list)
+{
+    if (!IsActive() || !IsVisible() || IsClipped() || GetDisplayStyle() == 0)
+        return;
+    Point3d lower = Point3d::maximum;
+    Point3d upper = Point3d::minimum;
+    bool found = false;
+    DescendentIterator geometric(this, Geometric::classType);
+    while (Object* o = geometric.GetNext()) {
+        const Point3d p = static_cast<Geometric*>(o)->GetXYZ();
+        lower.Minimum(p);
+        upper.Maximum(p);
+        found = true;
+    }
+    if (!found)
+        return;
+    list.Add(DotPrimitive(upper, Color(0, 0, 0, 0), 0, GetOID()));
+    list.Add(DotPrimitive(lower, Color(0, 0, 0, 0), 0, GetOID()));
+}
+
+// Persistence
+
+void AminoAcid::GetSetObjectProperties(PropertyArchive& archive)
+{
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        const std::string& name = archive.GetPropertyName();
+        if (EqualsNoCase(name, aminoAcidKeys[0])) {
+            int32_t value = 0;
+            // A value outside the four environments is damage: the residue stays as it is.
+            if (archive.GetValue(value) && IsAminoAcidEnvironment(value))
+                m_environment = static_cast<SecondaryStructure>(value);
+        } else if (EqualsNoCase(name, aminoAcidKeys[1])) {
+            archive.GetValue(m_colorScheme);
+        } else {
+            Residue::GetSetObjectProperties(archive);
+        }
+        return;
+    }
+    Residue::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    if (method == PropertyArchive::StoreProperties) {
+        StoreProperty(archive, cls, aminoAcidKeys[0],
+                      PropertyStorageSimple<int32_t>(m_environment));
+        StoreProperty(archive, cls, aminoAcidKeys[1], PropertyStorageString(m_colorScheme));
+    } else if (method == PropertyArchive::CountProperties) {
+        for (std::size_t i = 0; i < std::size(aminoAcidKeys); ++i)
+            archive.IncrementNumberOfProperties();
+    }
+}
+
+void AminoAcid::Serialize(CArchive& ar)
+{
+    Residue::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<uint32_t>(m_environment) << m_colorScheme;
+        return;
+    }
+    uint32_t environment = 0;
+    ar >> environment;
+    if (!IsAminoAcidEnvironment(static_cast<int32_t>(environment)))
+        AfxThrowArchiveException(CArchiveException::generic);
+    m_environment = static_cast<SecondaryStructure>(environment);
+    if (ar.GetObjectSchema() > 1)
+        ar >> m_colorScheme;
+}
+
+} // namespace Halcyne

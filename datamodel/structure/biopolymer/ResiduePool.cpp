@@ -1,0 +1,335 @@
+// ResiduePool: residue records, creation of residues and chains, and polymer bonding.
+#include "datamodel/structure/biopolymer/ResiduePool.h"
+
+#include <algorithm>
+
+#include "core/ExitFunction.h"
+#include "core/NeighborList.h"
+#include "datamodel/object/TreeIterators.h"
+#include "datamodel/structure/biopolymer/AminoAcidChain.h"
+#include "datamodel/structure/biopolymer/Chain.h"
+#include "datamodel/structure/biopolymer/NucleicAcid.h"
+#include "datamodel/structure/biopolymer/NucleicAcidChain.h"
+#include "datamodel/structure/biopolymer/Residue.h"
+#include "datamodel/structure/biopolymer/ResidueBondTemplates.h"
+#include "datamodel/structure/biopolymer/ResidueTable.h"
+#include "datamodel/structure/elements/Element.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Molecule.h"
+
+namespace Halcyne {
+
+namespace {
+
+// The one pool; deleted by the library's exit function. A plain pointer, so that it is set
+// before any static initialiser of the library may ask for the pool.
+ResiduePool* residuePoolInstance = nullptr;
+
+ResiduePool::ProteinMakers& ProteinMakersInstance()
+{
+    static ResiduePool::ProteinMakers makers;
+    return makers;
+}
+
+// The first direct child atom of the residue with the label, exactly.
+Atom3d* ResidueAtom(const Residue* residue, const char* label)
+{
+    return static_cast<Atom3d*>(residue->FindChild(std::string(label), Atom3d::classType));
+}
+
+// Sum of bonding radii of the two atoms' elements, squared; a distance equal to it bonds.
+bool WithinBondingDistance(const Atom3d* a, const Atom3d* b)
+{
+    const double reach = static_cast<double>(a->GetElement()->GetBondingRadius()) + b->GetElement()->GetBondingRadius();
+    return Distance2(a->GetXYZ(), b->GetXYZ()) <= reach * reach;
+}
+
+void DestroyResiduePool()
+{
+    delete residuePoolInstance;
+    residuePoolInstance = nullptr;
+}
+
+// Built while the library loads; freed when it unloads.
+const ExitFunction residuePoolExit(&DestroyResiduePool);
+const ResiduePool* const residuePoolAtLoad = ResiduePool::GetResiduePool();
+
+}  // namespace
+
+void ResiduePool::SetProteinMakers(const ProteinMakers& makers) { ProteinMakersInstance() = makers; }
+
+ResiduePool* ResiduePool::GetResiduePool()
+{
+    if (residuePoolInstance == nullptr)
+        residuePoolInstance = new ResiduePool;
+    return residuePoolInstance;
+}
+
+ResiduePool::ResiduePool()
+{
+    const auto table = BuiltInResidueTable();
+    m_records.reserve(table.size());
+    for (const auto& row : table) {
+        auto record = std::make_unique<ResidueData>();
+        record->SetType(static_cast<ResidueStuff::ResidueType>(row.type));
+        record->SetLSType(static_cast<ResidueStuff::LSType>(row.lsType));
+        record->SetPDBName(row.pdbName);
+        record->SetSymbol(row.symbol);
+        record->SetName(row.name);
+        record->SetAbbreviation(row.abbreviation);
+        record->SetHydrophobicity(row.hydrophobicity);
+        record->SetpKa(row.pKa);
+        record->SetBondMethod(BondMethodOf(row.bondTemplate));
+        record->SetColor(Color(row.red, row.green, row.blue, row.transparency));
+        m_records.push_back(std::move(record));
+    }
+    m_count = static_cast<int>(m_records.size());
+}
+
+ResiduePool::~ResiduePool() = default;
+
+const ResidueData* ResiduePool::GetResidueData(std::string_view pdbName) const
+{
+    return m_records[ResidueTableRowByName(pdbName)].get();
+}
+
+const ResidueData* ResiduePool::GetResidueData(ResidueStuff::ResidueType type) const
+{
+    return m_records[ResidueTableRowByType(type)].get();
+}
+
+ResidueStuff::ResidueType ResiduePool::GetResidueType(std::string_view pdbName) const
+{
+    return GetResidueData(pdbName)->GetType();
+}
+
+ResidueStuff::LSType ResiduePool::GetLSType(std::string_view pdbName) const
+{
+    return GetResidueData(pdbName)->GetLSType();
+}
+
+Residue* ResiduePool::MakeResidueOfClass(Object* parent, ResidueStuff::LSType lsType)
+{
+    if (lsType == ResidueStuff::NoClass) {
+        if (parent != nullptr && parent->IsA(AminoAcidChain::classType))
+            lsType = ResidueStuff::AminoAcidClass;
+        else if (parent != nullptr && parent->IsA(NucleicAcidChain::classType))
+            lsType = ResidueStuff::NucleicAcidClass;
+    }
+    if (lsType == ResidueStuff::NucleicAcidClass)
+        return new NucleicAcid(parent);
+    if (lsType == ResidueStuff::AminoAcidClass && ProteinMakersInstance().makeAminoAcid != nullptr)
+        return ProteinMakersInstance().makeAminoAcid(parent);
+    return new Residue(parent);
+}
+
+Residue* ResiduePool::CreateResidue(Object* parent, const std::string& pdbName)
+{
+    Residue* residue = MakeResidueOfClass(parent, GetLSType(pdbName));
+    residue->SetType(pdbName);
+    return residue;
+}
+
+Chain* ResiduePool::CreateChain(Object* parent, const std::string& pdbName)
+{
+    switch (GetLSType(pdbName)) {
+    case ResidueStuff::AminoAcidClass:
+        if (ProteinMakersInstance().makeAminoAcidChain != nullptr)
+            return ProteinMakersInstance().makeAminoAcidChain(parent);
+        break;
+    case ResidueStuff::NucleicAcidClass:
+        return new NucleicAcidChain(parent);
+    default:
+        break;
+    }
+    return new Chain(parent);
+}
+
+namespace {
+
+// A one-letter code picks the first record of the class with that letter; any other name is
+// a PDB name.
+void TypeByNameOrLetter(Residue* residue, const std::string& name, ResidueStuff::LSType lsType)
+{
+    if (name.size() == 1) {
+        const int row = ResidueTableRowBySymbol(name, lsType);
+        residue->SetType(static_cast<ResidueStuff::ResidueType>(BuiltInResidueTable()[row].type));
+    } else {
+        residue->SetType(name);
+    }
+}
+
+}  // namespace
+
+Residue* ResiduePool::CreateAminoAcid(Object* parent, const std::string& name)
+{
+    Residue* residue = MakeResidueOfClass(parent, ResidueStuff::AminoAcidClass);
+    TypeByNameOrLetter(residue, name, ResidueStuff::AminoAcidClass);
+    return residue;
+}
+
+NucleicAcid* ResiduePool::CreateNucleicAcid(NucleicAcidChain* parent, const std::string& name)
+{
+    auto* nucleotide = new NucleicAcid(parent);
+    TypeByNameOrLetter(nucleotide, name, ResidueStuff::NucleicAcidClass);
+    return nucleotide;
+}
+
+bool ResiduePool::MakeBond(Residue* residue, const char* first, const char* second, Bond::BondType type)
+{
+    Atom3d* a = ResidueAtom(residue, first);
+    if (a == nullptr)
+        return false;
+    Atom3d* b = ResidueAtom(residue, second);
+    if (b == nullptr)
+        return false;
+    Bond* bond = a->MakeBond(residue, b, Bond::Single);
+    if (bond == nullptr)
+        return false;
+    bond->SetType(type);
+    return true;
+}
+
+bool ResiduePool::ConstructResidueBonds(Object* root)
+{
+    if (root == nullptr)
+        return true;
+    // Kept across chains: a chain's first residue may link to the previous chain's last.
+    Residue* previous = nullptr;
+    bool disulfidesFound = false;
+
+    // Collected first: bonding adds bonds to the tree that the walk would otherwise meet.
+    std::vector<Chain*> chains;
+    DescendentIterator walk(root, Chain::classType);
+    while (Object* object = walk.GetNext())
+        chains.push_back(static_cast<Chain*>(object));
+
+    for (Chain* chain : chains) {
+        if (chain->GetLabel() == "Water") {
+            BondByDistance(chain);
+            continue;
+        }
+        std::vector<Residue*> residues;
+        ChildIterator children(chain, Residue::classType);
+        while (Object* object = children.GetNext())
+            residues.push_back(static_cast<Residue*>(object));
+        for (Residue* residue : residues) {
+            const bool complete = residue->GetBondMethod()(residue) != 0;
+            if (residue->GetType() == ResidueStuff::Cys && !disulfidesFound) {
+                FindDisulfides(root);
+                disulfidesFound = true;
+            }
+            if (!complete || !CheckAtoms(residue))
+                BondByDistance(residue);
+            if (previous != nullptr)
+                BondBetweenResidues(residue, previous);
+            previous = residue;
+        }
+    }
+    return true;
+}
+
+bool ResiduePool::BondBetweenResidues(Residue* current, Residue* previous)
+{
+    Atom3d* a = ResidueAtom(previous, "C");
+    Atom3d* b = ResidueAtom(current, "N");
+    if (b == nullptr)
+        b = ResidueAtom(current, "O");
+    if (a == nullptr) {
+        if (b != nullptr)
+            return false;
+        a = ResidueAtom(previous, "O3'");
+        if (a == nullptr)
+            a = ResidueAtom(previous, "O3*");
+        b = ResidueAtom(current, "P");
+        if (a == nullptr)
+            return false;
+    }
+    if (b == nullptr)
+        return false;
+    if (a->IsBonded(b))
+        return true;
+    if (!WithinBondingDistance(a, b))
+        return false;
+    return a->MakeBond(b, Bond::Single) != nullptr;
+}
+
+bool ResiduePool::CheckAtoms(Residue* residue) const
+{
+    ChildIterator atoms(residue, Atom3d::classType);
+    while (Object* object = atoms.GetNext())
+        if (static_cast<Atom3d*>(object)->GetNumAttached() == 0)
+            return false;
+    return true;
+}
+
+bool ResiduePool::BondHydrogens(Residue* residue)
+{
+    std::vector<Atom3d*> atoms;
+    ChildIterator children(residue, Atom3d::classType);
+    while (Object* object = children.GetNext())
+        atoms.push_back(static_cast<Atom3d*>(object));
+    for (Atom3d* hydrogen : atoms) {
+        if (hydrogen->GetElementType() != 1)
+            continue;
+        // A hydrogen may so receive more than one bond.
+        for (Atom3d* other : atoms) {
+            if (other == hydrogen || other->GetElementType() == 1)
+                continue;
+            if (Distance2(hydrogen->GetXYZ(), other->GetXYZ()) <= 1.44 && !hydrogen->IsBonded(other))
+                hydrogen->MakeBond(residue, other, Bond::Single);
+        }
+    }
+    return true;
+}
+
+bool ResiduePool::BondByDistance(Object* object)
+{
+    if (object != nullptr && object->GetNumChildren() != 1)
+        Atom::ConstructBonds(object);
+    return true;
+}
+
+bool ResiduePool::FindDisulfides(Object* root)
+{
+    if (root == nullptr)
+        return true;
+    constexpr double kReach = 3.0;
+    DescendentIterator molecules(root, Molecule::classType);
+    while (Object* molecule = molecules.GetNext()) {
+        // The sulphurs of the molecule's cysteines, in visiting order.
+        std::vector<Atom3d*> sulphurs;
+        DescendentIterator residues(molecule, Residue::classType);
+        while (Object* object = residues.GetNext()) {
+            auto* residue = static_cast<Residue*>(object);
+            if (residue->GetType() == ResidueStuff::Cys)
+                sulphurs.push_back(ResidueAtom(residue, "SG"));
+        }
+        if (sulphurs.size() < 2)
+            continue;
+        // Pairs within reach from a grid, bonded in the order of the pairs i < j.
+        NeighborList grid(kReach + 0.01, 1003);
+        for (Atom3d* sg : sulphurs)
+            grid.Add(sg != nullptr ? sg->GetXYZ() : Point3d());
+        std::vector<std::pair<int, int>> pairs;
+        for (int i = 0; i < static_cast<int>(sulphurs.size()); ++i) {
+            if (sulphurs[i] == nullptr)
+                continue;
+            std::vector<int> near;
+            grid.GetNeighbors(sulphurs[i]->GetXYZ(), near);
+            for (int j : near)
+                if (j > i && sulphurs[j] != nullptr)
+                    pairs.emplace_back(i, j);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [i, j] : pairs) {
+            Atom3d* a = sulphurs[i];
+            Atom3d* b = sulphurs[j];
+            if (Distance2(a->GetXYZ(), b->GetXYZ()) <= kReach * kReach && !a->IsBonded(b))
+                a->MakeBond(b, Bond::Single);
+        }
+    }
+    return true;
+}
+
+}  // namespace Halcyne

@@ -1,0 +1,54 @@
+// CrystalImageIndex: the image atoms below a cell, found by parent, operator and lattice offset
+// in constant time while a crystal build runs. It answers as ReplicateAtom's tree searches
+// (FindReplicateAtom by operator and offset, FindPeriodicAtom, FindSymmetryAtom) answer for
+// the images the build makes, without walking an atom's images for every look-up.
+#pragma once
+
+#include "datamodel/structure/molecule/LatticeOffset.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace Halcyne {
+
+class Atom;
+class Object;
+class ReplicateAtom;
+
+class CrystalImageIndex {
+public:
+    // Indexes every image below the root, in tree order (the first match wins, as in a walk).
+    explicit CrystalImageIndex(const Object& root);
+
+    // A new image, after it got its parent, operator and offset.
+    void Add(ReplicateAtom* image);
+
+    // The child of the atom with that operator and offset.
+    ReplicateAtom* FindReplicateAtom(const Atom* atom, int16_t op, const LatticeOffset& offset) const;
+    // A periodic image below the atom with the atom's operator and that offset.
+    ReplicateAtom* FindPeriodicAtom(const Atom* atom, const LatticeOffset& offset) const;
+    // The child of the atom that is a symmetry image for the operator.
+    ReplicateAtom* FindSymmetryAtom(const Atom* atom, int16_t op) const;
+
+private:
+    struct Key {
+        uint32_t node;
+        int16_t op;
+        int16_t a, b, c;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    using Map = std::unordered_map<Key, uint32_t, KeyHash>;
+
+    static Key MakeKey(const Object* node, int16_t op, const LatticeOffset& offset);
+    static ReplicateAtom* Resolve(const Map& map, const Key& key);
+    static void Put(Map& map, const Key& key, uint32_t oid);
+
+    Map m_children;  // (parent, operator, offset) of every image
+    Map m_periodic;  // (each ancestor with the same operator, operator, offset) of periodic images
+    Map m_symmetry;  // (parent, operator) of symmetry images
+};
+
+} // namespace Halcyne

@@ -1,0 +1,586 @@
+// Bond: construction and destruction with both ends' lists, type and order, length, labels,
+// properties, persistence and copies.
+#include "datamodel/structure/molecule/Bond.h"
+
+#include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/SetCollection.h"
+#include "datamodel/object/TextCompare.h"
+#include "datamodel/structure/molecule/Atom.h"
+#include "datamodel/structure/molecule/Bondable.h"
+#include "platform/Archive.h"
+#include "platform/NumberText.h"
+
+#include <cmath>
+
+#include <unordered_map>
+#include <vector>
+
+namespace Halcyne {
+
+namespace {
+
+struct BondTypeRow {
+    Bond::BondType type;
+    const char* name;     // the text form
+    const char* accepted; // the text SetType accepts
+    double order;         // negative: the order stays
+};
+
+const BondTypeRow bondTypeRows[] = {
+    {Bond::Ionic, "Ionic", "Ionic", 0.0},
+    {Bond::Single, "Single", "Single", 1.0},
+    {Bond::PartialDouble, "Partial double", "Partial double", 1.5},
+    {Bond::Aromatic, "Aromatic", "Aromatic", 1.5},
+    {Bond::Double, "Double", "Double", 2.0},
+    {Bond::PartialTriple, "Partial Triple", "Partial Triple", 2.5},
+    {Bond::Triple, "Triple", "Triple", 3.0},
+    {Bond::Quadruple, "Quadruple", "Quadruple", 4.0},
+    {Bond::Pi, "Pi", "Pi", -1.0},
+    {Bond::Dative, "Dative", "Dative", 1.0},
+    {Bond::DativeDouble, "Dative", "Dative double", 2.0},
+    {Bond::DativeTriple, "Dative", "Dative triple", 3.0},
+    {Bond::DativeQuadruple, "Dative", "Dative quadruple", 4.0},
+};
+
+// While bonds are read from a stream, their ends and the objects that list them are known by
+// identifier only: a damaged stream may name anything, and identifiers of destroyed objects
+// resolve to nothing.
+struct BondLoadLinks {
+    uint32_t end1 = 0;
+    uint32_t end2 = 0;
+    std::vector<uint32_t> claimers;
+};
+
+std::unordered_map<uint32_t, BondLoadLinks>& PendingBondLinks()
+{
+    static std::unordered_map<uint32_t, BondLoadLinks> links;
+    return links;
+}
+
+// Bondable objects whose records are being read, and the bonds each of them has to list when
+// its record ends.
+std::unordered_map<uint32_t, std::vector<uint32_t>>& LoadingHolders()
+{
+    static std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
+    return holders;
+}
+
+Bondable* ResolveBondable(uint32_t oid)
+{
+    Base* object = oid ? Base::GetObject(oid) : nullptr;
+    return object && object->IsA(Bondable::classType) ? static_cast<Bondable*>(object) : nullptr;
+}
+
+Object* CommonParentOf(const Bondable* a, const Bondable* b)
+{
+    return a && b ? a->FindCommonAncestor(b) : nullptr;
+}
+
+constexpr unsigned short bondSelectionEvent = TreeNode::SelectionChanged;
+
+} // namespace
+
+HALCYNE_IMPLEMENT_CLASS(Bond, Geometric)
+
+Bond::Bond()
+    : m_linked(false)
+{
+}
+
+Bond::Bond(Object* parent)
+    : EventMaskLevel(parent), m_linked(false)
+{
+}
+
+Bond::Bond(Bondable* atom1, Bondable* atom2, BondType type)
+    : Bond(CommonParentOf(atom1, atom2), atom1, atom2, type)
+{
+}
+
+Bond::Bond(Object* parent, Bondable* atom1, Bondable* atom2, BondType type)
+    : EventMaskLevel(parent), m_atom1(atom1), m_atom2(atom2)
+{
+    SetDisplayStyle(1);
+    m_atom1->AddBond(this);
+    m_atom2->AddBond(this);
+    RegisterEnds();
+    SetType(type);
+}
+
+Bond::Bond(const Bond& other)
+    : EventMaskLevel(other), m_atom1(other.m_atom1), m_atom2(other.m_atom2), m_type(other.m_type),
+      m_wedge(other.m_wedge), m_order(other.m_order), m_inRing(other.m_inRing),
+      m_linked(other.m_linked)
+{
+    LevelMask() = other.LevelMask();
+}
+
+Bond::~Bond()
+{
+    if (!m_linked) {
+        auto& pending = PendingBondLinks();
+        const auto it = pending.find(GetOID());
+        if (it != pending.end()) {
+            for (uint32_t oid : it->second.claimers)
+                if (Bondable* holder = ResolveBondable(oid))
+                    holder->DropBond(this);
+            for (uint32_t oid : {it->second.end1, it->second.end2})
+                if (Bondable* end = ResolveBondable(oid))
+                    end->DropBond(this);
+            pending.erase(it);
+        }
+        return;
+    }
+    if (m_atom1) {
+        m_atom1->RemoveBond(this);
+        m_atom1->UnregisterEvent(TreeNode::classType, bondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+    }
+    if (m_atom2) {
+        m_atom2->RemoveBond(this);
+        m_atom2->UnregisterEvent(TreeNode::classType, bondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+    }
+}
+
+void Bond::RegisterEnds()
+{
+    m_atom1->RegisterEvent(TreeNode::classType, bondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+    m_atom2->RegisterEvent(TreeNode::classType, bondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+}
+
+void Bond::EventUpdate(Event& event)
+{
+    Bond* bond = static_cast<Bond*>(event.GetData());
+    if (bond && bond->m_atom1 && bond->m_atom2 && bond->m_atom1->IsSelected() && bond->m_atom2->IsSelected())
+        bond->Select(true);
+}
+
+void Bond::GetAtoms(Bondable*& atom1, Bondable*& atom2) const
+{
+    atom1 = m_atom1;
+    atom2 = m_atom2;
+}
+
+Point3d Bond::GetMidPoint() const
+{
+    if (!m_atom1 || !m_atom2)
+        return Point3d::origin;
+    return MidPoint(m_atom1->GetXYZ(), m_atom2->GetXYZ());
+}
+
+double Bond::GetValenceContribution(const Bondable* atom) const
+{
+    if (m_type >= Dative && m_type <= DativeQuadruple)
+        return atom == m_atom1 ? m_order + 1.0 : m_order - 1.0;
+    return m_order;
+}
+
+const char* Bond::TypeName(BondType type)
+{
+    for (const BondTypeRow& row : bondTypeRows)
+        if (row.type == type)
+            return row.name;
+    return "Unknown";
+}
+
+bool Bond::TypeOrder(BondType type, double& order)
+{
+    for (const BondTypeRow& row : bondTypeRows)
+        if (row.type == type && row.order >= 0.0) {
+            order = row.order;
+            return true;
+        }
+    return false;
+}
+
+bool Bond::SetType(const std::string& text)
+{
+    for (const BondTypeRow& row : bondTypeRows)
+        if (EqualsNoCase(text, row.accepted)) {
+            SetType(row.type);
+            return true;
+        }
+    return false;
+}
+
+void Bond::SetType(BondType type)
+{
+    m_type = type;
+    SetOrder(type);
+    DoNotify(Object::classType, Object::UserPropertySet);
+    DoNotify(Bond::classType, typeChangedEvent);
+    for (Bondable* end : {m_atom1, m_atom2})
+        if (end && end->IsA(Atom::classType)) {
+            Atom* atom = static_cast<Atom*>(end);
+            atom->SetHybridization(atom->PerceiveHybridization());
+        }
+}
+
+std::string Bond::GetOrderName() const
+{
+    return TypeName(m_type);
+}
+
+void Bond::SetOrder(BondType type)
+{
+    double order = 0.0;
+    if (TypeOrder(type, order))
+        m_order = static_cast<float>(order);
+}
+
+void Bond::SetOrder(double order)
+{
+    m_order = static_cast<float>(order);
+}
+
+double Bond::GetLength() const
+{
+    if (!m_atom1 || !m_atom2)
+        return 0.0;
+    return Distance(m_atom1->GetXYZ(), m_atom2->GetXYZ());
+}
+
+void Bond::SetLength(double length)
+{
+    if (!m_atom1 || !m_atom2)
+        return;
+    const Point3d p1 = m_atom1->GetXYZ();
+    const Point3d p2 = m_atom2->GetXYZ();
+
+    SetCollection side1(47, 50), bonds1(47, 50), barrier1(47, 50);
+    SetCollection side2(47, 50), bonds2(47, 50), barrier2(47, 50);
+    barrier1.Add(m_atom2);
+    barrier2.Add(m_atom1);
+    m_atom1->GetFragment(&side1, &bonds1, &barrier1, nullptr, true);
+    m_atom2->GetFragment(&side2, &bonds2, &barrier2, nullptr, true);
+
+    if (side1 == side2) {
+        // Both sides are joined by another path: only the first end moves.
+        m_atom1->SetXYZ(p2 + ChangeLength(p1 - p2, length));
+        return;
+    }
+    const Point3d shift = (p1 + ChangeLength(p2 - p1, length)) - p2;
+    side2.Remove(m_atom1);
+    for (Position pos = side2.GetStartPosition(); pos != 0;) {
+        Object* member = side2.GetNext(pos);
+        if (member == nullptr)
+            break;
+        if (member->IsA(Geometric::classType)) {
+            auto* g = static_cast<Geometric*>(member);
+            g->SetXYZ(g->GetXYZ() + shift);
+        }
+    }
+}
+
+bool Bond::FindBond(const Bondable* a, const Bondable* b) const
+{
+    return (m_atom1 == a && m_atom2 == b) || (m_atom1 == b && m_atom2 == a);
+}
+
+bool Bond::IsTerminal() const
+{
+    return (m_atom1 && m_atom1->IsTerminal()) || (m_atom2 && m_atom2->IsTerminal());
+}
+
+void Bond::UpdateClipped()
+{
+    if (m_atom1 && m_atom2)
+        TreeNode::SetClipped(m_atom1->IsClipped() && m_atom2->IsClipped());
+}
+
+bool Bond::IsVisible() const
+{
+    return m_atom1 && m_atom2 && m_atom1->IsVisible() && m_atom2->IsVisible();
+}
+
+Point3d Bond::GetAnnotationXYZ() const
+{
+    if (!m_atom1 || !m_atom2)
+        return GetMidPoint();
+    const Point3d normal = (m_atom1->GetXYZ() - m_atom2->GetXYZ()).Normal();
+    return GetMidPoint() + normal * (GetDisplaySize() + 0.1);
+}
+
+namespace {
+
+// The nearest ancestor that is not an atom.
+const Object* BondLabelOwner(const Bondable* end)
+{
+    for (const Object* node = end->GetParent(); node; node = node->GetParent())
+        if (!node->IsA(Atom::classType))
+            return node;
+    return nullptr;
+}
+
+} // namespace
+
+std::string Bond::GetLabel() const
+{
+    std::string label = Object::GetLabel();
+    if (!label.empty() || !m_atom1 || !m_atom2)
+        return label;
+    const Object* owner1 = BondLabelOwner(m_atom1);
+    const Object* owner2 = BondLabelOwner(m_atom2);
+    if (owner1 && owner2 && owner1 != owner2)
+        return owner1->GetLabel() + ":" + m_atom1->GetLabel() + " - " + owner2->GetLabel() + ":"
+            + m_atom2->GetLabel();
+    return m_atom1->GetLabel() + " - " + m_atom2->GetLabel();
+}
+
+// Properties as the user sees them.
+
+ObjectProperty Bond::GetPropertyAsObjectProperty(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, "Order"))
+        return ObjectProperty("Order", GetPropertyAsString("Order"), 1, ObjectProperty::Text);
+    if (PropertyNameIs(name, "Type")) {
+        ObjectProperty type("Type", GetOrderName(), 3, ObjectProperty::Choice);
+        type.SetAllValues({"Single", "Partial double", "Aromatic", "Double", "Triple"});
+        return type;
+    }
+    if (PropertyNameIs(name, "Length"))
+        return ObjectProperty("Length", GetPropertyAsString("Length"), 3, ObjectProperty::Text);
+    return Geometric::GetPropertyAsObjectProperty(name);
+}
+
+int Bond::GetProperties(ObjectPropertyArray& properties) const
+{
+    Object::GetProperties(properties);
+    for (const char* name : {"Order", "Type", "Length"})
+        properties.push_back(GetPropertyAsObjectProperty(name));
+    return static_cast<int>(properties.size());
+}
+
+std::string Bond::GetPropertyAsString(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    if (PropertyNameIs(name, "Order"))
+        return FormatText("%.2f", GetOrder());
+    if (PropertyNameIs(name, "Type"))
+        return GetOrderName();
+    if (PropertyNameIs(name, "Stereochemistry"))
+        return GetOrder() > 1.0 && GetOrder() < 2.5 ? "E/Z" : "";
+    if (PropertyNameIs(name, "Length"))
+        return FormatText("%.3f", GetLength());
+    return Geometric::GetPropertyAsString(name);
+}
+
+bool Bond::SetPropertyFromString(const std::string& name, const std::string& value)
+{
+    if (name.empty() || PropertyNameIs(name, "Order") || PropertyNameIs(name, "Stereochemistry"))
+        return false;
+    if (PropertyNameIs(name, "Type"))
+        return SetType(value);
+    if (PropertyNameIs(name, "Length")) {
+        double length = 0.0;
+        // NaN fails both comparisons.
+        if (ParseDouble(value, length) == 0 || !(length > 0.0 && length <= 100000.0))
+            return false;
+        SetLength(length);
+        return true;
+    }
+    return Geometric::SetPropertyFromString(name, value);
+}
+
+// Persistence in the document format.
+
+void Bond::GetSetObjectProperties(PropertyArchive& archive)
+{
+    static const std::string keyAtom1 = "Atom1";
+    static const std::string keyAtom2 = "Atom2";
+    static const std::string keyType = "BondType";
+    static const std::string keyWedge = "WedgeType";
+    static const std::string keyRing = "BondInRing";
+    const PropertyArchive::MethodType method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        const std::string& name = archive.GetPropertyName();
+        if (EqualsNoCase(name, keyAtom1) || EqualsNoCase(name, keyAtom2)) {
+            if (m_linked)
+                return; // a bond in use keeps its ends
+            Base* end = archive.GetObjectValue();
+            SetLoadedEnd(EqualsNoCase(name, keyAtom1) ? 1 : 2,
+                         end != nullptr && end->IsA(Bondable::classType) ? static_cast<Bondable*>(end) : nullptr);
+        } else if (EqualsNoCase(name, keyType)) {
+            int32_t type = 0;
+            if (archive.GetValue(type))
+                m_type = static_cast<BondType>(type);
+        } else if (EqualsNoCase(name, keyWedge)) {
+            int32_t wedge = 0;
+            if (archive.GetValue(wedge))
+                m_wedge = static_cast<WedgeType>(wedge);
+        } else if (EqualsNoCase(name, keyRing)) {
+            bool ring = false;
+            if (archive.GetValue(ring))
+                m_inRing = ring;
+        } else {
+            Geometric::GetSetObjectProperties(archive);
+        }
+        return;
+    }
+    Geometric::GetSetObjectProperties(archive);
+    const std::string cls = GetClassHierarchyName();
+    switch (method) {
+    case PropertyArchive::StoreProperties:
+        StoreProperty(archive, cls, keyAtom1, PropertyStorageObject(m_atom1));
+        StoreProperty(archive, cls, keyAtom2, PropertyStorageObject(m_atom2));
+        StoreProperty(archive, cls, keyType, PropertyStorageSimple<int32_t>(m_type));
+        StoreProperty(archive, cls, keyWedge, PropertyStorageSimple<int32_t>(m_wedge));
+        StoreProperty(archive, cls, keyRing, PropertyStorageSimple<bool>(m_inRing));
+        break;
+    case PropertyArchive::CountProperties:
+        for (int i = 0; i < 5; ++i)
+            archive.IncrementNumberOfProperties();
+        break;
+    case PropertyArchive::EndObject:
+        if (archive.IsLoading())
+            LinkLoaded();
+        else
+            UpdateClipped();
+        break;
+    default:
+        break;
+    }
+}
+
+void Bond::Serialize(CArchive& ar)
+{
+    Object::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << int32_t{0} << int32_t{0} << int32_t{0}; // lattice offset, not kept
+        Object* ends[2] = {m_atom1, m_atom2};
+        SerializeObjects(ar, ends, 2);
+        ar << static_cast<int32_t>(m_type) << static_cast<int32_t>(m_wedge) << m_order << m_inRing;
+        UpdateClipped();
+        return;
+    }
+    int32_t ignored = 0;
+    ar >> ignored >> ignored >> ignored;
+    Object* ends[2] = {nullptr, nullptr};
+    SerializeObjects(ar, ends, 2);
+    int32_t type = 0, wedge = 0;
+    float order = 1.0f;
+    bool ring = false;
+    ar >> type >> wedge >> order >> ring;
+    if (ar.GetObjectSchema() < 2)
+        ar >> ignored;
+    m_type = static_cast<BondType>(type);
+    m_wedge = static_cast<WedgeType>(wedge);
+    m_order = order;
+    m_inRing = ring;
+    if (!m_linked) {
+        for (int i = 0; i < 2; ++i)
+            SetLoadedEnd(i + 1, ends[i] != nullptr && ends[i]->IsA(Bondable::classType)
+                                    ? static_cast<Bondable*>(ends[i]) : nullptr);
+        LinkLoaded();
+    }
+    UpdateClipped();
+}
+
+// Copies: a bond goes along only when the copied subtree holds it and both its ends.
+
+std::unique_ptr<Base> Bond::ShallowCopy() const
+{
+    const TreeNode* root = GetCopyRoot();
+    if (root == nullptr || !m_linked || !m_atom1 || !m_atom2)
+        return nullptr;
+    if (!HasAncestor(root) || !m_atom1->HasAncestor(root) || !m_atom2->HasAncestor(root))
+        return nullptr;
+    return std::unique_ptr<Base>(new Bond(*this));
+}
+
+void Bond::DeepenShallowCopy()
+{
+    Geometric::DeepenShallowCopy();
+    const auto copyOf = [](Bondable* end) -> Bondable* {
+        Base* copy = end != nullptr ? end->Copy() : nullptr;
+        return copy != nullptr && copy->IsA(Bondable::classType) ? static_cast<Bondable*>(copy) : nullptr;
+    };
+    m_atom1 = copyOf(m_atom1);
+    m_atom2 = copyOf(m_atom2);
+    if (!m_atom1 || !m_atom2) {
+        m_atom1 = m_atom2 = nullptr;
+        return;
+    }
+    m_atom1->AddBond(this);
+    m_atom2->AddBond(this);
+    RegisterEnds();
+}
+
+
+void Bond::ClaimedBy(const Bondable* holder)
+{
+    PendingBondLinks()[GetOID()].claimers.push_back(holder->GetOID());
+}
+
+void Bond::SetLoadedEnd(int which, Bondable* end)
+{
+    (which == 1 ? m_atom1 : m_atom2) = end;
+    BondLoadLinks& links = PendingBondLinks()[GetOID()];
+    (which == 1 ? links.end1 : links.end2) = end ? end->GetOID() : 0;
+}
+
+void Bond::LinkLoaded()
+{
+    if (m_linked)
+        return;
+    BondLoadLinks links;
+    auto& pending = PendingBondLinks();
+    if (const auto it = pending.find(GetOID()); it != pending.end()) {
+        links = std::move(it->second);
+        pending.erase(it);
+    }
+    m_atom1 = ResolveBondable(links.end1);
+    m_atom2 = ResolveBondable(links.end2);
+    if (!m_atom1 || !m_atom2)
+        m_atom1 = m_atom2 = nullptr; // a bond with a missing end joins nothing
+    for (uint32_t oid : links.claimers)
+        if (Bondable* holder = ResolveBondable(oid); holder && holder != m_atom1 && holder != m_atom2)
+            holder->DropBond(this);
+    for (uint32_t oid : {links.end1, links.end2})
+        if (Bondable* end = ResolveBondable(oid); end && !m_atom1)
+            end->DropBond(this);
+    m_linked = true;
+    if (m_atom1) {
+        auto& loading = LoadingHolders();
+        for (Bondable* end : {m_atom1, m_atom2}) {
+            const auto holder = loading.find(end->GetOID());
+            if (holder != loading.end())
+                holder->second.push_back(GetOID());
+            else
+                end->KeepBondOnce(this);
+        }
+        RegisterEnds();
+    }
+    SetOrder(m_type);
+    UpdateClipped();
+}
+
+void Bond::HolderLoadBegins(const Bondable* holder)
+{
+    LoadingHolders().emplace(holder->GetOID(), std::vector<uint32_t>());
+}
+
+void Bond::HolderLoadEnds(Bondable* holder)
+{
+    auto& loading = LoadingHolders();
+    const auto it = loading.find(holder->GetOID());
+    if (it == loading.end())
+        return;
+    const std::vector<uint32_t> bonds = std::move(it->second);
+    loading.erase(it);
+    for (uint32_t oid : bonds) {
+        Base* object = Base::GetObject(oid);
+        if (object == nullptr || !object->IsA(Bond::classType))
+            continue;
+        Bond* bond = static_cast<Bond*>(object);
+        if (bond->m_linked && (bond->m_atom1 == holder || bond->m_atom2 == holder))
+            holder->KeepBondOnce(bond);
+    }
+}
+
+} // namespace Halcyne

@@ -1,0 +1,46 @@
+// GasteigerCharge: partial atomic charges by partial equalisation of orbital electronegativity
+// (Gasteiger-Marsili) over the atoms of a subtree or a collection, with implicit hydrogens
+// where valence asks for them and fixed charges for charged groups.
+#pragma once
+
+#include "datamodel/structure/molecule/GasteigerTable.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Halcyne {
+
+class Atom;
+class Object;
+class OrdCollection;
+
+class GasteigerCharge {
+public:
+    // Over every atom below root, in pre-order; with set, each atom receives its charge.
+    GasteigerCharge(Object* root, bool set);
+    // Over the atoms of the collection, in its order.
+    GasteigerCharge(const OrdCollection* atoms, bool set);
+    virtual ~GasteigerCharge();
+
+    // The charge of an atom of the calculated set, its implicit hydrogens folded in; 0 for any
+    // other atom.
+    double GetCharge(const Atom* atom) const;
+    // The extremes over every entry, implicit hydrogens included (lowest at most 0, highest
+    // at least 0), and their sum.
+    void GetMinMaxCharge(float& lowest, float& highest) const;
+    void GetTotalCharge(float& total) const;
+
+protected:
+    void Calculate(const std::vector<Atom*>& atoms, bool set);
+
+private:
+    int m_numAtoms = 0;
+    double m_lowest = 0;
+    double m_highest = 0;
+    double m_total = 0;
+    std::vector<double> m_charges; // the set's atoms, then the implicit hydrogens
+    std::unordered_map<const Atom*, int> m_index;
+};
+
+} // namespace Halcyne

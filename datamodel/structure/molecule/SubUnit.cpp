@@ -1,0 +1,89 @@
+// SubUnit: a placed group of atoms with a free type text.
+#include "datamodel/structure/molecule/SubUnit.h"
+
+#include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/TextCompare.h"
+#include "platform/Archive.h"
+
+namespace Halcyne {
+
+HALCYNE_IMPLEMENT_CLASS(SubUnit, Geometric3d)
+
+SubUnit::SubUnit() = default;
+
+SubUnit::SubUnit(Object* parent) : Geometric3d(parent) {}
+
+SubUnit::SubUnit(const SubUnit& other) : Geometric3d(other), m_type(other.m_type) {}
+
+std::unique_ptr<Base> SubUnit::ShallowCopy() const { return std::unique_ptr<Base>(new SubUnit(*this)); }
+
+void SubUnit::Serialize(CArchive& ar)
+{
+    Geometric3d::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_type;
+    else
+        ar >> m_type;
+}
+
+void SubUnit::GetSetObjectProperties(PropertyArchive& archive)
+{
+    static const std::string typeKey = "SubUnit Type";
+    const auto method = archive.GetMethodType();
+    if (method == PropertyArchive::LoadProperty) {
+        if (!PropertyNameIs(archive.GetPropertyName(), typeKey)) {
+            Geometric3d::GetSetObjectProperties(archive);
+            return;
+        }
+        if (const auto* text = archive.GetPropertyAs<PropertyStorageString>())
+            m_type = text->GetData();
+        return;
+    }
+    Geometric3d::GetSetObjectProperties(archive);
+    if (method == PropertyArchive::StoreProperties)
+        StoreProperty(archive, GetClassHierarchyName(), typeKey, PropertyStorageString(m_type));
+    else if (method == PropertyArchive::CountProperties)
+        archive.IncrementNumberOfProperties();
+}
+
+int SubUnit::GetColorSchemes(std::vector<std::string>& schemes) const { return static_cast<int>(schemes.size()); }
+
+void SubUnit::SetColorScheme(const std::string& name)
+{
+    if (!name.empty())
+        SetColor(Color::White());
+}
+
+ObjectProperty SubUnit::GetPropertyAsObjectProperty(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    return Object::GetPropertyAsObjectProperty(name);
+}
+
+int SubUnit::GetProperties(ObjectPropertyArray& properties) const { return Object::GetProperties(properties); }
+
+std::string SubUnit::GetPropertyAsString(const std::string& name) const
+{
+    if (name.empty())
+        return {};
+    return Object::GetPropertyAsString(name);
+}
+
+bool SubUnit::SetPropertyFromString(const std::string& name, const std::string& value)
+{
+    if (name.empty())
+        return false;
+    return Object::SetPropertyFromString(name, value);
+}
+
+Point3d SubUnit::GetXYZ() const
+{
+    // The centre falls back on the position itself, which for a sub-unit is the centre.
+    if (!HasDescendent(Geometric::classType))
+        return Geometric3d::GetXYZ();
+    return CalculateCenter();
+}
+
+}  // namespace Halcyne

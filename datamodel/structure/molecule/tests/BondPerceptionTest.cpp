@@ -1,0 +1,197 @@
+// Bond perception from coordinates: the pair rule, numbering in the grid's order, agreement
+// with a brute-force search and with the neighbour grid's own walk, and the atoms it refuses.
+#include "core/NeighborList.h"
+#include "core/RandomSequence.h"
+#include "datamodel/structure/molecule/BondingPairs.h"
+#include "datamodel/structure/tests/StructureTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace Halcyne {
+namespace {
+
+using namespace StructureTest;
+
+// Every bond below the holder as (lower atom index, higher atom index) -> (identifier, whether
+// the lower atom is the bond's first atom).
+std::map<std::pair<int, int>, std::pair<int, bool>> PerceivedBonds(const std::vector<Atom3d*>& atoms)
+{
+    std::map<const Bondable*, int> index;
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+        index[atoms[i]] = static_cast<int>(i);
+    std::map<std::pair<int, int>, std::pair<int, bool>> bonds;
+    for (const Atom3d* atom : atoms) {
+        for (int b = 0; b < atom->GetNumBonds(); ++b) {
+            const Bond* bond = atom->GetBond(b);
+            const int i = index[bond->GetAtom1()];
+            const int j = index[bond->GetAtom2()];
+            bonds[{std::min(i, j), std::max(i, j)}] = {bond->GetID(), i < j};
+        }
+    }
+    return bonds;
+}
+
+TEST(BondPerception, PairRuleByDistanceAndBondingRadii)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        double distance;
+        bool bonded;
+    } cases[] = {
+        {"C", "C", 1.5, true},   {"C", "C", 1.8, false}, {"O", "H", 0.96, true}, {"C", "H", 1.09, true},
+        {"Na", "Cl", 1.1, true}, // sodium's bonding radius is 0: chlorine's alone counts
+        {"Na", "Cl", 1.2, false}, {"Na", "Na", 0.3, false}, {"S", "S", 2.05, true},
+    };
+    for (const Case& c : cases) {
+        auto holder = MakeHolder();
+        AddAtom(holder.get(), c.a, Point3d(0, 0, 0));
+        AddAtom(holder.get(), c.b, Point3d(c.distance, 0, 0));
+        EXPECT_EQ(Atom::ConstructBonds(holder.get()), c.bonded ? 1 : 0) << c.a << "-" << c.b << " " << c.distance;
+    }
+}
+
+TEST(BondPerception, PairExactlyAtTheSumOfRadiiIsBonded)
+{
+    auto holder = MakeHolder();
+    Atom3d* a = AddAtom(holder.get(), "C");
+    const float sum = a->GetBondingRadius() + a->GetBondingRadius();
+    Atom3d* b = AddAtom(holder.get(), "C", Point3d(sum, 0, 0));
+    ASSERT_EQ(Distance2(a->GetXYZ(), b->GetXYZ()), static_cast<double>(sum) * sum);
+    EXPECT_EQ(Atom::ConstructBonds(holder.get()), 1);
+}
+
+TEST(BondPerception, NumbersBondsFromOneAndASecondRunMakesNone)
+{
+    auto holder = MakeHolder();
+    std::vector<Atom3d*> atoms;
+    for (int i = 0; i < 6; ++i)
+        atoms.push_back(AddAtom(holder.get(), "C", Point3d(1.5 * i, 0.1 * (i % 2), 0)));
+    EXPECT_EQ(Atom::ConstructBonds(holder.get()), 5);
+    std::set<int> ids;
+    for (const auto& [pair, bond] : PerceivedBonds(atoms)) {
+        ids.insert(bond.first);
+        EXPECT_TRUE(bond.second) << "the earlier atom is the first atom";
+        EXPECT_EQ(pair.second, pair.first + 1);
+    }
+    EXPECT_EQ(ids, (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Atom::ConstructBonds(holder.get()), 0);
+    EXPECT_EQ(atoms[0]->GetNumBonds(), 1);
+}
+
+TEST(BondPerception, NothingToBondWithoutAtomsOrWithoutBondingRadius)
+{
+    EXPECT_EQ(Atom::ConstructBonds(nullptr), 0);
+    auto empty = MakeHolder();
+    EXPECT_EQ(Atom::ConstructBonds(empty.get()), 0);
+
+    // A metal crystal: every bonding radius is 0, even coincident atoms stay apart.
+    auto metal = MakeHolder();
+    for (const char* symbol : {"Na", "Ca", "Na", "La"})
+        AddAtom(metal.get(), symbol, Point3d(0, 0, 0));
+    EXPECT_EQ(Atom::ConstructBonds(metal.get()), 0);
+}
+
+TEST(BondPerception, AtomWithoutFinitePositionBondsToNothing)
+{
+    auto holder = MakeHolder();
+    Atom3d* a = AddAtom(holder.get(), "C", Point3d(0, 0, 0));
+    Atom3d* lost = AddAtom(holder.get(), "C", Point3d(std::numeric_limits<double>::quiet_NaN(), 0, 0));
+    AddAtom(holder.get(), "C", Point3d(1.5, 0, 0));
+    EXPECT_EQ(Atom::ConstructBonds(holder.get()), 1);
+    EXPECT_EQ(lost->GetNumBonds(), 0);
+    EXPECT_EQ(a->ConditionalBondAtoms(lost), nullptr);
+}
+
+TEST(BondPerception, ConditionalBondAtomsNeverDoublesOrSelfBonds)
+{
+    auto holder = MakeHolder();
+    Atom3d* a = AddAtom(holder.get(), "C");
+    Atom3d* b = AddAtom(holder.get(), "O", Point3d(1.2, 0, 0));
+    EXPECT_EQ(a->ConditionalBondAtoms(a), nullptr);
+    Bond* bond = a->ConditionalBondAtoms(b);
+    ASSERT_NE(bond, nullptr);
+    EXPECT_EQ(bond->GetAtom1(), a);
+    EXPECT_EQ(bond->GetType(), Bond::Single);
+    EXPECT_EQ(b->ConditionalBondAtoms(a), nullptr);
+    EXPECT_EQ(a->GetNumBonds(), 1);
+}
+
+// Random clouds of mixed elements: the bonds are exactly the brute-force pairs of the rule,
+// numbered in the order of the neighbour grid's walk over the atoms, also far from the origin.
+TEST(BondPerception, RandomCloudsMatchBruteForceAndTheGridWalk)
+{
+    const char* symbols[] = {"C", "C", "N", "O", "H", "H", "S", "Na", "P"};
+    for (const double offset : {0.0, 1.0e4, -1.0e4}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            auto holder = MakeHolder();
+            RandomInteger generator(seed);
+            UniformRandomSequence coordinate(generator, -6, 6);
+            std::vector<Atom3d*> atoms;
+            for (int i = 0; i < 400; ++i) {
+                const char* symbol = symbols[generator() % 9];
+                atoms.push_back(AddAtom(holder.get(), symbol,
+                                        Point3d(offset + coordinate(), -offset + coordinate(), offset + coordinate())));
+            }
+
+            // Brute force of the rule, and the grid walk of bond perception with NeighborList.
+            std::set<std::pair<int, int>> expected;
+            double cellSize = 0;
+            for (const Atom3d* a : atoms)
+                cellSize = std::max(cellSize, 2.0 * a->GetBondingRadius());
+            for (std::size_t i = 0; i < atoms.size(); ++i)
+                for (std::size_t j = i + 1; j < atoms.size(); ++j)
+                    if (BondingPairs::IsWithinBondingDistance(atoms[i]->GetBondingRadius(), atoms[j]->GetBondingRadius(),
+                                                              Distance2(atoms[i]->GetXYZ(), atoms[j]->GetXYZ())))
+                        expected.insert({static_cast<int>(i), static_cast<int>(j)});
+            NeighborList grid(cellSize, 1003);
+            for (const Atom3d* a : atoms)
+                grid.Add(a->GetXYZ());
+            std::map<std::pair<int, int>, int> walkOrder;
+            for (std::size_t i = 0; i < atoms.size(); ++i) {
+                std::vector<int> near;
+                grid.GetNeighbors(atoms[i]->GetXYZ(), near);
+                for (const int j : near) {
+                    const std::pair<int, int> pair{std::min<int>(static_cast<int>(i), j), std::max<int>(static_cast<int>(i), j)};
+                    if (j != static_cast<int>(i) && expected.count(pair) != 0 && walkOrder.count(pair) == 0) {
+                        const int id = static_cast<int>(walkOrder.size()) + 1;
+                        walkOrder[pair] = id;
+                    }
+                }
+            }
+
+            const int made = Atom::ConstructBonds(holder.get());
+            EXPECT_EQ(made, static_cast<int>(expected.size()));
+            const auto bonds = PerceivedBonds(atoms);
+            ASSERT_EQ(bonds.size(), expected.size()) << offset << " " << seed;
+            for (const auto& [pair, bond] : bonds) {
+                EXPECT_EQ(expected.count(pair), 1u);
+                EXPECT_EQ(bond.first, walkOrder[pair]) << pair.first << "-" << pair.second;
+                EXPECT_TRUE(bond.second);
+            }
+        }
+    }
+}
+
+TEST(BondPerception, PairsOfCellsSpreadOverAVastRangeStayApart)
+{
+    // Coordinates far beyond any grid: cells are renumbered, neighbours remain neighbours.
+    Point3d::Array positions = {Point3d(-3e30, 0, 0), Point3d(-3e30, 0, 1.5), Point3d(3e30, 0, 0),
+                                Point3d(3e30, 1.5, 0), Point3d(0, 0, 0), Point3d(0, 0, 2.5)};
+    const std::vector<float> radii(positions.size(), 0.8855f);
+    const auto pairs = BondingPairs::Find(positions, radii, 2 * 0.8855);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].first, 0);
+    EXPECT_EQ(pairs[0].second, 1);
+    EXPECT_EQ(pairs[1].first, 2);
+    EXPECT_EQ(pairs[1].second, 3);
+}
+
+} // namespace
+} // namespace Halcyne
