@@ -145,8 +145,19 @@ struct AtomRow {
     double x, y, z;
 };
 
+constexpr std::string_view kOperationKeys[] = {"_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"};
+
+bool IsOperationKey(std::string_view tag)
+{
+    for (std::string_view key : kOperationKeys)
+        if (tag == key)
+            return true;
+    return false;
+}
+
 struct BlockContent {
     std::optional<std::string> spaceGroup;
+    std::vector<std::string> operations;
     std::array<std::optional<double>, 6> cell;
     std::vector<AtomRow> atoms;
 };
@@ -187,12 +198,18 @@ BlockContent ReadBlock(const std::vector<Token>& tokens)
                 values.push_back(tokens[i]);
             if (!tags.empty() && tags[0].starts_with("_atom_site_") && !tags[0].starts_with("_atom_site_aniso"))
                 ReadAtomLoop(tags, values, content);
+            for (std::size_t c = 0; c < tags.size(); ++c)
+                if (IsOperationKey(tags[c]) && content.operations.empty())
+                    for (std::size_t v = c; v + tags.size() - c <= values.size(); v += tags.size())
+                        content.operations.emplace_back(values[v].text);
             continue;
         }
         if (IsTag(t) && i + 1 < tokens.size() && !IsTag(tokens[i + 1]) && !IsKeyword(tokens[i + 1])) {
             const std::string_view value = tokens[i + 1].text;
             if (IsSpaceGroupKey(t.text) && !content.spaceGroup)
                 content.spaceGroup = WithoutBlanks(value);
+            if (IsOperationKey(t.text) && content.operations.empty())
+                content.operations.emplace_back(value);
             for (std::size_t k = 0; k < kCellKeys.size(); ++k)
                 if (t.text == kCellKeys[k] && !content.cell[k])
                     content.cell[k] = CifNumber(value);
@@ -223,6 +240,7 @@ CifReading ReadCifText(std::string_view cif, const StructureChooser& chooser)
 
     CifReading reading;
     reading.spaceGroupName = content.spaceGroup.value_or(std::string());
+    reading.operations = content.operations;
     for (std::size_t k = 0; k < kCellKeys.size(); ++k)
         if (!content.cell[k]) {
             reading.output = TextResult::Fail(MissingCellMessage(kCellKeys[k]));
@@ -243,7 +261,8 @@ CifReading ReadCifText(std::string_view cif, const StructureChooser& chooser)
 }
 
 std::optional<HostMessage> ReadCif(const std::string& cifPath, const std::string& outputPath,
-                                   const StructureChooser& chooser, std::string& spaceGroupName)
+                                   const StructureChooser& chooser, std::string& spaceGroupName,
+                                   std::vector<std::string>* operations)
 {
     std::string text;
     if (!ReadTextFile(cifPath, text))
@@ -254,6 +273,8 @@ std::optional<HostMessage> ReadCif(const std::string& cifPath, const std::string
     if (!WriteTextFile(outputPath, reading.output.text))
         return WriteFailedMessage(outputPath);
     spaceGroupName = reading.spaceGroupName;
+    if (operations != nullptr)
+        *operations = reading.operations;
     return std::nullopt;
 }
 

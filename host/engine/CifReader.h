@@ -28,6 +28,7 @@ namespace Lodrix {
 struct CifReading {
     TextResult output;           // the working file's text, or why there is none
     std::string spaceGroupName;  // blanks removed; empty when the block names none
+    std::vector<std::string> operations;  // the block's own symmetry-operation loop, if any
 };
 
 // With two or more blocks the chooser picks one.
@@ -35,7 +36,8 @@ CifReading ReadCifText(std::string_view cif, const StructureChooser& chooser);
 
 // The file form: writes the output path only with a complete result; nullopt on success.
 std::optional<HostMessage> ReadCif(const std::string& cifPath, const std::string& outputPath,
-                                   const StructureChooser& chooser, std::string& spaceGroupName);
+                                   const StructureChooser& chooser, std::string& spaceGroupName,
+                                   std::vector<std::string>* operations = nullptr);
 
 HostMessage MissingCellMessage(std::string_view key);
 
