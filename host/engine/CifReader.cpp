@@ -173,8 +173,8 @@ void ReadAtomLoop(const std::vector<std::string_view>& tags, const std::vector<T
     const int label = column("_atom_site_label");
     const int type = column("_atom_site_type_symbol");
     const int fx = column("_atom_site_fract_x"), fy = column("_atom_site_fract_y"), fz = column("_atom_site_fract_z");
-    if (fx < 0 || fy < 0 || fz < 0)
-        return;
+    if (fx < 0 || fy < 0 || fz < 0 || (label < 0 && type < 0))
+        return;  // atoms need a name and fractional coordinates
     const std::size_t width = tags.size();
     for (std::size_t row = 0; (row + 1) * width <= values.size(); ++row) {
         const auto value = [&](int c) { return values[row * width + static_cast<std::size_t>(c)].text; };

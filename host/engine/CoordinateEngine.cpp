@@ -161,7 +161,7 @@ TextResult RunCoordinateEngine(const EngineJob& job)
         cellTranslations.push_back(fractionalInput ? n * op.translation : m * op.translation);
     }
 
-    SiteDeduplicator sites(*frame, generate ? kSameSiteTolerance : 0.0);
+    SiteDeduplicator sites(*frame, generate ? kSameSiteTolerance : 0.0, static_cast<std::size_t>(total));
     std::string text = ResultHeader(job.cell, outputKind);
     auto emit = [&](const JobAtom& atom, const Vec3& p, bool folded) -> bool {
         if (!p.IsFinite())

@@ -63,41 +63,56 @@ std::string FormatFixed(double value, int decimals)
     const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<std::size_t>(shortest.ptr - buffer));
     const std::size_t e = text.find('e');
-    std::string digits;
+    char digits[32];
+    int digitCount = 0;
     for (char c : text.substr(0, e))
         if (c != '.')
-            digits += c;
-    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-    const int fractionDigits = static_cast<int>(digits.size()) - 1 - exponent;
+            digits[digitCount++] = c;
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    const int fractionDigits = digitCount - 1 - exponent;
 
-    std::string intPart;
-    std::string frac;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(std::max(exponent, 0) + decimals + 4));
+    if (negative)
+        out += '-';
     if (fractionDigits <= decimals) {
         // Every significant digit fits: place the point and pad with zeros.
+        int written = 0;  // fraction digits written
         if (exponent >= 0) {
-            const auto intLength = static_cast<std::size_t>(exponent) + 1;
-            intPart = digits.substr(0, std::min(intLength, digits.size()));
-            intPart.append(intLength - intPart.size(), '0');
-            frac = digits.size() > intLength ? digits.substr(intLength) : std::string();
+            for (int i = 0; i <= exponent; ++i)
+                out += i < digitCount ? digits[i] : '0';
+            if (decimals > 0)
+                out += '.';
+            for (int i = exponent + 1; i < digitCount; ++i, ++written)
+                out += digits[i];
         } else {
-            intPart = "0";
-            frac = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+            out += '0';
+            if (decimals > 0)
+                out += '.';
+            for (int i = 0; i < -exponent - 1; ++i, ++written)
+                out += '0';
+            for (int i = 0; i < digitCount; ++i, ++written)
+                out += digits[i];
         }
-    } else {
-        // Fewer decimals than the digits: round the exact value, halves away from zero. Rounding
-        // to nearest differs from that only at an exact half, whose shortest digits end in the
-        // 5 just after the last decimal kept; only then are more digits needed.
-        const bool maybeHalf = fractionDigits == decimals + 1 && digits.back() == '5';
-        char exact[512];
-        const auto r = std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::fixed,
-                                     maybeHalf ? decimals + 25 : decimals);
-        const std::string_view fixed(exact, static_cast<std::size_t>(r.ptr - exact));
-        const std::size_t dot = fixed.find('.');
-        intPart = std::string(fixed.substr(0, dot));
-        frac = dot == std::string_view::npos ? std::string() : std::string(fixed.substr(dot + 1));
+        out.append(static_cast<std::size_t>(decimals - written), '0');
+        return out;
     }
-    std::string out = RoundDigits(std::move(intPart), std::move(frac), decimals);
-    return negative ? "-" + out : out;
+    // Fewer decimals than the digits: round the exact value, halves away from zero. Rounding to
+    // nearest differs from that only at an exact half, whose shortest digits end in the 5 just
+    // after the last decimal kept; only then are more digits needed.
+    const bool maybeHalf = fractionDigits == decimals + 1 && digits[digitCount - 1] == '5';
+    char exact[512];
+    const auto r = std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::fixed,
+                                 maybeHalf ? decimals + 25 : decimals);
+    const std::string_view fixed(exact, static_cast<std::size_t>(r.ptr - exact));
+    if (!maybeHalf) {
+        out += fixed;
+        return out;
+    }
+    const std::size_t dot = fixed.find('.');
+    out += RoundDigits(std::string(fixed.substr(0, dot)), std::string(fixed.substr(dot + 1)), decimals);
+    return out;
 }
 
 std::string PadRight(std::string_view text, std::size_t width)

@@ -6,9 +6,13 @@
 
 namespace Lodrix {
 
-SiteDeduplicator::SiteDeduplicator(const CellFrame& frame, double tolerance)
+SiteDeduplicator::SiteDeduplicator(const CellFrame& frame, double tolerance, std::size_t expected)
     : m_frame(frame), m_tolerance(tolerance), m_bucketSize(tolerance > 0.0 ? 2.0 * tolerance : 1.0)
 {
+    m_lines.reserve(expected);
+    m_sites.reserve(expected);
+    if (tolerance > 0.0)
+        m_grid.reserve(expected);
 }
 
 std::size_t SiteDeduplicator::KeyHash::operator()(const Key& k) const
@@ -46,7 +50,7 @@ bool SiteDeduplicator::HasNeighbour(std::string_view name, const Vec3& p, bool f
                 const auto it = m_grid.find({x, y, z});
                 if (it == m_grid.end())
                     continue;
-                for (std::uint32_t index : it->second) {
+                for (std::uint32_t index = it->second; index != kNoSite; index = m_sites[index].next) {
                     const Site& site = m_sites[index];
                     if ((foldedOnly && !site.folded) || site.name != name)
                         continue;
@@ -92,8 +96,10 @@ bool SiteDeduplicator::Insert(const Image& image)
         }
     }
     m_lines.emplace(image.line);
-    m_sites.push_back({image.name, image.cartesian, image.folded != nullptr});
-    m_grid[KeyOf(image.cartesian)].push_back(static_cast<std::uint32_t>(m_sites.size() - 1));
+    const auto index = static_cast<std::uint32_t>(m_sites.size());
+    const auto [bucket, added] = m_grid.try_emplace(KeyOf(image.cartesian), index);
+    m_sites.push_back({image.name, image.cartesian, image.folded != nullptr, added ? kNoSite : bucket->second});
+    bucket->second = index;
     return true;
 }
 

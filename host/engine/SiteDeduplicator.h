@@ -19,8 +19,8 @@ namespace Lodrix {
 class SiteDeduplicator {
 public:
     // `frame` turns cell fractions into Angstrom; `tolerance` is in Angstrom (0 disables the
-    // distance test).
-    SiteDeduplicator(const CellFrame& frame, double tolerance);
+    // distance test); `expected` is the number of images to come.
+    SiteDeduplicator(const CellFrame& frame, double tolerance, std::size_t expected = 0);
 
     struct Image {
         std::string_view name;      // must outlive the deduplicator
@@ -33,10 +33,13 @@ public:
     bool Insert(const Image& image);
 
 private:
+    static constexpr std::uint32_t kNoSite = 0xFFFFFFFFu;
+
     struct Site {
         std::string_view name;
         Vec3 cartesian;
         bool folded = false;
+        std::uint32_t next = kNoSite;  // the next site in the same bucket
     };
     struct Key {
         std::int64_t x, y, z;
@@ -60,7 +63,7 @@ private:
     double m_bucketSize;
     std::unordered_set<std::string, LineHash, std::equal_to<>> m_lines;
     std::vector<Site> m_sites;
-    std::unordered_map<Key, std::vector<std::uint32_t>, KeyHash> m_grid;
+    std::unordered_map<Key, std::uint32_t, KeyHash> m_grid;  // bucket to its newest site
 };
 
 }  // namespace Lodrix

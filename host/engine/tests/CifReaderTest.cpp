@@ -164,6 +164,20 @@ TEST(CifReaderTest, LoopColumnsInAnotherOrderGiveGemmisAtoms)
     }
 }
 
+TEST(CifReaderTest, AtomLoopsWithoutNamesOrCoordinatesGiveNoAtoms)
+{
+    for (const char* loop : {"loop_\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n0.1 0.2 0.3\n",
+                             "loop_\n_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n_atom_site_Cartn_z\n"
+                             "C1 1 2 3\n",
+                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                             "C1 0.1 0.2\n"}) {
+        std::string text = kSilicon.substr(0, kSilicon.find("loop_")) + loop;
+        const CifReading reading = ReadCifText(text, nullptr);
+        ASSERT_TRUE(reading.output.ok()) << loop;
+        EXPECT_TRUE(reading.output.text.ends_with("#Cell Parameters\n\n0 1\n")) << loop;
+    }
+}
+
 TEST(CifReaderTest, OtherLoopsAndKeysAreIgnored)
 {
     std::string text = kSilicon;
