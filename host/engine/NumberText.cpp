@@ -6,7 +6,6 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <locale.h>
 

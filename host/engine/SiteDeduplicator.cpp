@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Lodrix {
 
@@ -11,8 +12,49 @@ SiteDeduplicator::SiteDeduplicator(const CellFrame& frame, double tolerance, std
 {
     m_lines.reserve(expected);
     m_sites.reserve(expected);
-    if (tolerance > 0.0)
-        m_grid.reserve(expected);
+    std::size_t slots = 64;
+    while (tolerance > 0.0 && slots < 2 * expected)
+        slots *= 2;
+    m_slots.resize(slots);
+}
+
+const std::uint32_t* SiteDeduplicator::FindHead(const Key& key) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = KeyHash()(key) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.head == kNoSite)
+            return nullptr;
+        if (slot.key == key)
+            return &slot.head;
+    }
+}
+
+std::uint32_t* SiteDeduplicator::FindHead(const Key& key)
+{
+    return const_cast<std::uint32_t*>(std::as_const(*this).FindHead(key));
+}
+
+void SiteDeduplicator::InsertHead(const Key& key, std::uint32_t site)
+{
+    if (2 * (m_used + 1) > m_slots.size())
+        Grow();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = KeyHash()(key) & mask;
+    while (m_slots[i].head != kNoSite)
+        i = (i + 1) & mask;
+    m_slots[i] = {key, site};
+    ++m_used;
+}
+
+void SiteDeduplicator::Grow()
+{
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    m_used = 0;
+    for (const Slot& slot : old)
+        if (slot.head != kNoSite)
+            InsertHead(slot.key, slot.head);
 }
 
 std::size_t SiteDeduplicator::KeyHash::operator()(const Key& k) const
@@ -47,10 +89,10 @@ bool SiteDeduplicator::HasNeighbour(std::string_view name, const Vec3& p, bool f
     for (std::int64_t x = low.x; x <= high.x; ++x)
         for (std::int64_t y = low.y; y <= high.y; ++y)
             for (std::int64_t z = low.z; z <= high.z; ++z) {
-                const auto it = m_grid.find({x, y, z});
-                if (it == m_grid.end())
+                const std::uint32_t* head = FindHead({x, y, z});
+                if (head == nullptr)
                     continue;
-                for (std::uint32_t index = it->second; index != kNoSite; index = m_sites[index].next) {
+                for (std::uint32_t index = *head; index != kNoSite; index = m_sites[index].next) {
                     const Site& site = m_sites[index];
                     if ((foldedOnly && !site.folded) || site.name != name)
                         continue;
@@ -97,9 +139,13 @@ bool SiteDeduplicator::Insert(const Image& image)
     }
     m_lines.emplace(image.line);
     const auto index = static_cast<std::uint32_t>(m_sites.size());
-    const auto [bucket, added] = m_grid.try_emplace(KeyOf(image.cartesian), index);
-    m_sites.push_back({image.name, image.cartesian, image.folded != nullptr, added ? kNoSite : bucket->second});
-    bucket->second = index;
+    const Key key = KeyOf(image.cartesian);
+    std::uint32_t* head = FindHead(key);
+    m_sites.push_back({image.name, image.cartesian, image.folded != nullptr, head != nullptr ? *head : kNoSite});
+    if (head != nullptr)
+        *head = index;
+    else
+        InsertHead(key, index);
     return true;
 }
 

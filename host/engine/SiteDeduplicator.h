@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,7 +62,18 @@ private:
     double m_bucketSize;
     std::unordered_set<std::string, LineHash, std::equal_to<>> m_lines;
     std::vector<Site> m_sites;
-    std::unordered_map<Key, std::uint32_t, KeyHash> m_grid;  // bucket to its newest site
+    // Open addressing from grid bucket to its newest site; most probes miss, so they must be cheap.
+    struct Slot {
+        Key key;
+        std::uint32_t head = kNoSite;  // kNoSite marks an empty slot
+    };
+    std::uint32_t* FindHead(const Key& key);
+    const std::uint32_t* FindHead(const Key& key) const;
+    void InsertHead(const Key& key, std::uint32_t site);
+    void Grow();
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 }  // namespace Lodrix
