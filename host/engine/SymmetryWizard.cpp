@@ -115,6 +115,14 @@ std::optional<Mat3> CustomOperationMatrix(CustomOperation operation, const std::
     return std::nullopt;
 }
 
+std::array<std::string, 9> WizardBoxTexts(const Mat3& matrix)
+{
+    std::array<std::string, 9> texts;
+    for (int i = 0; i < 9; ++i)
+        texts[static_cast<std::size_t>(i)] = FormatFixed(matrix.m[i / 3][i % 3], 16);
+    return texts;
+}
+
 HostMessage ZeroVectorMessage()
 {
     return {"Error: The orientation of the mirror or axis must not be the zero vector.",

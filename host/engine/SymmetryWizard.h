@@ -7,6 +7,7 @@
 #include "host/engine/HostText.h"
 #include "host/engine/Vec3.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ std::optional<Mat3> RotationMatrix(const Vec3& axis, double degrees);
 std::optional<Mat3> TypicalOperationMatrix(TypicalOperation operation, const std::string& angle);
 std::optional<Mat3> CustomOperationMatrix(CustomOperation operation, const std::string& angle, const std::string& x,
                                           const std::string& y, const std::string& z);
+
+// The nine values as the matrices dialog shows them in its rotation boxes, each "%.16f".
+std::array<std::string, 9> WizardBoxTexts(const Mat3& matrix);
 
 HostMessage ZeroVectorMessage();
 

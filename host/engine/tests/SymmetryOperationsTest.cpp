@@ -162,6 +162,23 @@ TEST(SymmetryOperationsTest, WizardMatrices)
     EXPECT_FALSE(CustomOperationMatrix(CustomOperation::Rotation, "30", "0", "x", "0").has_value());
 }
 
+TEST(SymmetryOperationsTest, WizardValuesFillTheBoxesAndAddAsAnOperation)
+{
+    const Mat3 r = *TypicalOperationMatrix(TypicalOperation::RotationZ, "90");
+    const std::array<std::string, 9> texts = WizardBoxTexts(r);
+    EXPECT_EQ(texts[0], "0.0000000000000001");  // cos 90 degrees, about 6.1e-17
+    EXPECT_EQ(texts[1], "-1.0000000000000000");
+    EXPECT_EQ(texts[3], "1.0000000000000000");
+    EXPECT_EQ(texts[8], "1.0000000000000000");
+    HostMessage error;
+    const auto block = MakeOperationBlock(OperationFrame::Cartesian, {texts, {"0", "0", "0"}}, &error);
+    ASSERT_TRUE(block.has_value());
+    const auto operations = ParseOperations(OperationsFileText(*block), &error);
+    ASSERT_EQ(operations->size(), 1u);
+    EXPECT_EQ((*operations)[0].frame, OperationFrame::Cartesian);
+    EXPECT_EQ((*operations)[0].rotation.m[0][1], -1.0);
+}
+
 TEST(SymmetryOperationsTest, WizardTexts)
 {
     EXPECT_EQ(TypicalOperationNames(Language::English)[1], "Invertion");
