@@ -4,7 +4,6 @@
 #include "host/engine/HostText.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <locale.h>

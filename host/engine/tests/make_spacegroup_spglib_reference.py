@@ -8,6 +8,9 @@ and commit the output:
 For each group and setting: spglib's operations for the setting's Hall number ("O" lines: nine
 rotation values and the translation in 24ths), and for each Wyckoff position of the table the
 letter that spglib gives an atom on its first triplet with generic free parameters ("W" lines).
+The structure holds every position's orbit and one more general orbit, each of its own type, with
+exact fractions turned into floats once: where the normalizer allows several origins (P3, P312,
+P3m1, P3c1) spglib's choice, and so its letters, follows these coordinates.
 """
 import math
 import re
@@ -18,8 +21,6 @@ import spglib
 ORIGIN = {48, 50, 59, 68, 70, 85, 86, 88, 125, 126, 129, 130, 133, 134, 137, 138, 141, 142, 201, 203, 222, 224,
           227, 228}
 RHOMB = {146, 148, 155, 160, 161, 166, 167}
-CHOICES = {(True, 1): ("b", "b1"), (True, 2): ("c", "c1")}
-
 
 def choices(number, setting):
     if 3 <= number <= 15:
