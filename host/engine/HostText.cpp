@@ -1,0 +1,83 @@
+// Messages and line splitting shared by the host's readers and writers.
+#include "host/engine/HostText.h"
+
+namespace Lodrix {
+
+std::string FormatMessage(std::string_view pattern, std::string_view argument)
+{
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'i')) {
+            out += argument;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+HostMessage OpenFailedMessage(std::string_view path)
+{
+    return {FormatMessage("Failed to open %s!", path), FormatMessage("打开文件%s失败！", path)};
+}
+
+HostMessage WriteFailedMessage(std::string_view path)
+{
+    return {FormatMessage("Failed to write %s!", path), FormatMessage("输出文件%s失败！", path)};
+}
+
+HostMessage IncompleteRowsMessage()
+{
+    // The host shows this one text in both languages.
+    const std::string text = "Error: The cartesian coordintes are not complete.";
+    return {text, text};
+}
+
+std::vector<TextLine> SplitLines(std::string_view text)
+{
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            std::string_view last = text.substr(start);
+            if (!last.empty() && last.back() == '\r')
+                last.remove_suffix(1);
+            lines.push_back({last, false});
+            break;
+        }
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back({line, true});
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool IsBlank(std::string_view line)
+{
+    for (char c : line)
+        if (!IsWhiteSpace(c))
+            return false;
+    return true;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsWhiteSpace(line[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !IsWhiteSpace(line[i]))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+}  // namespace Lodrix
