@@ -1,0 +1,252 @@
+// The symmetry test of the point-group analysis over a hash of cells.
+#include "host/engine/PointGroupMatcher.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numeric>
+
+namespace PointGroup {
+
+namespace {
+
+uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Cells are kept below 2^40 a side so that indices stay far inside int64.
+constexpr double kCellRange = 1099511627776.0;
+
+}  // namespace
+
+PointGroupMatcher::PointGroupMatcher(const std::vector<int>& labelIds, const std::vector<Vec3>& positions, double tol)
+    : tol_(std::isfinite(tol) ? tol : -1.0), positions_(positions), labelIds_(labelIds)
+{
+    const size_t n = std::min(labelIds.size(), positions.size());
+    positions_.resize(n);
+    labelIds_.resize(n);
+
+    double extent = 0.0;
+    for (const Vec3& p : positions_)
+        if (IsFinite(p))
+            extent = std::max({extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    cellSize_ = std::max({2.0 * std::max(tol_, 0.0), extent / kCellRange, 1e-300});
+
+    // Group the atoms by cell key.
+    std::vector<std::pair<uint64_t, int>> keyed;
+    keyed.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& p = positions_[i];
+        if (!IsFinite(p))
+            continue;
+        keyed.emplace_back(CellKey(labelIds_[i], static_cast<int64_t>(std::floor(p.x / cellSize_)),
+                                   static_cast<int64_t>(std::floor(p.y / cellSize_)),
+                                   static_cast<int64_t>(std::floor(p.z / cellSize_))),
+                           static_cast<int>(i));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    size_t cells = 0;
+    for (size_t i = 0; i < keyed.size(); ++i)
+        if (i == 0 || keyed[i].first != keyed[i - 1].first)
+            ++cells;
+    const size_t capacity = std::bit_ceil(std::max<size_t>(2 * cells, 4));
+    table_.assign(capacity, Cell{});
+    tableMask_ = capacity - 1;
+    for (size_t i = 0; i < keyed.size();) {
+        size_t end = i;
+        while (end < keyed.size() && keyed[end].first == keyed[i].first)
+            ++end;
+        uint64_t slot = Mix(keyed[i].first) & tableMask_;
+        while (table_[slot].end != 0)
+            slot = (slot + 1) & tableMask_;
+        table_[slot] = Cell{keyed[i].first, static_cast<uint32_t>(i), static_cast<uint32_t>(end)};
+        i = end;
+    }
+    cellPositions_.reserve(keyed.size());
+    cellLabels_.reserve(keyed.size());
+    for (const auto& [key, atom] : keyed) {
+        cellPositions_.push_back(positions_[atom]);
+        cellLabels_.push_back(labelIds_[atom]);
+    }
+
+    // Rank the atoms by how many of their kind lie at a similar distance from the centre: only
+    // those can receive their image under a turn, a reflection or the inversion.
+    std::vector<double> radius(n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        radius[i] = IsFinite(positions_[i]) ? VecLength(positions_[i]) : 0.0;
+    std::vector<int> byKindAndRadius(n);
+    std::iota(byKindAndRadius.begin(), byKindAndRadius.end(), 0);
+    std::sort(byKindAndRadius.begin(), byKindAndRadius.end(), [&](int a, int b) {
+        return labelIds_[a] != labelIds_[b] ? labelIds_[a] < labelIds_[b] : radius[a] < radius[b];
+    });
+    std::vector<size_t> partners(n, 0);
+    const double window = std::sqrt(3.0) * std::max(tol_, 0.0) * (1.0 + 1e-9) + 1e-12;
+    size_t lo = 0;
+    size_t hi = 0;
+    for (size_t s = 0; s < n; ++s) {
+        const int atom = byKindAndRadius[s];
+        while (labelIds_[byKindAndRadius[lo]] != labelIds_[atom] || radius[byKindAndRadius[lo]] < radius[atom] - window)
+            ++lo;
+        if (hi < s)
+            hi = s;
+        while (hi + 1 < n && labelIds_[byKindAndRadius[hi + 1]] == labelIds_[atom] &&
+               radius[byKindAndRadius[hi + 1]] <= radius[atom] + window)
+            ++hi;
+        partners[atom] = hi - lo + 1;
+    }
+    testOrder_.resize(n);
+    std::iota(testOrder_.begin(), testOrder_.end(), 0);
+    std::stable_sort(testOrder_.begin(), testOrder_.end(), [&](int a, int b) {
+        return partners[a] != partners[b] ? partners[a] < partners[b] : radius[a] > radius[b];
+    });
+}
+
+uint64_t PointGroupMatcher::CellKey(int labelId, int64_t ix, int64_t iy, int64_t iz) const
+{
+    uint64_t h = Mix(static_cast<uint64_t>(static_cast<uint32_t>(labelId)) + 0x9e3779b97f4a7c15ULL);
+    h = Mix(h ^ static_cast<uint64_t>(ix));
+    h = Mix(h ^ static_cast<uint64_t>(iy));
+    return Mix(h ^ static_cast<uint64_t>(iz));
+}
+
+const PointGroupMatcher::Cell* PointGroupMatcher::FindCell(uint64_t key) const
+{
+    for (uint64_t slot = Mix(key) & tableMask_;; slot = (slot + 1) & tableMask_) {
+        const Cell& cell = table_[slot];
+        if (cell.end == 0)
+            return nullptr;
+        if (cell.key == key)
+            return &cell;
+    }
+}
+
+bool PointGroupMatcher::HasMatch(const Vec3& image, int labelId) const
+{
+    if (tol_ < 0.0 || !IsFinite(image))
+        return false;
+    // Widen the cell range a little so that rounding in the division never hides an atom that
+    // the exact comparison below accepts.
+    const double c[3] = {image.x, image.y, image.z};
+    int64_t lo[3];
+    int64_t hi[3];
+    for (int d = 0; d < 3; ++d) {
+        const double reach = tol_ + 1e-9 * (std::fabs(c[d]) + tol_) + 1e-300;
+        const double low = std::floor((c[d] - reach) / cellSize_);
+        const double high = std::floor((c[d] + reach) / cellSize_);
+        if (!(std::fabs(low) < 4 * kCellRange && std::fabs(high) < 4 * kCellRange))
+            return false;  // far outside every atom
+        lo[d] = static_cast<int64_t>(low);
+        hi[d] = static_cast<int64_t>(high);
+    }
+    for (int64_t ix = lo[0]; ix <= hi[0]; ++ix)
+        for (int64_t iy = lo[1]; iy <= hi[1]; ++iy)
+            for (int64_t iz = lo[2]; iz <= hi[2]; ++iz) {
+                const Cell* cell = FindCell(CellKey(labelId, ix, iy, iz));
+                if (cell == nullptr)
+                    continue;
+                for (uint32_t k = cell->begin; k < cell->end; ++k) {
+                    const Vec3& p = cellPositions_[k];
+                    if (cellLabels_[k] == labelId && std::fabs(image.x - p.x) <= tol_ &&
+                        std::fabs(image.y - p.y) <= tol_ && std::fabs(image.z - p.z) <= tol_)
+                        return true;
+                }
+            }
+    return false;
+}
+
+template <typename Image>
+bool PointGroupMatcher::MapsOntoItself(const Image& image) const
+{
+    for (const int atom : testOrder_)
+        if (!HasMatch(image(positions_[atom]), labelIds_[atom]))
+            return false;
+    return true;
+}
+
+size_t PointGroupMatcher::FailureKeyHash::operator()(const FailureKey& k) const
+{
+    return static_cast<size_t>(Mix(Mix(Mix(k.x + static_cast<uint64_t>(k.operation)) ^ k.y) ^ k.z));
+}
+
+bool PointGroupMatcher::Remembered(Operation operation, const Vec3& v) const
+{
+    return failures_.count(FailureKey{operation, std::bit_cast<uint64_t>(v.x), std::bit_cast<uint64_t>(v.y),
+                                      std::bit_cast<uint64_t>(v.z)}) != 0;
+}
+
+void PointGroupMatcher::RememberFailure(Operation operation, const Vec3& v) const
+{
+    failures_.insert(FailureKey{operation, std::bit_cast<uint64_t>(v.x), std::bit_cast<uint64_t>(v.y),
+                                std::bit_cast<uint64_t>(v.z)});
+}
+
+AxisRotation PointGroupMatcher::Rotation(const Vec3& axis) const
+{
+    const double length = VecLength(axis);
+    if (length == 0.0)
+        return AxisRotation(axis);
+    for (const AngleEntry& entry : angles_)
+        if (entry.length == length)
+            return AxisRotation::FromParts(VecScale(1.0 / length, axis), entry.cosMinusOne, entry.sin);
+    const AngleEntry entry{length, std::cos(2.0 * kPi / length) - 1.0, std::sin(2.0 * kPi / length)};
+    angles_[nextAngle_++ % 4] = entry;
+    return AxisRotation::FromParts(VecScale(1.0 / length, axis), entry.cosMinusOne, entry.sin);
+}
+
+bool PointGroupMatcher::IsInversionSymmetric() const
+{
+    return MapsOntoItself([](const Vec3& p) { return VecNegate(p); });
+}
+
+bool PointGroupMatcher::IsReflectionSymmetric(const Vec3& normal) const
+{
+    Vec3 unit;
+    if (!VecNormalize(normal, unit))
+        return MapsOntoItself([](const Vec3& p) { return p; });
+    const auto image = [&unit](const Vec3& p) { return VecSub(p, VecScale(2.0 * VecDot(p, unit), unit)); };
+    if (testOrder_.empty() || !HasMatch(image(positions_[testOrder_[0]]), labelIds_[testOrder_[0]]))
+        return testOrder_.empty();
+    if (Remembered(Operation::Reflection, normal))
+        return false;
+    const bool symmetric = MapsOntoItself(image);
+    if (!symmetric)
+        RememberFailure(Operation::Reflection, normal);
+    return symmetric;
+}
+
+bool PointGroupMatcher::IsRotationSymmetric(const Vec3& axis) const
+{
+    const AxisRotation rotation = Rotation(axis);
+    if (testOrder_.empty() || !HasMatch(rotation(positions_[testOrder_[0]]), labelIds_[testOrder_[0]]))
+        return testOrder_.empty();
+    if (Remembered(Operation::Rotation, axis))
+        return false;
+    const bool symmetric = MapsOntoItself(rotation);
+    if (!symmetric)
+        RememberFailure(Operation::Rotation, axis);
+    return symmetric;
+}
+
+bool PointGroupMatcher::IsRotoinversionSymmetric(const Vec3& axis) const
+{
+    const AxisRotation rotation = Rotation(axis);
+    const auto image = [&rotation](const Vec3& p) { return VecNegate(rotation(p)); };
+    if (testOrder_.empty() || !HasMatch(image(positions_[testOrder_[0]]), labelIds_[testOrder_[0]]))
+        return testOrder_.empty();
+    if (Remembered(Operation::Rotoinversion, axis))
+        return false;
+    const bool symmetric = MapsOntoItself(image);
+    if (!symmetric)
+        RememberFailure(Operation::Rotoinversion, axis);
+    return symmetric;
+}
+
+}  // namespace PointGroup
