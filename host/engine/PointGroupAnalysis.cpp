@@ -18,7 +18,7 @@ std::string PointGroupStatusMessage(PointGroupStatus status, bool chinese)
     case PointGroupStatus::InvalidInput:
         return chinese ? "坐标或容差值不是有效的数字。" : "The coordinates or the tolerance are not valid numbers.";
     case PointGroupStatus::OrderTooHigh:
-        return chinese ? "最高旋转对称轴次应在2到100之间。" : "The maximum rotation order must be from 2 to 100.";
+        return chinese ? "最高旋转对称轴次不能大于100。" : "The maximum rotation order must not be greater than 100.";
     case PointGroupStatus::MissingElementFile:
         return chinese ? "没有对称元素，请先进行点群分析。"
                        : "No symmetry elements are recorded; please analyse the molecule first.";
@@ -649,6 +649,17 @@ PointGroupOutcome FindPointGroup(PointGroupMolecule& molecule, double tol, int m
     PointGroupOutcome outcome = tree.Run(shape, maxOrder);
     outcome.shape = shape;
     return outcome;
+}
+
+PointGroupOutcome RunPointGroupAnalysis(PointGroupMolecule& molecule, double tol, int maxOrder,
+                                        SymmetryElementStore& store)
+{
+    if (maxOrder > kMaxRotationOrder)
+        return {PointGroupStatus::OrderTooHigh, {}};
+    if (!IsValidInput(molecule, tol))
+        return {PointGroupStatus::InvalidInput, {}};
+    store.Clear();
+    return FindPointGroup(molecule, tol, maxOrder, store);
 }
 
 }  // namespace PointGroup

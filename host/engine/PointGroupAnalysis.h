@@ -58,9 +58,15 @@ struct StepResult {
 };
 
 // The whole analysis. Moves molecule.positions to their centre (they stay moved), keeps the
-// centre in the store and refills the store's files. A maximum order above 100 is refused before
+// centre in the store and refills the store's files (the n-fold and improper rows are appended
+// to, so a fresh analysis starts from an emptied store: see RunPointGroupAnalysis). A maximum order above 100 is refused before
 // anything is touched; one below 2 searches no axis in the loop over orders.
 PointGroupOutcome FindPointGroup(PointGroupMolecule& molecule, double tol, int maxOrder, SymmetryElementStore& store);
+
+// What the point-group window's Analyse does: the store is emptied, then FindPointGroup runs.
+// A refused order or bad input leaves the store and the atoms as they were.
+PointGroupOutcome RunPointGroupAnalysis(PointGroupMolecule& molecule, double tol, int maxOrder,
+                                        SymmetryElementStore& store);
 
 // Subtracts the plain mean (every atom weighted equally) from every atom; returns the mean.
 Vec3 MoveToMassCenter(std::vector<Vec3>& positions);
