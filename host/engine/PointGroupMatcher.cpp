@@ -22,8 +22,9 @@ uint64_t Mix(uint64_t h)
 
 bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Cells are kept below 2^40 a side so that indices stay far inside int64.
-constexpr double kCellRange = 1099511627776.0;
+// Cells are at least a millionth of the molecule's extent, so that the small widening of an
+// image's box below never spans more than a few cells.
+constexpr double kCellsPerExtent = 1e6;
 
 }  // namespace
 
@@ -38,7 +39,8 @@ PointGroupMatcher::PointGroupMatcher(const std::vector<int>& labelIds, const std
     for (const Vec3& p : positions_)
         if (IsFinite(p))
             extent = std::max({extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    cellSize_ = std::max({2.0 * std::max(tol_, 0.0), extent / kCellRange, 1e-300});
+    extent_ = extent;
+    cellSize_ = std::max({2.0 * std::max(tol_, 0.0), extent / kCellsPerExtent, 1e-300});
 
     // Group the atoms by cell key.
     std::vector<std::pair<uint64_t, int>> keyed;
@@ -137,14 +139,13 @@ bool PointGroupMatcher::HasMatch(const Vec3& image, int labelId) const
     const double c[3] = {image.x, image.y, image.z};
     int64_t lo[3];
     int64_t hi[3];
+    const double limit = extent_ + tol_ + 1e-9 * (extent_ + tol_) + 1e-300;
     for (int d = 0; d < 3; ++d) {
-        const double reach = tol_ + 1e-9 * (std::fabs(c[d]) + tol_) + 1e-300;
-        const double low = std::floor((c[d] - reach) / cellSize_);
-        const double high = std::floor((c[d] + reach) / cellSize_);
-        if (!(std::fabs(low) < 4 * kCellRange && std::fabs(high) < 4 * kCellRange))
-            return false;  // far outside every atom
-        lo[d] = static_cast<int64_t>(low);
-        hi[d] = static_cast<int64_t>(high);
+        if (std::fabs(c[d]) > limit)
+            return false;  // beyond every atom by more than tol
+        const double reach = tol_ + 1e-9 * (extent_ + tol_) + 1e-300;
+        lo[d] = static_cast<int64_t>(std::floor((c[d] - reach) / cellSize_));
+        hi[d] = static_cast<int64_t>(std::floor((c[d] + reach) / cellSize_));
     }
     for (int64_t ix = lo[0]; ix <= hi[0]; ++ix)
         for (int64_t iy = lo[1]; iy <= hi[1]; ++iy)

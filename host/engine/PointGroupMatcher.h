@@ -52,6 +52,7 @@ private:
 
     double tol_;
     double cellSize_ = 1.0;
+    double extent_ = 0.0;  // the largest coordinate in size
     std::vector<Vec3> positions_;
     std::vector<int> labelIds_;
     std::vector<int> testOrder_;       // atoms, most discriminating first
