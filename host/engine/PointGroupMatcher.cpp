@@ -89,24 +89,54 @@ PointGroupMatcher::PointGroupMatcher(const std::vector<int>& labelIds, const std
     std::sort(byKindAndRadius.begin(), byKindAndRadius.end(), [&](int a, int b) {
         return labelIds_[a] != labelIds_[b] ? labelIds_[a] < labelIds_[b] : radius[a] < radius[b];
     });
+    // The image of an atom under a turn, a reflection or the inversion keeps its distance from
+    // the centre, and an atom within tol of it, coordinate by coordinate, is within sqrt(3) tol
+    // in space: only atoms of its kind in that shell can receive it. The slack covers rounding.
     std::vector<size_t> partners(n, 0);
-    const double window = std::sqrt(3.0) * std::max(tol_, 0.0) * (1.0 + 1e-9) + 1e-12;
-    size_t lo = 0;
-    size_t hi = 0;
+    std::vector<std::pair<size_t, size_t>> windows(n);  // ranges of byKindAndRadius
     for (size_t s = 0; s < n; ++s) {
         const int atom = byKindAndRadius[s];
-        while (labelIds_[byKindAndRadius[lo]] != labelIds_[atom] || radius[byKindAndRadius[lo]] < radius[atom] - window)
-            ++lo;
-        if (hi < s)
-            hi = s;
-        while (hi + 1 < n && labelIds_[byKindAndRadius[hi + 1]] == labelIds_[atom] &&
-               radius[byKindAndRadius[hi + 1]] <= radius[atom] + window)
-            ++hi;
-        partners[atom] = hi - lo + 1;
+        const double window = std::sqrt(3.0) * std::max(tol_, 0.0) + 1e-9 * (radius[atom] + 1.0);
+        const auto before = [&](int other, double r) {
+            return labelIds_[other] != labelIds_[atom] ? labelIds_[other] < labelIds_[atom] : radius[other] < r;
+        };
+        const auto first = std::lower_bound(byKindAndRadius.begin(), byKindAndRadius.end(), radius[atom] - window,
+                                            [&](int other, double r) { return before(other, r); });
+        const auto last = std::upper_bound(byKindAndRadius.begin(), byKindAndRadius.end(), radius[atom] + window,
+                                           [&](double r, int other) {
+                                               return labelIds_[other] != labelIds_[atom]
+                                                          ? labelIds_[atom] < labelIds_[other]
+                                                          : r < radius[other];
+                                           });
+        windows[atom] = {static_cast<size_t>(first - byKindAndRadius.begin()),
+                         static_cast<size_t>(last - byKindAndRadius.begin())};
+        partners[atom] = windows[atom].second - windows[atom].first;
     }
+
+    // Atoms with few candidates for their image compare with those directly, which is cheaper
+    // than probing cells.
+    constexpr size_t kShortList = 48;
+    shortList_.assign(n + 1, 0);
+    hasShortList_.assign(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        shortList_[i] = static_cast<uint32_t>(shortPositions_.size());
+        if (partners[i] > kShortList || !IsFinite(positions_[i]))
+            continue;
+        hasShortList_[i] = true;
+        for (size_t s = windows[i].first; s < windows[i].second; ++s)
+            shortPositions_.push_back(positions_[byKindAndRadius[s]]);
+    }
+    shortList_[n] = static_cast<uint32_t>(shortPositions_.size());
+
+    // Atoms at the centre map onto themselves under every operation and decide nothing.
+    const double nearCentre = std::sqrt(3.0) * std::max(tol_, 0.0);
     testOrder_.resize(n);
     std::iota(testOrder_.begin(), testOrder_.end(), 0);
     std::stable_sort(testOrder_.begin(), testOrder_.end(), [&](int a, int b) {
+        const bool centralA = radius[a] <= nearCentre;
+        const bool centralB = radius[b] <= nearCentre;
+        if (centralA != centralB)
+            return centralB;
         return partners[a] != partners[b] ? partners[a] < partners[b] : radius[a] > radius[b];
     });
 }
@@ -163,12 +193,32 @@ bool PointGroupMatcher::HasMatch(const Vec3& image, int labelId) const
     return false;
 }
 
-template <typename Image>
-bool PointGroupMatcher::MapsOntoItself(const Image& image) const
+bool PointGroupMatcher::HasShortListMatch(const Vec3& image, int atom) const
 {
-    for (const int atom : testOrder_)
-        if (!HasMatch(image(positions_[atom]), labelIds_[atom]))
+    for (uint32_t k = shortList_[atom]; k < shortList_[atom + 1]; ++k) {
+        const Vec3& p = shortPositions_[k];
+        if (std::fabs(image.x - p.x) <= tol_ && std::fabs(image.y - p.y) <= tol_ && std::fabs(image.z - p.z) <= tol_)
+            return true;
+    }
+    return false;
+}
+
+template <typename Image>
+bool PointGroupMatcher::MapsOntoItself(Operation operation, const Vec3& v, const Image& image) const
+{
+    // Most candidates fail on the first atoms; only a failure found late is worth remembering.
+    constexpr size_t kCheapAtoms = 8;
+    for (size_t k = 0; k < testOrder_.size(); ++k) {
+        if (k == kCheapAtoms && !failures_.empty() && Remembered(operation, v))
             return false;
+        const int atom = testOrder_[k];
+        const Vec3 q = image(positions_[atom]);
+        if (!(hasShortList_[atom] ? HasShortListMatch(q, atom) : HasMatch(q, labelIds_[atom]))) {
+            if (k >= kCheapAtoms)
+                RememberFailure(operation, v);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -204,50 +254,27 @@ AxisRotation PointGroupMatcher::Rotation(const Vec3& axis) const
 
 bool PointGroupMatcher::IsInversionSymmetric() const
 {
-    return MapsOntoItself([](const Vec3& p) { return VecNegate(p); });
+    return MapsOntoItself(Operation::Inversion, {}, [](const Vec3& p) { return VecNegate(p); });
 }
 
 bool PointGroupMatcher::IsReflectionSymmetric(const Vec3& normal) const
 {
     Vec3 unit;
     if (!VecNormalize(normal, unit))
-        return MapsOntoItself([](const Vec3& p) { return p; });
-    const auto image = [&unit](const Vec3& p) { return VecSub(p, VecScale(2.0 * VecDot(p, unit), unit)); };
-    if (testOrder_.empty() || !HasMatch(image(positions_[testOrder_[0]]), labelIds_[testOrder_[0]]))
-        return testOrder_.empty();
-    if (Remembered(Operation::Reflection, normal))
-        return false;
-    const bool symmetric = MapsOntoItself(image);
-    if (!symmetric)
-        RememberFailure(Operation::Reflection, normal);
-    return symmetric;
+        return MapsOntoItself(Operation::Reflection, normal, [](const Vec3& p) { return p; });
+    return MapsOntoItself(Operation::Reflection, normal,
+                          [&unit](const Vec3& p) { return VecSub(p, VecScale(2.0 * VecDot(p, unit), unit)); });
 }
 
 bool PointGroupMatcher::IsRotationSymmetric(const Vec3& axis) const
 {
-    const AxisRotation rotation = Rotation(axis);
-    if (testOrder_.empty() || !HasMatch(rotation(positions_[testOrder_[0]]), labelIds_[testOrder_[0]]))
-        return testOrder_.empty();
-    if (Remembered(Operation::Rotation, axis))
-        return false;
-    const bool symmetric = MapsOntoItself(rotation);
-    if (!symmetric)
-        RememberFailure(Operation::Rotation, axis);
-    return symmetric;
+    return MapsOntoItself(Operation::Rotation, axis, Rotation(axis));
 }
 
 bool PointGroupMatcher::IsRotoinversionSymmetric(const Vec3& axis) const
 {
     const AxisRotation rotation = Rotation(axis);
-    const auto image = [&rotation](const Vec3& p) { return VecNegate(rotation(p)); };
-    if (testOrder_.empty() || !HasMatch(image(positions_[testOrder_[0]]), labelIds_[testOrder_[0]]))
-        return testOrder_.empty();
-    if (Remembered(Operation::Rotoinversion, axis))
-        return false;
-    const bool symmetric = MapsOntoItself(image);
-    if (!symmetric)
-        RememberFailure(Operation::Rotoinversion, axis);
-    return symmetric;
+    return MapsOntoItself(Operation::Rotoinversion, axis, [&rotation](const Vec3& p) { return VecNegate(rotation(p)); });
 }
 
 }  // namespace PointGroup

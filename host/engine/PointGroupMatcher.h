@@ -4,9 +4,10 @@
 // separately (a box, not a sphere); any atom may serve, itself included, and one atom may serve
 // several images. Testing every image against every atom makes one test O(n^2) and the whole
 // analysis hours for a thousand atoms, so the atoms sit in a hash of cells of at least 2*tol per
-// side (an image's box meets at most two cells a side) and each test is O(n). The atoms are
+// side (an image's box meets at most two cells a side) and each test is O(n). An atom with
+// few atoms of its kind at its distance from the centre compares its image with just those. The atoms are
 // tried in the order most likely to fail first (fewest same-label atoms at a similar distance
-// from the centre); the answer does not depend on that order.
+// from the centre, atoms at the centre last); the answer does not depend on that order.
 #pragma once
 
 #include "host/engine/PointGroupMath.h"
@@ -34,7 +35,7 @@ public:
     bool IsRotoinversionSymmetric(const Vec3& axis) const;
 
 private:
-    enum class Operation : uint8_t { Reflection, Rotation, Rotoinversion };
+    enum class Operation : uint8_t { Inversion, Reflection, Rotation, Rotoinversion };
 
     struct Cell {
         uint64_t key = 0;
@@ -42,8 +43,12 @@ private:
         uint32_t end = 0;  // 0 marks an empty slot
     };
 
+    // v names the operation for the memory of failures.
     template <typename Image>
-    bool MapsOntoItself(const Image& image) const;
+    bool MapsOntoItself(Operation operation, const Vec3& v, const Image& image) const;
+    // Whether the image of that atom under a turn, reflection or inversion matches one of the
+    // atoms of its kind at a similar distance from the centre: the same answer as HasMatch.
+    bool HasShortListMatch(const Vec3& image, int atom) const;
     bool Remembered(Operation operation, const Vec3& v) const;
     void RememberFailure(Operation operation, const Vec3& v) const;
     AxisRotation Rotation(const Vec3& axis) const;
@@ -58,10 +63,13 @@ private:
     std::vector<int> testOrder_;       // atoms, most discriminating first
     std::vector<Vec3> cellPositions_;  // atoms grouped by cell
     std::vector<int> cellLabels_;
+    std::vector<uint32_t> shortList_;  // per atom, its candidates in shortPositions_
+    std::vector<bool> hasShortList_;
+    std::vector<Vec3> shortPositions_;
     std::vector<Cell> table_;          // open addressing, size a power of two
     uint64_t tableMask_ = 0;
 
-    // Operations that already failed, by their exact numbers: candidates from atoms related by
+    // Operations that failed late, by their exact numbers: candidates from atoms related by
     // symmetry often give the very same vector again.
     struct FailureKey {
         Operation operation;
