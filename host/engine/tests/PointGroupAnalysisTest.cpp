@@ -46,6 +46,14 @@ const std::vector<KnownGroup>& KnownGroups()
         {"staggered ethane", StaggeredEthane, "D3d"},
         {"eclipsed ferrocene", EclipsedFerrocene, "D5h"},
         {"C60", Buckminsterfullerene, "Ih"},
+        {"hydrogen peroxide", HydrogenPeroxide, "C2"},
+        {"twisted S4", TwistedS4, "S4"},
+        {"inversion only", CentrosymmetricOnly, "Ci"},
+        {"mirror only", MirrorOnly, "Cs"},
+        {"no symmetry", NoSymmetry, "C1"},
+        {"chiral tetrahedral", ChiralTetrahedral, "T"},
+        {"chiral octahedral", ChiralOctahedral, "O"},
+        {"chiral icosahedral", ChiralIcosahedral, "I"},
     };
     return cases;
 }
@@ -112,70 +120,6 @@ TEST(PointGroupAnalysis, TwoAtomsAreLinear)
     Add(different, "H", 0, 0, 0);
     Add(different, "F", 0.3, 0.4, 0.5);
     EXPECT_EQ(GroupOf(different), "C*v");
-}
-
-TEST(PointGroupAnalysis, LowSymmetryGroups)
-{
-    // Only inversion: a centrosymmetric set of unlike, unrelated pairs.
-    PointGroupMolecule ci;
-    Add(ci, "A", 1.0, 0.2, 0.3);
-    Add(ci, "A", -1.0, -0.2, -0.3);
-    Add(ci, "B", 0.1, 1.3, -0.4);
-    Add(ci, "B", -0.1, -1.3, 0.4);
-    Add(ci, "C", 0.7, -0.5, 1.1);
-    Add(ci, "C", -0.7, 0.5, -1.1);
-    EXPECT_EQ(GroupOf(ci), "Ci");
-    // Only a plane: one atom mirrored in z = 0 beside two off-plane unlike atoms.
-    PointGroupMolecule cs;
-    Add(cs, "A", 0.0, 0.0, 0.0);
-    Add(cs, "B", 1.2, 0.3, 0.0);
-    Add(cs, "C", 0.4, -1.1, 0.0);
-    Add(cs, "D", 0.5, 0.6, 0.9);
-    Add(cs, "D", 0.5, 0.6, -0.9);
-    EXPECT_EQ(GroupOf(cs), "Cs");
-    PointGroupMolecule c1;
-    Add(c1, "A", 0.0, 0.0, 0.0);
-    Add(c1, "B", 1.2, 0.3, 0.1);
-    Add(c1, "C", 0.4, -1.1, 0.2);
-    Add(c1, "D", 0.5, 0.6, 0.9);
-    EXPECT_EQ(GroupOf(c1), "C1");
-}
-
-TEST(PointGroupAnalysis, ChiralAndImproperGroups)
-{
-    // C2: hydrogen peroxide, H-O-O-H dihedral 111.5.
-    PointGroupMolecule h2o2;
-    const double half = Radians(111.5 / 2);
-    Add(h2o2, "O", 0, 0.7375, 0);
-    Add(h2o2, "O", 0, -0.7375, 0);
-    Add(h2o2, "H", 0.95 * std::cos(half), 0.7375 + 0.3, 0.95 * std::sin(half));
-    Add(h2o2, "H", 0.95 * std::cos(half), -0.7375 - 0.3, -0.95 * std::sin(half));
-    EXPECT_EQ(GroupOf(h2o2), "C2");
-    // S4: four atoms of one kind at (+-1, 0, h) / (0, +-1, -h) each with a twisted neighbour.
-    PointGroupMolecule s4;
-    for (int k = 0; k < 4; ++k) {
-        const double a = Radians(90.0 * k);
-        const double z = (k % 2 == 0) ? 0.5 : -0.5;
-        Add(s4, "C", std::cos(a), std::sin(a), z);
-        const double b = a + Radians(20.0);
-        Add(s4, "H", 1.8 * std::cos(b), 1.8 * std::sin(b), 1.6 * z);
-    }
-    EXPECT_EQ(GroupOf(s4), "S4");
-    // T: the twelve rotations of the tetrahedral group applied to one general point.
-    PointGroupMolecule chiral;
-    const Vec3 general{0.9, 0.35, 0.2};
-    const auto addOrbit = [&](const std::string& label, const Vec3& p) {
-        const Vec3 c3{1, 1, 1};
-        for (int turn = 0; turn < 3; ++turn) {
-            Vec3 q = p;
-            for (int r = 0; r < turn; ++r)
-                q = RotatePoint(q, VecScale(3.0 / VecLength(c3), c3));
-            for (const Vec3& s : {Vec3{1, 1, 1}, Vec3{1, -1, -1}, Vec3{-1, 1, -1}, Vec3{-1, -1, 1}})
-                Add(chiral, label, s.x * q.x, s.y * q.y, s.z * q.z);
-        }
-    };
-    addOrbit("C", general);
-    EXPECT_EQ(GroupOf(chiral), "T");
 }
 
 TEST(PointGroupAnalysis, MaximumOrderAbove100IsRefusedAndTouchesNothing)

@@ -234,6 +234,112 @@ inline PointGroupMolecule Buckminsterfullerene()
     return m;
 }
 
+// Only inversion: centrosymmetric pairs of unlike atoms in general places.
+inline PointGroupMolecule CentrosymmetricOnly()
+{
+    PointGroupMolecule m;
+    Add(m, "C", 1.0, 0.2, 0.3);
+    Add(m, "C", -1.0, -0.2, -0.3);
+    Add(m, "N", 0.1, 1.3, -0.4);
+    Add(m, "N", -0.1, -1.3, 0.4);
+    Add(m, "O", 0.7, -0.5, 1.1);
+    Add(m, "O", -0.7, 0.5, -1.1);
+    return m;
+}
+
+// Only a plane: three unlike atoms in z = 0 and a mirrored pair.
+inline PointGroupMolecule MirrorOnly()
+{
+    PointGroupMolecule m;
+    Add(m, "C", 0.0, 0.0, 0.0);
+    Add(m, "N", 1.2, 0.3, 0.0);
+    Add(m, "O", 0.4, -1.1, 0.0);
+    Add(m, "F", 0.5, 0.6, 0.9);
+    Add(m, "F", 0.5, 0.6, -0.9);
+    return m;
+}
+
+inline PointGroupMolecule NoSymmetry()
+{
+    PointGroupMolecule m;
+    Add(m, "C", 0.0, 0.0, 0.0);
+    Add(m, "N", 1.2, 0.3, 0.1);
+    Add(m, "O", 0.4, -1.1, 0.2);
+    Add(m, "F", 0.5, 0.6, 0.9);
+    return m;
+}
+
+// Hydrogen peroxide: O-O 1.475, O-H 0.95, H-O-O 94.8, dihedral 111.5 (C2 along x).
+inline PointGroupMolecule HydrogenPeroxide()
+{
+    const double half = Radians(111.5 / 2);
+    const double bend = Radians(180 - 94.8);
+    const double along = 0.95 * std::cos(bend);
+    const double across = 0.95 * std::sin(bend);
+    PointGroupMolecule m;
+    Add(m, "O", 0, 0.7375, 0);
+    Add(m, "O", 0, -0.7375, 0);
+    Add(m, "H", across * std::cos(half), 0.7375 + along, across * std::sin(half));
+    Add(m, "H", across * std::cos(half), -0.7375 - along, -across * std::sin(half));
+    return m;
+}
+
+// S4 only: four carbons alternately above and below a square, each with a hydrogen turned by
+// 20 degrees.
+inline PointGroupMolecule TwistedS4()
+{
+    PointGroupMolecule m;
+    for (int k = 0; k < 4; ++k) {
+        const double a = Radians(90.0 * k);
+        const double z = (k % 2 == 0) ? 0.5 : -0.5;
+        Add(m, "C", std::cos(a), std::sin(a), z);
+        const double b = a + Radians(20.0);
+        Add(m, "H", 1.8 * std::cos(b), 1.8 * std::sin(b), 1.6 * z);
+    }
+    return m;
+}
+
+// The orbit of a general point under the rotation group closed from the given axis vectors:
+// a molecule whose group has only rotations (T, O, I).
+inline PointGroupMolecule RotationOrbit(const std::vector<Vec3>& generators, const Vec3& seed, const std::string& label)
+{
+    std::vector<Vec3> orbit = {seed};
+    for (size_t next = 0; next < orbit.size(); ++next)
+        for (const Vec3& axis : generators) {
+            const Vec3 p = PointGroup::RotatePoint(orbit[next], axis);
+            bool known = false;
+            for (const Vec3& q : orbit)
+                known = known || PointGroup::VecLength(PointGroup::VecSub(p, q)) < 1e-9;
+            if (!known)
+                orbit.push_back(p);
+        }
+    PointGroupMolecule m;
+    for (const Vec3& p : orbit)
+        Add(m, label, p.x, p.y, p.z);
+    return m;
+}
+
+inline Vec3 AxisOfOrder(double order, Vec3 direction)
+{
+    return PointGroup::VecScale(order / PointGroup::VecLength(direction), direction);
+}
+
+inline PointGroupMolecule ChiralTetrahedral()
+{
+    return RotationOrbit({AxisOfOrder(3, {1, 1, 1}), AxisOfOrder(2, {0, 0, 1})}, {0.9, 0.35, 0.2}, "C");
+}
+
+inline PointGroupMolecule ChiralOctahedral()
+{
+    return RotationOrbit({AxisOfOrder(3, {1, 1, 1}), AxisOfOrder(4, {0, 0, 1})}, {0.9, 0.35, 0.2}, "C");
+}
+
+inline PointGroupMolecule ChiralIcosahedral()
+{
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    return RotationOrbit({AxisOfOrder(3, {1, 1, 1}), AxisOfOrder(5, {0, 1, phi})}, {1.9, 0.35, 0.2}, "C");
+}
+
 // Every label made unique by a number: C1, C2, ..., H1, ...
 inline PointGroupMolecule Numbered(PointGroupMolecule m)
 {
