@@ -10,10 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+// A named namespace keeps the using-directives out of the other files of a unity batch.
+namespace OrientationAdjustmentTests {
+
 using namespace PointGroup;
 using namespace PointGroupTest;
 
-namespace {
 
 bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -243,4 +245,4 @@ TEST(PointGroupDialogTexts, ResultTexts)
     EXPECT_EQ(std::string(kTolerancePresets[3].english), "Loose (0.1)");
 }
 
-}  // namespace
+}  // namespace OrientationAdjustmentTests

@@ -7,10 +7,12 @@
 
 #include <functional>
 
+// A named namespace keeps the using-directives out of the other files of a unity batch.
+namespace PointGroupAnalysisTests {
+
 using namespace PointGroup;
 using namespace PointGroupTest;
 
-namespace {
 
 constexpr double kTight = 0.001;
 constexpr double kDefault = 0.01;
@@ -184,4 +186,4 @@ TEST(PointGroupAnalysis, PlanarMoleculeWhoseFirstAtomsAreCollinear)
     EXPECT_EQ(GroupOf(m), "D6h");
 }
 
-}  // namespace
+}  // namespace PointGroupAnalysisTests

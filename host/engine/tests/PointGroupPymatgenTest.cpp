@@ -12,10 +12,12 @@
 #include <functional>
 #include <sstream>
 
+// A named namespace keeps the using-directives out of the other files of a unity batch.
+namespace PointGroupPymatgenTests {
+
 using namespace PointGroup;
 using namespace PointGroupTest;
 
-namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -113,4 +115,4 @@ TEST(PointGroupPymatgen, SameGroupsAsPymatgenAfterRigidMotions)
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace PointGroupPymatgenTests

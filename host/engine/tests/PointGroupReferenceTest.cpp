@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <functional>
 
+// A named namespace keeps the using-directives out of the other files of a unity batch.
+namespace PointGroupReferenceTests {
+
 using namespace PointGroup;
 using namespace PointGroupTest;
 
-namespace {
 
 class Reference {
 public:
@@ -311,4 +313,4 @@ TEST(PointGroupMatcher, AgreesWithEveryImageAgainstEveryAtom)
     }
 }
 
-}  // namespace
+}  // namespace PointGroupReferenceTests

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+// A named namespace keeps the using-directives out of the other files of a unity batch.
+namespace SymmetryElementListTests {
+
 using namespace PointGroup;
 using namespace PointGroupTest;
 
-namespace {
 
 struct Analysed {
     SymmetryElementStore store;
@@ -225,4 +227,4 @@ TEST(ReadAllAxes, ExchangeOrderAndImproperScaling)
     EXPECT_EQ(RoundHalfDown(3.4999), 3);
 }
 
-}  // namespace
+}  // namespace SymmetryElementListTests
