@@ -206,6 +206,70 @@ TEST(SymmetryElementList, CopyWithNoRowSelectedGivesSixtyBlanks)
     EXPECT_EQ(ElementRowClipboardText({"Reflections!", "x", "", "", ""}).substr(0, 13), "Reflections!x");
 }
 
+TEST(SymmetryElementStore, EachAnalysisStartsFromAnEmptiedStore)
+{
+    SymmetryElementStore store;
+    PointGroupMolecule first = SulfurHexafluoride();
+    ASSERT_EQ(RunPointGroupAnalysis(first, 0.01, 12, store).name, "Oh");
+    const std::string improper = store.Text(ElementFile::InAxes);
+    EXPECT_EQ(store.Rows(ElementFile::InAxes).size(), 7u);  // three of order 4, four of order 3
+    PointGroupMolecule again = SulfurHexafluoride();
+    ASSERT_EQ(RunPointGroupAnalysis(again, 0.01, 12, store).name, "Oh");
+    EXPECT_EQ(store.Text(ElementFile::InAxes), improper);
+    // FindPointGroup alone appends to the improper rows, as the searches always have.
+    PointGroupMolecule appended = SulfurHexafluoride();
+    ASSERT_EQ(FindPointGroup(appended, 0.01, 12, store).name, "Oh");
+    EXPECT_EQ(store.Rows(ElementFile::InAxes).size(), 14u);
+    // A water analysis after it leaves no improper rows behind.
+    PointGroupMolecule water = Water();
+    ASSERT_EQ(RunPointGroupAnalysis(water, 0.01, 12, store).name, "C2v");
+    EXPECT_FALSE(store.Exists(ElementFile::InAxes));
+}
+
+TEST(RelationTests, ParallelAndPerpendicularRows)
+{
+    SymmetryElementStore store;
+    store.Replace(ElementFile::CnAxes);
+    store.AppendRow(ElementFile::CnAxes, {0, 0, 3});
+    store.AppendRow(ElementFile::CnAxes, {4, 0, 0});
+    store.Replace(ElementFile::ReflectionPlanes);
+    store.AppendRow(ElementFile::ReflectionPlanes, {0, 0, 1});
+    const struct {
+        bool parallel;
+        int order;
+        int expected;
+    } cases[] = {
+        {true, 3, 1},   // the three-fold axis is normal to the plane: a horizontal plane
+        {false, 3, 0},  // so it does not lie in it
+        {false, 4, 1},  // the four-fold axis lies in the plane
+        {true, 4, 0},
+        {true, 5, 0},   // no axis of order 5
+    };
+    for (const auto& c : cases) {
+        const StepResult r = c.parallel
+                                 ? FindParallelRow(store, ElementFile::CnAxes, ElementFile::ReflectionPlanes, c.order, 0.01)
+                                 : FindPerpendicularRow(store, ElementFile::CnAxes, ElementFile::ReflectionPlanes, c.order, 0.01);
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.count, c.expected) << c.parallel << " " << c.order;
+    }
+}
+
+TEST(QuickAxisSearch, OrdersItCannotTakeAndMissingRowsAreErrors)
+{
+    PointGroupMolecule benzene = Benzene();
+    SymmetryElementStore store;
+    PointGroupSearch search(benzene, 0.01, store);
+    const MoleculeShape shape = search.ClassifyShape();
+    for (const int order : {2, 3, 5, 7, 11, 1, 0, -4})
+        EXPECT_EQ(search.getCnAxesQuickly(shape, order).status, PointGroupStatus::UnsupportedQuickOrder) << order;
+    EXPECT_EQ(search.getCnAxesQuickly(shape, 4).status, PointGroupStatus::MissingElementFile);  // no two-fold rows yet
+    EXPECT_EQ(search.getCnAxesQuickly(shape, 15).status, PointGroupStatus::MissingElementFile);
+    search.FindC2Axes(shape);
+    const StepResult sixFold = search.getCnAxesQuickly(shape, 6);
+    EXPECT_TRUE(sixFold.ok());
+    EXPECT_EQ(sixFold.count, 1);
+}
+
 TEST(ReadAllAxes, ExchangeOrderAndImproperScaling)
 {
     SymmetryElementStore store;
