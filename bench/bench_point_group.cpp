@@ -1,6 +1,6 @@
 // links: lodrix_core
 // Point-group analysis of icosahedral clusters (group Ih) of about 100, 300 and 1000 atoms with
-// four kinds of atom on shells of 12, 20, 30, 60 and 120: the whole analysis at the tight
+// four kinds of atom (and, as the worst case, one) on shells of 12, 20, 30, 60 and 120: the whole analysis at the tight
 // preset, which for Ih includes the two searches for improper axes over every triple of one
 // kind. Counters: atoms, and the time per atom cubed to show how the triple searches grow.
 #include "host/engine/PointGroupAnalysis.h"
@@ -91,7 +91,7 @@ void AddOrbit(PointGroupMolecule& cluster, const std::vector<Matrix>& rotations,
     }
 }
 
-PointGroupMolecule IcosahedralCluster(int targetAtoms)
+PointGroupMolecule IcosahedralCluster(int targetAtoms, int kindCount)
 {
     static const std::vector<Matrix> rotations = IcosahedralRotations();
     const double phi = (1 + std::sqrt(5.0)) / 2;
@@ -103,7 +103,7 @@ PointGroupMolecule IcosahedralCluster(int targetAtoms)
     int shell = 0;
     while (static_cast<int>(cluster.positions.size()) < targetAtoms) {
         const double radius = 2.5 + 1.3 * shell;
-        const std::string label = kinds[shell % 4];
+        const std::string label = kinds[shell % kindCount];
         Vec3 seed;
         if (shell < 3) {
             seed = special[shell];
@@ -120,7 +120,8 @@ PointGroupMolecule IcosahedralCluster(int targetAtoms)
 
 void BM_PointGroupOfIcosahedralCluster(benchmark::State& state)
 {
-    const PointGroupMolecule cluster = IcosahedralCluster(static_cast<int>(state.range(0)));
+    const PointGroupMolecule cluster =
+        IcosahedralCluster(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::string name;
     for (auto _ : state) {
         PointGroupMolecule copy = cluster;
@@ -136,6 +137,15 @@ void BM_PointGroupOfIcosahedralCluster(benchmark::State& state)
     state.counters["ns_per_atom3"] = benchmark::Counter(
         n * n * n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PointGroupOfIcosahedralCluster)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+// Arguments: atoms wanted, kinds of atom (four as in a mixed cluster; one as the worst case,
+// where every triple of the cluster is a candidate for an improper axis).
+BENCHMARK(BM_PointGroupOfIcosahedralCluster)
+    ->ArgNames({"atoms", "kinds"})
+    ->Args({100, 4})
+    ->Args({300, 4})
+    ->Args({1000, 4})
+    ->Args({300, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
