@@ -14,6 +14,7 @@ std::string PointGroupStatusMessage(PointGroupStatus status, bool chinese)
 {
     switch (status) {
     case PointGroupStatus::Ok:
+    case PointGroupStatus::NoAtoms:
         return {};
     case PointGroupStatus::InvalidInput:
         return chinese ? "坐标或容差值不是有效的数字。" : "The coordinates or the tolerance are not valid numbers.";
@@ -486,15 +487,18 @@ StepResult FindPerpendicularRow(const SymmetryElementStore& store, ElementFile a
 
 namespace {
 
-bool IsValidInput(const PointGroupMolecule& molecule, double tol)
+PointGroupStatus CheckInput(const PointGroupMolecule& molecule, double tol)
 {
-    if (molecule.positions.empty() || molecule.labels.size() != molecule.positions.size())
-        return false;
+    if (molecule.labels.size() != molecule.positions.size())
+        return PointGroupStatus::InvalidInput;
+    if (molecule.positions.empty())
+        return PointGroupStatus::NoAtoms;
     if (!std::isfinite(tol) || tol < 0.0)
-        return false;
-    return std::all_of(molecule.positions.begin(), molecule.positions.end(), [](const Vec3& p) {
+        return PointGroupStatus::InvalidInput;
+    const bool finite = std::all_of(molecule.positions.begin(), molecule.positions.end(), [](const Vec3& p) {
         return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     });
+    return finite ? PointGroupStatus::Ok : PointGroupStatus::InvalidInput;
 }
 
 // Runs the tree on a centred molecule; a relation test or quick search that cannot run gives
@@ -638,8 +642,8 @@ PointGroupOutcome FindPointGroup(PointGroupMolecule& molecule, double tol, int m
 {
     if (maxOrder > kMaxRotationOrder)
         return {PointGroupStatus::OrderTooHigh, {}};
-    if (!IsValidInput(molecule, tol))
-        return {PointGroupStatus::InvalidInput, {}};
+    if (const PointGroupStatus input = CheckInput(molecule, tol); input != PointGroupStatus::Ok)
+        return {input, {}};
 
     store.Replace(ElementFile::CnAxes);
     store.SetRunCentre(MoveToMassCenter(molecule.positions));
@@ -656,8 +660,8 @@ PointGroupOutcome RunPointGroupAnalysis(PointGroupMolecule& molecule, double tol
 {
     if (maxOrder > kMaxRotationOrder)
         return {PointGroupStatus::OrderTooHigh, {}};
-    if (!IsValidInput(molecule, tol))
-        return {PointGroupStatus::InvalidInput, {}};
+    if (const PointGroupStatus input = CheckInput(molecule, tol); input != PointGroupStatus::Ok)
+        return {input, {}};
     store.Clear();
     return FindPointGroup(molecule, tol, maxOrder, store);
 }

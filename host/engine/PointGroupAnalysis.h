@@ -27,13 +27,16 @@ inline constexpr int kMaxRotationOrder = 100;
 
 enum class PointGroupStatus {
     Ok,
-    InvalidInput,           // no atoms, a coordinate or the tolerance not a finite number, tol < 0
+    NoAtoms,                // nothing to analyse: the name stays empty and nothing is shown
+    InvalidInput,           // labels and positions differ in number, a coordinate or the tolerance
+                            // is not a finite number, or tol < 0
     OrderTooHigh,           // a maximum order above kMaxRotationOrder
     MissingElementFile,     // a step needs rows that no analysis has written
     UnsupportedQuickOrder,  // getCnAxesQuickly for an order it cannot take
 };
 
-// The message the host shows for a failed status, in English or Chinese; empty for Ok.
+// The message the host shows for a failed status, in English or Chinese; empty for Ok and
+// for NoAtoms.
 std::string PointGroupStatusMessage(PointGroupStatus status, bool chinese);
 
 // Stored shape codes.

@@ -148,7 +148,8 @@ TEST(PointGroupAnalysis, BadInputIsRefused)
 {
     SymmetryElementStore store;
     PointGroupMolecule empty;
-    EXPECT_EQ(FindPointGroup(empty, kDefault, 12, store).status, PointGroupStatus::InvalidInput);
+    EXPECT_EQ(FindPointGroup(empty, kDefault, 12, store).status, PointGroupStatus::NoAtoms);
+    EXPECT_EQ(PointGroupStatusMessage(PointGroupStatus::NoAtoms, false), "");
     PointGroupMolecule nan = Water();
     nan.positions[1].y = std::nan("");
     EXPECT_EQ(FindPointGroup(nan, kDefault, 12, store).status, PointGroupStatus::InvalidInput);
