@@ -369,7 +369,17 @@ int PointGroupSearch::FindInAxes(MoleculeShape shape, int order)
             store_.AppendRow(file, axis);
         }
     };
-    // Every triple of one kind: no distance test applies to an improper axis.
+    // Every triple of one kind: no distance test applies to an improper axis. The filter drops
+    // nearly all of them before any square root, and only ones that would fail the test.
+    double triples = 0.0;
+    for (const std::vector<int>& kind : kinds_) {
+        const double m = static_cast<double>(kind.size());
+        triples += m * (m - 1) * (m - 2) / 6;
+    }
+    std::optional<PointGroupDirectionFilter> filter;
+    if (triples >= 100)
+        filter = matcher_->RotoinversionFilter(order, triples < 1e5 ? 16 : triples < 1e7 ? 64 : 256);
+    const auto mayPass = [&filter](const Vec3& direction) { return !filter || filter->MayPass(direction); };
     for (const std::vector<int>& kind : kinds_) {
         const size_t m = kind.size();
         for (size_t a = 0; a < m; ++a) {
@@ -378,7 +388,7 @@ int PointGroupSearch::FindInAxes(MoleculeShape shape, int order)
                 const Vec3 d1 = VecSub(p_[kind[b]], pi);
                 for (size_t c = b + 1; c < m; ++c) {
                     const Vec3 normal = VecCross(d1, VecSub(p_[kind[c]], pi));
-                    if (!IsExactlyZero(normal))
+                    if (!IsExactlyZero(normal) && mayPass(normal))
                         consider(normal);
                 }
             }
@@ -389,7 +399,7 @@ int PointGroupSearch::FindInAxes(MoleculeShape shape, int order)
             for (size_t a = 0; a < kind.size(); ++a)
                 for (size_t b = a; b < kind.size(); ++b) {
                     const Vec3 middle = VecScale(0.5, VecAdd(p_[kind[a]], p_[kind[b]]));
-                    if (!IsExactlyZero(middle))
+                    if (!IsExactlyZero(middle) && mayPass(middle))
                         consider(middle);
                 }
     return static_cast<int>(found.size());

@@ -141,6 +141,16 @@ PointGroupMatcher::PointGroupMatcher(const std::vector<int>& labelIds, const std
     });
 }
 
+std::optional<PointGroupDirectionFilter> PointGroupMatcher::RotoinversionFilter(int order, int bins) const
+{
+    if (testOrder_.empty() || tol_ < 0.0 || !hasShortList_[testOrder_[0]])
+        return std::nullopt;
+    const int pivot = testOrder_[0];
+    const std::vector<Vec3> partners(shortPositions_.begin() + shortList_[pivot],
+                                     shortPositions_.begin() + shortList_[pivot + 1]);
+    return PointGroupDirectionFilter(positions_[pivot], partners, tol_, order, bins);
+}
+
 uint64_t PointGroupMatcher::CellKey(int labelId, int64_t ix, int64_t iy, int64_t iz) const
 {
     uint64_t h = Mix(static_cast<uint64_t>(static_cast<uint32_t>(labelId)) + 0x9e3779b97f4a7c15ULL);

@@ -10,9 +10,11 @@
 // from the centre, atoms at the centre last); the answer does not depend on that order.
 #pragma once
 
+#include "host/engine/PointGroupDirectionFilter.h"
 #include "host/engine/PointGroupMath.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +35,10 @@ public:
     bool IsRotationSymmetric(const Vec3& axis) const;
     // The turn followed by the inversion through the origin.
     bool IsRotoinversionSymmetric(const Vec3& axis) const;
+
+    // A pre-test for rotoinversion axes of that order, built on the atom tried first; none when
+    // that atom has no short list of candidates.
+    std::optional<PointGroupDirectionFilter> RotoinversionFilter(int order, int bins) const;
 
 private:
     enum class Operation : uint8_t { Inversion, Reflection, Rotation, Rotoinversion };

@@ -270,6 +270,56 @@ TEST(PointGroupReference, C60WithTwoKindsAndNoise)
     ExpectSameAsReference(Noisy(c60, 0.05, random), 0.1, "C60 noisy");
 }
 
+TEST(PointGroupDirectionFilter, DropsOnlyDirectionsThatFail)
+{
+    // Directions near true axes and random ones, on noisy molecules at loose tolerances: a
+    // direction the filter drops must fail the test, and true axes must be kept.
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (const auto build : {SulfurHexafluoride, Methane, Buckminsterfullerene, StaggeredEthane})
+        for (const double tol : {0.001, 0.1, 0.3}) {
+            PointGroupMolecule m = Noisy(build(), tol * 0.5, random);
+            MoveToMassCenter(m.positions);
+            std::vector<int> ids;
+            for (const std::string& l : m.labels)
+                ids.push_back(l == m.labels[0] ? 0 : 1);
+            const PointGroupMatcher matcher(ids, m.positions, tol);
+            for (const int order : {3, 4, 5, 6, 10}) {
+                for (const int bins : {4, 16, 64}) {
+                    const std::optional<PointGroupDirectionFilter> filter = matcher.RotoinversionFilter(order, bins);
+                    if (!filter)
+                        continue;  // the first atom tried has too many candidates for a short list
+                    int dropped = 0;
+                    for (int i = 0; i < 3000; ++i) {
+                        Vec3 d{unit(random), unit(random), unit(random)};
+                        if (i % 3 == 0)  // near a coordinate or body diagonal axis
+                            d = VecAdd(i % 2 ? Vec3{0, 0, 1} : Vec3{1, 1, 1}, VecScale(0.01, d));
+                        if (VecLength(d) < 1e-3)
+                            continue;
+                        if (filter->MayPass(d))
+                            continue;
+                        ++dropped;
+                        Vec3 u;
+                        VecNormalize(d, u);
+                        ASSERT_FALSE(matcher.IsRotoinversionSymmetric(VecScale(order, u))) << i;
+                        ASSERT_FALSE(matcher.IsRotoinversionSymmetric(VecScale(-order, u))) << i;
+                    }
+                    if (tol < 0.01 && bins == 64) {
+                        EXPECT_GT(dropped, 1000);  // it does filter
+                    }
+                }
+            }
+        }
+    // The true axes of the octahedron are kept.
+    PointGroupMolecule sf6 = SulfurHexafluoride();
+    std::vector<int> ids(sf6.labels.size(), 1);
+    ids[0] = 0;
+    const PointGroupMatcher matcher(ids, sf6.positions, 0.001);
+    EXPECT_TRUE(matcher.RotoinversionFilter(4, 256)->MayPass({0, 0, 1}));
+    EXPECT_TRUE(matcher.RotoinversionFilter(3, 256)->MayPass({1, 1, 1}));
+    EXPECT_TRUE(matcher.RotoinversionFilter(3, 256)->MayPass({-1, 1, -1}));
+}
+
 TEST(PointGroupMatcher, AgreesWithEveryImageAgainstEveryAtom)
 {
     std::mt19937 random(5);
