@@ -50,11 +50,17 @@ public:
             u = direction.x;
             v = direction.y;
         }
-        if (!(scale > 0))
-            return true;
-        const double half = 0.5 * bins_ / scale;
-        const int iu = Clamp(static_cast<int>((u + scale) * half));
-        const int iv = Clamp(static_cast<int>((v + scale) * half));
+        if (!(scale > 1e-300))
+            return true;  // no direction to bin: keep
+        // u / scale and v / scale lie in [-1, 1] (up to rounding, which the clamp takes).
+        const double inverse = 1.0 / scale;
+        const double ru = u * inverse;
+        const double rv = v * inverse;
+        if (!(ru >= -2.0 && ru <= 2.0 && rv >= -2.0 && rv <= 2.0))
+            return true;  // not a number (an overflowed product): keep
+        const double half = 0.5 * bins_;
+        const int iu = Clamp(static_cast<int>((ru + 1.0) * half));
+        const int iv = Clamp(static_cast<int>((rv + 1.0) * half));
         return kept_[(static_cast<size_t>(face) * bins_ + iu) * bins_ + iv] != 0;
     }
 
