@@ -505,9 +505,11 @@ PointGroupStatus CheckInput(const PointGroupMolecule& molecule, double tol)
         return PointGroupStatus::NoAtoms;
     if (!std::isfinite(tol) || tol < 0.0)
         return PointGroupStatus::InvalidInput;
-    const bool finite = std::all_of(molecule.positions.begin(), molecule.positions.end(), [](const Vec3& p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    });
+    // Beyond this, the products and squares of the searches overflow.
+    constexpr double kLargestCoordinate = 1e100;
+    const auto fits = [](double c) { return std::fabs(c) <= kLargestCoordinate; };  // false for NaN
+    const bool finite = std::all_of(molecule.positions.begin(), molecule.positions.end(),
+                                    [&fits](const Vec3& p) { return fits(p.x) && fits(p.y) && fits(p.z); });
     return finite ? PointGroupStatus::Ok : PointGroupStatus::InvalidInput;
 }
 

@@ -28,8 +28,8 @@ inline constexpr int kMaxRotationOrder = 100;
 enum class PointGroupStatus {
     Ok,
     NoAtoms,                // nothing to analyse: the name stays empty and nothing is shown
-    InvalidInput,           // labels and positions differ in number, a coordinate or the tolerance
-                            // is not a finite number, or tol < 0
+    InvalidInput,           // labels and positions differ in number, a coordinate is not a number
+                            // or beyond 1e100, the tolerance is not finite, or tol < 0
     OrderTooHigh,           // a maximum order above kMaxRotationOrder
     MissingElementFile,     // a step needs rows that no analysis has written
     UnsupportedQuickOrder,  // getCnAxesQuickly for an order it cannot take

@@ -153,6 +153,9 @@ TEST(PointGroupAnalysis, BadInputIsRefused)
     PointGroupMolecule nan = Water();
     nan.positions[1].y = std::nan("");
     EXPECT_EQ(FindPointGroup(nan, kDefault, 12, store).status, PointGroupStatus::InvalidInput);
+    PointGroupMolecule huge = Water();
+    huge.positions[2].z = 1e300;
+    EXPECT_EQ(FindPointGroup(huge, kDefault, 12, store).status, PointGroupStatus::InvalidInput);
     PointGroupMolecule water = Water();
     EXPECT_EQ(FindPointGroup(water, -0.1, 12, store).status, PointGroupStatus::InvalidInput);
     EXPECT_EQ(FindPointGroup(water, std::numeric_limits<double>::infinity(), 12, store).status,
