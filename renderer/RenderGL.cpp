@@ -347,6 +347,7 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
     double mv[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, mv);
     m_modelView = Matrix4x4(mv);
+    m_eye = EyeTransform(m_modelView);
 
     EnableLighting(false);
     for (int i = 0; i < l.GetNumLines(); ++i)
@@ -376,10 +377,12 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
 
     for (int i = 0; i < l.GetNumOpaqueSpheres(); ++i)
         Sphere(l.GetOpaqueSphere(i), fast);
+    FlushBatch();
     for (int i = 0; i < l.GetNumOpaqueEllipsoids(); ++i)
         Ellipsoid(l.GetOpaqueEllipsoid(i), fast);
     for (int i = 0; i < l.GetNumOpaqueCylinders(); ++i)
         Cylinder(l.GetOpaqueCylinder(i), fast, reference);
+    FlushBatch();
     for (int i = 0; i < l.GetNumOpaqueTetrahedrons(); ++i)
         Tetrahedron(l.GetOpaqueTetrahedron(i));
 
@@ -402,12 +405,14 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
 
     for (int i = 0; i < l.GetNumTransparentSpheres(); ++i)
         Sphere(l.GetTransparentSphere(i), fast);
+    FlushBatch();
     for (int i = 0; i < l.GetNumTransparentTetrahedrons(); ++i)
         Tetrahedron(l.GetTransparentTetrahedron(i));
     for (int i = 0; i < l.GetNumTransparentEllipsoids(); ++i)
         Ellipsoid(l.GetTransparentEllipsoid(i), fast);
     for (int i = 0; i < l.GetNumTransparentCylinders(); ++i)
         Cylinder(l.GetTransparentCylinder(i), fast, reference);
+    FlushBatch();
     for (int i = 0; i < l.GetNumTransparentTriangleMeshes(); ++i)
         if (l.GetTransparentTriangleMesh(i).GetNumVertices() > 0)
             TriangleMesh(l.GetTransparentTriangleMesh(i));

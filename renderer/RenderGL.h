@@ -148,7 +148,8 @@ protected:
                                 const Halcyne::Matrix4x4& inverse2d);
     virtual void Do3DPrimitives(const Halcyne::DisplayList3D* list, const Halcyne::Matrix4x4& full3d);
 
-    // One operation per kind; each names its primitive for picking first.
+    // One operation per kind; each names its primitive for picking first. Spheres and cylinders
+    // go into the batch, which the caller flushes (FlushBatch) before anything else is drawn.
     virtual void Line(const Halcyne::LinePrimitive& p);
     virtual void DashedLine(const Halcyne::DashedLinePrimitive& p);
     virtual void LineArray(const Halcyne::LineArrayPrimitive& p);
@@ -168,6 +169,7 @@ protected:
     virtual void Arc(const Halcyne::ArcPrimitive& p);
     virtual void Rect2D(const Halcyne::Rect2DPrimitive& p);
 
+    void FlushBatch() { m_batch.Flush(); }
     // Calls one list per byte of the text from base; base 0 calls nothing.
     static void CallFontLists(unsigned base, const char* text);
 
@@ -185,6 +187,11 @@ protected:
     int m_error = 0;
     std::vector<SphereMeshGL> m_sphereMeshes;
     std::vector<CylinderMeshGL> m_cylinderMeshes;
-    // The model-view of the eye being drawn, read once per eye for the kinds that face the viewer.
+    // The model-view of the eye being drawn, read once per eye for the kinds that face the viewer
+    // and for the batched spheres and cylinders.
     Halcyne::Matrix4x4 m_modelView{Halcyne::Matrix4x4::IdentityMatrix};
+    EyeTransform m_eye;
+    // Spheres and cylinders gather here in eye coordinates (except while picking, where each
+    // needs its own name); Do3DPrimitives flushes the batch at the end of every group.
+    MeshBatchGL m_batch;
 };

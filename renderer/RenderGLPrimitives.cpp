@@ -187,11 +187,15 @@ void CRenderGL::Tetrahedron(const Halcyne::TetrahedronPrimitive& p)
 
 void CRenderGL::Sphere(const Halcyne::SpherePrimitive& p, bool fast)
 {
-    glLoadName(p.GetID());
     const Color& c = p.GetColor();
+    const SphereMeshGL& mesh = m_sphereMeshes[static_cast<std::size_t>(MeshIndex(fast, m_quality))];
+    if (!m_picking) {
+        mesh.Append(m_batch, p.GetRadius(), p.GetCenter(), c.GetA() == 0, m_eye, c);
+        return;
+    }
+    glLoadName(p.GetID());
     m_lights.UseLitColor(c);
-    m_sphereMeshes[static_cast<std::size_t>(MeshIndex(fast, m_quality))].Draw(p.GetRadius(), p.GetCenter(),
-                                                                              c.GetA() == 0, m_modelView);
+    mesh.Draw(p.GetRadius(), p.GetCenter(), c.GetA() == 0, m_modelView);
 }
 
 void CRenderGL::Ellipsoid(const Halcyne::EllipsoidPrimitive& p, bool fast)
@@ -219,12 +223,16 @@ void CRenderGL::Cylinder(const Halcyne::CylinderPrimitive& p, bool fast, const P
 
 void CRenderGL::CylinderHalf(const Halcyne::CylinderPrimitive& p, bool fast, const Point3d& reference)
 {
-    glLoadName(p.GetID());
     const Color& c = p.GetColor1();
-    m_lights.UseLitColor(c);
     const bool halfTube = c.GetA() == 0 && p.GetIsCapped();
-    m_cylinderMeshes[static_cast<std::size_t>(MeshIndex(fast, m_quality))].Draw(
-        p.GetRadius(), p.GetEnd1(), p.GetEnd2(), halfTube, GetProjection(), reference);
+    const CylinderMeshGL& mesh = m_cylinderMeshes[static_cast<std::size_t>(MeshIndex(fast, m_quality))];
+    if (!m_picking) {
+        mesh.Append(m_batch, p.GetRadius(), p.GetEnd1(), p.GetEnd2(), halfTube, GetProjection(), reference, m_eye, c);
+        return;
+    }
+    glLoadName(p.GetID());
+    m_lights.UseLitColor(c);
+    mesh.Draw(p.GetRadius(), p.GetEnd1(), p.GetEnd2(), halfTube, GetProjection(), reference);
 }
 
 void CRenderGL::Cone(const Halcyne::ConePrimitive& p, bool fast)
