@@ -332,3 +332,80 @@ TEST(Primitives, WireMeshesDrawUnlitLines)
 }
 
 } // namespace
+
+namespace {
+
+// Spheres and cylinders are batched in eye coordinates when drawing and sent one by one with
+// their own matrices when picking; both must land on the same pixels.
+TEST(Meshes, BatchedAndSingleDrawingAgree)
+{
+    const CRender3D::Projection projections[] = {CRender3D::Orthographic, CRender3D::Perspective,
+                                                 CRender3D::PixelOrthographic, CRender3D::PixelPerspective};
+    for (CRender3D::Projection projection : projections) {
+        Scene batched(160, 120), single(160, 120);
+        ASSERT_TRUE(batched.created && single.created);
+        single.renderer->SetPicking(true);
+        DisplayList3D list;
+        list.Add(SpherePrimitive(Point3d(-2, 1, 0), 1.5, Color(200, 120, 30), 1));
+        list.Add(SpherePrimitive(Point3d(2, 1, 1), 1.2, Color(40, 200, 90, 150), 2));
+        list.Add(CylinderPrimitive(Point3d(-3, -2, 0), Color(10, 90, 220), Point3d(3, -2.5, -1), Color(220, 220, 0), 0.6, 3));
+        CylinderPrimitive open(Point3d(0, -4, 0), Color(250, 250, 250), Point3d(1, 3, 2), Color(250, 250, 250), 0.3, 4);
+        open.SetIsCapped(false);
+        list.Add(open);
+        const Halcyne::Matrix4x4 turn = Halcyne::Matrix4x4(Point3d(1, 1, 0), 25.0) * Halcyne::Matrix4x4(Point3d(0, 0, 1), 10.0);
+        for (Scene* s : {&batched, &single}) {
+            s->renderer->SetProjection(projection);
+            s->renderer->SetViewScale(12);
+            s->renderer->SetModelMatrix(&turn);
+            s->renderer->SetAntialiasing(true);
+            s->renderer->Render(&list);
+        }
+        if (projection == CRender3D::Perspective)
+            SavePng(batched.picture, "batched_perspective");
+        EXPECT_GT(CountNot(batched.picture, Color()), 1500) << projection;
+        int differing = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                differing += !Near(batched.picture.GetPixel(x, y), single.picture.GetPixel(x, y), 3);
+        EXPECT_LE(differing, 8) << "projection " << projection; // edge pixels may round differently
+    }
+}
+
+TEST(Frame, GraphicsAttributesSetTheViewButNotTheWindowSettings)
+{
+    Scene s(64, 64);
+    ASSERT_TRUE(s.created);
+    s.renderer->SetLineWidth(3);
+    s.renderer->SetAmbientLight(Color(10, 20, 30));
+    Halcyne::GraphicsAttributes a;
+    a.SetBkColor(Color(1, 2, 3));
+    a.SetFog(true);
+    a.SetLight(2, LightSource(Point3d(1, 0, 0), Color(9, 9, 9), true));
+    a.SetPerspectiveAngle(2);
+    a.SetProjection(1);
+    a.SetQuality(2);
+    a.SetStereo(true);
+    a.SetStereoAngle(6);
+    a.SetViewSize(25);
+    a.SetLineWidth(7);
+    s.renderer->SetGraphicsAttributes(a);
+    EXPECT_EQ(s.renderer->GetBkColor(), Color(1, 2, 3));
+    EXPECT_TRUE(s.renderer->GetFog());
+    EXPECT_TRUE(s.renderer->GetLight(2).GetEnabled());
+    EXPECT_FALSE(s.renderer->GetLight(0).GetEnabled());
+    EXPECT_EQ(s.renderer->GetPerspectiveAngle(), 5);
+    EXPECT_EQ(s.renderer->GetProjection(), CRender3D::Perspective);
+    EXPECT_EQ(s.renderer->GetQuality(), 2);
+    EXPECT_TRUE(s.renderer->GetStereo());
+    EXPECT_EQ(s.renderer->GetStereoAngle(), 6);
+    EXPECT_EQ(s.renderer->GetViewSize(), 25);
+    EXPECT_EQ(s.renderer->GetLineWidth(), 3);
+    EXPECT_EQ(s.renderer->GetAmbientLight(), Color(10, 20, 30));
+
+    rendertest::TestRenderer orphan; // in error after a failed MakeCurrent: nothing is copied
+    orphan.MakeCurrent(true);
+    orphan.SetGraphicsAttributes(a);
+    EXPECT_EQ(orphan.GetQuality(), 0);
+}
+
+} // namespace
