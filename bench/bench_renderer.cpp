@@ -68,6 +68,20 @@ void BuildModel(DisplayList3D& list, bool fast)
     }
 }
 
+// Vertices that the meshes send for the model: the front half of each (opaque) sphere, a half
+// tube per cylinder of one colour and two per cylinder of two.
+double VertexCount(const DisplayList3D& list, const CRenderGL& renderer, int quality)
+{
+    const int mesh = CRenderGL::MeshIndex(quality < 0, quality);
+    const SphereMeshGL& sphere = renderer.GetSphereMesh(mesh);
+    const int sphereVertices = 1 + sphere.GetStacks() / 2 * sphere.GetSlices();
+    const int tubeVertices = 2 * (renderer.GetCylinderMesh(mesh).GetSides() / 2 + 1);
+    double tubes = 0;
+    for (int i = 0; i < list.GetNumOpaqueCylinders(); ++i)
+        tubes += list.GetOpaqueCylinder(i).GetColor1() == list.GetOpaqueCylinder(i).GetColor2() ? 1 : 2;
+    return double(list.GetNumOpaqueSpheres()) * sphereVertices + tubes * tubeVertices;
+}
+
 // quality < 0: the fast list.
 void BM_RenderBallAndStick(benchmark::State& state)
 {
@@ -89,8 +103,9 @@ void BM_RenderBallAndStick(benchmark::State& state)
         renderer.Render(list.get());
     state.counters["spheres"] = list->GetNumOpaqueSpheres();
     state.counters["cylinders"] = list->GetNumOpaqueCylinders();
-    state.counters["primitives_per_s"] =
-        benchmark::Counter(2.0 * kAtoms, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["vertices"] = VertexCount(*list, renderer, quality);
+    state.counters["vertices_per_s"] =
+        benchmark::Counter(VertexCount(*list, renderer, quality), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RenderBallAndStick)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 

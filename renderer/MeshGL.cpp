@@ -117,7 +117,10 @@ void MeshBatchGL::Flush()
         glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
         glNormalPointer(GL_FLOAT, 0, m_normals.data());
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colors.data());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_indices.size()), GL_UNSIGNED_INT, m_indices.data());
+        // The range spares the driver a scan of the indices for their bounds.
+        const auto last = static_cast<GLuint>(m_positions.size() / 3 - 1);
+        glDrawRangeElements(GL_TRIANGLES, 0, last, static_cast<GLsizei>(m_indices.size()), GL_UNSIGNED_INT,
+                            m_indices.data());
         glPopMatrix();
         glPopClientAttrib();
         glPopAttrib();
