@@ -75,6 +75,8 @@ public:
     int GetNumFonts() const { return static_cast<int>(m_fonts.size()); }
     // Frees every list and entry; the context that made them must be current.
     void Reset();
+    // Forgets every entry without touching OpenGL, for when the context has gone already.
+    void Forget() { m_fonts.clear(); }
 
     // The font file that a face name maps onto.
     static std::string FontFileForFace(const std::string& face);

@@ -9,7 +9,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 using Halcyne::Color;
 using Halcyne::Matrix4x4;

@@ -66,7 +66,7 @@ void CRenderWGL::Destroy()
         }
         eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     } else {
-        m_fonts = CFontManagerWGL();
+        m_fonts.Forget();
     }
     eglDestroyContext(c.display, c.context);
     if (c.surface != EGL_NO_SURFACE)

@@ -169,3 +169,25 @@ TEST(Fonts, EmptyTextDrawsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Fonts, ACreatedAgainRendererMakesItsFontsAfresh)
+{
+    OffscreenPicture first(120, 60), second(120, 60);
+    rendertest::TestRenderer r;
+    ASSERT_TRUE(r.Create(&first, 0));
+    const Font font("Arial", 16);
+    EXPECT_NE(r.GetBitmapDisplayList(font), 0u);
+    ASSERT_TRUE(r.Create(&second, 0));
+    EXPECT_EQ(r.GetFontManager().GetNumFonts(), 0);
+    EXPECT_EQ(r.GetFontHeight(font), 0);
+    r.SetViewSize(10);
+    DisplayList3D list;
+    list.Add(Text3DPrimitive("Again", Point3d(-4, 0, 0), 0.0, Color(255, 255, 255), font, 1));
+    r.Render(&list);
+    EXPECT_GT(rendertest::CountNot(second, Color()), 20);
+    EXPECT_EQ(rendertest::CountNot(first, Color()), 0);
+}
+
+} // namespace
