@@ -191,3 +191,30 @@ TEST(Fonts, ACreatedAgainRendererMakesItsFontsAfresh)
 }
 
 } // namespace
+
+namespace {
+
+// Without a current context no lists can be reserved: the entry is cached with list base 0 and
+// no metrics, so nothing calls lists from 0 (which would run unrelated ones).
+TEST(Fonts, FontWithoutListsHasBaseZeroAndNoMetrics)
+{
+    {
+        Scene s(16, 16);
+        ASSERT_TRUE(s.created);
+        s.renderer->MakeCurrent(false);
+    }
+    CFontManagerWGL fonts;
+    const Font font("Arial", 12);
+    fonts.CreateFont(font, 1.0f);
+    ASSERT_NE(fonts.Find(font), nullptr);
+    EXPECT_EQ(fonts.GetBitmapDisplayList(font), 0u);
+    EXPECT_EQ(fonts.GetPolygonDisplayList(font), 0u);
+    EXPECT_EQ(fonts.GetHeight(font), 0);
+    Point2d lowerLeft, upperRight;
+    float scale = -1;
+    fonts.GetStringRectangle(font, "Text", lowerLeft, upperRight, scale);
+    EXPECT_EQ(upperRight.GetX(), 0);
+    EXPECT_EQ(scale, 0);
+}
+
+} // namespace
