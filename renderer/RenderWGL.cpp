@@ -217,6 +217,10 @@ bool CRenderWGL::SwapBuffers()
 
 void CRenderWGL::EndRender()
 {
+    // The frame is read from this renderer's own context, whichever was made current since.
+    if (m_error != 0)
+        return;
+    MakeCurrent(true);
     if (m_error != 0)
         return;
     CRenderGL::EndRender();

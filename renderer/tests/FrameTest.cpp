@@ -319,6 +319,13 @@ TEST(Frame, SeveralRenderersShareTheThread)
     a.renderer->Render(&list);
     EXPECT_EQ(CountNot(a.picture, Color(255, 0, 0), 0), 0);
     EXPECT_EQ(CountNot(b.picture, Color(0, 0, 255), 0), 0);
+
+    // A frame interrupted by another renderer's whole frame still ends in its own picture.
+    a.renderer->SetBkColor(Color(0, 255, 0));
+    a.renderer->BeginRender();
+    b.renderer->Render(&list);
+    a.renderer->EndRender();
+    EXPECT_EQ(CountNot(a.picture, Color(0, 255, 0), 0), 0);
 }
 
 } // namespace
