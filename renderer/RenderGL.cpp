@@ -1,0 +1,438 @@
+// The OpenGL renderer's state and frame: begin, draw lists once per eye, end.
+#include "renderer/RenderGL.h"
+
+#include "core/DisplayList3D.h"
+#include "core/GraphicsAttributes.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+using Halcyne::Color;
+using Halcyne::DisplayList3D;
+using Halcyne::Matrix4x4;
+using Halcyne::Point2d;
+using Halcyne::Point3d;
+
+IMPLEMENT_DYNAMIC(CRender, CObject)
+IMPLEMENT_DYNAMIC(CRender3D, CRender)
+IMPLEMENT_DYNAMIC(CRenderGL, CRender3D)
+
+namespace {
+constexpr float kMinPerspectiveAngle = 5.0f;
+constexpr float kMaxPerspectiveAngle = 160.0f;
+constexpr double kMinEyeDistance = 0.1;
+
+struct MeshSize {
+    int slices;
+    int stacks;
+    int cylinderSides;
+};
+// Index 0 draws fast lists; 1..4 quality 0..3.
+constexpr std::array<MeshSize, CRenderGL::kMeshes> kMeshSizes = {{
+    {6, 4, 4},
+    {10, 8, 12},
+    {16, 10, 16},
+    {24, 16, 24},
+    {48, 32, 48},
+}};
+
+bool PositiveFinite(float v) { return std::isfinite(v) && v > 0; }
+} // namespace
+
+CRenderGL::CRenderGL()
+{
+    m_sphereMeshes.reserve(kMeshes);
+    m_cylinderMeshes.reserve(kMeshes);
+    for (const MeshSize& m : kMeshSizes) {
+        m_sphereMeshes.emplace_back(m.slices, m.stacks);
+        m_cylinderMeshes.emplace_back(m.cylinderSides, 1);
+    }
+    m_lights.SetIsHardwareAccelerated(false);
+}
+
+CRenderGL::~CRenderGL() = default;
+
+int CRenderGL::MeshIndex(bool fast, int quality)
+{
+    if (fast)
+        return 0;
+    return (quality >= 0 && quality <= 2) ? quality + 1 : 4;
+}
+
+void CRenderGL::SetWindowSize(const CSize& size)
+{
+    if (m_error != 0 || size.cx <= 0 || size.cy <= 0)
+        return;
+    m_projection.SetWindowSize(size);
+}
+
+Color CRenderGL::GetBkColor() const { return m_fog.GetColor(); }
+
+void CRenderGL::SetBkColor(const Color& color) { m_fog.SetColor(color); }
+
+void CRenderGL::SetViewSize(float size)
+{
+    if (PositiveFinite(size))
+        m_projection.SetViewSize(size);
+}
+
+void CRenderGL::SetViewScale(float scale)
+{
+    if (PositiveFinite(scale))
+        m_projection.SetViewScale(scale);
+}
+
+void CRenderGL::SetPerspectiveAngle(float degrees)
+{
+    if (std::isnan(degrees))
+        degrees = kMinPerspectiveAngle;
+    m_projection.SetPerspectiveAngle(std::clamp(degrees, kMinPerspectiveAngle, kMaxPerspectiveAngle));
+}
+
+float CRenderGL::GetViewingDistance() const
+{
+    return static_cast<float>(ProjectionGL::CameraDistance(m_projection.GetViewSize(), m_projection.GetPerspectiveAngle()));
+}
+
+float CRenderGL::GetStereoSeparationAdjFactor() const
+{
+    return static_cast<float>(m_projection.GetHardwareStereoSeparationAdjFactor());
+}
+
+float CRenderGL::GetStereoSkewAdjFactor() const
+{
+    return static_cast<float>(m_projection.GetHardwareStereoSkewAdjFactor());
+}
+
+void CRenderGL::GetModelMatrix(Matrix4x4* matrix) const
+{
+    if (matrix)
+        *matrix = m_projection.GetModelMatrix();
+}
+
+void CRenderGL::SetModelMatrix(const Matrix4x4* matrix)
+{
+    if (matrix)
+        m_projection.SetModelMatrix(*matrix);
+}
+
+bool CRenderGL::ModelToScreen(Point3d& p)
+{
+    MakeCurrent(true);
+    if (m_error != 0)
+        return false;
+    p = p * m_projection.Apply(m_fog, m_clipPlanes, ProjectionGL::Mono, true);
+    return true;
+}
+
+bool CRenderGL::ScreenToModel(Point3d& p)
+{
+    MakeCurrent(true);
+    if (m_error != 0)
+        return false;
+    Matrix4x4 m = m_projection.Apply(m_fog, m_clipPlanes, ProjectionGL::Mono, true);
+    p = p * m.Invert();
+    return true;
+}
+
+bool CRenderGL::ModelToScreen2d(Point3d& p)
+{
+    MakeCurrent(true);
+    if (m_error != 0)
+        return false;
+    const Point3d q = Point3d(p.GetX(), p.GetY(), 0) * m_projection.Apply2d(true);
+    p = Point3d(q.GetX(), q.GetY(), 0);
+    return true;
+}
+
+bool CRenderGL::ScreenToModel2d(Point3d& p)
+{
+    MakeCurrent(true);
+    if (m_error != 0)
+        return false;
+    Matrix4x4 m = m_projection.Apply2d(true);
+    const Point3d q = Point3d(p.GetX(), p.GetY(), 0) * m.Invert();
+    p = Point3d(q.GetX(), q.GetY(), 0);
+    return true;
+}
+
+void CRenderGL::SetGraphicsAttributes(const Halcyne::GraphicsAttributes& a)
+{
+    if (m_error != 0)
+        return;
+    SetBkColor(a.GetBkColor());
+    SetFog(a.GetFog());
+    for (int i = 0; i < LightGL::kMaxLights; ++i)
+        SetLight(i, a.GetLight(i));
+    SetModelMatrix(&a.GetMatrix());
+    SetPerspectiveAngle(static_cast<float>(a.GetPerspectiveAngle()));
+    SetProjection(static_cast<Projection>(std::clamp(a.GetProjection(), 0, 3)));
+    SetQuality(a.GetQuality());
+    SetStereoAngle(static_cast<float>(a.GetStereoAngle()));
+    SetStereoSeparationAdjFactor(static_cast<float>(a.GetStereoSeparationFactor()));
+    SetStereoSkewAdjFactor(static_cast<float>(a.GetStereoSkewFactor()));
+    SetStereo(a.GetStereo());
+    SetViewSize(static_cast<float>(a.GetViewSize()));
+}
+
+void CRenderGL::SetError(int code)
+{
+    if (code == m_error)
+        return;
+    m_error = code;
+    if (code != 0)
+        ReportError();
+}
+
+void CRenderGL::EnableLighting(bool on)
+{
+    if (m_error != 0)
+        return;
+    m_lights.SetIsHardwareAccelerated(GetIsHardwareAccelerated());
+    m_lights.SetEnabled(on);
+    m_lights.Apply();
+}
+
+void CRenderGL::Clear()
+{
+    MakeCurrent(true);
+    if (m_error != 0)
+        return;
+    if (IsDoubleBuffered())
+        glDrawBuffer(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+    glFinish();
+    if (IsDoubleBuffered())
+        SwapBuffers();
+}
+
+void CRenderGL::Render(const DisplayList3D* list)
+{
+    BeginRender();
+    RenderDisplayList(list);
+    EndRender();
+}
+
+void CRenderGL::Render(const std::vector<const DisplayList3D*>& lists)
+{
+    BeginRender();
+    for (const DisplayList3D* list : lists)
+        RenderDisplayList(list);
+    EndRender();
+}
+
+void CRenderGL::BeginRender()
+{
+    // A renderer whose context cannot be made current must not draw into whichever is.
+    MakeCurrent(true);
+    if (m_error != 0)
+        return;
+    if (IsDoubleBuffered())
+        glDrawBuffer(GL_BACK);
+    const CSize& size = GetWindowSize();
+    glViewport(0, 0, size.cx, size.cy);
+    const Color bk = m_fog.GetColor();
+    glClearColor(bk.GetR() / 255.0f, bk.GetG() / 255.0f, bk.GetB() / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    const bool pixels = GetProjection() == PixelOrthographic || GetProjection() == PixelPerspective;
+    if (pixels)
+        glEnable(GL_NORMALIZE);
+    else
+        glDisable(GL_NORMALIZE);
+    for (SphereMeshGL& mesh : m_sphereMeshes)
+        mesh.SetScale(pixels ? GetViewScale() : 1.0f);
+}
+
+void CRenderGL::RenderDisplayList(const DisplayList3D* list)
+{
+    if (!list || m_error != 0)
+        return;
+    if (list->GetRenderMode() == DisplayList3D::Fast) {
+        glDisable(GL_BLEND);
+        glDisable(GL_LINE_SMOOTH);
+        glLineWidth(1.0f);
+        glPointSize(1.0f);
+        glDepthFunc(GL_LESS);
+    } else {
+        glPointSize(m_lineWidth);
+        glLineWidth(m_lineWidth);
+        if (m_antialiasing && m_trueColor) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_LINE_SMOOTH);
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glDisable(GL_BLEND);
+            glDisable(GL_LINE_SMOOTH);
+            glDepthFunc(GL_LESS);
+        }
+    }
+    RenderPrimitives(list);
+}
+
+void CRenderGL::EndRender()
+{
+    if (m_error != 0)
+        return;
+    glFlush();
+    glFinish();
+    if (IsDoubleBuffered())
+        SwapBuffers();
+}
+
+void CRenderGL::RenderPrimitives(const DisplayList3D* list)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+
+    const CSize size = GetWindowSize();
+    const int W = size.cx, H = size.cy;
+    const bool hardware = m_projection.GetHardwareStereo();
+    const bool split = m_projection.GetSplitScreenStereo();
+    int eye = ProjectionGL::Mono;
+    if (hardware) {
+        glDrawBuffer(GL_BACK_LEFT);
+        eye = ProjectionGL::Left;
+    }
+    const int width3d = split ? W / 2 : W;
+
+    auto pass2d = [&](int translateX) {
+        const Matrix4x4 full2d = m_projection.Apply2d(true);
+        Matrix4x4 inverse2d = full2d;
+        inverse2d.Invert();
+        m_projection.Apply2dWindow(false);
+        glTranslated(translateX, H / 2, 0);
+        Do2DPrimitives(list, full2d, inverse2d);
+    };
+
+    Matrix4x4 full3d = m_projection.Apply(m_fog, m_clipPlanes, eye, true);
+    glViewport(0, 0, width3d, H);
+    Do3DPrimitives(list, full3d);
+    if (split) {
+        glScissor(0, 0, W / 2, H);
+        glEnable(GL_SCISSOR_TEST);
+        pass2d(W / 4);
+    } else {
+        pass2d(W / 2);
+    }
+
+    if (!split && !hardware)
+        return;
+
+    if (split) {
+        full3d = m_projection.Apply(m_fog, m_clipPlanes, ProjectionGL::Right, true);
+        glViewport(W / 2, 0, W / 2, H);
+        glScissor(W / 2, 0, W - W / 2, H);
+    } else {
+        glDrawBuffer(GL_BACK_RIGHT);
+        glViewport(0, 0, W, H);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        full3d = m_projection.Apply(m_fog, m_clipPlanes, ProjectionGL::Right, true);
+    }
+    Do3DPrimitives(list, full3d);
+    pass2d(split ? 3 * W / 4 : W / 2);
+    if (split)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3d)
+{
+    const DisplayList3D& l = *list;
+    const bool fast = l.GetRenderMode() == DisplayList3D::Fast;
+    double mv[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    m_modelView = Matrix4x4(mv);
+    m_eye = EyeTransform(m_modelView);
+
+    EnableLighting(false);
+    for (int i = 0; i < l.GetNumLines(); ++i)
+        Line(l.GetLine(i));
+    for (int i = 0; i < l.GetNumDashedLines(); ++i)
+        DashedLine(l.GetDashedLine(i));
+    for (int i = 0; i < l.GetNumLineArrays(); ++i)
+        LineArray(l.GetLineArray(i));
+    for (int i = 0; i < l.GetNumDots(); ++i)
+        Dot(l.GetDot(i));
+    for (int i = 0; i < l.GetNumArcs(); ++i)
+        Arc(l.GetArc(i));
+    for (int i = 0; i < l.GetNumRect2D(); ++i)
+        Rect2D(l.GetRect2D(i));
+    for (int i = 0; i < l.GetNumText3D(); ++i)
+        if (!l.GetText3D(i).GetIsAnnotation())
+            Text3D(l.GetText3D(i));
+
+    EnableLighting(true);
+    Matrix4x4 inverse = m_modelView;
+    inverse.Invert();
+    const double d = std::max(static_cast<double>(GetViewingDistance()) - GetViewSize() / 2.0, kMinEyeDistance);
+    const Point3d eyePoint = Point3d(0, 0, d) * inverse;
+    const Point3d viewPoint = Point3d(0, 0, 1) * inverse;
+    const bool perspective = GetProjection() == Perspective || GetProjection() == PixelPerspective;
+    const Point3d& reference = perspective ? eyePoint : viewPoint;
+
+    for (int i = 0; i < l.GetNumOpaqueSpheres(); ++i)
+        Sphere(l.GetOpaqueSphere(i), fast);
+    FlushBatch();
+    for (int i = 0; i < l.GetNumOpaqueEllipsoids(); ++i)
+        Ellipsoid(l.GetOpaqueEllipsoid(i), fast);
+    for (int i = 0; i < l.GetNumOpaqueCylinders(); ++i)
+        Cylinder(l.GetOpaqueCylinder(i), fast, reference);
+    FlushBatch();
+    for (int i = 0; i < l.GetNumOpaqueTetrahedrons(); ++i)
+        Tetrahedron(l.GetOpaqueTetrahedron(i));
+
+    if (l.GetNumCones() > 0) {
+        glDisable(GL_CULL_FACE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+        for (int i = 0; i < l.GetNumCones(); ++i)
+            Cone(l.GetCone(i), fast);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+        glEnable(GL_CULL_FACE);
+    }
+
+    for (int i = 0; i < l.GetNumTriangles(); ++i)
+        Triangle(l.GetTriangle(i));
+    for (int i = 0; i < l.GetNumOpaqueTriangleMeshes(); ++i)
+        if (l.GetOpaqueTriangleMesh(i).GetNumVertices() > 0)
+            TriangleMesh(l.GetOpaqueTriangleMesh(i));
+
+    // Volumes are drawn here, unlit, by the volume renderer.
+
+    for (int i = 0; i < l.GetNumTransparentSpheres(); ++i)
+        Sphere(l.GetTransparentSphere(i), fast);
+    FlushBatch();
+    for (int i = 0; i < l.GetNumTransparentTetrahedrons(); ++i)
+        Tetrahedron(l.GetTransparentTetrahedron(i));
+    for (int i = 0; i < l.GetNumTransparentEllipsoids(); ++i)
+        Ellipsoid(l.GetTransparentEllipsoid(i), fast);
+    for (int i = 0; i < l.GetNumTransparentCylinders(); ++i)
+        Cylinder(l.GetTransparentCylinder(i), fast, reference);
+    FlushBatch();
+    for (int i = 0; i < l.GetNumTransparentTriangleMeshes(); ++i)
+        if (l.GetTransparentTriangleMesh(i).GetNumVertices() > 0)
+            TriangleMesh(l.GetTransparentTriangleMesh(i));
+
+    // Callouts learn where their anchor lands for the 2-D pass: the one write into a list.
+    for (int i = 0; i < l.GetNumTextCallouts(); ++i) {
+        auto& callout = const_cast<Halcyne::TextCalloutPrimitive&>(l.GetTextCallout(i));
+        callout.SetLocation2d(ProjectionGL::ModelToScreen(callout.GetLocation(), full3d));
+    }
+}
+
+void CRenderGL::Do2DPrimitives(const DisplayList3D* list, const Matrix4x4&, const Matrix4x4&)
+{
+    EnableLighting(false);
+    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_FOG_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    for (int i = 0; i < list->GetNumText3D(); ++i)
+        if (list->GetText3D(i).GetIsAnnotation())
+            Text2D(list->GetText3D(i));
+    EnableLighting(true);
+    glPopAttrib();
+}

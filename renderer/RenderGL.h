@@ -1,0 +1,197 @@
+// CRenderGL: the OpenGL renderer. It keeps the view (ProjectionGL), fog, clip planes, lights,
+// quality, line width and font scale, and draws a frame: BeginRender clears, RenderDisplayList
+// sets blend, depth and width state and draws every 3-D kind, then every 2-D kind, once per
+// eye, EndRender finishes. Opaque kinds come before transparent ones (no depth sorting). The
+// context itself (Create, MakeCurrent, fonts) comes from a subclass.
+#pragma once
+
+#include "core/Matrix4x4.h"
+#include "core/Point3d.h"
+#include "renderer/MeshGL.h"
+#include "renderer/ProjectionGL.h"
+#include "renderer/Render.h"
+#include "renderer/StateGL.h"
+
+#include <array>
+#include <vector>
+
+namespace Halcyne {
+class ConePrimitive;
+class CylinderPrimitive;
+class DashedLinePrimitive;
+class DotPrimitive;
+class EllipsoidPrimitive;
+class GraphicsAttributes;
+class LineArrayPrimitive;
+class LinePrimitive;
+class ArcPrimitive;
+class Rect2DPrimitive;
+class SpherePrimitive;
+class TetrahedronPrimitive;
+class Text3DPrimitive;
+class TriangleMeshPrimitive;
+class TrianglePrimitive;
+} // namespace Halcyne
+
+class CRenderGL : public CRender3D {
+    DECLARE_DYNAMIC(CRenderGL)
+public:
+    static constexpr int kMeshes = 5; // 0 for fast lists, 1..4 for quality 0..3
+
+    CRenderGL();
+    ~CRenderGL() override;
+    CRenderGL(const CRenderGL&) = delete;
+    CRenderGL& operator=(const CRenderGL&) = delete;
+
+    // CRender
+    const CSize& GetWindowSize() const override { return m_projection.GetWindowSize(); }
+    void SetWindowSize(int cx, int cy) override { SetWindowSize(CSize(cx, cy)); }
+    void SetWindowSize(const CSize& size) override;
+    Halcyne::Color GetBkColor() const override;
+    void SetBkColor(const Halcyne::Color& color) override;
+    void Clear() override;
+
+    // CRender3D
+    float GetViewSize() const override { return static_cast<float>(m_projection.GetViewSize()); }
+    void SetViewSize(float size) override;
+    float GetViewScale() const override { return static_cast<float>(m_projection.GetViewScale()); }
+    void SetViewScale(float scale) override;
+    float GetZNearAdj() const override { return static_cast<float>(m_projection.GetZNearAdj()); }
+    void SetZNearAdj(float adj) override { m_projection.SetZNearAdj(adj); }
+    float GetZFarAdj() const override { return static_cast<float>(m_projection.GetZFarAdj()); }
+    void SetZFarAdj(float adj) override { m_projection.SetZFarAdj(adj); }
+    int GetMaxLights() const override { return m_lights.GetMaxLights(); }
+    Halcyne::LightSource GetLight(int i) const override { return m_lights.GetLight(i); }
+    void SetLight(int i, const Halcyne::LightSource& light) override { m_lights.SetLight(i, light); }
+    Halcyne::Color GetAmbientLight() const override { return m_lights.GetAmbientLight(); }
+    void SetAmbientLight(const Halcyne::Color& color) override { m_lights.SetAmbientLight(color); }
+    int GetMaxClipPlanes() const override { return m_clipPlanes.GetMaxClipPlanes(); }
+    const Halcyne::Plane& GetClipPlane(int i) const override { return m_clipPlanes.GetPlane(i); }
+    void SetClipPlane(int i, const Halcyne::Plane& plane) override { m_clipPlanes.SetPlane(i, plane); }
+    void SetClipPlaneEnabled(int i, bool on) override { m_clipPlanes.SetEnabled(i, on); }
+    bool GetClipPlaneEnabled(int i) const override { return m_clipPlanes.GetEnabled(i); }
+    void SetClipPlaneType(int i, ClipPlaneType type) override { m_clipPlanes.SetType(i, type); }
+    ClipPlaneType GetClipPlaneType(int i) const override { return m_clipPlanes.GetType(i); }
+    bool GetFog() const override { return m_fog.GetEnabled(); }
+    void SetFog(bool on) override { m_fog.SetEnabled(on); }
+    bool GetAntialiasing() const override { return m_antialiasing; }
+    void SetAntialiasing(bool on) override { m_antialiasing = on; }
+    bool GetStereo() const override { return m_projection.GetSplitScreenStereo(); }
+    void SetStereo(bool on) override { m_projection.SetSplitScreenStereo(on); }
+    float GetStereoAngle() const override { return static_cast<float>(m_projection.GetSplitScreenStereoAngle()); }
+    void SetStereoAngle(float degrees) override { m_projection.SetSplitScreenStereoAngle(degrees); }
+    float GetLineWidth() const override { return m_lineWidth; }
+    void SetLineWidth(float width) override { m_lineWidth = width; }
+    float GetFontScale() const override { return m_fontScale; }
+    void SetFontScale(float scale) override { m_fontScale = scale; }
+    Projection GetProjection() const override { return m_projection.GetProjection(); }
+    void SetProjection(Projection projection) override { m_projection.SetProjection(projection); }
+    float GetPerspectiveAngle() const override { return static_cast<float>(m_projection.GetPerspectiveAngle()); }
+    void SetPerspectiveAngle(float degrees) override;
+    float GetViewingDistance() const override;
+    int GetQuality() const override { return m_quality; }
+    void SetQuality(int quality) override { m_quality = quality; }
+    void GetModelMatrix(Halcyne::Matrix4x4* matrix) const override;
+    void SetModelMatrix(const Halcyne::Matrix4x4* matrix) override;
+    bool ModelToScreen(Halcyne::Point3d& p) override;
+    bool ScreenToModel(Halcyne::Point3d& p) override;
+    bool ModelToScreen2d(Halcyne::Point3d& p) override;
+    bool ScreenToModel2d(Halcyne::Point3d& p) override;
+    void SetTrackBallRadius(int radius) override { m_trackBallRadius = radius; }
+    void Render(const Halcyne::DisplayList3D* list) override;
+    void SetStereoSeparationAdjFactor(float f) override { m_projection.SetHardwareStereoSeparationAdjFactor(f); }
+    float GetStereoSeparationAdjFactor() const override;
+    void SetStereoSkewAdjFactor(float f) override { m_projection.SetHardwareStereoSkewAdjFactor(f); }
+    float GetStereoSkewAdjFactor() const override;
+
+    // Hardware stereo is taken only when the target offers it.
+    virtual bool GetHardwareStereo() const { return m_projection.GetHardwareStereo(); }
+    virtual void SetHardwareStereo(bool on) { m_projection.SetHardwareStereo(on && IsHardwareStereoAvailable()); }
+    // Copies background, fog, lights 0..3, matrix, perspective angle, projection, quality,
+    // stereo settings and view size; nothing while in error.
+    virtual void SetGraphicsAttributes(const Halcyne::GraphicsAttributes& attributes);
+    virtual void Render(const std::vector<const Halcyne::DisplayList3D*>& lists);
+    // Shows a non-zero error where the target can.
+    virtual void ReportError() {}
+    // Stores the code; a new non-zero code is reported.
+    virtual void SetError(int code);
+    int GetError() const { return m_error; }
+    virtual bool GetIsHardwareAccelerated() const { return false; }
+
+    // The frame. In error none of them makes an OpenGL call.
+    virtual void BeginRender();
+    virtual void RenderDisplayList(const Halcyne::DisplayList3D* list);
+    virtual void EndRender();
+    virtual bool SwapBuffers() = 0;
+    // Makes this renderer's context current; a failure sets the error, success clears it.
+    virtual void MakeCurrent(bool current) = 0;
+    virtual int GetFontHeight(const Halcyne::Font& font) = 0;
+    virtual int GetFontDescent(const Halcyne::Font& font) = 0;
+    virtual int GetFontAscent(const Halcyne::Font& font) = 0;
+    virtual void GetStringRectangle(const Halcyne::Font& font, const char* text, Halcyne::Point2d& lowerLeft,
+                                    Halcyne::Point2d& upperRight, float& scale) = 0;
+    // First of the font's 256 lists, made on first request; 0 when there are none.
+    virtual unsigned GetBitmapDisplayList(const Halcyne::Font& font) = 0;
+    virtual unsigned GetPolygonDisplayList(const Halcyne::Font& font) = 0;
+
+    // Lighting on or off with the target's colour handling; nothing while in error.
+    void EnableLighting(bool on);
+
+    const SphereMeshGL& GetSphereMesh(int i) const { return m_sphereMeshes[static_cast<std::size_t>(i)]; }
+    const CylinderMeshGL& GetCylinderMesh(int i) const { return m_cylinderMeshes[static_cast<std::size_t>(i)]; }
+    // The mesh index of a primitive: 0 when fast, else 1..4 by quality (other values use 4).
+    static int MeshIndex(bool fast, int quality);
+
+protected:
+    virtual void RenderPrimitives(const Halcyne::DisplayList3D* list);
+    virtual void Do2DPrimitives(const Halcyne::DisplayList3D* list, const Halcyne::Matrix4x4& full2d,
+                                const Halcyne::Matrix4x4& inverse2d);
+    virtual void Do3DPrimitives(const Halcyne::DisplayList3D* list, const Halcyne::Matrix4x4& full3d);
+
+    // One operation per kind; each names its primitive for picking first. Spheres and cylinders
+    // go into the batch, which the caller flushes (FlushBatch) before anything else is drawn.
+    virtual void Line(const Halcyne::LinePrimitive& p);
+    virtual void DashedLine(const Halcyne::DashedLinePrimitive& p);
+    virtual void LineArray(const Halcyne::LineArrayPrimitive& p);
+    virtual void Dot(const Halcyne::DotPrimitive& p);
+    virtual void Text2D(const Halcyne::Text3DPrimitive& p);
+    virtual void Text2D(const char* text, float x, float y, const Halcyne::Font& font, const Halcyne::Color& color,
+                        unsigned oid);
+    virtual void Text3D(const Halcyne::Text3DPrimitive& p);
+    virtual void Tetrahedron(const Halcyne::TetrahedronPrimitive& p);
+    virtual void Sphere(const Halcyne::SpherePrimitive& p, bool fast);
+    virtual void Ellipsoid(const Halcyne::EllipsoidPrimitive& p, bool fast);
+    virtual void Cylinder(const Halcyne::CylinderPrimitive& p, bool fast, const Halcyne::Point3d& reference);
+    virtual void CylinderHalf(const Halcyne::CylinderPrimitive& p, bool fast, const Halcyne::Point3d& reference);
+    virtual void Cone(const Halcyne::ConePrimitive& p, bool fast);
+    virtual void Triangle(const Halcyne::TrianglePrimitive& p);
+    virtual void TriangleMesh(const Halcyne::TriangleMeshPrimitive& p);
+    virtual void Arc(const Halcyne::ArcPrimitive& p);
+    virtual void Rect2D(const Halcyne::Rect2DPrimitive& p);
+
+    void FlushBatch() { m_batch.Flush(); }
+    // Calls one list per byte of the text from base; base 0 calls nothing.
+    static void CallFontLists(unsigned base, const char* text);
+
+    ProjectionGL m_projection;
+    FogGL m_fog;
+    bool m_antialiasing = true;
+    ClipPlaneGL m_clipPlanes;
+    LightGL m_lights;
+    int m_quality = 0;
+    float m_lineWidth = 1.6f;
+    float m_fontScale = 1.0f;
+    bool m_trueColor = false;
+    bool m_picking = false;
+    int m_trackBallRadius = 0;
+    int m_error = 0;
+    std::vector<SphereMeshGL> m_sphereMeshes;
+    std::vector<CylinderMeshGL> m_cylinderMeshes;
+    // The model-view of the eye being drawn, read once per eye for the kinds that face the viewer
+    // and for the batched spheres and cylinders.
+    Halcyne::Matrix4x4 m_modelView{Halcyne::Matrix4x4::IdentityMatrix};
+    EyeTransform m_eye;
+    // Spheres and cylinders gather here in eye coordinates (except while picking, where each
+    // needs its own name); Do3DPrimitives flushes the batch at the end of every group.
+    MeshBatchGL m_batch;
+};
