@@ -3,15 +3,14 @@
 // An axis is a vector whose length is its order: rotating by axis a turns by 2*pi/|a|.
 #pragma once
 
+#include "host/engine/Vec3.h"
+
 #include <cmath>
 
 namespace PointGroup {
 
-struct Vec3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+// The host's one 3-vector.
+using Vec3 = Lodrix::Vec3;
 
 inline constexpr double kPi = 3.14159265358979323846;
 
