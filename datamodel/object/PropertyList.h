@@ -8,20 +8,22 @@
 // entry's address (or its position in the list) is its identity for the life of the process.
 //
 //   const PropertyList<Molecule> Molecule::kProperties{NameMatch::IgnoreCase, {
-//       Field<&Molecule::m_is2D>("Molecule 2D"),
+//       prop::Field<&Molecule::m_is2D>("Molecule Is 2d"),
 //   }};
 //   void Molecule::GetSetObjectProperties(PropertyArchive& archive)
 //   {
 //       kProperties.Visit(*this, archive, [&] { Geometric3d::GetSetObjectProperties(archive); });
 //   }
 //
-// Entry forms (C is the class; lambdas capture nothing and are named by their type only):
-//   Field<&C::m>(name [, kind])            a member as a plain value of its type; enums as 32-bit
-//   Field<&C::m, Stored>(name [, kind])    ... written as Stored (int32_t member as uint32_t)
-//   Field<&C::m, Stored, accept>(name)     ... a loaded value is taken only when accept(v)
+// The list is a private static member, so that its entries reach private members. Entry forms
+// (namespace prop; C is the class; lambdas capture nothing, they become plain functions):
+//   Field<&C::m>(name [, kind])            a member as a plain value of its type; enums as int32
+//   Field<&C::m, Stored>(name [, kind])    ... written as Stored (an int32_t member as uint32_t)
+//   Field<&C::m, Stored, accept>(name)     ... a loaded value is taken only when accept(value)
+//   Element<&C::m, i>(name [, kind])       element i of an array member, as its own type
 //   Value(name, get, set [, kind])         get(const C&) -> T, set(C&, T); a T that points to a
-//                                          Base is written as an object reference
-//   Block(name, write, read)               a byte block: write(const C&, CArchive&),
+//                                          Base is an object reference, set then takes Base*
+//   Block(name, write, read)               a byte block: write(const C&, CArchive&) (or C&),
 //                                          read(C&, CArchive&); an empty block is not read
 //   Array(name, elements, payloadOf, take [, resize])   elements(C&) -> range,
 //                                          payloadOf(element) -> payload, take(C&, archive) per
@@ -32,11 +34,13 @@
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Halcyne {
@@ -199,6 +203,18 @@ struct FieldCodec {
     }
 };
 
+template <auto Member, std::size_t Index>
+struct ElementCodec {
+    using Class = typename MemberOf<decltype(Member)>::Class;
+    using Value = std::remove_cvref_t<decltype((std::declval<Class&>().*Member)[Index])>;
+
+    static void Store(Class& self, PropertyArchive& archive, const std::string& cls, const StoredProperty<Class>& entry)
+    {
+        WriteValue<Value>(archive, cls, entry.name, (self.*Member)[Index], entry.kind);
+    }
+    static void Load(Class& self, PropertyArchive& archive) { ReadValue(archive, (self.*Member)[Index]); }
+};
+
 template <class Get, class Set>
 struct ValueCodec {
     using Class = typename CallOf<Get>::First;
@@ -222,9 +238,7 @@ struct BlockCodec {
 
     static void Store(Class& self, PropertyArchive& archive, const std::string& cls, const StoredProperty<Class>& entry)
     {
-        const Class& reading = self;
-        StoreProperty(archive, cls, entry.name,
-                      PropertyStorageArchive(MakeBlock([&reading](CArchive& ar) { Write{}(reading, ar); })));
+        StoreProperty(archive, cls, entry.name, PropertyStorageArchive(MakeBlock([&self](CArchive& ar) { Write{}(self, ar); })));
     }
     static void Load(Class& self, PropertyArchive& archive)
     {
@@ -257,6 +271,15 @@ struct CustomCodec {
 
 } // namespace property_list_detail
 
+// The entry forms of a list.
+namespace prop {
+
+// An accept test for loaded sizes and radii: a value that is no finite number is dropped.
+inline bool IsFiniteValue(float value)
+{
+    return std::isfinite(value);
+}
+
 template <auto Member, class Stored = property_list_detail::DefaultStored<
                            typename property_list_detail::MemberOf<decltype(Member)>::Value>,
           auto Accept = nullptr>
@@ -264,6 +287,16 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Field(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::FieldCodec<Member, Stored, Accept>;
+    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr};
+}
+
+template <auto Member, std::size_t Index,
+          class Stored = std::remove_cvref_t<decltype((std::declval<typename property_list_detail::MemberOf<
+                                                           decltype(Member)>::Class&>().*Member)[Index])>>
+StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
+Element(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
+{
+    using Codec = property_list_detail::ElementCodec<Member, Index>;
     return {name, kind, false, &Codec::Store, &Codec::Load, nullptr};
 }
 
@@ -306,5 +339,7 @@ StoredProperty<typename property_list_detail::CallOf<LoadF>::First> Custom(const
     using Codec = property_list_detail::CustomCodec<StoreF, LoadF>;
     return {name, Storage::ObjectKind, isArray, &Codec::Store, &Codec::Load, nullptr};
 }
+
+} // namespace prop
 
 } // namespace Halcyne

@@ -28,8 +28,8 @@ void SymmetryOp::Serialize(CArchive& ar)
 
 // 16 doubles: a shorter block cannot hold a matrix and is left alone rather than read past its end.
 const PropertyList<SymmetryOp> SymmetryOp::kProperties{NameMatch::IgnoreCase, {
-    Field<&SymmetryOp::m_name>("SymmetryOp Op Name"),
-    Block("SymmetryOp Matrix", [](const SymmetryOp& op, CArchive& ar) { ar << op.m_matrix; },
+    prop::Field<&SymmetryOp::m_name>("SymmetryOp Op Name"),
+    prop::Block("SymmetryOp Matrix", [](const SymmetryOp& op, CArchive& ar) { ar << op.m_matrix; },
           [](SymmetryOp& op, CArchive& ar) {
               Matrix4x4 matrix;
               if (ar.BytesLeft() < 16 * sizeof(double))

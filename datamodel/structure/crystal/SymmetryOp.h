@@ -13,8 +13,6 @@ namespace Halcyne {
 
 class Matrix3x3;
 class Point3d;
-template <class C>
-class PropertyList;
 
 class SymmetryOp : public Base {
     HALCYNE_DECLARE_CLASS(SymmetryOp)
