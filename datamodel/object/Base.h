@@ -15,6 +15,10 @@
 
 namespace Halcyne {
 
+// A class's declared stored properties (PropertyList.h).
+template <class C>
+class PropertyList;
+
 class Base : public CObject, public Catalog {
 public:
     static const Base* classInstance;

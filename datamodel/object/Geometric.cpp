@@ -6,7 +6,7 @@
 #include "core/LinePrimitives.h"
 #include "core/Matrix4x4.h"
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "datamodel/object/TreeWalk.h"
@@ -226,34 +226,25 @@ void Geometric::GetSetObjectProperties(PropertyArchive& archive)
     Object::GetSetObjectProperties(archive);
 }
 
+const PropertyList<Geometric3d> Geometric3d::kProperties{NameMatch::Exact, {
+    prop::Block("XYZ", [](const Geometric3d& g, CArchive& ar) { ar << g.m_position; },
+          [](Geometric3d& g, CArchive& ar) {
+              // The block's length tells its form whatever the outer archive's schema: three
+              // floats, or three doubles from writers before schema 7.
+              const uint64_t length = ar.BytesLeft();
+              if (length == 12)
+                  ar.SetObjectSchema(10);
+              else if (length == 24)
+                  ar.SetObjectSchema(6);
+              Point3d p;
+              ar >> p;
+              g.m_position = p;
+          }),
+}};
+
 void Geometric3d::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        if (archive.GetPropertyName() != "XYZ") {
-            Geometric::GetSetObjectProperties(archive);
-            return;
-        }
-        ReadBlock(archive, [this](CArchive& ar) {
-            // The block's length tells its form whatever the outer archive's schema: three
-            // floats, or three doubles from writers before schema 7.
-            const uint64_t length = ar.BytesLeft();
-            if (length == 12)
-                ar.SetObjectSchema(10);
-            else if (length == 24)
-                ar.SetObjectSchema(6);
-            Point3d p;
-            ar >> p;
-            m_position = p;
-        });
-        return;
-    }
-    Geometric::GetSetObjectProperties(archive);
-    if (method == PropertyArchive::StoreProperties)
-        StoreProperty(archive, GetClassHierarchyName(), "XYZ",
-                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_position; })));
-    else if (method == PropertyArchive::CountProperties)
-        archive.IncrementNumberOfProperties();
+    kProperties.Visit(*this, archive, [&] { Geometric::GetSetObjectProperties(archive); });
 }
 
 void Geometric3d::Serialize(CArchive& ar)

@@ -74,6 +74,8 @@ protected:
     Geometric3d(const Geometric3d& other);
 
 private:
+    static const PropertyList<Geometric3d> kProperties;
+
     Point3d m_position;
 };
 

@@ -2,7 +2,7 @@
 #include "datamodel/object/Geometric2d.h"
 
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "datamodel/object/TreeWalk.h"
@@ -72,27 +72,18 @@ void Geometric2d::CalculateExtents(Point2d& upper, Point2d& lower) const
     }
 }
 
+const PropertyList<Geometric2d> Geometric2d::kProperties{NameMatch::Exact, {
+    prop::Block("XY", [](const Geometric2d& g, CArchive& ar) { ar << g.m_position; },
+          [](Geometric2d& g, CArchive& ar) {
+              Point2d p;
+              ar >> p;
+              g.m_position = p;
+          }),
+}};
+
 void Geometric2d::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        if (archive.GetPropertyName() != "XY") {
-            Object::GetSetObjectProperties(archive);
-            return;
-        }
-        ReadBlock(archive, [this](CArchive& ar) {
-            Point2d p;
-            ar >> p;
-            m_position = p;
-        });
-        return;
-    }
-    Object::GetSetObjectProperties(archive);
-    if (method == PropertyArchive::StoreProperties)
-        StoreProperty(archive, GetClassHierarchyName(), "XY",
-                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_position; })));
-    else if (method == PropertyArchive::CountProperties)
-        archive.IncrementNumberOfProperties();
+    kProperties.Visit(*this, archive, [&] { Object::GetSetObjectProperties(archive); });
 }
 
 void Geometric2d::Serialize(CArchive& ar)

@@ -38,6 +38,8 @@ protected:
     Geometric2d(const Geometric2d& other);
 
 private:
+    static const PropertyList<Geometric2d> kProperties;
+
     Point2d m_position;
 };
 

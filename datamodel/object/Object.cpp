@@ -6,7 +6,7 @@
 #include "datamodel/object/ClassNameTable.h"
 #include "datamodel/object/Filter.h"
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "datamodel/object/TreeWalk.h"
@@ -607,75 +607,28 @@ HALCYNE_OBJECT_SEARCHES(FindAncestor, FindAmongAncestors)
 
 // Persistence
 
-namespace {
-
-const char* const objectKeys[] = {"Property", "Color", "Label", "LocalID", "UserEventMask", "DisplayStyle"};
-
-bool IsObjectKey(const std::string& name)
-{
-    for (const char* key : objectKeys) {
-        if (name == key)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
+const PropertyList<Object> Object::kProperties{NameMatch::Exact, {
+    prop::Block("Property", [](Object& o, CArchive& ar) { o.m_properties.Serialize(ar); },
+          [](Object& o, CArchive& ar) {
+              Property loaded;
+              loaded.Serialize(ar);
+              o.m_properties = std::move(loaded);
+          }),
+    prop::Block("Color", [](const Object& o, CArchive& ar) { ar << o.m_color.GetRGB(); },
+          [](Object& o, CArchive& ar) {
+              uint32_t rgba = 0;
+              ar >> rgba;
+              o.m_color = Color(rgba);
+          }),
+    prop::Field<&Object::m_label>("Label"),
+    prop::Field<&Object::m_localId, uint32_t>("LocalID"),
+    prop::Value("UserEventMask", [](const Object& o) { return o.LevelMask(); }, [](Object& o, uint8_t mask) { o.LevelMask() = mask; }),
+    prop::Field<&Object::m_displayStyle>("DisplayStyle"),
+}};
 
 void Object::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (!IsObjectKey(name)) {
-            TreeNode::GetSetObjectProperties(archive);
-            return;
-        }
-        if (name == "Property") {
-            ReadBlock(archive, [this](CArchive& ar) {
-                Property loaded;
-                loaded.Serialize(ar);
-                m_properties = std::move(loaded);
-            });
-        } else if (name == "Color") {
-            ReadBlock(archive, [this](CArchive& ar) {
-                uint32_t rgba = 0;
-                ar >> rgba;
-                m_color = Color(rgba);
-            });
-        } else if (name == "Label") {
-            archive.GetValue(m_label);
-        } else if (name == "LocalID") {
-            uint32_t id = 0;
-            if (archive.GetValue(id))
-                m_localId = static_cast<int32_t>(id);
-        } else if (name == "UserEventMask") {
-            archive.GetValue(LevelMask());
-        } else {
-            archive.GetValue(m_displayStyle);
-        }
-        return;
-    }
-    TreeNode::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreProperty(archive, cls, "Property",
-                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { m_properties.Serialize(ar); })));
-        StoreProperty(archive, cls, "Color",
-                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_color.GetRGB(); })));
-        StoreProperty(archive, cls, "Label", PropertyStorageString(m_label));
-        StoreProperty(archive, cls, "LocalID", PropertyStorageSimple<uint32_t>(static_cast<uint32_t>(m_localId)));
-        StoreProperty(archive, cls, "UserEventMask", PropertyStorageSimple<uint8_t>(LevelMask()));
-        StoreProperty(archive, cls, "DisplayStyle", PropertyStorageSimple<uint8_t>(m_displayStyle));
-        break;
-    case PropertyArchive::CountProperties:
-        for (std::size_t i = 0; i < std::size(objectKeys); ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    default:
-        break;
-    }
+    kProperties.Visit(*this, archive, [&] { TreeNode::GetSetObjectProperties(archive); });
 }
 
 void Object::Serialize(CArchive& ar)

@@ -153,6 +153,8 @@ protected:
     virtual void FastDisplay(DisplayList3D& list);
 
 private:
+    static const PropertyList<Object> kProperties;
+
     Color m_color;
     void* m_tempData = nullptr;
     std::string m_label;

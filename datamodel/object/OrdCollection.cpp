@@ -5,7 +5,7 @@
 #include "datamodel/object/Enumerator.h"
 #include "datamodel/object/Filter.h"
 #include "datamodel/object/Iterator.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/SetCollection.h"
 
 #include <memory>
@@ -68,43 +68,25 @@ void OrdCollection::DeepenShallowCopy()
     m_slots.resize(kept);
 }
 
+const PropertyList<OrdCollection> OrdCollection::kProperties{NameMatch::Exact, {
+    prop::Array("OrdCollection Array", [](const OrdCollection& c) -> const auto& { return c.m_slots; },
+          [](Object* o) { return PropertyStorageObject(o); },
+          [](OrdCollection& c, PropertyArchive& archive) {
+              // A reference to anything but an Object is not a member.
+              const int index = archive.GetArrayIndex();
+              Base* member = archive.GetObjectValue();
+              if (index >= 0 && index < c.GetSize() && member != nullptr && member->IsA(Object::classType))
+                  c.m_slots[static_cast<std::size_t>(index)] = static_cast<Object*>(member);
+          },
+          [](OrdCollection& c, PropertyArchive& archive) {
+              c.m_slots.assign(0, nullptr);
+              archive.ChangeArraySize(c.m_slots);
+          }),
+}};
+
 void OrdCollection::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string key = "OrdCollection Array";
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        if (archive.GetPropertyName() != key) {
-            Object::GetSetObjectProperties(archive);
-            return;
-        }
-        // A reference to anything but an Object is not a member.
-        const int index = archive.GetArrayIndex();
-        Base* member = archive.GetObjectValue();
-        if (index >= 0 && index < GetSize() && member != nullptr && member->IsA(Object::classType))
-            m_slots[static_cast<std::size_t>(index)] = static_cast<Object*>(member);
-        return;
-    }
-    Object::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        archive.WritePropertyName(cls, key, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_slots.size()), archive.GetArchive());
-        for (Object* o : m_slots)
-            StoreProperty(archive, cls, key, PropertyStorageObject(o));
-        break;
-    case PropertyArchive::CountProperties:
-        archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::ResizeArray:
-        if (archive.GetPropertyName() == key) {
-            m_slots.assign(0, nullptr);
-            archive.ChangeArraySize(m_slots);
-        }
-        break;
-    default:
-        break;
-    }
+    kProperties.Visit(*this, archive, [&] { Object::GetSetObjectProperties(archive); });
 }
 
 void OrdCollection::Serialize(CArchive& ar)

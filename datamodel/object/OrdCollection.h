@@ -66,6 +66,8 @@ public:
     friend bool operator!=(const OrdCollection& a, const OrdCollection& b) { return !(a == b); }
 
 private:
+    static const PropertyList<OrdCollection> kProperties;
+
     std::vector<Object*> m_slots;
 };
 

@@ -5,8 +5,8 @@
 #include "datamodel/object/Enumerator.h"
 #include "datamodel/object/Filter.h"
 #include "datamodel/object/Iterator.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/PropertyList.h"
 
 #include <iterator>
 #include <memory>
@@ -103,43 +103,33 @@ void SetCollection::DeepenShallowCopy()
 
 // Persistence
 
+const PropertyList<SetCollection> SetCollection::kProperties{NameMatch::Exact, {
+    prop::Custom(
+        "SetCollection Map",
+        [](SetCollection& c, PropertyArchive& archive, const std::string& cls, const std::string& name) {
+            archive.WritePropertyName(cls, name, true);
+            CompressionInteger::Write(static_cast<int32_t>(c.m_members.Size()), archive.GetArchive());
+            c.m_members.ForEach([&](const MemberTable::Entry& entry) {
+                StoreProperty(archive, cls, name, PropertyStorageObject(const_cast<Object*>(entry.key)));
+            });
+        },
+        [](SetCollection& c, PropertyArchive& archive) {
+            // Members enter directly; they are watched once the whole record is read.
+            Base* member = archive.GetObjectValue();
+            if (member != nullptr && member->IsA(Object::classType))
+                c.m_members.Insert(static_cast<Object*>(member), member->GetOID());
+        },
+        true),
+}};
+
 void SetCollection::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string key = "SetCollection Map";
     const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        if (archive.GetPropertyName() != key) {
-            BaseCollection::GetSetObjectProperties(archive);
-            return;
-        }
-        // Members enter directly; they are watched once the whole record is read.
-        Base* member = archive.GetObjectValue();
-        if (member != nullptr && member->IsA(Object::classType))
-            m_members.Insert(static_cast<Object*>(member), member->GetOID());
-        return;
-    }
     if (method == PropertyArchive::BeginObject && archive.IsStoring())
         DropDeletedMembers();
-    BaseCollection::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        archive.WritePropertyName(cls, key, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_members.Size()), archive.GetArchive());
-        m_members.ForEach([&](const MemberTable::Entry& entry) {
-            StoreProperty(archive, cls, key, PropertyStorageObject(const_cast<Object*>(entry.key)));
-        });
-        break;
-    case PropertyArchive::CountProperties:
-        archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::EndObject:
-        if (archive.IsLoading())
-            WatchLoadedMembers();
-        break;
-    default:
-        break;
-    }
+    kProperties.Visit(*this, archive, [&] { BaseCollection::GetSetObjectProperties(archive); });
+    if (method == PropertyArchive::EndObject && archive.IsLoading())
+        WatchLoadedMembers();
 }
 
 void SetCollection::WatchLoadedMembers()

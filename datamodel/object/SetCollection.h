@@ -85,6 +85,8 @@ protected:
     void ForEachLiveMember(Action action);
 
 private:
+    static const PropertyList<SetCollection> kProperties;
+
     static void MemberDeleted(Event& e);
     void Watch(const Object* o);
     void Unwatch(const Object* o);

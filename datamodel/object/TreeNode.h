@@ -205,6 +205,7 @@ protected:
 
 private:
     friend class PropertyArchive;
+    static const PropertyList<TreeNode> kProperties;
 
     bool IsHeldByParent() const;
     // The node as an owner, taken out of its parent (or from the caller without one); null when

@@ -2,7 +2,7 @@
 #include "datamodel/object/TreeNode.h"
 
 #include "datamodel/object/CompressionInteger.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/Object.h"
@@ -15,81 +15,36 @@
 
 namespace Halcyne {
 
-namespace {
-
-constexpr std::array<std::string_view, 8> treeNodeKeys = {"Selected", "Visible", "Clip",  "Inactive",
-                                                          "Parent",   "Children", "Hints", "Logical Id"};
-
-bool IsTreeNodeKey(const std::string& name)
-{
-    return std::find(treeNodeKeys.begin(), treeNodeKeys.end(), name) != treeNodeKeys.end();
-}
-
-} // namespace
+const PropertyList<TreeNode> TreeNode::kProperties{NameMatch::Exact, {
+    prop::Field<&TreeNode::m_selected>("Selected"),
+    prop::Field<&TreeNode::m_visible>("Visible"),
+    prop::Field<&TreeNode::m_clipped>("Clip"),
+    prop::Field<&TreeNode::m_deactivation>("Inactive"),
+    // A reference to anything but a tree node is no parent.
+    prop::Custom("Parent",
+           [](TreeNode& node, PropertyArchive& archive, const std::string& cls, const std::string& name) {
+               StoreProperty(archive, cls, name, PropertyStorageObject(node.m_parent));
+           },
+           [](TreeNode& node, PropertyArchive& archive) {
+               node.LoadParentLink(archive, dynamic_cast<TreeNode*>(archive.GetObjectValue()));
+           }),
+    prop::Array("Children", [](const TreeNode& node) -> const auto& { return node.m_children; },
+          [](const std::unique_ptr<TreeNode>& child) { return PropertyStorageObject(child.get()); },
+          [](TreeNode& node, PropertyArchive& archive) {
+              node.LoadChild(archive, archive.GetArrayIndex(), dynamic_cast<TreeNode*>(archive.GetObjectValue()));
+          },
+          [](TreeNode& node, PropertyArchive& archive) { node.LoadChildrenSize(archive, archive.GetArraySize()); }),
+    prop::Field<&TreeNode::m_hints>("Hints"),
+    prop::Field<&TreeNode::m_lid, uint32_t>("Logical Id", Storage::ULongKind),
+}};
 
 void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (!IsTreeNodeKey(name)) {
-            Base::GetSetObjectProperties(archive);
-            return;
-        }
-        if (name == "Selected") {
-            archive.GetValue(m_selected);
-        } else if (name == "Visible") {
-            archive.GetValue(m_visible);
-        } else if (name == "Clip") {
-            archive.GetValue(m_clipped);
-        } else if (name == "Inactive") {
-            archive.GetValue(m_deactivation);
-        } else if (name == "Parent") {
-            // A reference to anything but a tree node is no parent.
-            LoadParentLink(archive, dynamic_cast<TreeNode*>(archive.GetObjectValue()));
-        } else if (name == "Children") {
-            LoadChild(archive, archive.GetArrayIndex(), dynamic_cast<TreeNode*>(archive.GetObjectValue()));
-        } else if (name == "Hints") {
-            archive.GetValue(m_hints);
-        } else {
-            uint32_t lid = 0;
-            if (archive.GetValue(lid))
-                m_lid = lid;
-        }
-        return;
-    }
-    Base::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreProperty(archive, cls, "Selected", PropertyStorageSimple<bool>(m_selected));
-        StoreProperty(archive, cls, "Visible", PropertyStorageSimple<bool>(m_visible));
-        StoreProperty(archive, cls, "Clip", PropertyStorageSimple<bool>(m_clipped));
-        StoreProperty(archive, cls, "Inactive", PropertyStorageSimple<int32_t>(m_deactivation));
-        StoreProperty(archive, cls, "Parent", PropertyStorageObject(m_parent));
-        archive.WritePropertyName(cls, "Children", true);
-        CompressionInteger::Write(static_cast<int32_t>(m_children.size()), archive.GetArchive());
-        for (const auto& child : m_children)
-            StoreProperty(archive, cls, "Children", PropertyStorageObject(child.get()));
-        StoreProperty(archive, cls, "Hints", PropertyStorageSimple<uint8_t>(m_hints));
-        StoreProperty(archive, cls, "Logical Id", PropertyStorageSimple<uint32_t>(m_lid, Storage::ULongKind));
-        break;
-    case PropertyArchive::CountProperties:
-        for (std::size_t i = 0; i < treeNodeKeys.size(); ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::ResizeArray:
-        if (archive.GetPropertyName() == "Children")
-            LoadChildrenSize(archive, archive.GetArraySize());
-        break;
-    case PropertyArchive::EndObject:
-        // Records the node's logical identifier with the root (kept unless another node holds
-        // it); after storing it finds it recorded already.
+    kProperties.Visit(*this, archive, [&] { Base::GetSetObjectProperties(archive); });
+    // Records the node's logical identifier with the root (kept unless another node holds it);
+    // after storing it finds it recorded already.
+    if (archive.GetMethodType() == PropertyArchive::EndObject)
         GetRoot()->NodeInserted(this, false);
-        break;
-    default:
-        break;
-    }
 }
 
 namespace {

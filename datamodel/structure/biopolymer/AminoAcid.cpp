@@ -5,7 +5,8 @@
 #include "core/DisplayList3D.h"
 #include "datamodel/object/Filters.h"
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
@@ -19,8 +20,6 @@ namespace Halcyne {
 HALCYNE_IMPLEMENT_CLASS(AminoAcid, Residue)
 
 namespace {
-
-const char* const aminoAcidKeys[] = {"AminoAcid Secondary Structure", "AminoAcid Color Scheme"};
 
 // Texts of the property "Secondary", by environment.
 const char* const secondaryTexts[] = {"Coil", "Helix", "Sheet", "Turn"};
@@ -153,26 +152,22 @@ void AminoAcid::SetColorScheme(const std::string& name)
 
 // Properties as text
 
-std::string AminoAcid::GetPropertyAsString(const std::string& name) const
+namespace {
+
+std::string SecondaryText(const AminoAcid& residue)
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "Secondary"))
-        return IsAminoAcidEnvironment(m_environment) ? secondaryTexts[m_environment] : std::string();
-    return Residue::GetPropertyAsString(name);
+    const Protein::SecondaryStructure e = residue.GetEnvironment();
+    return IsAminoAcidEnvironment(e) ? secondaryTexts[e] : std::string();
 }
 
-bool AminoAcid::SetPropertyFromString(const std::string& name, const std::string& value)
+// A named environment also marks the chain as having secondary structure.
+bool SetSecondary(AminoAcid& residue, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (!PropertyNameIs(name, "Secondary"))
-        return Residue::SetPropertyFromString(name, value);
-    for (const SecondaryStructure e : {Coil, Sheet, Helix, Turn}) {
+    for (const Protein::SecondaryStructure e : {Protein::Coil, Protein::Sheet, Protein::Helix, Protein::Turn}) {
         if (!EqualsNoCase(value, secondaryTexts[e]))
             continue;
-        SetEnvironment(e);
-        AncestorIterator chains(this, AminoAcidChain::classType);
+        residue.SetEnvironment(e);
+        AncestorIterator chains(&residue, AminoAcidChain::classType);
         if (auto* chain = static_cast<AminoAcidChain*>(chains.GetNext()))
             chain->SetHasSecondaryStructure(true);
         return true;
@@ -180,22 +175,38 @@ bool AminoAcid::SetPropertyFromString(const std::string& name, const std::string
     return false;
 }
 
-ObjectProperty AminoAcid::GetPropertyAsObjectProperty(const std::string& name) const
+ObjectProperty DescribeSecondary(const AminoAcid& residue)
 {
-    if (name.empty())
-        return ObjectProperty();
-    if (!PropertyNameIs(name, "Secondary"))
-        return Residue::GetPropertyAsObjectProperty(name);
-    ObjectProperty property("Secondary", GetPropertyAsString("Secondary"), 3, ObjectProperty::Choice);
+    ObjectProperty property("Secondary", SecondaryText(residue), 3, ObjectProperty::Choice);
     property.SetAllValues({"Coil", "Sheet", "Helix", "Turn"});
     return property;
+}
+
+const ShownPropertyList<AminoAcid> kAminoAcidShown{
+    {"Secondary", SecondaryText, SetSecondary, 3, DescribeSecondary},
+};
+
+} // namespace
+
+std::string AminoAcid::GetPropertyAsString(const std::string& name) const
+{
+    return kAminoAcidShown.Text(*this, name, [&] { return Residue::GetPropertyAsString(name); });
+}
+
+bool AminoAcid::SetPropertyFromString(const std::string& name, const std::string& value)
+{
+    return kAminoAcidShown.Set(*this, name, value, [&] { return Residue::SetPropertyFromString(name, value); });
+}
+
+ObjectProperty AminoAcid::GetPropertyAsObjectProperty(const std::string& name) const
+{
+    return kAminoAcidShown.Describe(*this, name, [&] { return Residue::GetPropertyAsObjectProperty(name); });
 }
 
 int AminoAcid::GetProperties(ObjectPropertyArray& properties) const
 {
     Residue::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("Secondary"));
-    return static_cast<int>(properties.size());
+    return kAminoAcidShown.List(*this, properties);
 }
 
 // Geometry and drawing
@@ -233,33 +244,15 @@ void AminoAcid::DisplayExtents(DisplayList3D& list)
 
 // Persistence
 
+// An environment outside the four is damage: the residue stays as it is.
+const PropertyList<AminoAcid> AminoAcid::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&AminoAcid::m_environment, int32_t, IsAminoAcidEnvironment>("AminoAcid Secondary Structure"),
+    prop::Field<&AminoAcid::m_colorScheme>("AminoAcid Color Scheme"),
+}};
+
 void AminoAcid::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, aminoAcidKeys[0])) {
-            int32_t value = 0;
-            // A value outside the four environments is damage: the residue stays as it is.
-            if (archive.GetValue(value) && IsAminoAcidEnvironment(value))
-                m_environment = static_cast<SecondaryStructure>(value);
-        } else if (EqualsNoCase(name, aminoAcidKeys[1])) {
-            archive.GetValue(m_colorScheme);
-        } else {
-            Residue::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Residue::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    if (method == PropertyArchive::StoreProperties) {
-        StoreProperty(archive, cls, aminoAcidKeys[0],
-                      PropertyStorageSimple<int32_t>(m_environment));
-        StoreProperty(archive, cls, aminoAcidKeys[1], PropertyStorageString(m_colorScheme));
-    } else if (method == PropertyArchive::CountProperties) {
-        for (std::size_t i = 0; i < std::size(aminoAcidKeys); ++i)
-            archive.IncrementNumberOfProperties();
-    }
+    kProperties.Visit(*this, archive, [&] { Residue::GetSetObjectProperties(archive); });
 }
 
 void AminoAcid::Serialize(CArchive& ar)

@@ -63,6 +63,8 @@ protected:
     AminoAcid(const AminoAcid& other);
 
 private:
+    static const PropertyList<AminoAcid> kProperties;
+
     Atom3d* FindAtom(const char* name) const;
 
     SecondaryStructure m_environment = Coil;

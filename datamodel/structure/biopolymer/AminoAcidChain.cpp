@@ -5,8 +5,8 @@
 #include "core/DisplayList3D.h"
 #include "core/Spline.h"
 #include "datamodel/object/CollectionIterator.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/SetCollection.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
@@ -26,9 +26,6 @@ namespace Halcyne {
 HALCYNE_IMPLEMENT_CLASS(AminoAcidChain, Chain)
 
 namespace {
-
-const char* const aminoAcidChainKeys[] = {"AminoAcid Has Secondary Structure", "AminoAcid Display Size",
-                                          "AminoAcid Color Scheme", "AminoAcidChain Disulfide Display"};
 
 // Texts of the chain's property "Style", by style.
 const char* const chainStyleTexts[] = {"None",        "RibbonLine", "RibbonFlat", "RibbonTube",
@@ -702,38 +699,17 @@ void AminoAcidChain::DisplaySchematic(DisplayList3D& list)
 
 // Persistence
 
+// A display size that is no finite number would spoil every drawing: the current one stays.
+const PropertyList<AminoAcidChain> AminoAcidChain::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&AminoAcidChain::m_hasSecondaryStructure>("AminoAcid Has Secondary Structure"),
+    prop::Field<&AminoAcidChain::m_displaySize, float, prop::IsFiniteValue>("AminoAcid Display Size"),
+    prop::Field<&AminoAcidChain::m_colorScheme>("AminoAcid Color Scheme"),
+    prop::Field<&AminoAcidChain::m_disulfideDisplay>("AminoAcidChain Disulfide Display"),
+}};
+
 void AminoAcidChain::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, aminoAcidChainKeys[0])) {
-            archive.GetValue(m_hasSecondaryStructure);
-        } else if (EqualsNoCase(name, aminoAcidChainKeys[1])) {
-            float size = 0;
-            // A size that is no finite number would spoil every drawing: keep the current one.
-            if (archive.GetValue(size) && std::isfinite(size))
-                m_displaySize = size;
-        } else if (EqualsNoCase(name, aminoAcidChainKeys[2])) {
-            archive.GetValue(m_colorScheme);
-        } else if (EqualsNoCase(name, aminoAcidChainKeys[3])) {
-            archive.GetValue(m_disulfideDisplay);
-        } else {
-            Chain::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Chain::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    if (method == PropertyArchive::StoreProperties) {
-        StoreProperty(archive, cls, aminoAcidChainKeys[0], PropertyStorageSimple<bool>(m_hasSecondaryStructure));
-        StoreProperty(archive, cls, aminoAcidChainKeys[1], PropertyStorageSimple<float>(m_displaySize));
-        StoreProperty(archive, cls, aminoAcidChainKeys[2], PropertyStorageString(m_colorScheme));
-        StoreProperty(archive, cls, aminoAcidChainKeys[3], PropertyStorageSimple<bool>(m_disulfideDisplay));
-    } else if (method == PropertyArchive::CountProperties) {
-        for (std::size_t i = 0; i < std::size(aminoAcidChainKeys); ++i)
-            archive.IncrementNumberOfProperties();
-    }
+    kProperties.Visit(*this, archive, [&] { Chain::GetSetObjectProperties(archive); });
 }
 
 void AminoAcidChain::Serialize(CArchive& ar)

@@ -127,6 +127,8 @@ protected:
     void DisplayAminoAcidsQuickly(DisplayList3D& list);
 
 private:
+    static const PropertyList<AminoAcidChain> kProperties;
+
     void PostProcess(bool storing, unsigned schema);
 
     static void AminoAcidDisplayEventCallback(Event& event);

@@ -1,7 +1,7 @@
 // NucleicAcid: named access to the atoms of a nucleotide.
 #include "datamodel/structure/biopolymer/NucleicAcid.h"
 
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "platform/Archive.h"
@@ -31,25 +31,14 @@ void NucleicAcid::Serialize(CArchive& ar)
     }
 }
 
+// The colours are stored with the objects; the scheme is not applied again.
+const PropertyList<NucleicAcid> NucleicAcid::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&NucleicAcid::m_colorScheme>("NucleicAcid Color Scheme"),
+}};
+
 void NucleicAcid::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string schemeKey = "NucleicAcid Color Scheme";
-    const auto method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        if (!PropertyNameIs(archive.GetPropertyName(), schemeKey)) {
-            Residue::GetSetObjectProperties(archive);
-            return;
-        }
-        // The colours are stored with the objects; the scheme is not applied again.
-        if (const auto* text = archive.GetPropertyAs<PropertyStorageString>())
-            m_colorScheme = text->GetData();
-        return;
-    }
-    Residue::GetSetObjectProperties(archive);
-    if (method == PropertyArchive::StoreProperties)
-        StoreProperty(archive, GetClassHierarchyName(), schemeKey, PropertyStorageString(m_colorScheme));
-    else if (method == PropertyArchive::CountProperties)
-        archive.IncrementNumberOfProperties();
+    kProperties.Visit(*this, archive, [&] { Residue::GetSetObjectProperties(archive); });
 }
 
 int NucleicAcid::GetColorSchemes(std::vector<std::string>& schemes) const { return GetParentColorSchemes(schemes); }

@@ -60,6 +60,8 @@ protected:
     NucleicAcid(const NucleicAcid& other);
 
 private:
+    static const PropertyList<NucleicAcid> kProperties;
+
     NucleicAcid& operator=(const NucleicAcid&) { return *this; }
 
     // The first direct child atom with the label, exactly.

@@ -6,7 +6,7 @@
 #include "core/DisplayList3D.h"
 #include "core/LinePrimitives.h"
 #include "core/SolidPrimitives.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/biopolymer/ChainGeometry.h"
@@ -86,35 +86,16 @@ void NucleicAcidChain::Serialize(CArchive& ar)
     }
 }
 
+// The nucleotides' colours are stored with them; the scheme is not applied again. The radius
+// is taken as stored, zero included, unless it is no number.
+const PropertyList<NucleicAcidChain> NucleicAcidChain::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&NucleicAcidChain::m_colorScheme>("NucleicAcid Color Scheme"),
+    prop::Field<&NucleicAcidChain::m_tubeRadius, float, prop::IsFiniteValue>("NA Tube Radius"),
+}};
+
 void NucleicAcidChain::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string schemeKey = "NucleicAcid Color Scheme";
-    static const std::string radiusKey = "NA Tube Radius";
-    const auto method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (PropertyNameIs(name, schemeKey)) {
-            // The nucleotides' colours are stored with them; the scheme is not applied again.
-            if (const auto* text = archive.GetPropertyAs<PropertyStorageString>())
-                m_colorScheme = text->GetData();
-        } else if (PropertyNameIs(name, radiusKey)) {
-            // Taken as stored, zero included; a radius that is no number is dropped.
-            if (const auto* radius = archive.GetPropertyAs<PropertyStorageSimple<float>>())
-                if (std::isfinite(radius->GetData()))
-                    m_tubeRadius = radius->GetData();
-        } else {
-            Chain::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Chain::GetSetObjectProperties(archive);
-    if (method == PropertyArchive::StoreProperties) {
-        StoreProperty(archive, GetClassHierarchyName(), schemeKey, PropertyStorageString(m_colorScheme));
-        StoreProperty(archive, GetClassHierarchyName(), radiusKey, PropertyStorageSimple<float>(m_tubeRadius));
-    } else if (method == PropertyArchive::CountProperties) {
-        archive.IncrementNumberOfProperties();
-        archive.IncrementNumberOfProperties();
-    }
+    kProperties.Visit(*this, archive, [&] { Chain::GetSetObjectProperties(archive); });
 }
 
 std::string NucleicAcidChain::GetColorScheme() const { return m_colorScheme; }

@@ -63,6 +63,8 @@ protected:
     void DisplayDNAArrows(DisplayList3D& list, RepresentationType representation);
 
 private:
+    static const PropertyList<NucleicAcidChain> kProperties;
+
     NucleicAcidChain& operator=(const NucleicAcidChain&) { return *this; }
 
     void DisplayStyle(DisplayList3D& list, RepresentationType representation);

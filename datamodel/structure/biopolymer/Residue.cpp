@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/biopolymer/ResidueBondTemplates.h"
 #include "datamodel/structure/biopolymer/ResiduePool.h"
@@ -20,38 +21,27 @@ namespace {
 
 const char* const kInsertionCodeKey = "_IC";
 
-enum class ResidueField { Type, Symbol, SymbolAndID, Abbreviation, Hydrophobicity, RibbonSize, None };
-
-struct ResidueFieldName {
-    ResidueField field;
-    const char* name;
-};
-
 // The shown properties, in the order they are listed.
-constexpr ResidueFieldName kResidueFields[] = {
-    {ResidueField::Type, "Type"},
-    {ResidueField::Symbol, "1-Letter"},
-    {ResidueField::SymbolAndID, "1-Letter & ID#"},
-    {ResidueField::Abbreviation, "3-Letter"},
-    {ResidueField::Hydrophobicity, "Hydrophobicity"},
-    {ResidueField::RibbonSize, "Ribbon Size"},
+const ShownPropertyList<Residue> kResidueShown{
+    {"Type", [](const Residue& r) { return r.GetLongName(); }},
+    {"1-Letter", [](const Residue& r) { return r.GetSymbol(); }},
+    // Formats the symbol directly: a residue without a record shows its ID alone.
+    {"1-Letter & ID#", [](const Residue& r) { return FormatText("%s%d", r.GetSymbol().c_str(), r.GetID()); }},
+    {"3-Letter", [](const Residue& r) { return r.GetAbbreviation(); }},
+    {"Hydrophobicity", [](const Residue& r) { return FormatText("%.3f", r.GetHydrophobicity()); }, nullptr, 1,
+     [](const Residue& r) { return ObjectProperty("Hydrophobicity", r.GetHydrophobicity(), 1, ObjectProperty::Text); }},
+    {"Ribbon Size", [](const Residue& r) { return FormatText("%.2f", r.GetRibbonSize()); },
+     [](Residue& r, const std::string& value) {
+         // One number from the start, blanks before it skipped and the rest ignored. Infinity
+         // and not-a-number are no sizes.
+         double size = 0;
+         if (ParseDouble(value, size) == 0 || !std::isfinite(static_cast<float>(size)))
+             return false;
+         r.SetRibbonSize(static_cast<float>(size));
+         return true;
+     },
+     3, [](const Residue& r) { return ObjectProperty("Ribbon Size", r.GetRibbonSize(), 3, ObjectProperty::Text); }},
 };
-
-ResidueField ResidueFieldOf(const std::string& name)
-{
-    for (const auto& entry : kResidueFields)
-        if (PropertyNameIs(name, entry.name))
-            return entry.field;
-    return ResidueField::None;
-}
-
-const char* ResidueFieldName(ResidueField field)
-{
-    for (const auto& entry : kResidueFields)
-        if (entry.field == field)
-            return entry.name;
-    return "";
-}
 
 }  // namespace
 
@@ -78,34 +68,16 @@ void Residue::Serialize(CArchive& ar)
     }
 }
 
+// A ribbon size that is no number is dropped; the residue keeps its size.
+const PropertyList<Residue> Residue::kProperties{NameMatch::IgnoreCase, {
+    prop::Value("Residue Type", [](const Residue& r) { return static_cast<int32_t>(r.GetType()); },
+          [](Residue& r, int32_t type) { r.SetType(static_cast<ResidueStuff::ResidueType>(type)); }),
+    prop::Field<&Residue::m_ribbonSize, float, prop::IsFiniteValue>("Ribbon Size"),
+}};
+
 void Residue::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string typeKey = "Residue Type";
-    static const std::string ribbonKey = "Ribbon Size";
-    const auto method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (PropertyNameIs(name, typeKey)) {
-            if (const auto* type = archive.GetPropertyAs<PropertyStorageSimple<int32_t>>())
-                SetType(static_cast<ResidueStuff::ResidueType>(type->GetData()));
-        } else if (PropertyNameIs(name, ribbonKey)) {
-            // A size that is no number is dropped; the residue keeps its size.
-            if (const auto* size = archive.GetPropertyAs<PropertyStorageSimple<float>>())
-                if (std::isfinite(size->GetData()))
-                    m_ribbonSize = size->GetData();
-        } else {
-            SubUnit::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    SubUnit::GetSetObjectProperties(archive);
-    if (method == PropertyArchive::StoreProperties) {
-        StoreProperty(archive, GetClassHierarchyName(), typeKey, PropertyStorageSimple<int32_t>(GetType()));
-        StoreProperty(archive, GetClassHierarchyName(), ribbonKey, PropertyStorageSimple<float>(m_ribbonSize));
-    } else if (method == PropertyArchive::CountProperties) {
-        archive.IncrementNumberOfProperties();
-        archive.IncrementNumberOfProperties();
-    }
+    kProperties.Visit(*this, archive, [&] { SubUnit::GetSetObjectProperties(archive); });
 }
 
 void Residue::SetType(const std::string& pdbName)
@@ -177,68 +149,23 @@ void Residue::SetDefaultColor() { SetColor(GetResidueColor()); }
 
 ObjectProperty Residue::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    const ResidueField field = ResidueFieldOf(name);
-    const char* shown = ResidueFieldName(field);
-    switch (field) {
-    case ResidueField::Type:
-    case ResidueField::Symbol:
-    case ResidueField::SymbolAndID:
-    case ResidueField::Abbreviation:
-        return ObjectProperty(shown, GetPropertyAsString(shown), 1, ObjectProperty::Text);
-    case ResidueField::Hydrophobicity:
-        return ObjectProperty(shown, GetHydrophobicity(), 1, ObjectProperty::Text);
-    case ResidueField::RibbonSize:
-        return ObjectProperty(shown, GetRibbonSize(), 3, ObjectProperty::Text);
-    case ResidueField::None:
-        break;
-    }
-    return SubUnit::GetPropertyAsObjectProperty(name);
+    return kResidueShown.Describe(*this, name, [&] { return SubUnit::GetPropertyAsObjectProperty(name); });
 }
 
 int Residue::GetProperties(ObjectPropertyArray& properties) const
 {
     SubUnit::GetProperties(properties);
-    for (const auto& entry : kResidueFields)
-        properties.push_back(GetPropertyAsObjectProperty(entry.name));
-    return static_cast<int>(properties.size());
+    return kResidueShown.List(*this, properties);
 }
 
 std::string Residue::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    switch (ResidueFieldOf(name)) {
-    case ResidueField::Type: return GetLongName();
-    case ResidueField::Symbol: return GetSymbol();
-    // Formats the symbol directly: a residue without a record shows its ID alone.
-    case ResidueField::SymbolAndID: return FormatText("%s%d", GetSymbol().c_str(), GetID());
-    case ResidueField::Abbreviation: return GetAbbreviation();
-    case ResidueField::Hydrophobicity: return FormatText("%.3f", GetHydrophobicity());
-    case ResidueField::RibbonSize: return FormatText("%.2f", GetRibbonSize());
-    case ResidueField::None: break;
-    }
-    return SubUnit::GetPropertyAsString(name);
+    return kResidueShown.Text(*this, name, [&] { return SubUnit::GetPropertyAsString(name); });
 }
 
 bool Residue::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    switch (ResidueFieldOf(name)) {
-    case ResidueField::RibbonSize: {
-        // One number from the start, blanks before it skipped and the rest ignored. Infinity
-        // and not-a-number are no sizes.
-        double size = 0;
-        if (ParseDouble(value, size) == 0 || !std::isfinite(static_cast<float>(size)))
-            return false;
-        SetRibbonSize(static_cast<float>(size));
-        return true;
-    }
-    case ResidueField::None: return SubUnit::SetPropertyFromString(name, value);
-    default: return false;
-    }
+    return kResidueShown.Set(*this, name, value, [&] { return SubUnit::SetPropertyFromString(name, value); });
 }
 
 }  // namespace Halcyne

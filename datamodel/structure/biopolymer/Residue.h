@@ -61,6 +61,8 @@ protected:
     Residue(const Residue& other);
 
 private:
+    static const PropertyList<Residue> kProperties;
+
     Residue& operator=(const Residue&) { return *this; }
 
     const ResidueData* m_template = nullptr;  // owned by the residue pool

@@ -2,7 +2,7 @@
 // positions, the atom lists of the crystal build and the bookkeeping of image atoms.
 #include "datamodel/structure/crystal/Cell.h"
 
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/ReplicateAtom.h"
@@ -453,10 +453,6 @@ namespace Halcyne {
 
 namespace {
 
-const char* const kCellKeys[] = {"Special Tol",        "Cell Offset",       "Cell Stick Radius",
-                                 "Cell Replicate Hint", "Cell AuxDisplay",   "Cell Network Hint",
-                                 "Cell Orientation",    "Cell Periodicity",  "Cell Symmetry"};
-
 // The space group is stored as an object of its own, through its class's stored forms.
 template <typename S>
 Base* AsStoredObject(S* symmetry)
@@ -493,89 +489,52 @@ void SerializeSymmetry(S& symmetry, CArchive& ar)
 
 } // namespace
 
+const PropertyList<Cell> Cell::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&Cell::m_specialPositionTol>("Special Tol"),
+    prop::Block("Cell Offset",
+          [](const Cell& c, CArchive& ar) {
+              Point3d offset = c.m_offset;
+              offset.Serialize(ar);
+          },
+          [](Cell& c, CArchive& ar) {
+              Point3d offset;
+              offset.Serialize(ar);
+              c.m_offset = offset;
+          }),
+    prop::Field<&Cell::m_stickRadius>("Cell Stick Radius"),
+    prop::Field<&Cell::m_replicateHint>("Cell Replicate Hint"),
+    prop::Field<&Cell::m_auxDisplay>("Cell AuxDisplay", Storage::LongKind),
+    prop::Field<&Cell::m_networkHint>("Cell Network Hint", Storage::LongKind),
+    prop::Field<&Cell::m_orientation>("Cell Orientation"),
+    prop::Field<&Cell::m_periodicity>("Cell Periodicity"),
+    prop::Custom(
+        "Cell Symmetry",
+        [](Cell& c, PropertyArchive& archive, const std::string& cls, const std::string& name) {
+            StoreProperty(archive, cls, name, PropertyStorageObject(AsStoredObject(c.m_symmetry.get())));
+        },
+        [](Cell& c, PropertyArchive& archive) {
+            if (auto owned = ClaimStoredSymmetry(archive))
+                c.m_symmetry = std::move(owned);
+        }),
+}};
+
 void Cell::GetSetObjectProperties(PropertyArchive& archive)
 {
     const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const int key = IndexNoCase(archive.GetPropertyName(), kCellKeys);
-        switch (key) {
-        case 0:
-            archive.GetValue(m_specialPositionTol);
-            break;
-        case 1:
-            ReadBlock(archive, [this](CArchive& ar) {
-                Point3d offset;
-                offset.Serialize(ar);
-                m_offset = offset;
-            });
-            break;
-        case 2:
-            archive.GetValue(m_stickRadius);
-            break;
-        case 3:
-            archive.GetValue(m_replicateHint);
-            break;
-        case 4:
-            archive.GetValue(m_auxDisplay);
-            break;
-        case 5:
-            archive.GetValue(m_networkHint);
-            break;
-        case 6:
-            archive.GetValue(m_orientation);
-            break;
-        case 7:
-            archive.GetValue(m_periodicity);
-            break;
-        case 8:
-            if (auto owned = ClaimStoredSymmetry(archive))
-                m_symmetry = std::move(owned);
-            break;
-        default:
-            Object::GetSetObjectProperties(archive);
-            break;
-        }
+    kProperties.Visit(*this, archive, [&] { Object::GetSetObjectProperties(archive); });
+    if (!archive.IsLoading())
         return;
-    }
-    Object::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreProperty(archive, cls, kCellKeys[0], PropertyStorageSimple<double>(m_specialPositionTol));
-        StoreProperty(archive, cls, kCellKeys[1], PropertyStorageArchive(MakeBlock([this](CArchive& ar) {
-                          Point3d offset = m_offset;
-                          offset.Serialize(ar);
-                      })));
-        StoreProperty(archive, cls, kCellKeys[2], PropertyStorageSimple<float>(m_stickRadius));
-        StoreProperty(archive, cls, kCellKeys[3], PropertyStorageSimple<uint32_t>(m_replicateHint));
-        StoreProperty(archive, cls, kCellKeys[4], PropertyStorageSimple<int32_t>(m_auxDisplay, Storage::LongKind));
-        StoreProperty(archive, cls, kCellKeys[5], PropertyStorageSimple<int32_t>(m_networkHint, Storage::LongKind));
-        StoreProperty(archive, cls, kCellKeys[6], PropertyStorageSimple<int32_t>(m_orientation));
-        StoreProperty(archive, cls, kCellKeys[7], PropertyStorageSimple<int32_t>(m_periodicity));
-        StoreProperty(archive, cls, kCellKeys[8], PropertyStorageObject(AsStoredObject(m_symmetry.get())));
-        break;
-    case PropertyArchive::CountProperties:
-        for (std::size_t i = 0; i < std::size(kCellKeys); ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::BeginObject:
+    if (method == PropertyArchive::BeginObject) {
         // The stored symmetry replaces the constructor's one.
-        if (archive.IsLoading())
-            m_symmetry.reset();
-        break;
-    case PropertyArchive::EndObject:
-        if (archive.IsLoading()) {
-            // A document without a symmetry gives the cell P1, so that a cell always has one.
-            if (m_symmetry == nullptr) {
-                auto symmetry = std::make_unique<Symmetry>();
-                symmetry->LoadSpaceGroup(1, "", 0);
-                m_symmetry = std::move(symmetry);
-            }
-            m_symmetry->SetCell(this);
+        m_symmetry.reset();
+    } else if (method == PropertyArchive::EndObject) {
+        // A document without a symmetry gives the cell P1, so that a cell always has one.
+        if (m_symmetry == nullptr) {
+            auto symmetry = std::make_unique<Symmetry>();
+            symmetry->LoadSpaceGroup(1, "", 0);
+            m_symmetry = std::move(symmetry);
         }
-        break;
-    default:
-        break;
+        m_symmetry->SetCell(this);
     }
 }
 

@@ -160,6 +160,8 @@ protected:
     void SetMatricesFromColumns(Matrix3x3 columns);
 
 private:
+    static const PropertyList<Cell> kProperties;
+
     Point3d Fractional(const Point3d& point, bool isFractional) const
     {
         return isFractional ? point : point * m_cartToFrac;

@@ -1,7 +1,7 @@
 // Cell2d: the surface cell's geometry and its matrices.
 #include "datamodel/structure/crystal/Cell2d.h"
 
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/crystal/CellUtil.h"
 #include "platform/Archive.h"
@@ -157,45 +157,18 @@ void Cell2d::ValidateLoadedGeometry()
 
 namespace Halcyne {
 
-namespace {
-
-const char* const kCell2dKeys[] = {"Cell2D Length 0", "Cell2D Length 1", "Cell2D Theta"};
-
-} // namespace
+const PropertyList<Cell2d> Cell2d::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&Cell2d::m_u>("Cell2D Length 0"),
+    prop::Field<&Cell2d::m_v>("Cell2D Length 1"),
+    prop::Field<&Cell2d::m_theta>("Cell2D Theta"),
+}};
 
 void Cell2d::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    double* fields[3] = {&m_u, &m_v, &m_theta};
-    if (method == PropertyArchive::LoadProperty) {
-        for (int i = 0; i < 3; ++i) {
-            if (EqualsNoCase(archive.GetPropertyName(), kCell2dKeys[i])) {
-                archive.GetValue(*fields[i]);
-                return;
-            }
-        }
-        Cell::GetSetObjectProperties(archive);
-        return;
-    }
-    Cell::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        for (int i = 0; i < 3; ++i)
-            StoreProperty(archive, cls, kCell2dKeys[i], PropertyStorageSimple<double>(*fields[i]));
-        break;
-    case PropertyArchive::CountProperties:
-        for (int i = 0; i < 3; ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::EndObject:
-        if (archive.IsLoading()) {
-            ValidateLoadedGeometry();
-            MakeTransforms();
-        }
-        break;
-    default:
-        break;
+    kProperties.Visit(*this, archive, [&] { Cell::GetSetObjectProperties(archive); });
+    if (archive.GetMethodType() == PropertyArchive::EndObject && archive.IsLoading()) {
+        ValidateLoadedGeometry();
+        MakeTransforms();
     }
 }
 

@@ -46,6 +46,8 @@ protected:
     Cell2d(const Cell2d& other);
 
 private:
+    static const PropertyList<Cell2d> kProperties;
+
     void MakeTransforms();
     // One length of SetU or SetV.
     bool SetOneLength(double& slot, double value);

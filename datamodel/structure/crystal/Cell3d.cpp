@@ -3,7 +3,8 @@
 #include "datamodel/structure/crystal/Cell3d.h"
 
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/CrystalImageIndex.h"
@@ -358,110 +359,78 @@ bool Cell3d::IsSpecialPositionPossible() const
 
 namespace {
 
-const char* const kCellPropertyNames[7] = {"Length A",    "Length B",   "Length C",   "Angle Alpha",
-                                           "Angle Beta", "Angle Gamma", "Space Group"};
+std::string CellLengthText(double length)
+{
+    return FormatText("%.4f", length);
+}
+
+std::string CellAngleText(double angle)
+{
+    return FormatText("%.2f", angle);
+}
+
+// The cell's parameters are shown read-only.
+const ShownPropertyList<Cell3d> kCell3dShown{
+    {"Length A", [](const Cell3d& c) { return CellLengthText(c.GetA()); }},
+    {"Length B", [](const Cell3d& c) { return CellLengthText(c.GetB()); }},
+    {"Length C", [](const Cell3d& c) { return CellLengthText(c.GetC()); }},
+    {"Angle Alpha", [](const Cell3d& c) { return CellAngleText(c.GetAlpha()); }},
+    {"Angle Beta", [](const Cell3d& c) { return CellAngleText(c.GetBeta()); }},
+    {"Angle Gamma", [](const Cell3d& c) { return CellAngleText(c.GetGamma()); }},
+    {"Space Group",
+     [](const Cell3d& c) {
+         const Symmetry* symmetry = c.GetSymmetry();
+         if (symmetry == nullptr)
+             return std::string();
+         return FormatText("%d   (%s %s)", symmetry->GetTableNumber(), symmetry->GetName().c_str(),
+                           symmetry->QualifierString(true).c_str());
+     }},
+};
 
 } // namespace
 
 std::string Cell3d::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return std::string();
-    const int index = IndexNoCase(name, kCellPropertyNames);
-    if (index < 0)
-        return Cell::GetPropertyAsString(name);
-    if (index < 3)
-        return FormatText("%.4f", m_length[index]);
-    if (index < 6)
-        return FormatText("%.2f", m_angle[index - 3]);
-    const Symmetry* symmetry = GetSymmetry();
-    if (symmetry == nullptr)
-        return std::string();
-    return FormatText("%d   (%s %s)", symmetry->GetTableNumber(), symmetry->GetName().c_str(),
-                      symmetry->QualifierString(true).c_str());
+    return kCell3dShown.Text(*this, name, [&] { return Cell::GetPropertyAsString(name); });
 }
-
-} // namespace Halcyne
-
-namespace Halcyne {
 
 ObjectProperty Cell3d::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return ObjectProperty();
-    const int index = IndexNoCase(name, kCellPropertyNames);
-    if (index < 0)
-        return Cell::GetPropertyAsObjectProperty(name);
-    return ObjectProperty(kCellPropertyNames[index], GetPropertyAsString(name), 1, ObjectProperty::Text);
+    return kCell3dShown.Describe(*this, name, [&] { return Cell::GetPropertyAsObjectProperty(name); });
 }
 
 int Cell3d::GetProperties(ObjectPropertyArray& properties) const
 {
     Cell::GetProperties(properties);
-    for (const char* name : kCellPropertyNames)
-        properties.emplace_back(name, GetPropertyAsString(name), 1, ObjectProperty::Text);
-    return static_cast<int>(properties.size());
+    return kCell3dShown.List(*this, properties);
 }
 
 bool Cell3d::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty() || IndexNoCase(name, kCellPropertyNames) >= 0)
-        return false; // the cell's parameters are read-only here
-    return Cell::SetPropertyFromString(name, value);
+    return kCell3dShown.Set(*this, name, value, [&] { return Cell::SetPropertyFromString(name, value); });
 }
 
 // Persistence -----------------------------------------------------------------------------------
 
-namespace {
-
-const char* const kCell3dKeys[] = {"Cell3D PerDisplay", "Cell3D BuildInfo", "Cell3d Length 0", "Cell3d Length 1",
-                                   "Cell3d Length 2",   "Cell3d Angle 0",   "Cell3d Angle 1",  "Cell3d Angle 2"};
-
-} // namespace
+const PropertyList<Cell3d> Cell3d::kProperties{NameMatch::IgnoreCase, {
+    prop::Block("Cell3D PerDisplay", [](Cell3d& c, CArchive& ar) { c.m_perDisplay.Serialize(ar); },
+          [](Cell3d& c, CArchive& ar) { c.m_perDisplay.Serialize(ar); }),
+    prop::Block("Cell3D BuildInfo", [](Cell3d& c, CArchive& ar) { c.m_buildInfo.Serialize(ar); },
+          [](Cell3d& c, CArchive& ar) { c.m_buildInfo.Serialize(ar); }),
+    prop::Element<&Cell3d::m_length, 0>("Cell3d Length 0"),
+    prop::Element<&Cell3d::m_length, 1>("Cell3d Length 1"),
+    prop::Element<&Cell3d::m_length, 2>("Cell3d Length 2"),
+    prop::Element<&Cell3d::m_angle, 0>("Cell3d Angle 0"),
+    prop::Element<&Cell3d::m_angle, 1>("Cell3d Angle 1"),
+    prop::Element<&Cell3d::m_angle, 2>("Cell3d Angle 2"),
+}};
 
 void Cell3d::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const int key = IndexNoCase(archive.GetPropertyName(), kCell3dKeys);
-        if (key < 0) {
-            Cell::GetSetObjectProperties(archive);
-        } else if (key == 0) {
-            ReadBlock(archive, [this](CArchive& ar) { m_perDisplay.Serialize(ar); });
-        } else if (key == 1) {
-            ReadBlock(archive, [this](CArchive& ar) { m_buildInfo.Serialize(ar); });
-        } else if (key < 5) {
-            archive.GetValue(m_length[key - 2]);
-        } else {
-            archive.GetValue(m_angle[key - 5]);
-        }
-        return;
-    }
-    Cell::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreProperty(archive, cls, kCell3dKeys[0],
-                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { m_perDisplay.Serialize(ar); })));
-        StoreProperty(archive, cls, kCell3dKeys[1],
-                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { m_buildInfo.Serialize(ar); })));
-        for (int i = 0; i < 3; ++i)
-            StoreProperty(archive, cls, kCell3dKeys[2 + i], PropertyStorageSimple<double>(m_length[i]));
-        for (int i = 0; i < 3; ++i)
-            StoreProperty(archive, cls, kCell3dKeys[5 + i], PropertyStorageSimple<double>(m_angle[i]));
-        break;
-    case PropertyArchive::CountProperties:
-        for (std::size_t i = 0; i < std::size(kCell3dKeys); ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::EndObject:
-        // The crystal is rebuilt once the whole document has been read.
-        if (archive.IsLoading())
-            archive.FinishObject(this);
-        break;
-    default:
-        break;
-    }
+    kProperties.Visit(*this, archive, [&] { Cell::GetSetObjectProperties(archive); });
+    // The crystal is rebuilt once the whole document has been read.
+    if (archive.GetMethodType() == PropertyArchive::EndObject && archive.IsLoading())
+        archive.FinishObject(this);
 }
 
 void Cell3d::FinishLoading(unsigned schema)

@@ -126,6 +126,8 @@ protected:
     Cell3d(const Cell3d& other);
 
 private:
+    static const PropertyList<Cell3d> kProperties;
+
     void MakeTransforms();
     // One length of SetA, SetB or SetC.
     bool SetOneLength(int axis, double value);

@@ -3,8 +3,8 @@
 
 #include "core/Matrix3x3.h"
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/Cell.h"
@@ -31,9 +31,6 @@ double sameCoordTol = 0.19;
 
 const std::string kFractionalXYZ = "Fractional XYZ";
 const std::string kOperator = "Operator";
-const std::string kOffsetKey = "ReplicateAtom Lattice Offset";
-const std::string kOperatorKey = "ReplicateAtom SymmetryOperator";
-const std::string kTolKey = "ReplicateAtom Same CoordTol";
 
 bool AcceptableSameCoordTol(double tol)
 {
@@ -658,43 +655,25 @@ bool ReplicateAtom::SetPropertyFromString(const std::string& name, const std::st
 
 // Persistence ----------------------------------------------------------------------------------------
 
+// A stored tolerance is process-wide: only a sensible one is taken.
+const PropertyList<ReplicateAtom> ReplicateAtom::kProperties{NameMatch::IgnoreCase, {
+    prop::Block("ReplicateAtom Lattice Offset",
+          [](const ReplicateAtom& a, CArchive& ar) {
+              LatticeOffset offset = a.m_offset;
+              offset.Serialize(ar);
+          },
+          [](ReplicateAtom& a, CArchive& ar) { a.m_offset.Serialize(ar); }),
+    prop::Field<&ReplicateAtom::m_operator>("ReplicateAtom SymmetryOperator"),
+    prop::Value("ReplicateAtom Same CoordTol", [](const ReplicateAtom&) { return sameCoordTol; },
+          [](ReplicateAtom&, double tol) {
+              if (AcceptableSameCoordTol(tol))
+                  sameCoordTol = tol;
+          }),
+}};
+
 void ReplicateAtom::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, kOffsetKey)) {
-            ReadBlock(archive, [this](CArchive& ar) { m_offset.Serialize(ar); });
-        } else if (EqualsNoCase(name, kOperatorKey)) {
-            archive.GetValue(m_operator);
-        } else if (EqualsNoCase(name, kTolKey)) {
-            double tol = 0.0;
-            // A stored tolerance is process-wide: only a sensible one is taken.
-            if (archive.GetValue(tol) && AcceptableSameCoordTol(tol))
-                sameCoordTol = tol;
-        } else {
-            Atom::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Atom::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreProperty(archive, cls, kOffsetKey, PropertyStorageArchive(MakeBlock([this](CArchive& ar) {
-                          LatticeOffset offset = m_offset;
-                          offset.Serialize(ar);
-                      })));
-        StoreProperty(archive, cls, kOperatorKey, PropertyStorageSimple<int16_t>(m_operator));
-        StoreProperty(archive, cls, kTolKey, PropertyStorageSimple<double>(sameCoordTol));
-        break;
-    case PropertyArchive::CountProperties:
-        for (int i = 0; i < 3; ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    default:
-        break;
-    }
+    kProperties.Visit(*this, archive, [&] { Atom::GetSetObjectProperties(archive); });
 }
 
 void ReplicateAtom::Serialize(CArchive& ar)

@@ -151,6 +151,8 @@ protected:
     ReplicateAtom(const ReplicateAtom& other);
 
 private:
+    static const PropertyList<ReplicateAtom> kProperties;
+
     static bool VerifyPeriodicParent(const Atom* atom);
     void SetLatticeOffset(const LatticeOffset& offset) { m_offset = offset; }
     bool SameOffset(const LatticeOffset& offset) const { return m_offset.IsSame(offset); }

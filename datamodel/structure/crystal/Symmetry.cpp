@@ -1,7 +1,7 @@
 // A cell's space group: loading settings from the built-in tables, the operator list, texts.
 #include "datamodel/structure/crystal/Symmetry.h"
 
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/crystal/Cell.h"
 #include "datamodel/structure/crystal/SpaceGroupBuilder.h"
@@ -297,10 +297,6 @@ int Symmetry::GetSymmetryQualifiers(const std::string& groupText, std::vector<st
 
 namespace {
 
-const char* const kSymmetryKeys[] = {"Symmetry Cell",           "Symmetry Table Number",     "Symmetry Qualifier",
-                                     "Symmetry Choice",         "Symmetry Lattice Method",   "Symmetry Center Method",
-                                     "Symmetry Symmetry Changed", "Symmetry Array",          "Symmetry Ops"};
-
 bool IsSymmetryQualifier(int32_t value)
 {
     return value >= Symmetry::Origin1 && value <= Symmetry::Rhombohedral;
@@ -308,101 +304,58 @@ bool IsSymmetryQualifier(int32_t value)
 
 } // namespace
 
+// A qualifier without a word would break the setting text: the current one stays. Names past
+// the third have no place; operators are taken only into the places the array size made.
+const PropertyList<Symmetry> Symmetry::kProperties{NameMatch::IgnoreCase, {
+    prop::Value("Symmetry Cell", [](const Symmetry& s) { return s.m_cell; },
+          [](Symmetry& s, Base* object) {
+              if (Cell* cell = dynamic_cast<Cell*>(object))
+                  s.m_cell = cell;
+          }),
+    prop::Field<&Symmetry::m_tableNumber>("Symmetry Table Number"),
+    prop::Field<&Symmetry::m_qualifier, int32_t, IsSymmetryQualifier>("Symmetry Qualifier"),
+    prop::Field<&Symmetry::m_choice>("Symmetry Choice"),
+    prop::Field<&Symmetry::m_latticeType>("Symmetry Lattice Method"),
+    prop::Field<&Symmetry::m_centerType>("Symmetry Center Method"),
+    prop::Value("Symmetry Symmetry Changed", [](const Symmetry& s) { return s.m_changed != 0; },
+          [](Symmetry& s, bool changed) { s.m_changed = changed ? 1 : 0; }),
+    prop::Array("Symmetry Array", [](const Symmetry& s) -> const auto& { return s.m_names; },
+          [](const std::string& name) { return PropertyStorageString(name); },
+          [](Symmetry& s, PropertyArchive& archive) {
+              const int at = archive.GetArrayIndex();
+              if (at >= 0 && at < 3)
+                  archive.GetValue(s.m_names[at]);
+          }),
+    prop::Array("Symmetry Ops", [](const Symmetry& s) -> const auto& { return s.m_ops; },
+          [](const std::unique_ptr<SymmetryOp>& op) { return PropertyStorageObject(op.get()); },
+          [](Symmetry& s, PropertyArchive& archive) {
+              const int at = archive.GetArrayIndex();
+              if (!s.m_loadingOps || at < 0 || at >= s.GetNumSymmetryOps())
+                  return;
+              Base* object = archive.GetObjectValue();
+              if (object != nullptr && object->IsA(SymmetryOp::classType) && s.m_ops[at] == nullptr)
+                  s.m_ops[at] = archive.ClaimLoaded(static_cast<SymmetryOp*>(object));
+          },
+          [](Symmetry& s, PropertyArchive& archive) {
+              s.ClearSymmetryOps();
+              s.m_ops.resize(archive.GetArraySize() > 0 ? static_cast<std::size_t>(archive.GetArraySize()) : 0);
+              s.m_loadingOps = true;
+          }),
+}};
+
 void Symmetry::GetSetObjectProperties(PropertyArchive& archive)
 {
     const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const int at = archive.GetArrayIndex();
-        int32_t value = 0;
-        switch (IndexNoCase(archive.GetPropertyName(), kSymmetryKeys)) {
-        case 0:
-            if (Cell* cell = dynamic_cast<Cell*>(archive.GetObjectValue()))
-                m_cell = cell;
-            break;
-        case 1:
-            archive.GetValue(m_tableNumber);
-            break;
-        case 2:
-            // A qualifier without a word would break the setting text; keep the current one.
-            if (archive.GetValue(value) && IsSymmetryQualifier(value))
-                m_qualifier = static_cast<SymQualifier>(value);
-            break;
-        case 3:
-            archive.GetValue(m_choice);
-            break;
-        case 4:
-            if (archive.GetValue(value))
-                m_latticeType = static_cast<LatticeType>(value);
-            break;
-        case 5:
-            if (archive.GetValue(value))
-                m_centerType = static_cast<SymCenterType>(value);
-            break;
-        case 6: {
-            bool changed = false;
-            if (archive.GetValue(changed))
-                m_changed = changed ? 1 : 0;
-            break;
-        }
-        case 7:
-            // Names past the third have no place.
-            if (at >= 0 && at < 3)
-                archive.GetValue(m_names[at]);
-            break;
-        case 8:
-            if (m_loadingOps && at >= 0 && at < GetNumSymmetryOps()) {
-                Base* object = archive.GetObjectValue();
-                if (object != nullptr && object->IsA(SymmetryOp::classType) && m_ops[at] == nullptr)
-                    m_ops[at] = archive.ClaimLoaded(static_cast<SymmetryOp*>(object));
-            }
-            break;
-        default:
-            Base::GetSetObjectProperties(archive);
-            break;
-        }
+    kProperties.Visit(*this, archive, [&] { Base::GetSetObjectProperties(archive); });
+    if (!archive.IsLoading())
         return;
-    }
-    Base::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreProperty(archive, cls, kSymmetryKeys[0], PropertyStorageObject(m_cell));
-        StoreProperty(archive, cls, kSymmetryKeys[1], PropertyStorageSimple<int32_t>(m_tableNumber));
-        StoreProperty(archive, cls, kSymmetryKeys[2], PropertyStorageSimple<int32_t>(m_qualifier));
-        StoreProperty(archive, cls, kSymmetryKeys[3], PropertyStorageSimple<int32_t>(m_choice));
-        StoreProperty(archive, cls, kSymmetryKeys[4], PropertyStorageSimple<int32_t>(m_latticeType));
-        StoreProperty(archive, cls, kSymmetryKeys[5], PropertyStorageSimple<int32_t>(m_centerType));
-        StoreProperty(archive, cls, kSymmetryKeys[6], PropertyStorageSimple<bool>(m_changed != 0));
-        StoreArrayProperty(archive, cls, kSymmetryKeys[7], m_names,
-                           [](const std::string& name) { return PropertyStorageString(name); });
-        StoreArrayProperty(archive, cls, kSymmetryKeys[8], m_ops,
-                           [](const std::unique_ptr<SymmetryOp>& op) { return PropertyStorageObject(op.get()); });
-        break;
-    case PropertyArchive::CountProperties:
-        for (std::size_t i = 0; i < std::size(kSymmetryKeys); ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::ResizeArray:
-        if (EqualsNoCase(archive.GetPropertyName(), kSymmetryKeys[8])) {
-            ClearSymmetryOps();
-            m_ops.resize(archive.GetArraySize() > 0 ? static_cast<std::size_t>(archive.GetArraySize()) : 0);
-            m_loadingOps = true;
-        }
-        break;
-    case PropertyArchive::BeginObject:
+    if (method == PropertyArchive::BeginObject) {
         // The stored list replaces whatever the object held.
-        if (archive.IsLoading())
-            ClearSymmetryOps();
-        break;
-    case PropertyArchive::EndObject:
-        if (archive.IsLoading()) {
-            // Places whose element was missing or of another class leave no gap.
-            m_ops.erase(std::remove(m_ops.begin(), m_ops.end(), nullptr), m_ops.end());
-            m_loadingOps = false;
-        }
-        break;
-    default:
-        break;
+        ClearSymmetryOps();
+    } else if (method == PropertyArchive::EndObject) {
+        // Places whose element was missing or of another class leave no gap.
+        m_ops.erase(std::remove(m_ops.begin(), m_ops.end(), nullptr), m_ops.end());
+        m_loadingOps = false;
     }
 }
 

@@ -124,6 +124,8 @@ class Symmetry : public Base {
     static bool IsKnownSpaceGroup(const std::string& groupText, const std::string& settingText);
 
 private:
+    static const PropertyList<Symmetry> kProperties;
+
     int32_t m_tableNumber = 0;
     std::string m_names[3];
     LatticeType m_latticeType{};

@@ -40,6 +40,8 @@ class SymmetryOp : public Base {
     virtual std::string GetDescription(bool withName) const;
 
 private:
+    static const PropertyList<SymmetryOp> kProperties;
+
     Matrix4x4 m_matrix;  // zero in a new operator
     std::string m_name;
 };

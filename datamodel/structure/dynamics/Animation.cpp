@@ -6,7 +6,7 @@
 #include "datamodel/object/BaseCollection.h"
 #include "datamodel/object/Event.h"
 #include "datamodel/object/Geometric.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "platform/Archive.h"
@@ -21,10 +21,6 @@ HALCYNE_IMPLEMENT_CLASS(Animation, Object)
 namespace {
 
 constexpr uint8_t animationDrawingHint = 1;
-
-const char* const animationFrameListKey = "Frame List";
-const char* const animationFrameIndexKey = "Frame Index";
-const char* const animationActiveFrameKey = "Active Frame";
 
 Object* AsAnimationFrame(Base* base)
 {
@@ -506,49 +502,37 @@ void Animation::DeepenShallowCopy()
 
 // Persistence
 
+// Dead frames are dropped before the list is written. A damaged stream may name a frame twice;
+// it is kept once.
+const PropertyList<Animation> Animation::kProperties{NameMatch::IgnoreCase, {
+    prop::Array("Frame List",
+          [](Animation& a) -> const auto& {
+              a.PruneDeadFrames();
+              return a.m_frames.Frames();
+          },
+          [](Object* frame) { return PropertyStorageObject(frame); },
+          [](Animation& a, PropertyArchive& archive) {
+              Object* frame = AsAnimationFrame(archive.GetObjectValue());
+              if (frame != nullptr && a.FindFramePosition(frame) == a.m_frames.End())
+                  a.m_frames.Append(frame);
+          }),
+    prop::Value("Frame Index", [](const Animation& a) { return a.GetIndexedFrame(); },
+          [](Animation& a, Base* frame) { a.LoadIndexedFrame(AsAnimationFrame(frame)); }),
+    prop::Value("Active Frame", [](const Animation& a) { return a.GetActiveFrame(); },
+          [](Animation& a, Base* object) {
+              Object* frame = AsAnimationFrame(object);
+              a.SetActiveFrame(a.FindFramePosition(frame) != a.m_frames.End() ? frame : nullptr);
+          }),
+}};
+
 void Animation::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, animationFrameListKey)) {
-            Object* frame = AsAnimationFrame(archive.GetObjectValue());
-            // A damaged stream may name a frame twice; it is kept once.
-            if (frame != nullptr && FindFramePosition(frame) == m_frames.End())
-                m_frames.Append(frame);
-        } else if (EqualsNoCase(name, animationFrameIndexKey)) {
-            LoadIndexedFrame(AsAnimationFrame(archive.GetObjectValue()));
-        } else if (EqualsNoCase(name, animationActiveFrameKey)) {
-            Object* frame = AsAnimationFrame(archive.GetObjectValue());
-            SetActiveFrame(FindFramePosition(frame) != m_frames.End() ? frame : nullptr);
-        } else {
-            Object::GetSetObjectProperties(archive);
-        }
+    kProperties.Visit(*this, archive, [&] { Object::GetSetObjectProperties(archive); });
+    if (archive.GetMethodType() != PropertyArchive::EndObject)
         return;
-    }
-    Object::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties: {
-        PruneDeadFrames();
-        StoreArrayProperty(archive, cls, animationFrameListKey, m_frames.Frames(),
-                           [](Object* frame) { return PropertyStorageObject(frame); });
-        StoreProperty(archive, cls, animationFrameIndexKey, PropertyStorageObject(GetIndexedFrame()));
-        StoreProperty(archive, cls, animationActiveFrameKey, PropertyStorageObject(GetActiveFrame()));
-        break;
-    }
-    case PropertyArchive::CountProperties:
-        for (int i = 0; i < 3; ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::EndObject:
-        if (archive.IsLoading())
-            archive.FinishObject(this); // the frames' subtrees are complete only then
-        PostProcess(archive.IsStoring(), archive.GetArchive().GetObjectSchema());
-        break;
-    default:
-        break;
-    }
+    if (archive.IsLoading())
+        archive.FinishObject(this); // the frames' subtrees are complete only then
+    PostProcess(archive.IsStoring(), archive.GetArchive().GetObjectSchema());
 }
 
 void Animation::PostProcess(bool storing, unsigned /*schema*/)

@@ -90,6 +90,8 @@ protected:
     static void SelectFrame(Event& event);
 
 private:
+    static const PropertyList<Animation> kProperties;
+
     using FramePosition = FrameList<Object>::Position;
 
     void PostProcess(bool storing, unsigned schema);

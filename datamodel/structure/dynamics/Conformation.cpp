@@ -3,7 +3,7 @@
 #include "datamodel/structure/dynamics/Conformation.h"
 
 #include "core/Matrix4x4.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/dynamics/ReferenceRecord.h"
 #include "datamodel/structure/molecule/Atom.h"
@@ -20,15 +20,6 @@ namespace Halcyne {
 HALCYNE_IMPLEMENT_CLASS(Conformation, Object)
 
 namespace {
-
-const char* const conformationPointsKey = "Conformation Points";
-const char* const conformationReferenceKey = "Conformation Reference";
-const char* const conformationUseColorKey = "Conformation Use Color";
-const char* const conformationUseColorSchemeKey = "Conformation Use Color Scheme";
-const char* const conformationUseDisplayStyleKey = "Conformation Use Display Style";
-const char* const conformationDisplacementsKey = "Conformation Isotropic Displacements";
-const char* const conformationOccupanciesKey = "Conformation Occupancies";
-const char* const conformationTwoDKey = "Conf 2d";
 
 constexpr uint8_t conformationDrawingHint = 1;
 
@@ -47,6 +38,14 @@ void SetConformationValueAt(std::vector<float>& values, int index, double value)
 {
     if (ConformationIndexInRange(index, values.size()))
         values[static_cast<std::size_t>(index)] = static_cast<float>(value);
+}
+
+// A stored per-atom value (kept as a double) into its place; out of range it is dropped.
+void LoadConformationValue(std::vector<float>& values, PropertyArchive& archive)
+{
+    double value = 0.0;
+    if (archive.GetValue(value))
+        SetConformationValueAt(values, archive.GetArrayIndex(), value);
 }
 
 // Restores the process-wide notification switch, also when drawing fails.
@@ -567,97 +566,48 @@ void Conformation::DeepenShallowCopy()
         ReferenceRecord::DetachConformation(record, this);
 }
 
-// Persistence
-
-namespace {
-
-PropertyStorageArchive ConformationPointPayload(const Point3d& point)
-{
-    return PropertyStorageArchive(MakeBlock([&point](CArchive& ar) { ar << point; }));
-}
-
-PropertyStorageSimple<double> ConformationValuePayload(float value)
-{
-    return PropertyStorageSimple<double>(value);
-}
-
-} // namespace
+// Persistence. A missing, empty or short point leaves its position as it is.
+const PropertyList<Conformation> Conformation::kProperties{NameMatch::IgnoreCase, {
+    prop::Array("Conformation Points", [](const Conformation& c) -> const auto& { return c.m_positions; },
+          [](const Point3d& point) { return PropertyStorageArchive(MakeBlock([&point](CArchive& ar) { ar << point; })); },
+          [](Conformation& c, PropertyArchive& archive) {
+              const int at = archive.GetArrayIndex();
+              const auto* block = archive.GetPropertyAs<PropertyStorageArchive>();
+              const uint32_t schema = archive.GetArchive().GetObjectSchema();
+              const std::size_t needed = schema < 7 || schema == CArchive::unsetSchema ? 24 : 12;
+              if (block != nullptr && ConformationIndexInRange(at, c.m_positions.size()) &&
+                  static_cast<std::size_t>(block->GetLength()) >= needed) {
+                  CMemFile file(block->GetData(), static_cast<std::size_t>(block->GetLength()));
+                  CArchive ar(&file, CArchive::load);
+                  ar.SetObjectSchema(schema);
+                  ar >> c.m_positions[static_cast<std::size_t>(at)];
+              }
+          },
+          [](Conformation& c, PropertyArchive& archive) { archive.ChangeArraySize(c.m_positions); }),
+    prop::Value("Conformation Reference", [](Conformation& c) { return c.GetConformationReference(); },
+          [](Conformation& c, Base* reference) {
+              c.m_loadedReference = reference != nullptr && reference->IsA(Object::classType)
+                                        ? static_cast<Object*>(reference) : nullptr;
+          }),
+    prop::Field<&Conformation::m_useColor>("Conformation Use Color"),
+    prop::Field<&Conformation::m_useColorScheme>("Conformation Use Color Scheme"),
+    prop::Field<&Conformation::m_useDisplayStyle>("Conformation Use Display Style"),
+    prop::Array("Conformation Isotropic Displacements", [](const Conformation& c) -> const auto& { return c.m_displacements; },
+          [](float value) { return PropertyStorageSimple<double>(value); },
+          [](Conformation& c, PropertyArchive& archive) { LoadConformationValue(c.m_displacements, archive); },
+          [](Conformation& c, PropertyArchive& archive) { archive.ChangeArraySize(c.m_displacements); }),
+    prop::Array("Conformation Occupancies", [](const Conformation& c) -> const auto& { return c.m_occupancies; },
+          [](float value) { return PropertyStorageSimple<double>(value); },
+          [](Conformation& c, PropertyArchive& archive) { LoadConformationValue(c.m_occupancies, archive); },
+          [](Conformation& c, PropertyArchive& archive) { archive.ChangeArraySize(c.m_occupancies); }),
+    prop::Field<&Conformation::m_is2D>("Conf 2d"),
+}};
 
 void Conformation::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    const std::string& name = archive.GetPropertyName();
-    if (method == PropertyArchive::LoadProperty) {
-        const int at = archive.GetArrayIndex();
-        if (EqualsNoCase(name, conformationPointsKey)) {
-            const auto* block = archive.GetPropertyAs<PropertyStorageArchive>();
-            const uint32_t schema = archive.GetArchive().GetObjectSchema();
-            const std::size_t needed = schema < 7 || schema == CArchive::unsetSchema ? 24 : 12;
-            // A missing, empty or short element leaves its position as it is.
-            if (block != nullptr && ConformationIndexInRange(at, m_positions.size()) &&
-                static_cast<std::size_t>(block->GetLength()) >= needed) {
-                CMemFile file(block->GetData(), static_cast<std::size_t>(block->GetLength()));
-                CArchive ar(&file, CArchive::load);
-                ar.SetObjectSchema(schema);
-                ar >> m_positions[static_cast<std::size_t>(at)];
-            }
-        } else if (EqualsNoCase(name, conformationReferenceKey)) {
-            Base* reference = archive.GetObjectValue();
-            m_loadedReference =
-                reference != nullptr && reference->IsA(Object::classType) ? static_cast<Object*>(reference) : nullptr;
-        } else if (EqualsNoCase(name, conformationUseColorKey)) {
-            archive.GetValue(m_useColor);
-        } else if (EqualsNoCase(name, conformationUseColorSchemeKey)) {
-            archive.GetValue(m_useColorScheme);
-        } else if (EqualsNoCase(name, conformationUseDisplayStyleKey)) {
-            archive.GetValue(m_useDisplayStyle);
-        } else if (EqualsNoCase(name, conformationDisplacementsKey)) {
-            double value = 0.0;
-            if (ConformationIndexInRange(at, m_displacements.size()) && archive.GetValue(value))
-                m_displacements[static_cast<std::size_t>(at)] = static_cast<float>(value);
-        } else if (EqualsNoCase(name, conformationOccupanciesKey)) {
-            double value = 1.0;
-            if (ConformationIndexInRange(at, m_occupancies.size()) && archive.GetValue(value))
-                m_occupancies[static_cast<std::size_t>(at)] = static_cast<float>(value);
-        } else if (EqualsNoCase(name, conformationTwoDKey)) {
-            archive.GetValue(m_is2D);
-        } else {
-            Object::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Object::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties: {
-        StoreArrayProperty(archive, cls, conformationPointsKey, m_positions, ConformationPointPayload);
-        StoreProperty(archive, cls, conformationReferenceKey, PropertyStorageObject(GetConformationReference()));
-        StoreProperty(archive, cls, conformationUseColorKey, PropertyStorageSimple<bool>(m_useColor));
-        StoreProperty(archive, cls, conformationUseColorSchemeKey, PropertyStorageSimple<bool>(m_useColorScheme));
-        StoreProperty(archive, cls, conformationUseDisplayStyleKey, PropertyStorageSimple<bool>(m_useDisplayStyle));
-        StoreArrayProperty(archive, cls, conformationDisplacementsKey, m_displacements, ConformationValuePayload);
-        StoreArrayProperty(archive, cls, conformationOccupanciesKey, m_occupancies, ConformationValuePayload);
-        StoreProperty(archive, cls, conformationTwoDKey, PropertyStorageSimple<bool>(m_is2D));
-        break;
-    }
-    case PropertyArchive::CountProperties:
-        for (int i = 0; i < 8; ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::ResizeArray:
-        if (EqualsNoCase(name, conformationPointsKey))
-            archive.ChangeArraySize(m_positions);
-        else if (EqualsNoCase(name, conformationDisplacementsKey))
-            archive.ChangeArraySize(m_displacements);
-        else if (EqualsNoCase(name, conformationOccupanciesKey))
-            archive.ChangeArraySize(m_occupancies);
-        break;
-    case PropertyArchive::EndObject:
+    kProperties.Visit(*this, archive, [&] { Object::GetSetObjectProperties(archive); });
+    if (archive.GetMethodType() == PropertyArchive::EndObject)
         PostProcess(archive.IsStoring(), archive.GetArchive().GetObjectSchema());
-        break;
-    default:
-        break;
-    }
 }
 
 // After a load: the reference named by the stream (attached only now, when the 2-D flag is

@@ -93,6 +93,8 @@ protected:
     virtual bool ValidateReference(Object* candidate) const;
 
 private:
+    static const PropertyList<Conformation> kProperties;
+
     Object* GetConformationReference() const { return GetReference(); }
     void SetConformationReference(Object* reference);
     void PostProcess(bool storing, unsigned schema);

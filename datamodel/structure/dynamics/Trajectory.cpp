@@ -3,9 +3,10 @@
 
 #include "datamodel/object/BaseCollection.h"
 #include "datamodel/object/Event.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
+#include "datamodel/structure/dynamics/DeferredWatches.h"
 #include "datamodel/structure/dynamics/TrajectoryFrame.h"
 
 #include <vector>
@@ -15,9 +16,6 @@ namespace Halcyne {
 HALCYNE_IMPLEMENT_CLASS(Trajectory, Object)
 
 namespace {
-
-const char* const trajectoryFrameListKey = "Frame List";
-const char* const trajectoryFrameIndexKey = "Frame Index";
 
 TrajectoryFrame* AsTrajectoryFrame(Base* base)
 {
@@ -237,50 +235,27 @@ void Trajectory::DeepenShallowCopy()
 
 // Persistence
 
+// Dead frames are dropped before the list is written.
+const PropertyList<Trajectory> Trajectory::kProperties{NameMatch::IgnoreCase, {
+    prop::Array("Frame List",
+          [](Trajectory& t) -> const auto& {
+              t.m_frames.Prune();
+              return t.m_frames.Frames();
+          },
+          [](TrajectoryFrame* frame) { return PropertyStorageObject(frame); },
+          [](Trajectory& t, PropertyArchive& archive) {
+              TrajectoryFrame* frame = AsTrajectoryFrame(archive.GetObjectValue());
+              if (frame != nullptr && t.m_frames.Find(frame) == t.m_frames.End())
+                  t.m_frames.Append(frame);
+          }),
+    prop::Value("Frame Index", [](const Trajectory& t) { return t.GetIndexedFrame(); },
+          [](Trajectory& t, Base* frame) { t.SetIndexedFrame(AsTrajectoryFrame(frame)); }),
+}};
+
 void Trajectory::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, trajectoryFrameListKey)) {
-            TrajectoryFrame* frame = AsTrajectoryFrame(archive.GetObjectValue());
-            if (frame != nullptr && m_frames.Find(frame) == m_frames.End())
-                m_frames.Append(frame);
-        } else if (EqualsNoCase(name, trajectoryFrameIndexKey)) {
-            SetIndexedFrame(AsTrajectoryFrame(archive.GetObjectValue()));
-        } else {
-            Object::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Object::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::BeginObject:
-        if (archive.IsLoading()) {
-            // Loaded frames are watched when the whole document is in place (FinishLoading).
-            RemoveAllFrames();
-            m_watchesPending = true;
-        }
-        break;
-    case PropertyArchive::StoreProperties: {
-        m_frames.Prune();
-        StoreArrayProperty(archive, cls, trajectoryFrameListKey, m_frames.Frames(),
-                           [](TrajectoryFrame* frame) { return PropertyStorageObject(frame); });
-        StoreProperty(archive, cls, trajectoryFrameIndexKey, PropertyStorageObject(GetIndexedFrame()));
-        break;
-    }
-    case PropertyArchive::CountProperties:
-        archive.IncrementNumberOfProperties();
-        archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::EndObject:
-        if (archive.IsLoading())
-            archive.FinishObject(this);
-        break;
-    default:
-        break;
-    }
+    kProperties.Visit(*this, archive, [&] { Object::GetSetObjectProperties(archive); });
+    DeferWatchesWhileLoading(*this, archive, m_watchesPending, [this] { RemoveAllFrames(); });
 }
 
 void Trajectory::FinishLoading(unsigned schema)

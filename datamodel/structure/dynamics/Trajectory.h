@@ -60,6 +60,8 @@ protected:
     static void DeleteTrajectoryFrame(Event& event);
 
 private:
+    static const PropertyList<Trajectory> kProperties;
+
     Trajectory(const Trajectory& other);
 
     void WatchFrame(TreeNode* frame);

@@ -3,9 +3,10 @@
 #include "datamodel/structure/dynamics/TrajectoryFrame.h"
 
 #include "datamodel/object/Event.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
+#include "datamodel/structure/dynamics/DeferredWatches.h"
 #include "datamodel/structure/dynamics/ObjectFrame.h"
 
 #include <vector>
@@ -15,9 +16,6 @@ namespace Halcyne {
 HALCYNE_IMPLEMENT_CLASS(TrajectoryFrame, Object)
 
 namespace {
-
-const char* const associationFrameListKey = "Frame List";
-const char* const associationObjectListKey = "Object List";
 
 Object* AsAssociatedObject(Base* base)
 {
@@ -238,52 +236,30 @@ void TrajectoryFrame::DeepenShallowCopy()
 
 // Persistence
 
+// Each association is stored both ways; the reverse map adds only what the first one lacked.
+const PropertyList<TrajectoryFrame> TrajectoryFrame::kProperties{NameMatch::IgnoreCase, {
+    prop::Array("Frame List",
+          [](TrajectoryFrame& f) -> const auto& {
+              f.PruneDead();
+              return f.m_associations;
+          },
+          [](const Association& a) { return PropertyStoragePair(a.object, a.frame); },
+          [](TrajectoryFrame& f, PropertyArchive& archive) {
+              f.Associate(AsAssociatedObject(archive.GetObjectValue(0)),
+                          AsAssociatedObjectFrame(archive.GetObjectValue(1)));
+          }),
+    prop::Array("Object List", [](const TrajectoryFrame& f) -> const auto& { return f.m_associations; },
+          [](const Association& a) { return PropertyStoragePair(a.frame, a.object); },
+          [](TrajectoryFrame& f, PropertyArchive& archive) {
+              f.Associate(AsAssociatedObject(archive.GetObjectValue(1)),
+                          AsAssociatedObjectFrame(archive.GetObjectValue(0)));
+          }),
+}};
+
 void TrajectoryFrame::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, associationFrameListKey)) {
-            Associate(AsAssociatedObject(archive.GetObjectValue(0)), AsAssociatedObjectFrame(archive.GetObjectValue(1)));
-        } else if (EqualsNoCase(name, associationObjectListKey)) {
-            // The reverse map of the same associations: it adds only what the first one lacked.
-            Associate(AsAssociatedObject(archive.GetObjectValue(1)), AsAssociatedObjectFrame(archive.GetObjectValue(0)));
-        } else {
-            Object::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Object::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::BeginObject:
-        if (archive.IsLoading()) {
-            // Loaded associations are watched when the whole document is in place.
-            RemoveAllFrames();
-            m_watchesPending = true;
-        }
-        break;
-    case PropertyArchive::StoreProperties: {
-        PruneDead();
-        StoreArrayProperty(archive, cls, associationFrameListKey, m_associations, [](const Association& association) {
-            return PropertyStoragePair(association.object, association.frame);
-        });
-        StoreArrayProperty(archive, cls, associationObjectListKey, m_associations, [](const Association& association) {
-            return PropertyStoragePair(association.frame, association.object);
-        });
-        break;
-    }
-    case PropertyArchive::CountProperties:
-        archive.IncrementNumberOfProperties();
-        archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::EndObject:
-        if (archive.IsLoading())
-            archive.FinishObject(this);
-        break;
-    default:
-        break;
-    }
+    kProperties.Visit(*this, archive, [&] { Object::GetSetObjectProperties(archive); });
+    DeferWatchesWhileLoading(*this, archive, m_watchesPending, [this] { RemoveAllFrames(); });
 }
 
 void TrajectoryFrame::FinishLoading(unsigned schema)

@@ -46,6 +46,8 @@ protected:
     void CopyFrameList(const TrajectoryFrame& other);
 
 private:
+    static const PropertyList<TrajectoryFrame> kProperties;
+
     struct Association {
         Object* object;
         TreeNode* objectNode; // the same objects as nodes, safe to use while they are destroyed

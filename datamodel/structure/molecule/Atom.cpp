@@ -9,6 +9,7 @@
 #include "core/Rational.h"
 #include "core/StringUtils.h"
 #include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "datamodel/structure/elements/Element.h"
@@ -201,57 +202,88 @@ void Atom::SetHybridizationAsString(const std::string& text)
 
 // Shown properties.
 
+namespace {
+
+std::string FormalChargeText(const Atom& atom)
+{
+    const Rational charge = atom.GetFormalCharge();
+    const int n = charge.GetNumerator();
+    const int d = charge.GetDenominator();
+    if (d == 1)
+        return n != 0 ? FormatText("%+d", n) : std::string();
+    return d != 0 && n != 0 ? FormatText("%+d/%d", n, d) : std::string();
+}
+
+// A crystallographic value: one number, else nothing is set.
+template <void (Atom::*Set)(float)>
+bool SetCrystallographic(Atom& atom, const std::string& value)
+{
+    float number = 0.0f;
+    if (!StringUtils::StringToReal(value.c_str(), number))
+        return false;
+    (atom.*Set)(number);
+    return true;
+}
+
+bool NeverListed(const Atom&)
+{
+    return false;
+}
+
+// Occupancy and displacement are listed as text, and only while stored (Atom::GetProperties).
+const ShownPropertyList<Atom> kAtomShown{
+    {"Element", [](const Atom& a) { return a.GetElement() != nullptr ? a.GetElement()->GetName() : std::string(); },
+     [](Atom& a, const std::string& value) {
+         a.SetElement(ElementFactory::GetElementFactory()->FindElementByName(value)->GetType());
+         if (a.GetElement() != nullptr)
+             a.SetColor(a.GetElement()->GetColor());
+         return true;
+     },
+     3, [](const Atom& a) { return ObjectProperty("Element", ElementRefType(a.GetElement()), 3, ObjectProperty::ElementValue); }},
+    {"Hybridization", [](const Atom& a) { return a.GetHybridizationAsString(); },
+     [](Atom& a, const std::string& value) {
+         a.SetHybridizationAsString(value);
+         return true;
+     },
+     3,
+     [](const Atom& a) {
+         ObjectProperty property("Hybridization", a.GetHybridizationAsString(), 3, ObjectProperty::Choice);
+         property.SetAllValues({"Sp", "Sp2", "Sp3"});
+         return property;
+     }},
+    {"PartialCharge", [](const Atom& a) { return FormatText("%.3f", a.GetCharge()); },
+     [](Atom& a, const std::string& value) {
+         double charge = 0.0;
+         if (!ReadLeadingDoubles(value, &charge, 1))
+             return false;
+         a.SetCharge(charge);
+         return true;
+     },
+     3},
+    {"FormalCharge", FormalChargeText},
+    // Reading the chirality perceives it and stores the result.
+    {"Chirality", [](const Atom& a) { return const_cast<Atom&>(a).GetChiralityAsString(); }},
+    {"Occupancy", [](const Atom& a) { return FormatText("%.2f", a.GetOccupancy()); },
+     SetCrystallographic<&Atom::SetOccupancy>, 1,
+     [](const Atom& a) { return ObjectProperty("Occupancy", a.GetOccupancy(), 1, ObjectProperty::Text); }, NeverListed},
+    {"Isotropic Displacement", [](const Atom& a) { return FormatText("%.2f", a.GetIsotropicDisplacement()); },
+     SetCrystallographic<&Atom::SetIsotropicDisplacement>, 1,
+     [](const Atom& a) {
+         return ObjectProperty("Isotropic Displacement", a.GetIsotropicDisplacement(), 1, ObjectProperty::Text);
+     },
+     NeverListed},
+};
+
+} // namespace
+
 std::string Atom::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "Element"))
-        return GetElement() != nullptr ? GetElement()->GetName() : std::string();
-    if (PropertyNameIs(name, "Hybridization"))
-        return GetHybridizationAsString();
-    if (PropertyNameIs(name, "PartialCharge"))
-        return FormatText("%.3f", GetCharge());
-    if (PropertyNameIs(name, "FormalCharge")) {
-        const Rational charge = GetFormalCharge();
-        const int n = charge.GetNumerator();
-        const int d = charge.GetDenominator();
-        if (d == 1)
-            return n != 0 ? FormatText("%+d", n) : std::string();
-        return d != 0 && n != 0 ? FormatText("%+d/%d", n, d) : std::string();
-    }
-    if (PropertyNameIs(name, "Chirality"))
-        // Reading the chirality perceives it and stores the result.
-        return const_cast<Atom*>(this)->GetChiralityAsString();
-    if (PropertyNameIs(name, "Occupancy"))
-        return FormatText("%.2f", GetOccupancy());
-    if (PropertyNameIs(name, "Isotropic Displacement"))
-        return FormatText("%.2f", GetIsotropicDisplacement());
-    return Bondable::GetPropertyAsString(name);
+    return kAtomShown.Text(*this, name, [&] { return Bondable::GetPropertyAsString(name); });
 }
 
 bool Atom::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (PropertyNameIs(name, "Element")) {
-        SetElement(ElementFactory::GetElementFactory()->FindElementByName(value)->GetType());
-        if (GetElement() != nullptr)
-            SetColor(GetElement()->GetColor());
-        return true;
-    }
-    if (PropertyNameIs(name, "Hybridization")) {
-        SetHybridizationAsString(value);
-        return true;
-    }
-    if (PropertyNameIs(name, "PartialCharge")) {
-        double charge = 0.0;
-        if (!ReadLeadingDoubles(value, &charge, 1))
-            return false;
-        SetCharge(charge);
-        return true;
-    }
-    if (PropertyNameIs(name, "FormalCharge") || PropertyNameIs(name, "Chirality"))
-        return false;
+    // The style is set by its name here; it is shown by number as everywhere.
     if (PropertyNameIs(name, "Style")) {
         for (int style = 0; style <= 10; ++style)
             if (EqualsNoCase(value, atomStyleNames[style])) {
@@ -261,46 +293,18 @@ bool Atom::SetPropertyFromString(const std::string& name, const std::string& val
         SetDisplayStyle(0);
         return false;
     }
-    if (PropertyNameIs(name, "Occupancy") || PropertyNameIs(name, "Isotropic Displacement")) {
-        float number = 0.0f;
-        if (!StringUtils::StringToReal(value.c_str(), number))
-            return false;
-        if (PropertyNameIs(name, "Occupancy"))
-            SetOccupancy(number);
-        else
-            SetIsotropicDisplacement(number);
-        return true;
-    }
-    return Bondable::SetPropertyFromString(name, value);
+    return kAtomShown.Set(*this, name, value, [&] { return Bondable::SetPropertyFromString(name, value); });
 }
 
 ObjectProperty Atom::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "Element"))
-        return ObjectProperty("Element", ElementRefType(GetElement()), 3, ObjectProperty::ElementValue);
-    if (PropertyNameIs(name, "Hybridization")) {
-        ObjectProperty property("Hybridization", GetPropertyAsString("Hybridization"), 3, ObjectProperty::Choice);
-        property.SetAllValues({"Sp", "Sp2", "Sp3"});
-        return property;
-    }
-    for (const char* shown : {"PartialCharge", "FormalCharge", "Chirality"})
-        if (PropertyNameIs(name, shown))
-            return ObjectProperty(shown, GetPropertyAsString(shown),
-                                  PropertyNameIs(name, "PartialCharge") ? 3 : 1, ObjectProperty::Text);
-    if (PropertyNameIs(name, "Occupancy"))
-        return ObjectProperty("Occupancy", GetOccupancy(), 1, ObjectProperty::Text);
-    if (PropertyNameIs(name, "Isotropic Displacement"))
-        return ObjectProperty("Isotropic Displacement", GetIsotropicDisplacement(), 1, ObjectProperty::Text);
-    return Bondable::GetPropertyAsObjectProperty(name);
+    return kAtomShown.Describe(*this, name, [&] { return Bondable::GetPropertyAsObjectProperty(name); });
 }
 
 int Atom::GetProperties(ObjectPropertyArray& properties) const
 {
     Bondable::GetProperties(properties);
-    for (const char* name : {"Element", "Hybridization", "PartialCharge", "FormalCharge", "Chirality"})
-        properties.push_back(GetPropertyAsObjectProperty(name));
+    kAtomShown.List(*this, properties);
     for (const char* name : {"Occupancy", "Isotropic Displacement"}) {
         const bool present = HasProperty(PropertyNameIs(name, "Occupancy") ? "_OCC" : "_IDP");
         if (present)

@@ -3,8 +3,8 @@
 #include "datamodel/structure/molecule/Atom3d.h"
 
 #include "core/Rational.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/elements/Element.h"
 #include "datamodel/structure/elements/ElementFactory.h"
@@ -236,49 +236,19 @@ bool Atom3d::IsHBondAcceptor() const
 
 // Persistence in the document format: six properties after the atom's bases.
 
+const PropertyList<Atom3d> Atom3d::kProperties{NameMatch::IgnoreCase, {
+    prop::Value("Element", [](const Atom3d& a) { return static_cast<int32_t>(a.GetElementType()); },
+          [](Atom3d& a, int32_t type) { a.SetElement(static_cast<ElementType>(type)); }),
+    prop::Field<&Atom3d::m_hybridization>("Hybridization"),
+    prop::Field<&Atom3d::m_charge>("Charge"),
+    prop::Field<&Atom3d::m_CPKScale>("CPKScale"),
+    prop::Field<&Atom3d::m_ballSize>("BallSize"),
+    prop::Field<&Atom3d::m_stickRadius>("StickRadius"),
+}};
+
 void Atom3d::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string keyElement = "Element";
-    static const std::string keyHybridization = "Hybridization";
-    static const std::string keyCharge = "Charge";
-    static const std::string keyCPK = "CPKScale";
-    static const std::string keyBall = "BallSize";
-    static const std::string keyStick = "StickRadius";
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, keyElement)) {
-            int32_t type = 0;
-            if (archive.GetValue(type))
-                SetElement(static_cast<ElementType>(type));
-        } else if (EqualsNoCase(name, keyHybridization)) {
-            archive.GetValue(m_hybridization);
-        } else if (EqualsNoCase(name, keyCharge)) {
-            archive.GetValue(m_charge);
-        } else if (EqualsNoCase(name, keyCPK)) {
-            archive.GetValue(m_CPKScale);
-        } else if (EqualsNoCase(name, keyBall)) {
-            archive.GetValue(m_ballSize);
-        } else if (EqualsNoCase(name, keyStick)) {
-            archive.GetValue(m_stickRadius);
-        } else {
-            Atom::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Atom::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    if (method == PropertyArchive::StoreProperties) {
-        StoreProperty(archive, cls, keyElement, PropertyStorageSimple<int32_t>(GetElementType()));
-        StoreProperty(archive, cls, keyHybridization, PropertyStorageSimple<uint8_t>(m_hybridization));
-        StoreProperty(archive, cls, keyCharge, PropertyStorageSimple<float>(m_charge));
-        StoreProperty(archive, cls, keyCPK, PropertyStorageSimple<uint8_t>(m_CPKScale));
-        StoreProperty(archive, cls, keyBall, PropertyStorageSimple<uint8_t>(m_ballSize));
-        StoreProperty(archive, cls, keyStick, PropertyStorageSimple<uint8_t>(m_stickRadius));
-    } else if (method == PropertyArchive::CountProperties) {
-        for (int i = 0; i < 6; ++i)
-            archive.IncrementNumberOfProperties();
-    }
+    kProperties.Visit(*this, archive, [&] { Atom::GetSetObjectProperties(archive); });
 }
 
 // The older class-library form: after the bondable part, element, hybridization, charge and

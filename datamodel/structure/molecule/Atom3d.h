@@ -128,6 +128,8 @@ protected:
 
 
 private:
+    static const PropertyList<Atom3d> kProperties;
+
     static float ByteToScale(uint8_t value) { return static_cast<float>(value) * 0.01f; }
     // Nearest whole percent, halves to even, clamped to a byte; NaN keeps the old value.
     static uint8_t ScaleToByte(float scale, uint8_t old);

@@ -4,9 +4,10 @@
 
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/SetCollection.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Bondable.h"
@@ -331,120 +332,91 @@ std::string Bond::GetLabel() const
 
 // Properties as the user sees them.
 
+namespace {
+
+const ShownPropertyList<Bond> kBondShown{
+    {"Order", [](const Bond& b) { return FormatText("%.2f", b.GetOrder()); }},
+    {"Type", [](const Bond& b) { return b.GetOrderName(); },
+     [](Bond& b, const std::string& value) { return b.SetType(value); }, 3,
+     [](const Bond& b) {
+         ObjectProperty type("Type", b.GetOrderName(), 3, ObjectProperty::Choice);
+         type.SetAllValues({"Single", "Partial double", "Aromatic", "Double", "Triple"});
+         return type;
+     }},
+    {"Length", [](const Bond& b) { return FormatText("%.3f", b.GetLength()); },
+     [](Bond& b, const std::string& value) {
+         double length = 0.0;
+         // NaN fails both comparisons.
+         if (ParseDouble(value, length) == 0 || !(length > 0.0 && length <= 100000.0))
+             return false;
+         b.SetLength(length);
+         return true;
+     },
+     3},
+};
+
+// Shown as text only, never set, not listed.
+constexpr const char* kStereochemistry = "Stereochemistry";
+
+} // namespace
+
 ObjectProperty Bond::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "Order"))
-        return ObjectProperty("Order", GetPropertyAsString("Order"), 1, ObjectProperty::Text);
-    if (PropertyNameIs(name, "Type")) {
-        ObjectProperty type("Type", GetOrderName(), 3, ObjectProperty::Choice);
-        type.SetAllValues({"Single", "Partial double", "Aromatic", "Double", "Triple"});
-        return type;
-    }
-    if (PropertyNameIs(name, "Length"))
-        return ObjectProperty("Length", GetPropertyAsString("Length"), 3, ObjectProperty::Text);
-    return Geometric::GetPropertyAsObjectProperty(name);
+    return kBondShown.Describe(*this, name, [&] { return Geometric::GetPropertyAsObjectProperty(name); });
 }
 
+// The bond's list leaves out the position of Geometric.
 int Bond::GetProperties(ObjectPropertyArray& properties) const
 {
     Object::GetProperties(properties);
-    for (const char* name : {"Order", "Type", "Length"})
-        properties.push_back(GetPropertyAsObjectProperty(name));
-    return static_cast<int>(properties.size());
+    return kBondShown.List(*this, properties);
 }
 
 std::string Bond::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "Order"))
-        return FormatText("%.2f", GetOrder());
-    if (PropertyNameIs(name, "Type"))
-        return GetOrderName();
-    if (PropertyNameIs(name, "Stereochemistry"))
+    if (PropertyNameIs(name, kStereochemistry))
         return GetOrder() > 1.0 && GetOrder() < 2.5 ? "E/Z" : "";
-    if (PropertyNameIs(name, "Length"))
-        return FormatText("%.3f", GetLength());
-    return Geometric::GetPropertyAsString(name);
+    return kBondShown.Text(*this, name, [&] { return Geometric::GetPropertyAsString(name); });
 }
 
 bool Bond::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty() || PropertyNameIs(name, "Order") || PropertyNameIs(name, "Stereochemistry"))
+    if (PropertyNameIs(name, kStereochemistry))
         return false;
-    if (PropertyNameIs(name, "Type"))
-        return SetType(value);
-    if (PropertyNameIs(name, "Length")) {
-        double length = 0.0;
-        // NaN fails both comparisons.
-        if (ParseDouble(value, length) == 0 || !(length > 0.0 && length <= 100000.0))
-            return false;
-        SetLength(length);
-        return true;
-    }
-    return Geometric::SetPropertyFromString(name, value);
+    return kBondShown.Set(*this, name, value, [&] { return Geometric::SetPropertyFromString(name, value); });
 }
 
 // Persistence in the document format.
 
+namespace {
+
+Bondable* AsBondable(Base* end)
+{
+    return end != nullptr && end->IsA(Bondable::classType) ? static_cast<Bondable*>(end) : nullptr;
+}
+
+} // namespace
+
+// A bond in use keeps its ends.
+const PropertyList<Bond> Bond::kProperties{NameMatch::IgnoreCase, {
+    prop::Value("Atom1", [](const Bond& b) { return b.m_atom1; },
+          [](Bond& b, Base* end) { if (!b.m_linked) b.SetLoadedEnd(1, AsBondable(end)); }),
+    prop::Value("Atom2", [](const Bond& b) { return b.m_atom2; },
+          [](Bond& b, Base* end) { if (!b.m_linked) b.SetLoadedEnd(2, AsBondable(end)); }),
+    prop::Field<&Bond::m_type>("BondType"),
+    prop::Field<&Bond::m_wedge>("WedgeType"),
+    prop::Field<&Bond::m_inRing>("BondInRing"),
+}};
+
 void Bond::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string keyAtom1 = "Atom1";
-    static const std::string keyAtom2 = "Atom2";
-    static const std::string keyType = "BondType";
-    static const std::string keyWedge = "WedgeType";
-    static const std::string keyRing = "BondInRing";
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, keyAtom1) || EqualsNoCase(name, keyAtom2)) {
-            if (m_linked)
-                return; // a bond in use keeps its ends
-            Base* end = archive.GetObjectValue();
-            SetLoadedEnd(EqualsNoCase(name, keyAtom1) ? 1 : 2,
-                         end != nullptr && end->IsA(Bondable::classType) ? static_cast<Bondable*>(end) : nullptr);
-        } else if (EqualsNoCase(name, keyType)) {
-            int32_t type = 0;
-            if (archive.GetValue(type))
-                m_type = static_cast<BondType>(type);
-        } else if (EqualsNoCase(name, keyWedge)) {
-            int32_t wedge = 0;
-            if (archive.GetValue(wedge))
-                m_wedge = static_cast<WedgeType>(wedge);
-        } else if (EqualsNoCase(name, keyRing)) {
-            bool ring = false;
-            if (archive.GetValue(ring))
-                m_inRing = ring;
-        } else {
-            Geometric::GetSetObjectProperties(archive);
-        }
+    kProperties.Visit(*this, archive, [&] { Geometric::GetSetObjectProperties(archive); });
+    if (archive.GetMethodType() != PropertyArchive::EndObject)
         return;
-    }
-    Geometric::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreProperty(archive, cls, keyAtom1, PropertyStorageObject(m_atom1));
-        StoreProperty(archive, cls, keyAtom2, PropertyStorageObject(m_atom2));
-        StoreProperty(archive, cls, keyType, PropertyStorageSimple<int32_t>(m_type));
-        StoreProperty(archive, cls, keyWedge, PropertyStorageSimple<int32_t>(m_wedge));
-        StoreProperty(archive, cls, keyRing, PropertyStorageSimple<bool>(m_inRing));
-        break;
-    case PropertyArchive::CountProperties:
-        for (int i = 0; i < 5; ++i)
-            archive.IncrementNumberOfProperties();
-        break;
-    case PropertyArchive::EndObject:
-        if (archive.IsLoading())
-            LinkLoaded();
-        else
-            UpdateClipped();
-        break;
-    default:
-        break;
-    }
+    if (archive.IsLoading())
+        LinkLoaded();
+    else
+        UpdateClipped();
 }
 
 void Bond::Serialize(CArchive& ar)

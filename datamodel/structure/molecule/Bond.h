@@ -127,6 +127,8 @@ protected:
     static void EventUpdate(Event& event);
 
 private:
+    static const PropertyList<Bond> kProperties;
+
     friend class Bondable;
     // Bonds are not assigned.
     Bond& operator=(const Bond&) { return *this; }

@@ -4,8 +4,8 @@
 #include "datamodel/object/BaseCollection.h"
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Filter.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/SetCollection.h"
 #include "datamodel/object/TextCompare.h"
 #include "platform/Archive.h"
@@ -253,30 +253,16 @@ void Bondable::TakeLoadedBond(Base* object)
 // Persistence. "Bond Array" holds references to the bonds in list order. Elements come in
 // index order, so each accepted one is appended; the bonds themselves mend what a damaged
 // stream leaves inconsistent when their own records end (Bond::LinkLoaded).
+const PropertyList<Bondable> Bondable::kProperties{NameMatch::IgnoreCase, {
+    prop::Array("Bond Array", [](const Bondable& b) -> const auto& { return b.m_bonds; },
+          [](Bond* bond) { return PropertyStorageObject(bond); },
+          [](Bondable& b, PropertyArchive& archive) { b.TakeLoadedBond(archive.GetObjectValue()); }),
+}};
+
 void Bondable::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string key = "Bond Array";
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        if (!EqualsNoCase(archive.GetPropertyName(), key)) {
-            Geometric3d::GetSetObjectProperties(archive);
-            return;
-        }
-        TakeLoadedBond(archive.GetObjectValue());
-        return;
-    }
-    Geometric3d::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        archive.WritePropertyName(cls, key, true);
-        CompressionInteger::Write(static_cast<int32_t>(m_bonds.size()), archive.GetArchive());
-        for (Bond* bond : m_bonds)
-            StoreProperty(archive, cls, key, PropertyStorageObject(bond));
-        break;
-    case PropertyArchive::CountProperties:
-        archive.IncrementNumberOfProperties();
-        break;
+    kProperties.Visit(*this, archive, [&] { Geometric3d::GetSetObjectProperties(archive); });
+    switch (archive.GetMethodType()) {
     case PropertyArchive::BeginObject:
         if (archive.IsLoading())
             Bond::HolderLoadBegins(this);

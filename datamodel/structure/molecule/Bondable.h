@@ -85,6 +85,8 @@ protected:
     virtual void RemoveAllBonds() { m_bonds.clear(); }
 
 private:
+    static const PropertyList<Bondable> kProperties;
+
     // Takes a bond read from a stream into the list (see Bond::LinkLoaded).
     void TakeLoadedBond(Base* object);
     // Keeps exactly one entry of the bond, adding it when absent.

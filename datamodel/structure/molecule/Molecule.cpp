@@ -2,8 +2,8 @@
 #include "datamodel/structure/molecule/Molecule.h"
 
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/elements/Element.h"
@@ -26,7 +26,6 @@ constexpr const char* weightName = "Molecular Weight";
 constexpr const char* exactWeightName = "Exact Mol. Weight";
 constexpr const char* volumeName = "Molecular Volume";
 constexpr const char* cleanEnergyName = "Clean Energy";
-constexpr const char* is2dName = "Molecule Is 2d";
 
 constexpr double moleculePi = 3.141592653589793;
 
@@ -129,24 +128,13 @@ void Molecule::Serialize(CArchive& ar)
     Geometric3d::Serialize(ar);
 }
 
+const PropertyList<Molecule> Molecule::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&Molecule::m_is2D>("Molecule Is 2d"),
+}};
+
 void Molecule::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        if (!EqualsNoCase(archive.GetPropertyName(), is2dName)) {
-            Geometric3d::GetSetObjectProperties(archive);
-            return;
-        }
-        bool is2D = false;
-        if (archive.GetValue(is2D))
-            m_is2D = is2D;
-        return;
-    }
-    Geometric3d::GetSetObjectProperties(archive);
-    if (method == PropertyArchive::StoreProperties)
-        StoreProperty(archive, GetClassHierarchyName(), is2dName, PropertyStorageSimple<bool>(m_is2D));
-    else if (method == PropertyArchive::CountProperties)
-        archive.IncrementNumberOfProperties();
+    kProperties.Visit(*this, archive, [&] { Geometric3d::GetSetObjectProperties(archive); });
 }
 
 bool Molecule::Has2D() const

@@ -50,6 +50,8 @@ protected:
     Molecule(const Molecule& other);
 
 private:
+    static const PropertyList<Molecule> kProperties;
+
     bool m_is2D = false;
 };
 

@@ -2,7 +2,7 @@
 #include "datamodel/structure/molecule/SubUnit.h"
 
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/ObjectStore.h"
+#include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "platform/Archive.h"
 
@@ -27,24 +27,13 @@ void SubUnit::Serialize(CArchive& ar)
         ar >> m_type;
 }
 
+const PropertyList<SubUnit> SubUnit::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&SubUnit::m_type>("SubUnit Type"),
+}};
+
 void SubUnit::GetSetObjectProperties(PropertyArchive& archive)
 {
-    static const std::string typeKey = "SubUnit Type";
-    const auto method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        if (!PropertyNameIs(archive.GetPropertyName(), typeKey)) {
-            Geometric3d::GetSetObjectProperties(archive);
-            return;
-        }
-        if (const auto* text = archive.GetPropertyAs<PropertyStorageString>())
-            m_type = text->GetData();
-        return;
-    }
-    Geometric3d::GetSetObjectProperties(archive);
-    if (method == PropertyArchive::StoreProperties)
-        StoreProperty(archive, GetClassHierarchyName(), typeKey, PropertyStorageString(m_type));
-    else if (method == PropertyArchive::CountProperties)
-        archive.IncrementNumberOfProperties();
+    kProperties.Visit(*this, archive, [&] { Geometric3d::GetSetObjectProperties(archive); });
 }
 
 int SubUnit::GetColorSchemes(std::vector<std::string>& schemes) const { return static_cast<int>(schemes.size()); }

@@ -40,6 +40,8 @@ protected:
     SubUnit(const SubUnit& other);
 
 private:
+    static const PropertyList<SubUnit> kProperties;
+
     SubUnit& operator=(const SubUnit&) { return *this; }
 
     std::string m_type;
