@@ -11,9 +11,9 @@
 #include "datamodel/structure/molecule/Bondable.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace Halcyne {
@@ -28,46 +28,147 @@ bool ByOid(const Object* a, const Object* b)
     return a->GetOID() < b->GetOID();
 }
 
+// Pointer to dense number, open addressing with linear probing: the look-ups of a walk over a
+// million atoms, without a node allocation per entry.
+class PointerIndex {
+public:
+    void Reserve(std::size_t n)
+    {
+        std::size_t size = 16;
+        while (size < 2 * n)
+            size *= 2;
+        m_keys.assign(size, nullptr);
+        m_values.assign(size, kNone);
+        m_mask = size - 1;
+        m_shift = 64 - std::countr_zero(size);
+        m_count = 0;
+    }
+
+    // The number of key, or kNone.
+    int Find(const void* key) const
+    {
+        if (m_keys.empty())
+            return kNone;
+        for (std::size_t at = Slot(key);; at = (at + 1) & m_mask) {
+            if (m_keys[at] == key)
+                return m_values[at];
+            if (m_keys[at] == nullptr)
+                return kNone;
+        }
+    }
+
+    // The number of key, giving it value when it has none; second tells whether it was added.
+    std::pair<int, bool> Insert(const void* key, int value)
+    {
+        if (2 * (m_count + 1) > m_keys.size())
+            Grow();
+        for (std::size_t at = Slot(key);; at = (at + 1) & m_mask) {
+            if (m_keys[at] == key)
+                return {m_values[at], false};
+            if (m_keys[at] == nullptr) {
+                m_keys[at] = key;
+                m_values[at] = value;
+                ++m_count;
+                return {value, true};
+            }
+        }
+    }
+
+private:
+    std::size_t Slot(const void* key) const
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(key);
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+
+    void Grow()
+    {
+        std::vector<const void*> keys = std::move(m_keys);
+        std::vector<int> values = std::move(m_values);
+        Reserve(std::max<std::size_t>(keys.size(), 8));
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (keys[k] != nullptr)
+                Insert(keys[k], values[k]);
+    }
+
+    std::vector<const void*> m_keys;
+    std::vector<int> m_values;
+    std::size_t m_mask = 0;
+    int m_shift = 63;
+    std::size_t m_count = 0;
+};
+
 } // namespace
 
 // The bond graph of everything reachable from the object's bondable descendants. Neighbours
 // keep each atom's bond order; a dangling bond keeps its slot with no neighbour.
+//
+// While it lives, each node's scratch word holds its number, so that finding a neighbour's
+// number costs no look-up; the words are given back as they were when the graph goes.
 struct RingPerception::Graph {
     std::vector<Bondable*> nodes;
-    std::unordered_map<const Bondable*, int> index;
-    std::vector<int> first;    // adjacency of node i: [first[i], first[i + 1])
-    std::vector<int> neighbor; // node index or kNone
+    std::vector<void*> savedScratch; // per node
+    std::vector<int> first;          // adjacency of node i: [first[i], first[i + 1])
+    std::vector<int> neighbor;       // node number or kNone
     std::vector<Bond*> bond;
     int descendants = 0; // the object's own bondables: nodes [0, descendants), by OID
 
     explicit Graph(const Object* object)
     {
+        std::vector<std::pair<uint32_t, Bondable*>> byOid;
         DescendentIterator it(object, Bondable::classType);
         while (Object* o = it.GetNext())
-            nodes.push_back(static_cast<Bondable*>(o));
-        std::sort(nodes.begin(), nodes.end(), ByOid);
+            byOid.push_back({o->GetOID(), static_cast<Bondable*>(o)});
+        std::sort(byOid.begin(), byOid.end());
+        nodes.reserve(byOid.size());
+        savedScratch.reserve(byOid.size());
+        for (const auto& entry : byOid)
+            Number(entry.second);
         descendants = static_cast<int>(nodes.size());
-        index.reserve(nodes.size());
-        for (int i = 0; i < static_cast<int>(nodes.size()); ++i)
-            index.emplace(nodes[i], i);
+        first.reserve(nodes.size() + 1);
+        neighbor.reserve(3 * nodes.size());
+        bond.reserve(3 * nodes.size());
         // Bonds may lead out of the object; the walks follow them, so those atoms join too.
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             first.push_back(static_cast<int>(neighbor.size()));
             const Bondable* node = nodes[i];
             for (int j = 0; j < node->GetNumBonds(); ++j) {
                 Bondable* other = node->GetAttached(j);
-                int k = kNone;
-                if (other != nullptr) {
-                    auto [place, added] = index.emplace(other, static_cast<int>(nodes.size()));
-                    if (added)
-                        nodes.push_back(other);
-                    k = place->second;
-                }
-                neighbor.push_back(k);
+                neighbor.push_back(other == nullptr ? kNone : Number(other));
                 bond.push_back(node->GetBond(j));
             }
         }
         first.push_back(static_cast<int>(neighbor.size()));
+    }
+
+    ~Graph()
+    {
+        for (std::size_t i = nodes.size(); i-- > 0;)
+            nodes[i]->SetTempData(savedScratch[i], false);
+    }
+
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+
+    // The node's number, numbering it when it has none yet.
+    int Number(Bondable* b)
+    {
+        const int known = IndexOf(b);
+        if (known != kNone)
+            return known;
+        const int number = static_cast<int>(nodes.size());
+        nodes.push_back(b);
+        savedScratch.push_back(b->GetTempData());
+        b->SetTempData(reinterpret_cast<void*>(static_cast<std::intptr_t>(number) + 1), false);
+        return number;
+    }
+
+    int IndexOf(const Bondable* b) const
+    {
+        const auto word = reinterpret_cast<std::intptr_t>(b->GetTempData()) - 1;
+        if (word >= 0 && word < static_cast<std::intptr_t>(nodes.size()) && nodes[static_cast<std::size_t>(word)] == b)
+            return static_cast<int>(word);
+        return kNone;
     }
 
     int Size() const { return static_cast<int>(nodes.size()); }
@@ -79,12 +180,6 @@ struct RingPerception::Graph {
             if (neighbor[k] == v)
                 return bond[k];
         return nullptr;
-    }
-
-    int IndexOf(const Bondable* b) const
-    {
-        auto found = index.find(b);
-        return found == index.end() ? kNone : found->second;
     }
 };
 
@@ -379,30 +474,41 @@ bool RingPerception::IsRingBond(int ring, const Bond* bond) const
 
 int RingPerception::GetAtomPiElectrons(Atom* atom, int ring) const
 {
-    return PiElectrons(atom, ring, nullptr);
-}
-
-int RingPerception::PiElectrons(Atom* atom, int ring, std::vector<LonePairMark>* marks) const
-{
     if (atom == nullptr || ring < 0 || static_cast<std::size_t>(ring) >= m_ringBonds.size())
         return -1;
     bool conjugated = false;
-    int aromaticOrPartial = 0;
-    for (int k = 0; k < atom->GetNumBonds(); ++k) {
+    for (int k = 0; k < atom->GetNumBonds() && !conjugated; ++k) {
         const Bond* bond = atom->GetBond(k);
-        const Bond::BondType type = bond->GetType();
-        if (type == Bond::Aromatic || type == Bond::PartialDouble)
-            ++aromaticOrPartial;
-        if (!conjugated && IsRingBond(ring, bond))
-            conjugated = type == Bond::Double || type == Bond::Aromatic || type == Bond::PartialDouble || m_aromatic.count(bond) != 0;
+        conjugated = IsRingBond(ring, bond) && (IsConjugating(bond->GetType()) || IsAromaticBond(bond));
     }
+    return Contribution(atom, conjugated, nullptr);
+}
+
+bool RingPerception::IsConjugating(int type)
+{
+    return type == Bond::Double || type == Bond::Aromatic || type == Bond::PartialDouble;
+}
+
+bool RingPerception::IsAromaticBond(const Bond* bond) const
+{
+    return std::binary_search(m_aromaticBonds.begin(), m_aromaticBonds.end(), bond, [](const Bond* x, const Bond* y) { return ByOid(x, y); });
+}
+
+int RingPerception::Contribution(Atom* atom, bool conjugated, std::vector<LonePairMark>* marks) const
+{
     if (conjugated) {
-        if (atom->GetElementType() == ElementNitrogen && aromaticOrPartial == 2 && atom->GetNumHydrogens() == 1) {
-            if (marks != nullptr)
-                marks->push_back({atom, false});
-            return 2;
+        if (atom->GetElementType() != ElementNitrogen)
+            return 1;
+        int aromaticOrPartial = 0;
+        for (int k = 0; k < atom->GetNumBonds(); ++k) {
+            const Bond::BondType type = atom->GetBond(k)->GetType();
+            aromaticOrPartial += (type == Bond::Aromatic || type == Bond::PartialDouble) ? 1 : 0;
         }
-        return 1;
+        if (aromaticOrPartial != 2 || atom->GetNumHydrogens() != 1)
+            return 1;
+        if (marks != nullptr)
+            marks->push_back({atom, false});
+        return 2;
     }
     if (m_applyAromaticity && atom->GetNumLonePairs() > 0) {
         if (marks != nullptr)
@@ -412,6 +518,27 @@ int RingPerception::PiElectrons(Atom* atom, int ring, std::vector<LonePairMark>*
     return -1;
 }
 
+namespace {
+
+// Rows of a table grouped by key: the rows of key k are rows[first[k] .. first[k + 1]).
+struct Grouped {
+    std::vector<int> first;
+    std::vector<int> rows;
+
+    Grouped(const std::vector<int>& keys, int keyCount) : first(static_cast<std::size_t>(keyCount) + 1, 0), rows(keys.size())
+    {
+        for (int k : keys)
+            ++first[static_cast<std::size_t>(k) + 1];
+        for (std::size_t k = 1; k < first.size(); ++k)
+            first[k] += first[k - 1];
+        std::vector<int> next(first.begin(), first.end() - 1);
+        for (std::size_t r = 0; r < keys.size(); ++r)
+            rows[static_cast<std::size_t>(next[static_cast<std::size_t>(keys[r])]++)] = static_cast<int>(r);
+    }
+};
+
+} // namespace
+
 unsigned RingPerception::FindAllAromaticRings()
 {
     m_numAromaticRings = 0;
@@ -419,22 +546,56 @@ unsigned RingPerception::FindAllAromaticRings()
     if (rings == 0)
         return 0;
 
-    // Which rings hold each bond: a ring is asked again only when one of its bonds turned
-    // aromatic since it was last asked, the only change that can alter its count.
-    // A lone-pair mark can change how its atom counts hydrogens, so it too sends the atom's
-    // rings to be asked again.
-    std::unordered_map<const Bond*, std::vector<int>> ringsOfBond;
-    std::unordered_map<const Bondable*, std::vector<int>> ringsOfAtom;
+    // The rings' bonds in one flat table, each bond numbered once, with its type and ends read
+    // once: bond types do not change while the search runs.
+    struct RingBond {
+        Bond* bond;
+        const Bondable* end1;
+        const Bondable* end2;
+        int number;
+        int ring;
+        bool conjugating;
+    };
+    std::vector<RingBond> table;
+    std::vector<int> tableFirst(rings + 1, 0);
+    PointerIndex bondNumber, atomNumber;
+    std::vector<Bond*> numberedBonds;
+    std::vector<int> atomNumbers, atomRing; // per ring-atom row
     for (std::size_t i = 0; i < rings; ++i) {
-        for (const Bond* bond : m_ringBonds[i])
-            ringsOfBond[bond].push_back(static_cast<int>(i));
-        for (const Bondable* atom : m_ringAtoms[i])
-            ringsOfAtom[atom].push_back(static_cast<int>(i));
+        tableFirst[i] = static_cast<int>(table.size());
+        for (Bond* bond : m_ringBonds[i]) {
+            const auto [number, added] = bondNumber.Insert(bond, static_cast<int>(numberedBonds.size()));
+            if (added)
+                numberedBonds.push_back(bond);
+            table.push_back({bond, bond->GetAtom1(), bond->GetAtom2(), number, static_cast<int>(i), IsConjugating(bond->GetType())});
+        }
+        for (const Bondable* atom : m_ringAtoms[i]) {
+            atomNumbers.push_back(atomNumber.Insert(atom, static_cast<int>(atomNumbers.size())).first);
+            atomRing.push_back(static_cast<int>(i));
+        }
     }
+    tableFirst[rings] = static_cast<int>(table.size());
+    std::vector<int> bondKeys;
+    bondKeys.reserve(table.size());
+    for (const RingBond& row : table)
+        bondKeys.push_back(row.number);
+    // A ring is asked again only when one of its bonds turned aromatic, or one of its atoms got
+    // a lone-pair mark (which can change how the atom counts), since it was last asked.
+    const Grouped ringsOfBond(bondKeys, static_cast<int>(numberedBonds.size()));
+    const Grouped ringsOfAtom(atomNumbers, static_cast<int>(atomNumbers.size()));
+
+    std::vector<uint8_t> aromatic(numberedBonds.size(), 0);
+    if (!m_aromaticBonds.empty())
+        for (std::size_t k = 0; k < numberedBonds.size(); ++k)
+            aromatic[k] = IsAromaticBond(numberedBonds[k]) ? 1 : 0;
 
     std::vector<uint8_t> marked(rings, 0);
     std::vector<uint8_t> dirty(rings, 1);
     std::vector<LonePairMark> marks;
+    const auto markRings = [&](const Grouped& group, int key, const auto& ringOfRow) {
+        for (int r = group.first[static_cast<std::size_t>(key)]; r < group.first[static_cast<std::size_t>(key) + 1]; ++r)
+            dirty[static_cast<std::size_t>(ringOfRow(group.rows[static_cast<std::size_t>(r)]))] = 1;
+    };
     for (bool added = true; added;) {
         added = false;
         for (std::size_t i = 0; i < rings; ++i) {
@@ -444,7 +605,12 @@ unsigned RingPerception::FindAllAromaticRings()
             marks.clear();
             int sum = 0;
             for (Bondable* member : m_ringAtoms[i]) {
-                const int pi = member->IsA(Atom::classType) ? PiElectrons(static_cast<Atom*>(member), static_cast<int>(i), &marks) : -1;
+                bool conjugated = false;
+                for (int r = tableFirst[i]; r < tableFirst[i + 1] && !conjugated; ++r) {
+                    const RingBond& row = table[static_cast<std::size_t>(r)];
+                    conjugated = (row.end1 == member || row.end2 == member) && (row.conjugating || aromatic[static_cast<std::size_t>(row.number)]);
+                }
+                const int pi = member->IsA(Atom::classType) ? Contribution(static_cast<Atom*>(member), conjugated, &marks) : -1;
                 if (pi < 0) {
                     sum = 0;
                     break;
@@ -459,15 +625,15 @@ unsigned RingPerception::FindAllAromaticRings()
                 if (!mark.replace && mark.atom->HasProperty(kLonePairProperty))
                     continue;
                 mark.atom->SetProperty(kLonePairProperty, 2, 0);
-                for (int other : ringsOfAtom[mark.atom])
-                    dirty[static_cast<std::size_t>(other)] = 1;
+                markRings(ringsOfAtom, atomNumber.Find(mark.atom), [&](int row) { return atomRing[static_cast<std::size_t>(row)]; });
             }
-            for (Bond* bond : m_ringBonds[i]) {
-                if (!m_aromatic.insert(bond).second)
+            for (int r = tableFirst[i]; r < tableFirst[i + 1]; ++r) {
+                const RingBond& row = table[static_cast<std::size_t>(r)];
+                if (aromatic[static_cast<std::size_t>(row.number)])
                     continue;
-                m_aromaticBonds.push_back(bond);
-                for (int other : ringsOfBond[bond])
-                    dirty[static_cast<std::size_t>(other)] = 1;
+                aromatic[static_cast<std::size_t>(row.number)] = 1;
+                m_aromaticBonds.push_back(row.bond);
+                markRings(ringsOfBond, row.number, [&](int at) { return table[static_cast<std::size_t>(at)].ring; });
             }
             marked[i] = 1;
             ++m_numAromaticRings;

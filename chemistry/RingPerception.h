@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -63,8 +62,12 @@ private:
         bool replace; // set "nLP" even when the atom has one already
     };
 
-    int PiElectrons(Atom* atom, int ring, std::vector<LonePairMark>* marks) const;
+    static bool IsConjugating(int bondType);
+    // What a ring atom gives once it is known whether a ring bond conjugates it; marks collects
+    // the "nLP" marks to write should the ring prove aromatic.
+    int Contribution(Atom* atom, bool conjugated, std::vector<LonePairMark>* marks) const;
     bool IsRingBond(int ring, const Bond* bond) const;
+    bool IsAromaticBond(const Bond* bond) const;
 
     bool m_applyPerception = false;
     bool m_findSmallestSetOfRings = false;
@@ -75,7 +78,6 @@ private:
     std::vector<std::vector<Bondable*>> m_ringAtoms;
     std::vector<std::vector<Bond*>> m_ringBonds; // each sorted by OID
     std::vector<Bond*> m_aromaticBonds;          // sorted by OID
-    std::unordered_set<const Bond*> m_aromatic;  // the same bonds, for look-ups
     const Graph* m_graph = nullptr;              // only while Perceive runs
 };
 

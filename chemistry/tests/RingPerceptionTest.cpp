@@ -240,6 +240,18 @@ TEST(RingPerception, GettersCoverEveryRingAndRefuseBadIndices)
     EXPECT_EQ(copy.GetNumAromaticRings(), 2u);
 }
 
+// The search numbers atoms in their scratch words while it runs; a caller's own words survive.
+TEST(RingPerception, ScratchWordsAreGivenBack)
+{
+    Sketch s("C C C C C C N", "0=1 1-2 2=3 3-4 4=5 5-0 0-6");
+    int mine[7] = {};
+    for (int k = 0; k < 7; ++k)
+        s.atoms[k]->SetTempData(&mine[k], false);
+    Perceive(s, true, true);
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(s.atoms[k]->GetTempData(), &mine[k]) << k;
+}
+
 // Random connected and disconnected graphs: the in-ring flags are exactly the bonds that are
 // not bridges, and the ring count is bonds - atoms + fragments.
 TEST(RingPerception, RingBondsAreTheNonBridgesOfRandomGraphs)
