@@ -592,6 +592,7 @@ unsigned RingPerception::FindAllAromaticRings()
     std::vector<uint8_t> marked(rings, 0);
     std::vector<uint8_t> dirty(rings, 1);
     std::vector<LonePairMark> marks;
+    std::vector<const Bondable*> conjugatedAtoms; // ends of the ring's conjugating bonds
     const auto markRings = [&](const Grouped& group, int key, const auto& ringOfRow) {
         for (int r = group.first[static_cast<std::size_t>(key)]; r < group.first[static_cast<std::size_t>(key) + 1]; ++r)
             dirty[static_cast<std::size_t>(ringOfRow(group.rows[static_cast<std::size_t>(r)]))] = 1;
@@ -604,12 +605,17 @@ unsigned RingPerception::FindAllAromaticRings()
             dirty[i] = 0;
             marks.clear();
             int sum = 0;
-            for (Bondable* member : m_ringAtoms[i]) {
-                bool conjugated = false;
-                for (int r = tableFirst[i]; r < tableFirst[i + 1] && !conjugated; ++r) {
-                    const RingBond& row = table[static_cast<std::size_t>(r)];
-                    conjugated = (row.end1 == member || row.end2 == member) && (row.conjugating || aromatic[static_cast<std::size_t>(row.number)]);
+            conjugatedAtoms.clear();
+            for (int r = tableFirst[i]; r < tableFirst[i + 1]; ++r) {
+                const RingBond& row = table[static_cast<std::size_t>(r)];
+                if (row.conjugating || aromatic[static_cast<std::size_t>(row.number)]) {
+                    conjugatedAtoms.push_back(row.end1);
+                    conjugatedAtoms.push_back(row.end2);
                 }
+            }
+            std::sort(conjugatedAtoms.begin(), conjugatedAtoms.end());
+            for (Bondable* member : m_ringAtoms[i]) {
+                const bool conjugated = std::binary_search(conjugatedAtoms.begin(), conjugatedAtoms.end(), member);
                 const int pi = member->IsA(Atom::classType) ? Contribution(static_cast<Atom*>(member), conjugated, &marks) : -1;
                 if (pi < 0) {
                     sum = 0;
