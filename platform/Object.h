@@ -63,8 +63,12 @@ public:                                                                 \
 
 // In one source file: the record, registered when the library loads.
 #define IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, schema, create)                       \
+    IMPLEMENT_RUNTIMECLASS_NAMED(ClassName, BaseName, "XX" #ClassName, schema, create)
+
+// The same with a record name of its own (a few classes register without the "XX").
+#define IMPLEMENT_RUNTIMECLASS_NAMED(ClassName, BaseName, recordName, schema, create)      \
     const CRuntimeClass ClassName::class##ClassName = {                                   \
-        "XX" #ClassName, static_cast<int>(sizeof(ClassName)), schema, create,             \
+        recordName, static_cast<int>(sizeof(ClassName)), schema, create,                  \
         RUNTIME_CLASS(BaseName)};                                                         \
     const CRuntimeClass* ClassName::GetRuntimeClass() const { return RUNTIME_CLASS(ClassName); } \
     static const CRuntimeClassRegistration registration_##ClassName(RUNTIME_CLASS(ClassName));

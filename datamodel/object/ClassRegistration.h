@@ -44,7 +44,10 @@ public:                                                                         
 
 // Name, accessors, IsA and hierarchy through the registered base.
 #define HALCYNE_IMPLEMENT_IDENTITY(ClassName, BaseName)                                        \
-    const char* const ClassName::className = "XX" #ClassName;                                  \
+    HALCYNE_IMPLEMENT_IDENTITY_NAMED(ClassName, BaseName, "XX" #ClassName)
+
+#define HALCYNE_IMPLEMENT_IDENTITY_NAMED(ClassName, BaseName, registryName)                    \
+    const char* const ClassName::className = registryName;                                     \
     const ::Halcyne::Base* ClassName::GetClassInstance() const { return classInstance; }       \
     const char* ClassName::GetClassName() const { return className; }                          \
     unsigned ClassName::GetClassType() const { return classType; }                             \
@@ -82,6 +85,14 @@ public:                                                                         
     HALCYNE_IMPLEMENT_PROTOTYPE(ClassName)                                                     \
     HALCYNE_IMPLEMENT_FACTORY(ClassName)                                                       \
     IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, ::Halcyne::dataModelSchema, &ClassName::CreateObject)
+
+// A class registered under its plain name, without the "XX", in the class-name table and the
+// run-time class record alike (the dynamics frames of stored documents are named so).
+#define HALCYNE_IMPLEMENT_PLAIN_NAMED_CLASS(ClassName, BaseName)                               \
+    HALCYNE_IMPLEMENT_IDENTITY_NAMED(ClassName, BaseName, #ClassName)                          \
+    HALCYNE_IMPLEMENT_PROTOTYPE(ClassName)                                                     \
+    HALCYNE_IMPLEMENT_FACTORY(ClassName)                                                       \
+    IMPLEMENT_RUNTIMECLASS_NAMED(ClassName, BaseName, #ClassName, ::Halcyne::dataModelSchema, &ClassName::CreateObject)
 
 #define HALCYNE_IMPLEMENT_ABSTRACT_CLASS(ClassName, BaseName)                                  \
     HALCYNE_IMPLEMENT_IDENTITY(ClassName, BaseName)                                            \
