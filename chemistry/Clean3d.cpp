@@ -97,7 +97,9 @@ void Clean3d::ClearArrays()
     m_numMolecules = 0;
     m_cycle = 0;
     m_moleculeIndex.clear();
+    m_moleculeOids.clear();
     m_atoms.clear();
+    m_atomOids.clear();
     m_molecules.clear();
     m_fixed.clear();
     m_position.clear();
@@ -122,6 +124,7 @@ void Clean3d::InitArrays(int n)
 {
     const auto size = static_cast<std::size_t>(n);
     m_atoms.assign(size, nullptr);
+    m_atomOids.assign(size, 0);
     m_molecules.assign(size, nullptr);
     m_moleculeIndex.assign(size, 0);
     m_fixed.assign(size, 0);
@@ -181,6 +184,12 @@ uint8_t Clean3d::Relation(int i, int j) const
     const auto end = m_relationColumn.begin() + m_relationStart[static_cast<std::size_t>(lo) + 1];
     const auto at = std::lower_bound(begin, end, hi);
     return at != end && *at == hi ? m_relationBits[static_cast<std::size_t>(at - m_relationColumn.begin())] : 0;
+}
+
+Atom3d* Clean3d::LiveAtom(int i) const
+{
+    const auto k = static_cast<std::size_t>(i);
+    return Base::GetObject(m_atomOids[k]) == m_atoms[k] ? m_atoms[k] : nullptr;
 }
 
 bool Clean3d::IsStereogenicCarbon(const Atom3d& atom) const
@@ -363,7 +372,10 @@ bool Clean3d::IsFlatCenter(const Atom3d& atom, Point3d& normal) const
 void Clean3d::FixFlatCenters()
 {
     for (int i = 0; i < m_numAtoms; ++i) {
-        const Atom3d& atom = *m_atoms[static_cast<std::size_t>(i)];
+        const Atom3d* live = LiveAtom(i);
+        if (live == nullptr)
+            continue;
+        const Atom3d& atom = *live;
         Point3d normal;
         if (atom.GetNumBonds() != 4 || atom.GetHybridization() != Atom::Sp3 || atom.GetNumHydrogens() >= 2 ||
             !IsFlatCenter(atom, normal))

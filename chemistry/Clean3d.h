@@ -114,6 +114,9 @@ protected:
     // Sorts and merges the relations added during setup into per-atom rows.
     void BuildRelationTable();
     bool AllFixed(std::initializer_list<int> ids) const;
+    // The working atom, or null when it has been deleted since SetApplyTo (hydrogen updates of
+    // an earlier run, edits while notification was off).
+    Atom3d* LiveAtom(int i) const;
 
     // Settings.
     int m_numCycles = 1000;
@@ -130,8 +133,10 @@ protected:
     int m_cycle = 0;
     int m_numMolecules = 0;
     std::vector<Atom3d*> m_atoms;        // not owned
+    std::vector<uint32_t> m_atomOids;    // to notice atoms deleted since SetApplyTo
     std::vector<Molecule*> m_molecules;  // per atom, not owned, may be null
     std::vector<int> m_moleculeIndex;
+    std::vector<uint32_t> m_moleculeOids; // by molecule index
     std::vector<uint8_t> m_fixed;
     std::vector<Point3d> m_position;
     std::vector<Point3d> m_savedPosition;

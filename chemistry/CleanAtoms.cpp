@@ -84,6 +84,7 @@ void CleanAtoms::SetApplyTo(const OrdCollection* apply, const OrdCollection* fix
             continue;
         const auto k = static_cast<std::size_t>(kept);
         m_atoms[k] = atom;
+        m_atomOids[k] = atom->GetOID();
         SetWorkingIndex(atom, kept);
         Molecule* molecule = EnclosingMolecule(*atom);
         m_molecules[k] = molecule;
@@ -91,6 +92,7 @@ void CleanAtoms::SetApplyTo(const OrdCollection* apply, const OrdCollection* fix
             const auto [at, added] = moleculeNumber.emplace(molecule, m_numMolecules);
             if (added) {
                 SetWorkingIndex(molecule, m_numMolecules);
+                m_moleculeOids.push_back(molecule->GetOID());
                 ++m_numMolecules;
             }
             m_moleculeIndex[k] = at->second;
@@ -128,14 +130,16 @@ void CleanAtoms::Finished()
     int handled = -1;
     for (int i = 0; i < m_numAtoms; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        Atom3d* atom = m_atoms[k];
-        atom->SetXYZ(m_position[k]);
-        if (atom->GetAtomicNumber() == kCarbon && atom->GetNumHydrogens() > 0 && !IsStereogenicCarbon(*atom))
-            atom->UpdateHydrogens(Atom::AllHydrogens, true);
+        if (Atom3d* atom = LiveAtom(i)) {
+            atom->SetXYZ(m_position[k]);
+            if (atom->GetAtomicNumber() == kCarbon && atom->GetNumHydrogens() > 0 && !IsStereogenicCarbon(*atom))
+                atom->UpdateHydrogens(Atom::AllHydrogens, true);
+        }
         if (m_updateProperty && m_moleculeIndex[k] > handled) {
             handled = m_moleculeIndex[k];
-            if (m_molecules[k] != nullptr)
-                m_molecules[k]->SetProperty(kEnergyProperty, static_cast<float>(m_energy.GetTotalEnergy(handled)), 0);
+            Molecule* molecule = m_molecules[k];
+            if (molecule != nullptr && Base::GetObject(m_moleculeOids[static_cast<std::size_t>(handled)]) == molecule)
+                molecule->SetProperty(kEnergyProperty, static_cast<float>(m_energy.GetTotalEnergy(handled)), 0);
         }
     }
 }
