@@ -75,6 +75,45 @@ bool Chebyshev(int m, double c, double& t, double& dt)
     }
 }
 
+struct PairGeometry {
+    Vec3d d; // p1 - p2
+    double cutoff;
+    double r0;
+    double chargeProduct; // 0 for none
+    double wellDepth;
+    double coulomb;
+};
+
+// One non-bonded pair: Lennard-Jones energy, switched Coulomb energy and the force on atom 1
+// (atom 2 takes its opposite). Kept inline: it is the innermost loop of the clean-up.
+inline void PairEnergy(const PairGeometry& g, double& vdw, double& electrostatic, Vec3d& force)
+{
+    Vec3d d = g.d;
+    double r2 = detail::Dot(d, d);
+    // Coincident atoms count as 0.1 apart, in a fixed direction.
+    if (r2 < 0.0001) {
+        d.x += 0.01;
+        r2 = 0.01;
+    }
+    const double r = std::sqrt(r2);
+    const double x = g.r0 / r;
+    const double x2 = x * x;
+    const double x6 = x2 * x2 * x2;
+    const double x12 = x6 * x6;
+    vdw = g.wellDepth * (x12 - 2.0 * x6);
+    double scale = 12.0 * g.wellDepth * (x12 - x6) / r2;
+    electrostatic = 0.0;
+    if (g.chargeProduct != 0.0 && r < g.cutoff) {
+        // Switched off smoothly between cutoff - 1 and the cutoff, and nothing beyond it.
+        double s = 1.0;
+        if (r > g.cutoff - 1.0)
+            s = (g.cutoff - r) * (g.cutoff - r) * (g.cutoff + 2.0 * r - 3.0 * (g.cutoff - 1.0));
+        electrostatic = s * g.coulomb * g.chargeProduct / r;
+        scale += electrostatic / r2;
+    }
+    force = d * scale;
+}
+
 } // namespace
 
 Clean3d::Clean3d() = default;
@@ -117,6 +156,7 @@ void Clean3d::ClearArrays()
     m_relationBits.clear();
     m_pairFirst.clear();
     m_pairSecond.clear();
+    m_pairOneFour.clear();
     m_grid.reset();
 }
 
@@ -520,7 +560,7 @@ void Clean3d::AngleEnergy()
         const double theta = std::acos(cosine);
         const double delta = theta - t.GetAngle();
         m_energy.AddAngleEnergy(m_moleculeIndex[a], t.GetConstant() * delta * delta);
-        const double sine = std::sin(theta);
+        const double sine = std::sqrt(std::max(0.0, 1.0 - cosine * cosine)); // sin(acos c)
         if (sine <= 1e-10)
             continue;
         const double g = -2.0 * t.GetConstant() * delta / sine;
@@ -603,6 +643,7 @@ void Clean3d::NonbondPairs()
         m_grid->Add(p);
     m_pairFirst.clear();
     m_pairSecond.clear();
+    m_pairOneFour.clear();
     std::vector<int> near;
     for (int i = 0; i < m_numAtoms; ++i) {
         near.clear();
@@ -612,73 +653,76 @@ void Clean3d::NonbondPairs()
                 continue;
             if (m_fixed[static_cast<std::size_t>(i)] != 0 && m_fixed[static_cast<std::size_t>(j)] != 0)
                 continue;
-            if ((Relation(i, j) & (kBonded | kAngle13)) != 0)
+            const uint8_t relation = Relation(i, j);
+            if ((relation & (kBonded | kAngle13)) != 0)
                 continue;
             m_pairFirst.push_back(i);
             m_pairSecond.push_back(j);
+            m_pairOneFour.push_back((relation & kTorsion14) != 0 ? 1 : 0);
         }
     }
 }
 
 void Clean3d::NonbondEnergy()
 {
-    NonbondPairInput in;
-    in.cutoff = kCutoff;
-    in.wellDepth = kWellDepth;
-    in.coulomb = kCoulomb;
-    NonbondPairResult out;
+    PairGeometry g{};
+    g.cutoff = kCutoff;
+    g.wellDepth = kWellDepth;
+    g.coulomb = kCoulomb;
+    int molecule = -1;
+    double vdwSum = 0.0;
+    double electrostaticSum = 0.0;
+    const auto flush = [&] {
+        if (molecule >= 0) {
+            m_energy.AddVDWEnergy(molecule, vdwSum);
+            m_energy.AddElectrostaticEnergy(molecule, electrostaticSum);
+        }
+        vdwSum = electrostaticSum = 0.0;
+    };
     for (std::size_t k = 0; k < m_pairFirst.size(); ++k) {
         const auto i = static_cast<std::size_t>(m_pairFirst[k]);
         const auto j = static_cast<std::size_t>(m_pairSecond[k]);
         if (m_radius[i] == 0.0 || m_radius[j] == 0.0)
             continue;
-        const bool oneFour = (Relation(m_pairFirst[k], m_pairSecond[k]) & kTorsion14) != 0;
-        in.p1 = m_position[i];
-        in.p2 = m_position[j];
-        in.r0 = m_radius[i] + m_radius[j];
-        in.charge1 = m_charge[i];
-        in.charge2 = m_charge[j];
+        const bool oneFour = m_pairOneFour[k] != 0;
+        g.d = V(m_position[i]) - V(m_position[j]);
+        g.r0 = m_radius[i] + m_radius[j];
+        g.chargeProduct = m_charge[i] * m_charge[j];
         if (oneFour) {
-            in.r0 *= 0.75;
-            in.charge1 = 0.0;
+            g.r0 *= 0.75;
+            g.chargeProduct = 0.0;
         }
-        CalculateNonbondPair(in, out);
-        m_force[i] += out.force1;
-        m_force[j] += out.force2;
-        m_energy.AddVDWEnergy(m_moleculeIndex[i], 0.5 * out.vdw);
-        m_energy.AddVDWEnergy(m_moleculeIndex[j], 0.5 * out.vdw);
-        if (!oneFour) {
-            m_energy.AddElectrostaticEnergy(m_moleculeIndex[i], 0.5 * out.electrostatic);
-            m_energy.AddElectrostaticEnergy(m_moleculeIndex[j], 0.5 * out.electrostatic);
+        double vdw = 0.0;
+        double electrostatic = 0.0;
+        Vec3d f;
+        PairEnergy(g, vdw, electrostatic, f);
+        AddTo(m_force[i], f);
+        SubtractFrom(m_force[j], f);
+        const int mi = m_moleculeIndex[i];
+        const int mj = m_moleculeIndex[j];
+        if (mi == mj) {
+            // Pairs within one molecule, the common case, are summed locally first.
+            if (mi != molecule) {
+                flush();
+                molecule = mi;
+            }
+            vdwSum += vdw;
+            electrostaticSum += electrostatic;
+            continue;
         }
+        m_energy.AddVDWEnergy(mi, 0.5 * vdw);
+        m_energy.AddVDWEnergy(mj, 0.5 * vdw);
+        m_energy.AddElectrostaticEnergy(mi, 0.5 * electrostatic);
+        m_energy.AddElectrostaticEnergy(mj, 0.5 * electrostatic);
     }
+    flush();
 }
 
 void Clean3d::CalculateNonbondPair(const NonbondPairInput& in, NonbondPairResult& out)
 {
-    out = NonbondPairResult();
-    Vec3d d = V(in.p1) - V(in.p2);
-    double r2 = detail::Dot(d, d);
-    if (r2 < 0.0001) {
-        d.x += 0.01;
-        r2 = 0.01;
-    }
-    const double r = std::sqrt(r2);
-    const double x = in.r0 / r;
-    const double x6 = x * x * x * x * x * x;
-    const double x12 = x6 * x6;
-    out.vdw = in.wellDepth * (x12 - 2.0 * x6);
-    Vec3d f = d * ((12.0 * in.wellDepth * x12 - 12.0 * in.wellDepth * x6) / r2);
-    if (in.charge1 != 0.0 && in.charge2 != 0.0) {
-        // Switched off smoothly between cutoff - 1 and the cutoff, and nothing beyond it.
-        double s = 1.0;
-        if (r >= in.cutoff)
-            s = 0.0;
-        else if (r > in.cutoff - 1.0)
-            s = (in.cutoff - r) * (in.cutoff - r) * (in.cutoff + 2.0 * r - 3.0 * (in.cutoff - 1.0));
-        out.electrostatic = s * in.coulomb * in.charge1 * in.charge2 / r;
-        f = f + d * (out.electrostatic / r2);
-    }
+    Vec3d f;
+    PairEnergy({V(in.p1) - V(in.p2), in.cutoff, in.r0, in.charge1 * in.charge2, in.wellDepth, in.coulomb}, out.vdw,
+               out.electrostatic, f);
     out.force1 = f.ToPoint();
     out.force2 = Point3d(-f.x, -f.y, -f.z);
 }

@@ -158,6 +158,7 @@ protected:
 
     std::vector<int> m_pairFirst;
     std::vector<int> m_pairSecond;
+    std::vector<uint8_t> m_pairOneFour; // the pair's relation has the 1-4 bit
     std::unique_ptr<NeighborList> m_grid;
 
     CleanEnergy m_energy;
