@@ -1,6 +1,8 @@
 // Two-dimensional drawings to three dimensions through the clean-up.
 #include "chemistry/Clean2dTo3d.h"
 
+#include "chemistry/CleanSupport.h"
+
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/molecule/Atom3d.h"
@@ -30,11 +32,6 @@ std::vector<Atom3d*> AtomsOf(const OrdCollection& objects)
             atoms.push_back(static_cast<Atom3d*>(o));
     }
     return atoms;
-}
-
-double Uniform()
-{
-    return RuntimeRand() * static_cast<double>(1.0f / 32767.0f);
 }
 
 void AddZ(Bondable& atom, double dz)
@@ -143,8 +140,8 @@ void Clean2dTo3d::CorrectScaling(const OrdCollection& objects)
     // Atoms on top of each other: spread them over a square.
     const double side = std::min(n, kLargestSpread);
     for (Atom3d* atom : atoms) {
-        const double u1 = Uniform();
-        const double u2 = Uniform();
+        const double u1 = CleanSupport::Uniform();
+        const double u2 = CleanSupport::Uniform();
         const Point3d p = atom->GetXYZ();
         atom->SetXYZ(Point3d(p.GetX() + u2 * side, p.GetY() + u1 * side, p.GetZ()));
     }

@@ -1,6 +1,8 @@
 // The clean-up minimiser: term setup, energy and forces, steepest descent.
 #include "chemistry/Clean3d.h"
 
+#include "chemistry/CleanSupport.h"
+
 #include "core/Matrix3x3.h"
 #include "core/NeighborList.h"
 #include "core/Vec3d.h"
@@ -17,9 +19,8 @@ namespace Halcyne {
 namespace {
 
 using detail::Vec3d;
+using namespace CleanSupport;
 
-constexpr int kCarbon = 6;
-constexpr int kHydrogen = 1;
 constexpr double kWellDepth = 0.1;
 constexpr double kCoulomb = 322.0;
 constexpr int kGridBuckets = 1003;
@@ -28,7 +29,7 @@ constexpr double kSmallestStep = 0.000001;
 constexpr double kConverged = 0.0001;
 constexpr double kFlatTolerance = 0.2;
 
-Vec3d V(const Point3d& p)
+Vec3d Widen(const Point3d& p)
 {
     return Vec3d(p);
 }
@@ -43,21 +44,9 @@ void SubtractFrom(Point3d& p, const Vec3d& v)
     p.SetXYZ(p.GetX() - v.x, p.GetY() - v.y, p.GetZ() - v.z);
 }
 
-// A fresh uniform number from 0 to 1 from the process-wide sequence.
-double Uniform()
-{
-    return RuntimeRand() * static_cast<double>(1.0f / 32767.0f);
-}
-
-const Atom3d* AtomAt(const Bondable* b)
-{
-    return b != nullptr && b->IsA(Atom3d::classType) ? static_cast<const Atom3d*>(b) : nullptr;
-}
-
 bool IsHydrogen(const Bondable* b)
 {
-    const Atom3d* a = AtomAt(b);
-    return a != nullptr && a->GetAtomicNumber() == kHydrogen;
+    return IsElement(b, kHydrogen);
 }
 
 // cos(m phi) and its derivative in cos(phi), for m from 1 to 6.
@@ -438,11 +427,11 @@ void Clean3d::FixFlatCenters()
                     second = neighbour;
             }
         }
-        const Vec3d unit = V(normal) * (1.0 / std::max(detail::Norm(V(normal)), 1e-12));
+        const Vec3d unit = Widen(normal) * (1.0 / std::max(detail::Norm(Widen(normal)), 1e-12));
         if (first != nullptr)
-            first->SetXYZ((V(first->GetXYZ()) + unit).ToPoint());
+            first->SetXYZ((Widen(first->GetXYZ()) + unit).ToPoint());
         if (second != nullptr)
-            second->SetXYZ((V(second->GetXYZ()) - unit).ToPoint());
+            second->SetXYZ((Widen(second->GetXYZ()) - unit).ToPoint());
     }
 }
 
@@ -527,7 +516,7 @@ void Clean3d::BondEnergy()
     for (const BondTerm& t : m_bonds) {
         const auto i = static_cast<std::size_t>(t.GetId1());
         const auto j = static_cast<std::size_t>(t.GetId2());
-        Vec3d d = V(m_position[i]) - V(m_position[j]);
+        Vec3d d = Widen(m_position[i]) - Widen(m_position[j]);
         double r2 = detail::Dot(d, d);
         // Coincident ends: the floor of the non-bonded pairs gives a direction and a length.
         if (r2 < 0.0001) {
@@ -549,8 +538,8 @@ void Clean3d::AngleEnergy()
         const auto a = static_cast<std::size_t>(t.GetId1());
         const auto b = static_cast<std::size_t>(t.GetId2());
         const auto c = static_cast<std::size_t>(t.GetId3());
-        const Vec3d ea = V(m_position[a]) - V(m_position[b]);
-        const Vec3d ec = V(m_position[c]) - V(m_position[b]);
+        const Vec3d ea = Widen(m_position[a]) - Widen(m_position[b]);
+        const Vec3d ec = Widen(m_position[c]) - Widen(m_position[b]);
         const double ra = detail::Norm(ea);
         const double rc = detail::Norm(ec);
         // An end on the vertex has no angle; the bond term separates them first.
@@ -583,9 +572,9 @@ void Clean3d::TorsionEnergy()
         const auto i2 = static_cast<std::size_t>(t.GetId2());
         const auto i3 = static_cast<std::size_t>(t.GetId3());
         const auto i4 = static_cast<std::size_t>(t.GetId4());
-        const Vec3d b1 = V(m_position[i1]) - V(m_position[i2]);
-        const Vec3d b2 = V(m_position[i2]) - V(m_position[i3]);
-        const Vec3d b3 = V(m_position[i4]) - V(m_position[i3]);
+        const Vec3d b1 = Widen(m_position[i1]) - Widen(m_position[i2]);
+        const Vec3d b2 = Widen(m_position[i2]) - Widen(m_position[i3]);
+        const Vec3d b3 = Widen(m_position[i4]) - Widen(m_position[i3]);
         const Vec3d n1 = detail::Cross(b1, b2);
         const Vec3d n2 = detail::Cross(b3, b2);
         const double l1 = std::max(detail::Norm(n1), 0.1);
@@ -685,7 +674,7 @@ void Clean3d::NonbondEnergy()
         if (m_radius[i] == 0.0 || m_radius[j] == 0.0)
             continue;
         const bool oneFour = m_pairOneFour[k] != 0;
-        g.d = V(m_position[i]) - V(m_position[j]);
+        g.d = Widen(m_position[i]) - Widen(m_position[j]);
         g.r0 = m_radius[i] + m_radius[j];
         g.chargeProduct = m_charge[i] * m_charge[j];
         if (oneFour) {
@@ -721,7 +710,7 @@ void Clean3d::NonbondEnergy()
 void Clean3d::CalculateNonbondPair(const NonbondPairInput& in, NonbondPairResult& out)
 {
     Vec3d f;
-    PairEnergy({V(in.p1) - V(in.p2), in.cutoff, in.r0, in.charge1 * in.charge2, in.wellDepth, in.coulomb}, out.vdw,
+    PairEnergy({Widen(in.p1) - Widen(in.p2), in.cutoff, in.r0, in.charge1 * in.charge2, in.wellDepth, in.coulomb}, out.vdw,
                out.electrostatic, f);
     out.force1 = f.ToPoint();
     out.force2 = Point3d(-f.x, -f.y, -f.z);

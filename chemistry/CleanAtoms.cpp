@@ -2,6 +2,8 @@
 // the result back.
 #include "chemistry/Clean3d.h"
 
+#include "chemistry/CleanSupport.h"
+
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/molecule/Atom3d.h"
@@ -16,7 +18,7 @@ namespace Halcyne {
 
 namespace {
 
-constexpr int kCarbon = 6;
+using CleanSupport::kCarbon;
 const char* const kEnergyProperty = "Clean Energy";
 constexpr double kMaxMove = 0.5; // per coordinate and cycle
 

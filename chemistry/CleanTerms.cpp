@@ -1,6 +1,8 @@
 // Parameter rules of the clean-up force field.
 #include "chemistry/CleanTerms.h"
 
+#include "chemistry/CleanSupport.h"
+
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 
@@ -10,12 +12,8 @@ namespace Halcyne {
 
 namespace {
 
-constexpr int kHydrogen = 1;
-constexpr int kCarbon = 6;
-constexpr int kNitrogen = 7;
-constexpr int kOxygen = 8;
-constexpr int kSilicon = 14;
-constexpr int kSulphur = 16;
+using namespace CleanSupport;
+
 constexpr float kDegree = 0.017453292f;
 
 struct ElementRadius {
@@ -46,17 +44,6 @@ float BondRadius(const Atom3d& atom)
 float HybridizationFactor(Atom::HybridizationType h)
 {
     return h == Atom::Sp2 ? 0.95f : h == Atom::Sp ? 0.90f : 1.0f;
-}
-
-const Atom3d* AtomAt(const Bondable* b)
-{
-    return b != nullptr && b->IsA(Atom3d::classType) ? static_cast<const Atom3d*>(b) : nullptr;
-}
-
-bool IsElement(const Bondable* b, int atomicNumber)
-{
-    const Atom3d* atom = AtomAt(b);
-    return atom != nullptr && atom->GetAtomicNumber() == atomicNumber;
 }
 
 // A nitrogen bonded to an Sp2 carbon that carries a double-bonded oxygen or sulphur.

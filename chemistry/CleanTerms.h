@@ -12,7 +12,6 @@ class Bond;
 class BondTerm {
 public:
     BondTerm() = default; // fields unset
-    BondTerm& operator=(const BondTerm&) = default;
 
     int GetId1() const { return m_id1; }
     void SetId1(int id) { m_id1 = id; }
@@ -36,7 +35,6 @@ private:
 class AngleTerm {
 public:
     AngleTerm() = default; // fields unset
-    AngleTerm& operator=(const AngleTerm&) = default;
 
     int GetId1() const { return m_id1; }
     void SetId1(int id) { m_id1 = id; }
@@ -65,7 +63,6 @@ private:
 class TorsionTerm {
 public:
     TorsionTerm() = default; // fields unset
-    TorsionTerm& operator=(const TorsionTerm&) = default;
 
     int GetId1() const { return m_id1; }
     void SetId1(int id) { m_id1 = id; }
