@@ -3,10 +3,14 @@
 //
 // A small molecule built from bytes, then the chemistry services with every option. Layout:
 // byte 0 the atom count (at most 96, the size of a drug with its hydrogens); per atom an element byte, a charge byte and three
-// coordinate bytes; then the bond count and per bond two atom bytes and a type byte. Every ring
-// that comes out must be a closed path of bonded atoms, each atom once.
+// coordinate bytes; then the bond count and per bond two atom bytes and a type byte. The charge
+// byte over 5 picks a hybridisation (0 keeps the default), the type byte over 6 a wedge. Every
+// ring that comes out must be a closed path of bonded atoms, each atom once; the conversion to
+// three dimensions must leave every coordinate finite.
+#include "chemistry/Clean2dTo3d.h"
 #include "chemistry/RingPerception.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeNode.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
@@ -14,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -33,6 +38,7 @@ struct Bytes {
 
 const char* const kElements[] = {"C", "N", "O", "S", "H", "P", "Cl", "F", "B", "Si", "Se", "Br"};
 const Bond::BondType kTypes[] = {Bond::Single, Bond::Double, Bond::Triple, Bond::Aromatic, Bond::PartialDouble, Bond::Ionic};
+const Bond::WedgeType kWedges[] = {Bond::NoWedge, Bond::Wedged, Bond::Hashed, Bond::Either};
 
 void CheckRings(const RingPerception& rp)
 {
@@ -53,6 +59,16 @@ void CheckRings(const RingPerception& rp)
     }
 }
 
+void CheckFinite(const Molecule& molecule)
+{
+    DescendentIterator it(&molecule, Atom3d::classType, false);
+    for (Object* o = it.GetNext(); o != nullptr; o = it.GetNext()) {
+        const Point3d p = static_cast<Atom3d*>(o)->GetXYZ();
+        if (!std::isfinite(p.GetX()) || !std::isfinite(p.GetY()) || !std::isfinite(p.GetZ()))
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -64,9 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int count = in.Next() % 97;
     for (int i = 0; i < count && in.More(); ++i) {
         auto* atom = new Atom3d(molecule.get(), kElements[in.Next() % std::size(kElements)]);
-        const int charge = static_cast<int>(in.Next() % 5) - 2;
+        const uint8_t chargeByte = in.Next();
+        const int charge = static_cast<int>(chargeByte % 5) - 2;
         if (charge != 0)
             atom->SetFormalCharge(charge, 1);
+        if (const int hybridization = chargeByte / 5 % 12; hybridization != 0)
+            atom->SetHybridization(static_cast<Atom::HybridizationType>(hybridization));
         const double x = in.Next() * 0.1, y = in.Next() * 0.1, z = in.Next() * 0.1;
         atom->SetXYZ(Point3d(x, y, z));
         atoms.push_back(atom);
@@ -76,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int k = 0; k < bonds && in.More(); ++k) {
             Atom3d* a = atoms[in.Next() % atoms.size()];
             Atom3d* b = atoms[in.Next() % atoms.size()];
-            const Bond::BondType type = kTypes[in.Next() % std::size(kTypes)];
+            const uint8_t typeByte = in.Next();
+            const Bond::BondType type = kTypes[typeByte % std::size(kTypes)];
+            const Bond::WedgeType wedge = kWedges[typeByte / std::size(kTypes) % std::size(kWedges)];
             if (a != b)
-                a->MakeBond(b, type);
+                if (Bond* bond = a->MakeBond(b, type))
+                    bond->SetWedge(wedge);
         }
     }
     // The option sets of the callers: nothing written, flags only, smallest rings, aromaticity.
@@ -90,6 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rp.SetApplyAromaticity(aromaticity);
         rp.Perceive();
         CheckRings(rp);
+    }
+    {
+        Clean2dTo3d convert;
+        convert.SetApplyTo(molecule.get());
+        convert.Clean();
+        if (convert.GetNumTemporaryHydrogens() != 0)
+            std::abort();
+        CheckFinite(*molecule);
     }
     molecule.reset();
     TreeNode::SetEventNotify(true);
