@@ -16,7 +16,7 @@ template <auto Member>
 StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class> PointBlock(const char* name)
 {
     using C = typename property_list_detail::MemberOf<decltype(Member)>::Class;
-    return Block(
+    return prop::Block(
         name, [](const C& frame, CArchive& ar) { const_cast<Point3d&>(frame.*Member).Serialize(ar); },
         [](C& frame, CArchive& ar) { (frame.*Member).Serialize(ar); });
 }
@@ -97,10 +97,10 @@ void CellFrame::Apply(Object* target)
 HALCYNE_IMPLEMENT_PLAIN_NAMED_CLASS(DynamicsFrame, TrajectoryFrame)
 
 const PropertyList<DynamicsFrame> DynamicsFrame::kProperties{NameMatch::Exact, {
-    Field<&DynamicsFrame::m_energy>("Frame Energy"),
-    Field<&DynamicsFrame::m_frameNumber>("Frame Number"),
-    Field<&DynamicsFrame::m_temperature>("Frame Temperature"),
-    Field<&DynamicsFrame::m_time>("Frame Time"),
+    prop::Field<&DynamicsFrame::m_energy>("Frame Energy"),
+    prop::Field<&DynamicsFrame::m_frameNumber>("Frame Number"),
+    prop::Field<&DynamicsFrame::m_temperature>("Frame Temperature"),
+    prop::Field<&DynamicsFrame::m_time>("Frame Time"),
 }};
 
 DynamicsFrame::DynamicsFrame() = default;
