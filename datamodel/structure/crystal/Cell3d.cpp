@@ -10,6 +10,7 @@
 #include "datamodel/structure/crystal/Symmetry.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "platform/Archive.h"
+#include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -325,9 +326,18 @@ bool Cell3d::SetGamma(double gamma)
 
 // Settings --------------------------------------------------------------------------------------
 
-bool Cell3d::SetTileSettings(const LatticeOffset& tile)
+bool Cell3d::TileFits(const LatticeOffset& tile, std::size_t atoms)
 {
     if (!tile.IsHigher(-1))
+        return false;
+    const int64_t cells = int64_t{tile.GetAt(0)} * tile.GetAt(1) * tile.GetAt(2);
+    return cells * static_cast<int64_t>(std::max<std::size_t>(std::min<std::size_t>(atoms, kMaxTileImages), 1)) <=
+           kMaxTileImages;
+}
+
+bool Cell3d::SetTileSettings(const LatticeOffset& tile)
+{
+    if (!TileFits(tile, 1))
         return false;
     m_buildInfo.SetTile(tile);
     return true;
@@ -430,6 +440,8 @@ void Cell3d::GetSetObjectProperties(PropertyArchive& archive)
             ReadBlock(archive, [this](CArchive& ar) { m_perDisplay.Serialize(ar); });
         } else if (key == 1) {
             ReadBlock(archive, [this](CArchive& ar) { m_buildInfo.Serialize(ar); });
+            if (!TileFits(m_buildInfo.GetTile(), 1))
+                throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
         } else if (key < 5) {
             archive.GetValue(m_length[key - 2]);
         } else {
@@ -524,6 +536,8 @@ void Cell3d::Serialize(CArchive& ar)
     } else {
         info.Serialize(ar);
     }
+    if (!TileFits(info.GetTile(), 1))
+        throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
     double values[6];
     for (double& v : values)
         ar >> v;
