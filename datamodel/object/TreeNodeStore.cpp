@@ -82,11 +82,16 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
         if (archive.GetPropertyName() == "Children")
             LoadChildrenSize(archive, archive.GetArraySize());
         break;
-    case PropertyArchive::EndObject:
+    case PropertyArchive::EndObject: {
         // Records the node's logical identifier with the root (kept unless another node holds
-        // it); after storing it finds it recorded already.
+        // it); after storing it finds it recorded already. A loaded identifier that another
+        // node holds is damage: renumbering it would change the document behind the file.
+        const LogicalIdentifier stored = m_lid;
         GetRoot()->NodeInserted(this, false);
+        if (archive.IsLoading() && stored != 0 && m_lid != stored)
+            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
         break;
+    }
     default:
         break;
     }
