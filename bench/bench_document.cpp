@@ -1,6 +1,7 @@
 // links: brisane
 // A document of a million objects (a thousand molecules of a thousand placed objects each):
-// taking a checkpoint (deep copy), and writing and reading its content.
+// taking a checkpoint (deep copy), and writing and reading its content, from memory and through
+// a file.
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Geometric.h"
 #include "datamodel/object/TreeRoot.h"
@@ -9,7 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -79,5 +83,27 @@ void BM_Load(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Through a file on disk: what the archive asks the file for on top of the reads shows here.
+void BM_LoadFromFile(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = Save(MillionDocument());
+    const std::string path = "/tmp/bench_document_" + std::to_string(::getpid()) + ".bin";
+    {
+        CFile out(path, CFile::modeCreate | CFile::modeWrite);
+        out.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+        out.Close();
+    }
+    for (auto _ : state) {
+        ChemDoc loaded;
+        CFile file(path, CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        loaded.Serialize(ar);
+        benchmark::DoNotOptimize(loaded.GetTreeRoot()->GetNumChildren());
+    }
+    std::remove(path.c_str());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -250,7 +250,12 @@ void FuzzPropertyStream(bool dictionary, const uint8_t* data, std::size_t size)
     CArchive ar(&file, CArchive::load);
     ar.SetObjectSchema(10);
     std::unique_ptr<CObject> top;
-    std::vector<std::unique_ptr<CObject>> others;
+    // Destroyed before the top object, one at a time: they may own one another.
+    struct Others {
+        std::vector<std::unique_ptr<CObject>> objects;
+        ~Others() { DestroyEach(objects); }
+    } held;
+    std::vector<std::unique_ptr<CObject>>& others = held.objects;
     {
         auto archive = MakePropertyArchive(dictionary, ar);
         try {

@@ -39,9 +39,20 @@ struct CArchive::ObjectGraph {
 
     ~ObjectGraph()
     {
+        // Unclaimed objects may own one another: one destroyed along with another is marked
+        // and skipped, never destroyed twice.
+        const CObjectDestructionWatch watch(
+            [](void* context, const CObject* destroyed) {
+                auto& graph = *static_cast<ObjectGraph*>(context);
+                if (const auto it = graph.madeIndex.find(destroyed); it != graph.madeIndex.end())
+                    graph.made[it->second].claimed = true;
+            },
+            this);
         for (std::size_t i = made.size(); i-- > 0;) {
-            if (!made[i].claimed)
+            if (!made[i].claimed) {
+                made[i].claimed = true;
                 std::unique_ptr<CObject>(made[i].object).reset();
+            }
         }
     }
 };
@@ -60,7 +71,7 @@ constexpr uint16_t maxClassNameLength = 64;
 
 CArchive::CArchive(CFile* file, unsigned mode, unsigned bufferSize)
     : m_file(file), m_loading((mode & load) != 0), m_flushOnDelete((mode & bNoFlushOnDelete) == 0),
-      m_buffer(std::max(bufferSize, 128u))
+      m_buffer(std::max(bufferSize, 128u)), m_bufferSize(m_buffer.size())
 {
     if (file != nullptr)
         m_strFileName = file->GetFilePath();
@@ -272,16 +283,44 @@ void CArchive::CheckMode(bool wantLoading) const
 std::size_t CArchive::Fill()
 {
     // Keep what was already read at the front of the buffer so that PutBack can step over it.
-    const std::size_t keep = std::min<std::size_t>(m_cursor, m_buffer.size() / 2);
+    const std::size_t keep = std::min<std::size_t>(m_cursor, m_bufferSize / 2);
     const std::size_t unread = m_filled - m_cursor;
     std::memmove(m_buffer.data(), m_buffer.data() + m_cursor - keep, keep + unread);
     m_cursor = keep;
     m_filled = keep + unread;
+    if (m_buffer.size() > m_bufferSize && m_filled <= m_bufferSize) {
+        // Back to the usual size after a read-ahead.
+        m_buffer.resize(m_bufferSize);
+        m_buffer.shrink_to_fit();
+    }
     if (m_file == nullptr)
         return 0;
     const unsigned got = m_file->Read(m_buffer.data() + m_filled, static_cast<unsigned>(m_buffer.size() - m_filled));
     m_filled += got;
+    if (m_fileKnown && m_filePosition != unknownSize)
+        m_filePosition += got;
     return got;
+}
+
+void CArchive::BufferAhead(uint64_t count)
+{
+    if (m_filled - m_cursor >= count)
+        return;
+    if (m_cursor == m_filled)
+        Fill(); // compacts and may shrink the buffer
+    while (m_filled - m_cursor < count) {
+        if (m_filled == m_buffer.size()) {
+            // Double, but never past what is asked for: memory follows the bytes that came.
+            const uint64_t wanted = m_cursor + count;
+            const uint64_t doubled = uint64_t{m_buffer.size()} * 2;
+            m_buffer.resize(static_cast<std::size_t>(std::min(wanted, doubled)));
+        }
+        const std::size_t room = std::min<std::size_t>(m_buffer.size() - m_filled, 1u << 30);
+        const unsigned got = m_file != nullptr ? m_file->Read(m_buffer.data() + m_filled, static_cast<unsigned>(room)) : 0;
+        if (got == 0)
+            throw CArchiveException(CArchiveException::endOfFile, m_strFileName);
+        m_filled += got;
+    }
 }
 
 unsigned CArchive::Read(void* buffer, unsigned count)
@@ -333,6 +372,21 @@ uint64_t CArchive::BytesLeft() const
     const uint64_t buffered = m_loading ? m_filled - m_cursor : 0;
     if (m_file == nullptr)
         return buffered;
+    if (m_loading) {
+        if (!m_fileKnown) {
+            // Once: from here on the archive counts what it reads itself.
+            m_fileKnown = true;
+            try {
+                m_fileLength = m_file->GetLength();
+                m_filePosition = m_file->GetPosition();
+            } catch (const CException&) {
+                m_filePosition = unknownSize;
+            }
+        }
+        if (m_filePosition == unknownSize)
+            return unknownSize;
+        return buffered + (m_fileLength > m_filePosition ? m_fileLength - m_filePosition : 0);
+    }
     try {
         const uint64_t length = m_file->GetLength();
         const uint64_t position = m_file->GetPosition();
@@ -342,10 +396,15 @@ uint64_t CArchive::BytesLeft() const
     }
 }
 
-void CArchive::RequireBytes(uint64_t count) const
+void CArchive::RequireBytes(uint64_t count)
 {
     const uint64_t left = BytesLeft();
-    if (left != unknownSize && count > left)
+    if (left == unknownSize) {
+        if (m_loading)
+            BufferAhead(count);
+        return;
+    }
+    if (count > left)
         throw CArchiveException(CArchiveException::endOfFile, m_strFileName);
 }
 
@@ -367,6 +426,7 @@ bool CArchive::PutBack(std::size_t count)
             return false;
         m_file->Seek(static_cast<int64_t>(position - back), CFile::begin);
         m_cursor = m_filled = 0;
+        m_fileKnown = false;
         return true;
     } catch (const CException&) {
         return false;
@@ -384,6 +444,8 @@ void CArchive::Flush()
             }
         }
         m_cursor = m_filled = 0;
+        // The file may be moved by others from here: ask it again when needed.
+        m_fileKnown = false;
         return;
     }
     if (m_cursor > 0 && m_file != nullptr)
@@ -397,9 +459,17 @@ void CArchive::Close()
 {
     if (m_closed)
         return;
+    // Closed even when the final write fails, so that the destructor does not try again.
+    struct Done {
+        CArchive& ar;
+        ~Done()
+        {
+            ar.m_closed = true;
+            ar.m_file = nullptr;
+            ar.m_cursor = 0;
+        }
+    } done{*this};
     Flush();
-    m_closed = true;
-    m_file = nullptr;
 }
 
 void CArchive::Abort()

@@ -30,7 +30,8 @@ public:
     CArchive(CFile* file, unsigned mode, unsigned bufferSize = 4096);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
-    // Flushes a storing archive (errors are swallowed here; call Close to see them).
+    // Flushes a storing archive (errors are swallowed here: a save calls Close, which reports a
+    // failed final write).
     ~CArchive();
 
     bool IsLoading() const { return m_loading; }
@@ -48,15 +49,19 @@ public:
     // Reads exactly count bytes or raises the end-of-file archive exception.
     void ReadExact(void* buffer, std::size_t count);
 
-    // Bytes that can still be read, or unknownSize when the file cannot tell.
+    // Bytes that can still be read, or unknownSize when the file cannot tell. A loading archive
+    // asks its file for length and position once and counts its reads from there on.
     uint64_t BytesLeft() const;
     // Raises the end-of-file archive exception when fewer than count bytes are left: call it
-    // before allocating for a count taken from the stream.
-    void RequireBytes(uint64_t count) const;
+    // before allocating for a count taken from the stream. When the file cannot tell its size
+    // (a pipe), the bytes are read ahead into the buffer as they arrive, so that what a count
+    // allocates is always backed by bytes that came.
+    void RequireBytes(uint64_t count);
     // Steps back over up to count bytes just read; false when they are no longer at hand.
     bool PutBack(std::size_t count);
 
     void Flush();
+    // Flushes and lets go of the file; a failed write raises CFileException here.
     void Close();
     void Abort();
 
@@ -134,6 +139,8 @@ private:
         return *this;
     }
     std::size_t Fill();
+    // Reads until count bytes wait in the buffer, growing it as the bytes arrive.
+    void BufferAhead(uint64_t count);
     void CheckMode(bool wantLoading) const;
 
     CFile* m_file;
@@ -144,6 +151,11 @@ private:
     std::vector<uint8_t> m_buffer;
     std::size_t m_cursor = 0; // next byte to read, or bytes waiting to be written
     std::size_t m_filled = 0; // bytes valid in the buffer when loading
+    std::size_t m_bufferSize; // the buffer's size outside read-ahead
+    // Loading: the file's length and its position after the buffered bytes, asked once.
+    mutable bool m_fileKnown = false;
+    mutable uint64_t m_fileLength = 0;
+    mutable uint64_t m_filePosition = unknownSize; // unknownSize: the file cannot tell
 
     struct ObjectGraph;
     ObjectGraph& Graph();

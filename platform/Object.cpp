@@ -20,6 +20,56 @@ Registry& TheRegistry()
 
 } // namespace
 
+namespace {
+
+thread_local CObjectDestructionWatch* destructionWatch = nullptr;
+
+} // namespace
+
+CObjectDestructionWatch::CObjectDestructionWatch(Callback callback, void* context)
+    : m_callback(callback), m_context(context), m_outer(destructionWatch)
+{
+    destructionWatch = this;
+}
+
+CObjectDestructionWatch::~CObjectDestructionWatch()
+{
+    destructionWatch = m_outer;
+}
+
+CObject::~CObject()
+{
+    for (CObjectDestructionWatch* watch = destructionWatch; watch != nullptr; watch = watch->m_outer)
+        watch->m_callback(watch->m_context, this);
+}
+
+void DestroyEach(std::vector<std::unique_ptr<CObject>>& objects)
+{
+    struct Pending {
+        std::vector<CObject*> objects;
+        std::unordered_map<const CObject*, std::size_t> at;
+    } pending;
+    pending.objects.reserve(objects.size());
+    for (auto& object : objects) {
+        pending.at[object.get()] = pending.objects.size();
+        pending.objects.push_back(object.release());
+    }
+    objects.clear();
+    const CObjectDestructionWatch watch(
+        [](void* context, const CObject* destroyed) {
+            auto& p = *static_cast<Pending*>(context);
+            if (const auto it = p.at.find(destroyed); it != p.at.end())
+                p.objects[it->second] = nullptr;
+        },
+        &pending);
+    for (std::size_t i = pending.objects.size(); i-- > 0;) {
+        CObject* object = pending.objects[i];
+        pending.objects[i] = nullptr;
+        if (object != nullptr)
+            std::unique_ptr<CObject>(object).reset();
+    }
+}
+
 const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), 0xFFFFu, nullptr, nullptr};
 
 CObject* CRuntimeClass::CreateObject() const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct CRuntimeClassRegistration {
 
 class CObject {
 public:
-    virtual ~CObject() = default;
+    virtual ~CObject();
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual void Serialize(CArchive& ar);
     virtual bool IsSerializable() const;
@@ -48,6 +49,29 @@ protected:
     CObject(const CObject&) = default;
     CObject& operator=(const CObject&) = default;
 };
+
+// While one is alive, every CObject destroyed on its thread is reported to it, so that a
+// holder of objects that may own one another (the objects a damaged stream left unclaimed) can
+// destroy them one by one and skip those already taken along by another. Watches nest; each
+// is told.
+class CObjectDestructionWatch {
+public:
+    using Callback = void (*)(void* context, const CObject* destroyed);
+    CObjectDestructionWatch(Callback callback, void* context);
+    CObjectDestructionWatch(const CObjectDestructionWatch&) = delete;
+    CObjectDestructionWatch& operator=(const CObjectDestructionWatch&) = delete;
+    ~CObjectDestructionWatch();
+
+private:
+    friend class CObject;
+    Callback m_callback;
+    void* m_context;
+    CObjectDestructionWatch* m_outer;
+};
+
+// Destroys objects that may own one another, newest first, skipping those that went with one
+// destroyed before; leaves the list empty.
+void DestroyEach(std::vector<std::unique_ptr<CObject>>& objects);
 
 #define RUNTIME_CLASS(ClassName) (&ClassName::class##ClassName)
 

@@ -13,8 +13,10 @@
 #include "datamodel/object/TreeRoot.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace Halcyne {
 
@@ -24,6 +26,14 @@ const char* const CSchemaException::message =
     "Unable to read this file saved from a newer version of the ZEL Tessaron Viewer!";
 
 CSchemaException::CSchemaException(int cause) : CArchiveException(cause)
+{
+    m_message = message;
+}
+
+const char* const CTreeDepthException::message =
+    "The document is nested more than 1000 levels deep and cannot be saved.";
+
+CTreeDepthException::CTreeDepthException() : CArchiveException(CArchiveException::generic)
 {
     m_message = message;
 }
@@ -45,6 +55,40 @@ std::unique_ptr<TreeRoot> CopyTree(const TreeRoot& root)
         return nullptr;
     }
     return std::unique_ptr<TreeRoot>(static_cast<TreeRoot*>(copy));
+}
+
+// The levels below the node, counted as a load counts them (a leaf has none).
+int TreeHeight(const TreeNode& top)
+{
+    int height = 0;
+    std::vector<std::pair<const TreeNode*, int>> stack{{&top, 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        height = std::max(height, depth);
+        for (int i = 0; i < node->GetNumChildren(); ++i) {
+            if (const TreeNode* child = node->GetChild(i))
+                stack.emplace_back(child, depth + 1);
+        }
+    }
+    return height;
+}
+
+bool HasDuplicateLids(const TreeNode& top)
+{
+    std::unordered_set<uint32_t> seen;
+    std::vector<const TreeNode*> stack{&top};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back();
+        stack.pop_back();
+        if (node->GetLID() != 0 && !seen.insert(node->GetLID()).second)
+            return true;
+        for (int i = 0; i < node->GetNumChildren(); ++i) {
+            if (const TreeNode* child = node->GetChild(i))
+                stack.push_back(child);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -137,6 +181,9 @@ void ChemDoc::PreProcess(CArchive&) {}
 
 void ChemDoc::Store(CArchive& ar)
 {
+    // What a save writes must load again.
+    if (TreeHeight(*m_root) > TreeNode::maxLoadedTreeDepth)
+        throw CTreeDepthException();
     ar << std::string(GetHeader()) << version << documentSchema;
     ar.SetObjectSchema(documentSchema);
     {
@@ -158,6 +205,9 @@ int ChemDoc::FindAndReadHeader(CArchive& ar)
     int read = 0;
     int match = 0;
     for (;;) {
+        // Stray bytes before the header are skipped, but not without end (a device of zeros).
+        if (read - match >= kMaxHeaderOffset)
+            return -1;
         char c = 0;
         if (ar.Read(&c, 1) != 1)
             return -1;
@@ -248,22 +298,28 @@ void ChemDoc::Load(CArchive& ar)
 std::unique_ptr<TreeRoot> ChemDoc::ReadTreeRoot(CArchive& ar)
 {
     std::unique_ptr<CObject> object;
-    std::vector<std::unique_ptr<CObject>> outside;
+    bool outside = false;
     {
         SchemaDictionaryArchive archive(ar);
         object = Catalog::ReadProperties(archive);
-        outside = archive.TakeUnclaimedObjects();
+        outside = archive.HasUnclaimedObjects();
+        if (outside) {
+            // Objects referred to from the tree but not part of it: the content is damaged. The
+            // tree goes first, while what it refers to still exists; the archive then destroys
+            // what is left one object at a time, skipping those that went with another (an
+            // unclaimed atom takes its bonds along).
+            object.reset();
+        }
     }
+    if (outside)
+        throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
     auto* root = dynamic_cast<TreeRoot*>(object.get());
     if (root == nullptr)
         throw CArchiveException(CArchiveException::badClass, ar.m_strFileName);
-    if (!outside.empty()) {
-        // Objects referred to from the tree but not part of it: the content is damaged. The
-        // tree goes first, while what it refers to still exists.
-        object.reset();
-        outside.clear();
+    // Two nodes that hold one logical identifier would make the next save renumber the live
+    // document: such a file is damaged.
+    if (HasDuplicateLids(*root))
         throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
-    }
     object.release();
     return std::unique_ptr<TreeRoot>(root);
 }

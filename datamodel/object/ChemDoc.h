@@ -25,6 +25,13 @@ public:
     static const char* const message;
 };
 
+// Raised by a save whose tree is nested deeper than a load accepts, before anything is written.
+class CTreeDepthException : public CArchiveException {
+public:
+    CTreeDepthException();
+    static const char* const message;
+};
+
 class ChemDoc : public CObject {
     DECLARE_SERIAL(ChemDoc)
 
@@ -49,8 +56,10 @@ public:
     // CSchemaException) and leaves the document as it was.
     void Serialize(CArchive& ar) override;
     // Reads up to and through the header text; answers the number of bytes before the text
-    // (its length byte included), -1 when the data ends first.
+    // (its length byte included), -1 when the data ends first or kMaxHeaderOffset bytes or more
+    // come before it.
     static int FindAndReadHeader(CArchive& ar);
+    static constexpr int kMaxHeaderOffset = 64 * 1024;
 
     std::unique_ptr<ChemDoc> CreateCheckpoint() const;
     bool RestoreCheckpoint(const ChemDoc* checkpoint);

@@ -294,6 +294,9 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
 
     // Opens a record: its head goes out at once, its properties are collected.
     auto begin = [&](Catalog& target, uint32_t targetOid) {
+        // Records nested deeper than a load reads are refused here: what is written must load.
+        if (m.writeStack.size() >= m_maxNesting)
+            throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
         SetMethodType(BeginObject);
         target.GetSetObjectProperties(*this);
         CompressionInteger::Write(targetOid, m_archive);
@@ -654,6 +657,16 @@ std::vector<std::unique_ptr<CObject>> PropertyArchive::TakeUnclaimedObjects()
         out.emplace_back(entry.object);
     }
     return out;
+}
+
+bool PropertyArchive::HasUnclaimedObjects() const
+{
+    const Machine& m = *m_machine;
+    for (const Machine::Loaded& entry : m.loaded) {
+        if (!entry.claimed && !entry.reserved && m.IsAlive(entry))
+            return true;
+    }
+    return false;
 }
 
 void PropertyArchive::DestroyLoaded(std::size_t from)

@@ -133,7 +133,11 @@ public:
         return std::unique_ptr<T>(Claim(object) ? object : nullptr);
     }
     // The loaded objects no one claimed, oldest first; the archive no longer destroys them.
+    // They may own one another (an atom destroys its bonds): destroy them one at a time with
+    // their liveness in view, or better leave them to the archive.
     std::vector<std::unique_ptr<CObject>> TakeUnclaimedObjects();
+    // Whether a loaded object is still alive that no one claimed.
+    bool HasUnclaimedObjects() const;
     // Records that parent now holds child, and refuses a loaded tree deeper than the bound.
     void NoteLoadedChild(TreeNode* parent, TreeNode* child);
 

@@ -157,6 +157,10 @@ public:
     static const TreeNode* GetCopyRoot() { return m_pCopyRoot; }
     std::unique_ptr<Base> ShallowCopy() const override;
     void DeepenShallowCopy() override;
+    // Asks for FinishTreeCopy on the node once the running TreeCopy has copied everything.
+    static void FinishAfterTreeCopy(TreeNode* node);
+    // Runs when the TreeCopy that made this node ends, with every copy of it in place.
+    virtual void FinishTreeCopy() {}
 
     // Persistence: "Selected", "Visible", "Clip", "Inactive", "Parent", "Children", "Hints" and
     // "Logical Id" through the property archive; parent, children and three flags in the class
@@ -171,6 +175,8 @@ protected:
     TreeNode();
     // A node under the parent, taking the parent's selected flag; raises NodeCreated.
     explicit TreeNode(TreeNode* parent);
+    // The node this one was copy-constructed from, until the copy is deepened.
+    const TreeNode* GetCopySource() const { return m_copySource; }
     // Copies the flags, count, hints and logical identifier; the copy starts outside any tree,
     // without children or registrations.
     TreeNode(const TreeNode& other);

@@ -2,9 +2,28 @@
 // copies a subtree as a new tree and tells classes where the copied subtree ends.
 #include "datamodel/object/TreeNode.h"
 
+#include <vector>
+
 namespace Halcyne {
 
 const TreeNode* TreeNode::m_pCopyRoot = nullptr;
+
+namespace {
+
+// Copies that asked to be finished when the running TreeCopy ends, innermost copy last.
+std::vector<TreeNode*>& CopyFinishers()
+{
+    static std::vector<TreeNode*> nodes;
+    return nodes;
+}
+
+} // namespace
+
+void TreeNode::FinishAfterTreeCopy(TreeNode* node)
+{
+    if (m_pCopyRoot != nullptr && node != nullptr)
+        CopyFinishers().push_back(node);
+}
 
 std::unique_ptr<Base> TreeNode::ShallowCopy() const
 {
@@ -50,10 +69,18 @@ TreeNode* TreeNode::TreeCopy() const
     // A copy started inside another copy restores the outer copy root when it ends.
     struct RestoreCopyRoot {
         const TreeNode* outer;
-        ~RestoreCopyRoot() { m_pCopyRoot = outer; }
-    } restore{m_pCopyRoot};
+        std::size_t finishers;
+        ~RestoreCopyRoot()
+        {
+            m_pCopyRoot = outer;
+            CopyFinishers().resize(finishers);
+        }
+    } restore{m_pCopyRoot, CopyFinishers().size()};
     m_pCopyRoot = this;
     Base* copy = Copy();
+    std::vector<TreeNode*>& finishers = CopyFinishers();
+    for (std::size_t i = restore.finishers; i < finishers.size(); ++i)
+        finishers[i]->FinishTreeCopy();
     if (copy == nullptr)
         return nullptr;
     return static_cast<TreeNode*>(copy);

@@ -42,9 +42,14 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
 {
     kProperties.Visit(*this, archive, [&] { Base::GetSetObjectProperties(archive); });
     // Records the node's logical identifier with the root (kept unless another node holds it);
-    // after storing it finds it recorded already.
-    if (archive.GetMethodType() == PropertyArchive::EndObject)
+    // after storing it finds it recorded already. A loaded identifier that another node holds
+    // is damage: renumbering it would change the document behind the file.
+    if (archive.GetMethodType() == PropertyArchive::EndObject) {
+        const LogicalIdentifier stored = m_lid;
         GetRoot()->NodeInserted(this, false);
+        if (archive.IsLoading() && stored != 0 && m_lid != stored)
+            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+    }
 }
 
 namespace {

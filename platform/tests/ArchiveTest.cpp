@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -199,6 +202,91 @@ TEST(Archive, DiskFileRoundTripAndLeftoverHandedBack)
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
     }
+}
+
+// A memory file that counts how often it is asked for its length and position.
+class CountingFile : public CMemFile {
+public:
+    using CMemFile::CMemFile;
+    uint64_t GetLength() const override
+    {
+        ++asked;
+        return CMemFile::GetLength();
+    }
+    uint64_t GetPosition() const override
+    {
+        ++asked;
+        return CMemFile::GetPosition();
+    }
+    mutable int asked = 0;
+};
+
+TEST(Archive, LoadingAsksTheFileForLengthAndPositionOnce)
+{
+    Bytes data;
+    {
+        CMemFile out;
+        CArchive ar(&out, CArchive::store);
+        for (int i = 0; i < 5000; ++i)
+            ar << std::string("atom") << static_cast<int32_t>(i);
+        ar.Close();
+        data = out.Detach();
+    }
+    CountingFile file(data);
+    CArchive ar(&file, CArchive::load, 4096);
+    for (int i = 0; i < 5000; ++i) {
+        std::string name;
+        int32_t v = 0;
+        ar >> name >> v;
+        ASSERT_EQ(v, i);
+        ASSERT_EQ(ar.BytesLeft(), data.size() - static_cast<uint64_t>(i + 1) * 9);
+    }
+    EXPECT_EQ(file.asked, 2);
+    EXPECT_THROW(ar.RequireBytes(1), CArchiveException);
+}
+
+// A pipe cannot tell its size: a count is backed by reading its bytes ahead as they arrive,
+// and a count past the end fails once the bytes end, without setting the count aside.
+TEST(Archive, PipeCountsAreCheckedAgainstTheBytesThatArrive)
+{
+    Bytes data(100000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 13);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = write(fds[1], data.data() + done, std::min<std::size_t>(777, data.size() - done));
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(fds[1]);
+    });
+    {
+        CFile file(std::string("/dev/fd/") + std::to_string(fds[0]), CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        EXPECT_EQ(ar.BytesLeft(), CArchive::unknownSize);
+        Bytes got(3);
+        ar.ReadExact(got.data(), got.size());
+        ar.RequireBytes(60000);
+        Bytes rest(60000);
+        ar.ReadExact(rest.data(), rest.size());
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), data.begin() + 3));
+        EXPECT_THROW(ar.RequireBytes(uint64_t{1} << 32), CArchiveException);
+    }
+    writer.join();
+    close(fds[0]);
+}
+
+TEST(Archive, CloseReportsAFailedFinalWrite)
+{
+    CFile full("/dev/full", CFile::modeWrite);
+    CArchive ar(&full, CArchive::store);
+    ar << std::string("what a full disk does not take");
+    EXPECT_THROW(ar.Close(), CFileException);
+    EXPECT_NO_THROW(ar.Close()); // closed: nothing is written twice
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "datamodel/structure/crystal/Symmetry.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "platform/Archive.h"
+#include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -326,9 +327,18 @@ bool Cell3d::SetGamma(double gamma)
 
 // Settings --------------------------------------------------------------------------------------
 
-bool Cell3d::SetTileSettings(const LatticeOffset& tile)
+bool Cell3d::TileFits(const LatticeOffset& tile, std::size_t atoms)
 {
     if (!tile.IsHigher(-1))
+        return false;
+    const int64_t cells = int64_t{tile.GetAt(0)} * tile.GetAt(1) * tile.GetAt(2);
+    return cells * static_cast<int64_t>(std::max<std::size_t>(std::min<std::size_t>(atoms, kMaxTileImages), 1)) <=
+           kMaxTileImages;
+}
+
+bool Cell3d::SetTileSettings(const LatticeOffset& tile)
+{
+    if (!TileFits(tile, 1))
         return false;
     m_buildInfo.SetTile(tile);
     return true;
@@ -415,8 +425,14 @@ bool Cell3d::SetPropertyFromString(const std::string& name, const std::string& v
 const PropertyList<Cell3d> Cell3d::kProperties{NameMatch::IgnoreCase, {
     prop::Block("Cell3D PerDisplay", [](Cell3d& c, CArchive& ar) { c.m_perDisplay.Serialize(ar); },
           [](Cell3d& c, CArchive& ar) { c.m_perDisplay.Serialize(ar); }),
+    // A stored tile is bounded before anything is built from it: a damaged one could ask for
+    // billions of images.
     prop::Block("Cell3D BuildInfo", [](Cell3d& c, CArchive& ar) { c.m_buildInfo.Serialize(ar); },
-          [](Cell3d& c, CArchive& ar) { c.m_buildInfo.Serialize(ar); }),
+          [](Cell3d& c, CArchive& ar) {
+              c.m_buildInfo.Serialize(ar);
+              if (!TileFits(c.m_buildInfo.GetTile(), 1))
+                  throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
+          }),
     prop::Element<&Cell3d::m_length, 0>("Cell3d Length 0"),
     prop::Element<&Cell3d::m_length, 1>("Cell3d Length 1"),
     prop::Element<&Cell3d::m_length, 2>("Cell3d Length 2"),
@@ -493,6 +509,8 @@ void Cell3d::Serialize(CArchive& ar)
     } else {
         info.Serialize(ar);
     }
+    if (!TileFits(info.GetTile(), 1))
+        throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
     double values[6];
     for (double& v : values)
         ar >> v;

@@ -8,6 +8,8 @@
 #include "datamodel/structure/crystal/Cell.h"
 #include "datamodel/structure/crystal/CellBuildSettings.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -95,7 +97,8 @@ public:
 
     virtual bool GetFixFractional() const { return m_fixFractional; }
     virtual void SetFixFractional(bool fix) { m_fixFractional = fix; }
-    // Takes effect at the next Build; refused when a component is negative.
+    // Takes effect at the next Build; refused when a component is negative or the tile has more
+    // cells than kMaxTileImages.
     virtual bool SetTileSettings(const LatticeOffset& tile);
     virtual LatticeOffset GetTileSettings() const { return m_buildInfo.GetTile(); }
     virtual void GetTileSettings(LatticeOffset& tile) const { tile = m_buildInfo.GetTile(); }
@@ -116,6 +119,12 @@ public:
     bool Unbuild();
     bool AttachSpaceGroup(const std::string& name, const std::string& qualifier);
     bool IsSpecialPositionPossible() const;
+
+    // Most images a tile may make (cells times atoms): drawing the box and building loop over
+    // them, and a stored tile of up to 32767 per axis would otherwise ask for 10^13.
+    static constexpr int64_t kMaxTileImages = 10'000'000;
+    // Whether the tile's cells times the atoms stay within kMaxTileImages (no negative part).
+    static bool TileFits(const LatticeOffset& tile, std::size_t atoms);
 
     static bool CheckAngles(double alpha, double beta, double gamma)
     {

@@ -113,7 +113,7 @@ void Cell3d::FillBuildList(AtomDataArray& list, bool withSymmetryImages) const
 bool Cell3d::Build(BuildInfo info)
 {
     // The tolerance sizes the grids of the build.
-    if (!std::isfinite(info.GetSameTol()) || info.GetSameTol() < 0.0)
+    if (!std::isfinite(info.GetSameTol()) || info.GetSameTol() < 0.0 || !TileFits(info.GetTile(), 1))
         return false;
     const bool dirty = IsDirty();
     if (info == m_buildInfo && !dirty)
@@ -617,7 +617,7 @@ bool Cell3d::PackDefault(AtomDataArray& list)
 bool Cell3d::Tile(AtomDataArray& list)
 {
     const LatticeOffset tile = m_buildInfo.GetTile();
-    if (list.empty() || tile.IsSame(1))
+    if (list.empty() || tile.IsSame(1) || !TileFits(tile, list.size()))
         return false;
     for (const AtomData& e : list)
         for (int i = 0; i < tile.GetAt(0); ++i)

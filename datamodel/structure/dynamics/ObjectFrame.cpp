@@ -11,6 +11,11 @@ ObjectFrame::ObjectFrame(const ObjectFrame& other) = default;
 
 ObjectFrame::~ObjectFrame() = default;
 
+std::unique_ptr<Base> ObjectFrame::ShallowCopy() const
+{
+    return std::unique_ptr<Base>(new ObjectFrame(*this));
+}
+
 void ObjectFrame::Apply(Object* /*target*/) {}
 
 } // namespace Halcyne

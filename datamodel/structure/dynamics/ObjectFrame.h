@@ -16,6 +16,8 @@ public:
     ~ObjectFrame() override;
     ObjectFrame& operator=(const ObjectFrame&) = delete;
 
+    // A frame copies as a frame (checkpoints keep trajectories as they were).
+    std::unique_ptr<Base> ShallowCopy() const override;
     // Writes the stored state into the target when it is of the kind the frame serves.
     virtual void Apply(Object* target);
 };

@@ -467,6 +467,7 @@ std::unique_ptr<Base> Bond::ShallowCopy() const
 
 void Bond::DeepenShallowCopy()
 {
+    const auto* original = static_cast<const Bond*>(GetCopySource());
     Geometric::DeepenShallowCopy();
     const auto copyOf = [](Bondable* end) -> Bondable* {
         Base* copy = end != nullptr ? end->Copy() : nullptr;
@@ -478,8 +479,9 @@ void Bond::DeepenShallowCopy()
         m_atom1 = m_atom2 = nullptr;
         return;
     }
-    m_atom1->AddBond(this);
-    m_atom2->AddBond(this);
+    // Each end's copy lists the copy where its original listed the original.
+    m_atom1->TakeCopiedBond(original, this);
+    m_atom2->TakeCopiedBond(original, this);
     RegisterEnds();
 }
 

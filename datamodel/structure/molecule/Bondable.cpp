@@ -26,6 +26,30 @@ Bondable::Bondable(Object* parent)
 Bondable::Bondable(const Bondable& other)
     : Geometric3d(other)
 {
+    if (GetCopyRoot() != nullptr)
+        m_bonds = other.m_bonds;
+}
+
+void Bondable::DeepenShallowCopy()
+{
+    Geometric3d::DeepenShallowCopy();
+    if (!m_bonds.empty())
+        FinishAfterTreeCopy(this);
+}
+
+void Bondable::FinishTreeCopy()
+{
+    // Places whose bond was not copied still hold the original, whose ends are not this copy.
+    std::erase_if(m_bonds, [this](const Bond* bond) { return bond->m_atom1 != this && bond->m_atom2 != this; });
+}
+
+void Bondable::TakeCopiedBond(const Bond* original, Bond* copy)
+{
+    const auto place = std::find(m_bonds.begin(), m_bonds.end(), original);
+    if (place != m_bonds.end())
+        *place = copy;
+    else
+        AddBond(copy);
 }
 
 std::unique_ptr<Base> Bondable::ShallowCopy() const

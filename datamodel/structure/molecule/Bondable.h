@@ -61,6 +61,8 @@ public:
     void Deactivate() override;
     void SetClipped(bool clipped) override;
     std::unique_ptr<Base> ShallowCopy() const override;
+    void DeepenShallowCopy() override;
+    void FinishTreeCopy() override;
     void Serialize(CArchive& ar) override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
 
@@ -69,7 +71,10 @@ protected:
 
     Bondable();
     explicit Bondable(Object* parent);
-    // Copies the placed part; the copy starts without bonds.
+    // Copies the placed part. Outside a TreeCopy the copy starts without bonds; within one it
+    // keeps the original's bond list as places that the bonds' copies take (so that each atom
+    // keeps its bond order through checkpoints), and what no copy took is dropped when the
+    // TreeCopy ends.
     Bondable(const Bondable& other);
     // Graph nodes are not assigned.
     Bondable& operator=(const Bondable&) { return *this; }
@@ -92,6 +97,8 @@ private:
     // Keeps exactly one entry of the bond, adding it when absent.
     void KeepBondOnce(Bond* bond);
     void DropBond(Bond* bond);
+    // Puts the copy of a bond where its original stands in the list, or at the end.
+    void TakeCopiedBond(const Bond* original, Bond* copy);
 
     std::vector<Bond*> m_bonds;
 };
