@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 namespace Halcyne {
@@ -65,7 +64,34 @@ private:
     };
     std::vector<std::unique_ptr<Page>> m_pages;
 };
-using CopyMap = std::unordered_map<const Base*, Base*>;
+// The copy map of one outermost Copy: copied object to its copy, by the copied object's
+// identifier. Identifiers of a tree are mostly dense, so pages of slots indexed by identifier
+// make recording and finding a copy one array access, with no allocation per object.
+class CopyMap {
+public:
+    Base* Find(uint32_t oid) const
+    {
+        const std::size_t p = oid >> pageBits;
+        if (p >= m_pages.size() || !m_pages[p])
+            return nullptr;
+        return (*m_pages[p])[oid & pageMask];
+    }
+    void Insert(uint32_t oid, Base* copy)
+    {
+        const std::size_t p = oid >> pageBits;
+        if (p >= m_pages.size())
+            m_pages.resize(p + 1);
+        if (!m_pages[p])
+            m_pages[p] = std::make_unique<Page>();
+        (*m_pages[p])[oid & pageMask] = copy;
+    }
+
+private:
+    static constexpr unsigned pageBits = 10;
+    static constexpr uint32_t pageMask = (1u << pageBits) - 1;
+    using Page = std::array<Base*, std::size_t{1} << pageBits>;
+    std::vector<std::unique_ptr<Page>> m_pages;
+};
 
 // Plain data, constant-initialised: valid before any static object of any library is built.
 struct IdentityState {
@@ -211,8 +237,8 @@ Base* Base::Copy() const
         }
     } release{ownedMap != nullptr};
 
-    if (const auto it = identity.copyMap->find(this); it != identity.copyMap->end())
-        return it->second;
+    if (Base* known = identity.copyMap->Find(m_oid))
+        return known;
 
     // Copies nest along the references they follow (children, bonded atoms): run deep ones
     // where the stack holds them.
@@ -225,7 +251,7 @@ Base* Base::Copy() const
         std::unique_ptr<Base> copy = ShallowCopy();
         if (!copy)
             return;
-        (*identity.copyMap)[this] = copy.get();
+        identity.copyMap->Insert(m_oid, copy.get());
         copy->DeepenShallowCopy();
         result = copy.release();
     });
