@@ -9,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 
+#include <cstring>
 #include <deque>
 
 
@@ -43,14 +44,54 @@ struct PropertyArchive::Machine {
     // Names that items and frames refer to, by number; the map's nodes keep their addresses.
     std::unordered_map<std::string, uint32_t> nameIds;
     std::vector<const std::string*> names;
-    uint32_t InternId(const std::string& name)
+    uint32_t InternSlow(const std::string& name)
     {
         const auto [it, added] = nameIds.try_emplace(name, static_cast<uint32_t>(names.size()));
-        if (added)
+        if (added) {
             names.push_back(&it->first);
+            successor.push_back(noName);
+        }
         return it->second;
     }
-    const std::string* Intern(const std::string& name) { return names[InternId(name)]; }
+
+    // Every object of a class asks for the same names in the same order (class names and
+    // property names come in two interleaved runs), so each run remembers which name followed
+    // which: a name is found by comparing it with the one expected, and hashed only when the
+    // order changes.
+    static constexpr uint32_t noName = static_cast<uint32_t>(-1);
+    std::vector<uint32_t> successor; // by name number
+    struct Run {
+        uint32_t last = noName;
+    };
+    Run classRun, propertyRun;
+    static bool Same(const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size() && (a.empty() || a[0] == b[0]) &&
+               std::memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+    uint32_t InternInRun(Run& run, const std::string& name)
+    {
+        const uint32_t last = run.last;
+        if (last != noName) {
+            if (Same(*names[last], name))
+                return last;
+            const uint32_t expected = successor[last];
+            if (expected != noName && Same(*names[expected], name)) {
+                run.last = expected;
+                return expected;
+            }
+        }
+        const uint32_t id = InternSlow(name);
+        if (last != noName)
+            successor[last] = id;
+        run.last = id;
+        return id;
+    }
+    uint32_t InternClass(const std::string& name) { return InternInRun(classRun, name); }
+    uint32_t InternProperty(const std::string& name) { return InternInRun(propertyRun, name); }
+    const std::string* Intern(const std::string& name) { return names[InternSlow(name)]; }
+    const std::string* InternClassName(const std::string& name) { return names[InternClass(name)]; }
+    const std::string* InternPropertyName(const std::string& name) { return names[InternProperty(name)]; }
 
     // Storing: what a class hands over during its store pass, in order. The value bytes go to
     // the scratch buffer; each item remembers how many buffer bytes came before it.
@@ -239,8 +280,8 @@ void PropertyArchive::WritePropertyName(const std::string& className, const std:
     }
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Name);
     item.isArray = isArray;
-    item.className = m.InternId(className);
-    item.propertyName = m.InternId(propertyName);
+    item.className = m.InternClass(className);
+    item.propertyName = m.InternProperty(propertyName);
 }
 
 void PropertyArchive::WritePropertyType(const std::string& className, const std::string& propertyName, int kind)
@@ -252,8 +293,8 @@ void PropertyArchive::WritePropertyType(const std::string& className, const std:
     }
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Type);
     item.value = static_cast<uint32_t>(kind);
-    item.className = m.InternId(className);
-    item.propertyName = m.InternId(propertyName);
+    item.className = m.InternClass(className);
+    item.propertyName = m.InternProperty(propertyName);
 }
 
 void PropertyArchive::WriteObjectReference(Base* object)
@@ -407,7 +448,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         const uint32_t fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
         const ClassHierarchy hierarchy = ReadClassHierarchy();
         Machine::ReadFrame frame;
-        frame.className = m.Intern(hierarchy.GetClassName());
+        frame.className = m.InternClassName(hierarchy.GetClassName());
         std::unique_ptr<CObject> made = hierarchy.CreateMostKnownDerivedObject();
         if (auto* object = dynamic_cast<Base*>(made.get())) {
             (void)made.release();
@@ -435,7 +476,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 break;
             }
             bool isArray = false;
-            f.propertyName = m.Intern(ReadPropertyName(*f.className, f.position, isArray));
+            f.propertyName = m.InternPropertyName(ReadPropertyName(*f.className, f.position, isArray));
             f.isArray = isArray;
             f.elementCount = 1;
             if (isArray) {
