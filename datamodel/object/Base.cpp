@@ -1,6 +1,7 @@
 // Object identifiers, class identity and the deep-copy protocol of Base.
 #include "datamodel/object/Base.h"
 
+#include "datamodel/object/OidSlots.h"
 #include "platform/DeepStack.h"
 
 #include <array>
@@ -65,33 +66,8 @@ private:
     std::vector<std::unique_ptr<Page>> m_pages;
 };
 // The copy map of one outermost Copy: copied object to its copy, by the copied object's
-// identifier. Identifiers of a tree are mostly dense, so pages of slots indexed by identifier
-// make recording and finding a copy one array access, with no allocation per object.
-class CopyMap {
-public:
-    Base* Find(uint32_t oid) const
-    {
-        const std::size_t p = oid >> pageBits;
-        if (p >= m_pages.size() || !m_pages[p])
-            return nullptr;
-        return (*m_pages[p])[oid & pageMask];
-    }
-    void Insert(uint32_t oid, Base* copy)
-    {
-        const std::size_t p = oid >> pageBits;
-        if (p >= m_pages.size())
-            m_pages.resize(p + 1);
-        if (!m_pages[p])
-            m_pages[p] = std::make_unique<Page>();
-        (*m_pages[p])[oid & pageMask] = copy;
-    }
-
-private:
-    static constexpr unsigned pageBits = 10;
-    static constexpr uint32_t pageMask = (1u << pageBits) - 1;
-    using Page = std::array<Base*, std::size_t{1} << pageBits>;
-    std::vector<std::unique_ptr<Page>> m_pages;
-};
+// identifier, so that recording and finding a copy is one array access.
+using CopyMap = OidSlots<Base*>;
 
 // Plain data, constant-initialised: valid before any static object of any library is built.
 struct IdentityState {
@@ -251,7 +227,7 @@ Base* Base::Copy() const
         std::unique_ptr<Base> copy = ShallowCopy();
         if (!copy)
             return;
-        identity.copyMap->Insert(m_oid, copy.get());
+        identity.copyMap->Slot(m_oid) = copy.get();
         copy->DeepenShallowCopy();
         result = copy.release();
     });
