@@ -18,9 +18,7 @@ uint32_t LogicalIdentifierList::TakeLid()
 
 std::size_t LogicalIdentifierList::Home(uint32_t lid) const
 {
-    // LIDs are handed out in sequence: a run of 4096 stays in neighbouring slots (no collisions,
-    // few cache misses), while the runs themselves are spread by a multiplicative hash.
-    return static_cast<std::size_t>(lid + (lid >> 12) * 0x9E3779B1u) & (m_slots.size() - 1);
+    return static_cast<std::size_t>((lid * 0x9E3779B1u) >> m_shift);
 }
 
 std::size_t LogicalIdentifierList::Probe(uint32_t lid) const
@@ -37,6 +35,9 @@ void LogicalIdentifierList::Rehash(std::size_t capacity)
     std::vector<Slot> old;
     old.swap(m_slots);
     m_slots.assign(capacity, Slot{});
+    m_shift = 32;
+    for (std::size_t c = capacity; c > 1; c >>= 1)
+        --m_shift;
     for (const Slot& slot : old) {
         if (slot.lid != 0)
             m_slots[Probe(slot.lid)] = slot;

@@ -46,9 +46,11 @@ private:
     void Rehash(std::size_t capacity);
 
     // Linear probing, capacity a power of two, at most three quarters full; removal shifts the
-    // following entries back, so there are no tombstones.
+    // following entries back, so there are no tombstones. Sequential LIDs spread by a
+    // multiplicative hash.
     std::vector<Slot> m_slots;
     std::size_t m_size = 0;
+    unsigned m_shift = 32;
     uint32_t m_next = 1;
 };
 
