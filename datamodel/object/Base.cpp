@@ -1,13 +1,13 @@
 // Object identifiers, class identity and the deep-copy protocol of Base.
 #include "datamodel/object/Base.h"
 
+#include "datamodel/object/OidSlots.h"
 #include "platform/DeepStack.h"
 
 #include <array>
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 namespace Halcyne {
@@ -65,7 +65,9 @@ private:
     };
     std::vector<std::unique_ptr<Page>> m_pages;
 };
-using CopyMap = std::unordered_map<const Base*, Base*>;
+// The copy map of one outermost Copy: copied object to its copy, by the copied object's
+// identifier, so that recording and finding a copy is one array access.
+using CopyMap = OidSlots<Base*>;
 
 // Plain data, constant-initialised: valid before any static object of any library is built.
 struct IdentityState {
@@ -211,8 +213,8 @@ Base* Base::Copy() const
         }
     } release{ownedMap != nullptr};
 
-    if (const auto it = identity.copyMap->find(this); it != identity.copyMap->end())
-        return it->second;
+    if (Base* known = identity.copyMap->Find(m_oid))
+        return known;
 
     // Copies nest along the references they follow (children, bonded atoms): run deep ones
     // where the stack holds them.
@@ -225,7 +227,7 @@ Base* Base::Copy() const
         std::unique_ptr<Base> copy = ShallowCopy();
         if (!copy)
             return;
-        (*identity.copyMap)[this] = copy.get();
+        identity.copyMap->Slot(m_oid) = copy.get();
         copy->DeepenShallowCopy();
         result = copy.release();
     });

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <vector>
 
 namespace Halcyne {
 
 class LogicalIdentifierList {
 public:
     LogicalIdentifierList() = default;
+    // An empty table whose counter goes on from nextLid, with room for that many entries.
+    LogicalIdentifierList(uint32_t nextLid, std::size_t entries) : m_next(nextLid) { Reserve(entries); }
 
     // Takes a new LID for the object; 0 for object identifier 0.
     uint32_t AddObjectLid(uint32_t oid);
@@ -20,16 +22,35 @@ public:
     uint32_t GetLogicalObject(uint32_t lid) const;
     // Forgets the LID only when it is recorded for that object.
     void RemoveObjectLid(uint32_t lid, uint32_t oid);
-    void Clear() { m_entries.clear(); }
+    // Forgets every entry; the counter and the room stay.
+    void Clear();
+    // Room for that many entries without growing.
+    void Reserve(std::size_t entries);
 
     uint32_t GetNextLid() const { return m_next; }
-    std::size_t GetSize() const { return m_entries.size(); }
+    std::size_t GetSize() const { return m_size; }
 
 private:
+    // One slot of the open-addressing table; LID 0 marks an empty slot (0 is never recorded).
+    struct Slot {
+        uint32_t lid = 0;
+        uint32_t oid = 0;
+    };
+
     // The next LID; after 4294967295 the counter goes on at 1, so 0 is never handed out.
     uint32_t TakeLid();
+    std::size_t Home(uint32_t lid) const;
+    // The slot holding the LID, or the empty slot where it would go.
+    std::size_t Probe(uint32_t lid) const;
+    void Insert(uint32_t lid, uint32_t oid);
+    void Rehash(std::size_t capacity);
 
-    std::map<uint32_t, uint32_t> m_entries;
+    // Linear probing, capacity a power of two, at most three quarters full; removal shifts the
+    // following entries back, so there are no tombstones. Sequential LIDs spread by a
+    // multiplicative hash.
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+    unsigned m_shift = 32;
     uint32_t m_next = 1;
 };
 

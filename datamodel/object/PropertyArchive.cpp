@@ -4,11 +4,13 @@
 #include "datamodel/object/Base.h"
 #include "datamodel/object/ClassHierarchy.h"
 #include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/OidSlots.h"
 #include "datamodel/object/TreeNode.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 
+#include <cstring>
 #include <deque>
 
 
@@ -43,14 +45,54 @@ struct PropertyArchive::Machine {
     // Names that items and frames refer to, by number; the map's nodes keep their addresses.
     std::unordered_map<std::string, uint32_t> nameIds;
     std::vector<const std::string*> names;
-    uint32_t InternId(const std::string& name)
+    uint32_t InternSlow(const std::string& name)
     {
         const auto [it, added] = nameIds.try_emplace(name, static_cast<uint32_t>(names.size()));
-        if (added)
+        if (added) {
             names.push_back(&it->first);
+            successor.push_back(noName);
+        }
         return it->second;
     }
-    const std::string* Intern(const std::string& name) { return names[InternId(name)]; }
+
+    // Every object of a class asks for the same names in the same order (class names and
+    // property names come in two interleaved runs), so each run remembers which name followed
+    // which: a name is found by comparing it with the one expected, and hashed only when the
+    // order changes.
+    static constexpr uint32_t noName = static_cast<uint32_t>(-1);
+    std::vector<uint32_t> successor; // by name number
+    struct Run {
+        uint32_t last = noName;
+    };
+    Run classRun, propertyRun;
+    static bool Same(const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size() && (a.empty() || a[0] == b[0]) &&
+               std::memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+    uint32_t InternInRun(Run& run, const std::string& name)
+    {
+        const uint32_t last = run.last;
+        if (last != noName) {
+            if (Same(*names[last], name))
+                return last;
+            const uint32_t expected = successor[last];
+            if (expected != noName && Same(*names[expected], name)) {
+                run.last = expected;
+                return expected;
+            }
+        }
+        const uint32_t id = InternSlow(name);
+        if (last != noName)
+            successor[last] = id;
+        run.last = id;
+        return id;
+    }
+    uint32_t InternClass(const std::string& name) { return InternInRun(classRun, name); }
+    uint32_t InternProperty(const std::string& name) { return InternInRun(propertyRun, name); }
+    const std::string* Intern(const std::string& name) { return names[InternSlow(name)]; }
+    const std::string* InternClassName(const std::string& name) { return names[InternClass(name)]; }
+    const std::string* InternPropertyName(const std::string& name) { return names[InternProperty(name)]; }
 
     // Storing: what a class hands over during its store pass, in order. The value bytes go to
     // the scratch buffer; each item remembers how many buffer bytes came before it.
@@ -81,6 +123,7 @@ struct PropertyArchive::Machine {
     struct ReadFrame {
         enum class Step : uint8_t { Property, Element, Reference, Deliver, End };
         Base* object = nullptr; // null when no class of the stored hierarchy is known
+        std::size_t record = noOwner; // the object's place in loaded
         const std::string* className = nullptr;
         const std::string* propertyName = nullptr;
         std::unique_ptr<Storage> payload;
@@ -106,8 +149,21 @@ struct PropertyArchive::Machine {
     // claims are checked for ownership loops (none can form otherwise).
     bool claimedInProgress = false;
     std::vector<Loaded> loaded;
-    std::unordered_map<const CObject*, std::size_t> loadedIndex;
-    std::unordered_map<const TreeNode*, int> heights; // subtree heights of loaded trees
+    // By object identifier: the loaded object's place in loaded, plus one (0 for none), and
+    // the subtree heights of loaded trees.
+    OidSlots<uint32_t> loadedIndex;
+    OidSlots<int> heights;
+    // The place in loaded of the object with that identifier, or noOwner.
+    std::size_t IndexOf(uint32_t oid) const
+    {
+        const uint32_t at = loadedIndex.Find(oid);
+        return at != 0 ? at - 1 : noOwner;
+    }
+    void Record(Base* object, bool reserved, bool inProgress)
+    {
+        loadedIndex.Slot(object->GetOID()) = static_cast<uint32_t>(loaded.size() + 1);
+        loaded.push_back(Loaded{object, object->GetOID(), false, reserved, inProgress, noOwner});
+    }
 
     bool IsAlive(const Loaded& entry) const { return Base::GetObject(entry.oid) == entry.object; }
 
@@ -239,8 +295,8 @@ void PropertyArchive::WritePropertyName(const std::string& className, const std:
     }
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Name);
     item.isArray = isArray;
-    item.className = m.InternId(className);
-    item.propertyName = m.InternId(propertyName);
+    item.className = m.InternClass(className);
+    item.propertyName = m.InternProperty(propertyName);
 }
 
 void PropertyArchive::WritePropertyType(const std::string& className, const std::string& propertyName, int kind)
@@ -252,8 +308,8 @@ void PropertyArchive::WritePropertyType(const std::string& className, const std:
     }
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Type);
     item.value = static_cast<uint32_t>(kind);
-    item.className = m.InternId(className);
-    item.propertyName = m.InternId(propertyName);
+    item.className = m.InternClass(className);
+    item.propertyName = m.InternProperty(propertyName);
 }
 
 void PropertyArchive::WriteObjectReference(Base* object)
@@ -410,12 +466,12 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         const uint32_t fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
         const ClassHierarchy hierarchy = ReadClassHierarchy();
         Machine::ReadFrame frame;
-        frame.className = m.Intern(hierarchy.GetClassName());
+        frame.className = m.InternClassName(hierarchy.GetClassName());
         std::unique_ptr<CObject> made = hierarchy.CreateMostKnownDerivedObject();
         if (auto* object = dynamic_cast<Base*>(made.get())) {
             (void)made.release();
-            m.loadedIndex[object] = m.loaded.size();
-            m.loaded.push_back(Machine::Loaded{object, object->GetOID(), false, reserve, true, Machine::noOwner});
+            frame.record = m.loaded.size();
+            m.Record(object, reserve, true);
             AddOIDMapEntry(fileOid, object->GetOID());
             SetMethodType(BeginObject);
             object->GetSetObjectProperties(*this);
@@ -438,7 +494,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 break;
             }
             bool isArray = false;
-            f.propertyName = m.Intern(ReadPropertyName(*f.className, f.position, isArray));
+            f.propertyName = m.InternPropertyName(ReadPropertyName(*f.className, f.position, isArray));
             f.isArray = isArray;
             f.elementCount = 1;
             if (isArray) {
@@ -516,7 +572,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             if (made != nullptr) {
                 SetMethodType(EndObject);
                 made->GetSetObjectProperties(*this);
-                m.loaded[m.loadedIndex.at(made)].inProgress = false;
+                m.loaded[f.record].inProgress = false;
             }
             m.readStack.pop_back();
             if (m.readStack.size() == base) {
@@ -548,7 +604,7 @@ Base* PropertyArchive::ReadNested(bool reserveTop)
         if (outermost) {
             // A failed load leaves nothing behind.
             DestroyLoaded(firstLoaded);
-            m.heights.clear();
+            m.heights.Clear();
         }
         throw;
     }
@@ -562,7 +618,9 @@ std::unique_ptr<CObject> PropertyArchive::ReadTopRecord()
     if (top == nullptr)
         return nullptr;
     Machine& m = *m_machine;
-    m.loaded[m.loadedIndex.at(top)].claimed = true;
+    const std::size_t index = m.IndexOf(top->GetOID());
+    if (index != Machine::noOwner)
+        m.loaded[index].claimed = true;
     return std::unique_ptr<CObject>(top);
 }
 
@@ -597,23 +655,28 @@ void PropertyArchive::FinishLoadedTrees(std::size_t from)
             node->m_index = -1;
         }
     }
-    m.heights.clear();
+    m.heights.Clear();
 }
 
 bool PropertyArchive::Claim(CObject* object)
 {
+    auto* base = dynamic_cast<Base*>(object);
+    return base != nullptr && Claim(base);
+}
+
+bool PropertyArchive::Claim(Base* object)
+{
     Machine& m = *m_machine;
-    const auto it = m.loadedIndex.find(object);
-    if (it == m.loadedIndex.end())
+    const std::size_t index = object != nullptr ? m.IndexOf(object->GetOID()) : Machine::noOwner;
+    if (index == Machine::noOwner)
         return false;
-    const std::size_t index = it->second;
     Machine::Loaded& entry = m.loaded[index];
-    if (entry.claimed || entry.reserved || static_cast<CObject*>(entry.object) != object || !m.IsAlive(entry))
+    if (entry.claimed || entry.reserved || entry.object != object || !m.IsAlive(entry))
         return false;
     // The claimer is the object whose pass is running.
     std::size_t claimer = Machine::noOwner;
     if (!m.readStack.empty() && m.readStack.back().object != nullptr)
-        claimer = m.loadedIndex.at(m.readStack.back().object);
+        claimer = m.readStack.back().record;
     if (entry.inProgress || m.claimedInProgress) {
         // An object may not come to own what owns it.
         constexpr int maxOwnerSteps = 4096;
@@ -635,15 +698,14 @@ void PropertyArchive::KeepUnclaimed(std::unique_ptr<Base> object)
         return;
     Machine& m = *m_machine;
     Base* raw = object.release();
-    if (const auto it = m.loadedIndex.find(raw);
-        it != m.loadedIndex.end() && m.loaded[it->second].object == raw && m.loaded[it->second].oid == raw->GetOID()) {
-        Machine::Loaded& entry = m.loaded[it->second];
+    if (const std::size_t index = m.IndexOf(raw->GetOID());
+        index != Machine::noOwner && m.loaded[index].object == raw && m.loaded[index].oid == raw->GetOID()) {
+        Machine::Loaded& entry = m.loaded[index];
         entry.claimed = false;
         entry.owner = Machine::noOwner;
         return;
     }
-    m.loadedIndex[raw] = m.loaded.size();
-    m.loaded.push_back(Machine::Loaded{raw, raw->GetOID(), false, false, false, Machine::noOwner});
+    m.Record(raw, false, false);
 }
 
 std::vector<std::unique_ptr<CObject>> PropertyArchive::TakeUnclaimedObjects()
@@ -674,7 +736,8 @@ void PropertyArchive::DestroyLoaded(std::size_t from)
     Machine& m = *m_machine;
     for (std::size_t i = m.loaded.size(); i-- > from;) {
         Machine::Loaded entry = m.loaded[i];
-        m.loadedIndex.erase(entry.object);
+        if (m.IndexOf(entry.oid) == i)
+            m.loadedIndex.Reset(entry.oid);
         if (entry.claimed || !m.IsAlive(entry))
             continue; // owned elsewhere, or already gone with its owner
         if (auto* node = dynamic_cast<TreeNode*>(entry.object); node != nullptr && !node->IsHeldByParent()) {
@@ -691,10 +754,9 @@ void PropertyArchive::DestroyLoaded(std::size_t from)
 void PropertyArchive::NoteLoadedChild(TreeNode* parent, TreeNode* child)
 {
     Machine& m = *m_machine;
-    const auto known = m.heights.find(child);
-    int height = (known != m.heights.end() ? known->second : 0) + 1;
+    int height = m.heights.Find(child->GetOID()) + 1;
     for (TreeNode* node = parent; node != nullptr; node = node->GetParent(), ++height) {
-        int& stored = m.heights[node];
+        int& stored = m.heights.Slot(node->GetOID());
         if (stored >= height)
             break;
         stored = height;

@@ -171,6 +171,7 @@ private:
     Base* RunReader(bool reserveTop);
     void FinishLoadedTrees(std::size_t from);
     bool Claim(CObject* object);
+    bool Claim(Base* object);
     // Takes an object back that a class let go of during a load: it stays alive like the
     // loaded objects no one claimed.
     void KeepUnclaimed(std::unique_ptr<Base> object);

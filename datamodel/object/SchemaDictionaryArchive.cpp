@@ -6,19 +6,70 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Halcyne {
 
+namespace {
+
+bool Same(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && (a.empty() || a[0] == b[0]) && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+} // namespace
+
+void SchemaDictionary::Remember(const std::string* name, ClassEntry* entry)
+{
+    for (Recent& r : m_recent) {
+        if (r.name == name) {
+            r.entry = entry;
+            return;
+        }
+    }
+    m_recent[m_recentNext] = Recent{name, entry};
+    m_recentHit = m_recentNext;
+    m_recentNext = (m_recentNext + 1) % recentCount;
+}
+
 SchemaDictionary::ClassEntry* SchemaDictionary::Find(const std::string& className)
 {
-    if (m_lastName != nullptr && *m_lastName == className)
-        return m_lastEntry;
+    // The entry used last, the one remembered after it, then the others.
+    for (std::size_t k = 0; k < recentCount; ++k) {
+        const std::size_t at = (m_recentHit + k) % recentCount;
+        const Recent& r = m_recent[at];
+        if (r.name != nullptr && Same(*r.name, className)) {
+            m_recentHit = at;
+            return r.entry;
+        }
+    }
     const auto it = m_classes.find(className);
     if (it == m_classes.end())
         return nullptr;
-    m_lastName = &it->first;
-    m_lastEntry = &it->second;
-    return m_lastEntry;
+    Remember(&it->first, &it->second);
+    return &it->second;
+}
+
+int SchemaDictionary::FindPosition(ClassEntry& entry, const std::string& propertyName)
+{
+    // Objects of a class write their names in the same order: the name used last (a name is
+    // followed by its kind) or the one after it, before the map.
+    const int count = static_cast<int>(entry.names.size());
+    const int cursor = entry.cursor;
+    if (cursor >= 0 && cursor < count && !entry.duplicateNames) {
+        if (Same(entry.names[static_cast<std::size_t>(cursor)], propertyName))
+            return cursor;
+        const int next = cursor + 1 < count ? cursor + 1 : 0;
+        if (Same(entry.names[static_cast<std::size_t>(next)], propertyName)) {
+            entry.cursor = next;
+            return next;
+        }
+    }
+    const auto known = entry.positions.find(propertyName);
+    if (known == entry.positions.end())
+        return -1;
+    entry.cursor = known->second;
+    return known->second;
 }
 
 const SchemaDictionary::ClassEntry* SchemaDictionary::FindEntry(const std::string& className) const
@@ -34,8 +85,7 @@ SchemaDictionary::ClassEntry& SchemaDictionary::Enter(const ClassHierarchy& hier
     entry.hierarchy = hierarchy;
     const auto [it, added] = m_classes.insert_or_assign(hierarchy.GetClassName(), std::move(entry));
     (void)added;
-    m_lastName = &it->first;
-    m_lastEntry = &it->second;
+    Remember(&it->first, &it->second);
     return it->second;
 }
 
@@ -107,13 +157,15 @@ void SchemaDictionary::WritePropertyName(const std::string& className, const std
     ClassEntry* entry = Find(className);
     if (entry == nullptr)
         return;
-    auto known = entry->positions.find(propertyName);
-    if (known == entry->positions.end()) {
+    int found = FindPosition(*entry, propertyName);
+    if (found < 0) {
         entry->names.push_back(propertyName);
-        known = entry->positions.emplace(propertyName, static_cast<int>(entry->names.size()) - 1).first;
+        found = static_cast<int>(entry->names.size()) - 1;
+        entry->positions.emplace(propertyName, found);
+        entry->cursor = found;
         ar << propertyName;
     }
-    const auto position = static_cast<std::size_t>(known->second);
+    const auto position = static_cast<std::size_t>(found);
     if (position >= entry->arrayFlags.size()) {
         // More names than the class counted: keep going rather than write out of bounds.
         entry->arrayFlags.resize(position + 1, -1);
@@ -142,7 +194,11 @@ std::string SchemaDictionary::ReadPropertyName(const std::string& className, int
     std::string name;
     ar >> name;
     entry->names.push_back(name);
-    entry->positions[name] = position;
+    const auto [slot, added] = entry->positions.try_emplace(name, position);
+    if (!added) {
+        slot->second = position;
+        entry->duplicateNames = true;
+    }
     const int32_t flag = CompressionInteger::ReadInteger(ar);
     entry->arrayFlags[at] = flag == 1 ? 1 : 0;
     isArray = flag == 1;
@@ -155,10 +211,10 @@ void SchemaDictionary::WritePropertyType(const std::string& className, const std
     ClassEntry* entry = Find(className);
     if (entry == nullptr)
         return;
-    const auto known = entry->positions.find(propertyName);
-    if (known == entry->positions.end())
+    const int found = FindPosition(*entry, propertyName);
+    if (found < 0)
         return;
-    const auto position = static_cast<std::size_t>(known->second);
+    const auto position = static_cast<std::size_t>(found);
     if (position < entry->kinds.size() && entry->kinds[position] == -1) {
         entry->kinds[position] = kind;
         CompressionInteger::Write(static_cast<int32_t>(kind), ar);
@@ -170,10 +226,10 @@ int SchemaDictionary::ReadPropertyType(const std::string& className, const std::
     ClassEntry* entry = Find(className);
     if (entry == nullptr)
         return 0;
-    const auto known = entry->positions.find(propertyName);
-    if (known == entry->positions.end())
+    const int found = FindPosition(*entry, propertyName);
+    if (found < 0)
         return 0;
-    const auto position = static_cast<std::size_t>(known->second);
+    const auto position = static_cast<std::size_t>(found);
     if (position >= entry->kinds.size())
         return 0;
     if (entry->kinds[position] == -1)

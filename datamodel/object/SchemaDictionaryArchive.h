@@ -8,6 +8,7 @@
 #include "datamodel/object/ClassHierarchy.h"
 #include "datamodel/object/PropertyArchive.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,8 @@ public:
         std::unordered_map<std::string, int> positions;
         std::vector<int> kinds;      // -1 until written or read
         std::vector<int> arrayFlags; // 1 array, 0 scalar, -1 until written or read
+        int cursor = -1;             // the position used last
+        bool duplicateNames = false; // a stream named a property twice: the map decides
     };
 
     SchemaDictionary() = default;
@@ -46,13 +49,23 @@ public:
 
 private:
     ClassEntry* Find(const std::string& className);
+    // The position of the name among the entry's names, or -1; leaves the cursor there.
+    static int FindPosition(ClassEntry& entry, const std::string& propertyName);
     ClassEntry& Enter(const ClassHierarchy& hierarchy, int classIndex);
 
     std::unordered_map<std::string, ClassEntry> m_classes; // by most derived name
     std::unordered_map<int, std::string> m_indexNames;     // filled while reading
-    // The entry asked for last: a class's calls come in runs.
-    const std::string* m_lastName = nullptr;
-    ClassEntry* m_lastEntry = nullptr;
+    // The entries asked for last, tried before the map: an object's calls walk its few class
+    // levels in turn, object after object.
+    struct Recent {
+        const std::string* name = nullptr;
+        ClassEntry* entry = nullptr;
+    };
+    static constexpr std::size_t recentCount = 16;
+    std::array<Recent, recentCount> m_recent{};
+    std::size_t m_recentNext = 0;
+    std::size_t m_recentHit = 0;
+    void Remember(const std::string* name, ClassEntry* entry);
 };
 
 class SchemaDictionaryArchive : public PropertyArchive {

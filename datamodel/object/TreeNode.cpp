@@ -593,39 +593,38 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
         return;
     const uint32_t selfOid = GetOID();
     const uint32_t raiserOid = raiser != nullptr ? raiser->GetOID() : 0;
-    for (Event& e : m_events)
-        e.SetProcessed(false);
+    for (Registration& e : m_events)
+        e.processed = false;
     std::size_t i = 0;
     while (i < m_events.size()) {
-        Event& reg = m_events[i]; // not used once the callback may have changed the list
-        if (reg.GetProcessed()) {
+        Registration& reg = m_events[i]; // not used once the callback may have changed the list
+        if (reg.processed) {
             ++i;
             continue;
         }
-        const bool anyRegistration = reg.GetClassType() == classType && reg.GetEventType() == AnyEvent;
+        const bool anyRegistration = reg.classType == classType && reg.eventType == AnyEvent;
         if (!(any && anyRegistration)) {
-            const char* own = reg.GetAttribute();
-            const bool matches = reg.CheckType(classType_, eventType) &&
+            const char* own = reg.attribute ? reg.attribute->c_str() : nullptr;
+            const bool matches = reg.classType == classType_ && reg.eventType == eventType &&
                                  (own == nullptr || attribute == nullptr || std::string_view(own) == attribute);
             if (!matches) {
-                reg.SetProcessed(true);
+                reg.processed = true;
                 ++i;
                 continue;
             }
         }
-        if (!reg.GetTreeEvent() && (raiserOid == 0 || reg.GetTreeNodeOID() != raiserOid)) {
-            reg.SetProcessed(true);
+        // A node registration names this node: it hears only what this node raises.
+        if (!reg.treeEvent && (raiserOid == 0 || selfOid != raiserOid)) {
+            reg.processed = true;
             ++i;
             continue;
         }
         // A record per delivery: a callback that raises an event itself leaves this one intact.
-        Event delivery(reg);
-        delivery.SetClassType(classType_);
-        delivery.SetEventType(eventType);
+        Event delivery(classType_, eventType, reg.callback, reg.treeEvent, reg.data,
+                       reg.attribute ? reg.attribute->c_str() : nullptr, data);
         delivery.SetTreeNode(raiser);
         delivery.SetClassInstance(raiser != nullptr ? raiser->GetClassInstance() : nullptr);
-        delivery.SetExtraData(data);
-        reg.SetProcessed(true);
+        reg.processed = true;
         if (EventCallback callback = delivery.GetCallback())
             callback(delivery);
         if (Base::GetObject(selfOid) != this)
@@ -637,30 +636,46 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
 
 bool TreeNode::HasRegistration(unsigned classType_, unsigned short eventType, bool treeEvent) const
 {
-    return std::any_of(m_events.begin(), m_events.end(), [&](const Event& e) {
-        return e.CheckType(classType_, eventType) && e.GetTreeEvent() == treeEvent;
+    return std::any_of(m_events.begin(), m_events.end(), [&](const Registration& e) {
+        return e.classType == classType_ && e.eventType == eventType && e.treeEvent == treeEvent;
     });
+}
+
+// The equality of Event records: a node registration and a node record both name this node,
+// tree ones none; attributes match when either has none.
+bool TreeNode::Matches(const Registration& r, unsigned classType_, unsigned short eventType, EventCallback callback,
+                       bool treeEvent, void* data, const char* attribute) const
+{
+    return r.classType == classType_ && r.eventType == eventType && r.callback == callback && r.data == data &&
+           r.treeEvent == treeEvent && (!r.attribute || attribute == nullptr || *r.attribute == attribute);
 }
 
 void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback, bool treeEvent,
                              void* data, const char* attribute)
 {
-    Event record(classType_, eventType, callback, treeEvent, data, attribute);
-    if (!treeEvent)
-        record.SetTreeNode(this);
-    if (std::any_of(m_events.begin(), m_events.end(), [&](const Event& e) { return e == record; }))
+    if (std::any_of(m_events.begin(), m_events.end(), [&](const Registration& e) {
+            return Matches(e, classType_, eventType, callback, treeEvent, data, attribute);
+        }))
         return;
-    m_events.push_back(std::move(record));
+    if (m_events.capacity() == 0)
+        m_events.reserve(2); // most nodes with registrations are atoms with one or two bonds
+    Registration& added = m_events.emplace_back();
+    added.callback = callback;
+    added.data = data;
+    if (attribute != nullptr)
+        added.attribute = std::make_unique<std::string>(attribute);
+    added.classType = classType_;
+    added.eventType = eventType;
+    added.treeEvent = treeEvent;
     PropagateSetEventMask(classType_, eventType, treeEvent);
 }
 
 void TreeNode::UnregisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback,
                                bool treeEvent, void* data, const char* attribute)
 {
-    Event record(classType_, eventType, callback, treeEvent, data, attribute);
-    if (!treeEvent)
-        record.SetTreeNode(this);
-    const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e == record; });
+    const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const Registration& e) {
+        return Matches(e, classType_, eventType, callback, treeEvent, data, attribute);
+    });
     if (it == m_events.end())
         return;
     m_events.erase(it);
@@ -681,11 +696,11 @@ void TreeNode::UnregisterAllEvents(const void* data)
         return;
     }
     for (std::size_t i = m_events.size(); i-- > 0;) {
-        if (i >= m_events.size() || m_events[i].GetData() != data)
+        if (i >= m_events.size() || m_events[i].data != data)
             continue;
-        const unsigned type = m_events[i].GetClassType();
-        const unsigned short code = m_events[i].GetEventType();
-        const bool tree = m_events[i].GetTreeEvent();
+        const unsigned type = m_events[i].classType;
+        const unsigned short code = m_events[i].eventType;
+        const bool tree = m_events[i].treeEvent;
         m_events.erase(m_events.begin() + static_cast<long>(i));
         PropagateUnsetEventMask(type, code, tree);
     }
@@ -735,9 +750,9 @@ void TreeNode::SetMaskFromParents()
     using Bits = std::pair<unsigned, unsigned short>;
     std::vector<Bits> active;
     for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
-        for (const Event& e : a->m_events) {
-            if (e.GetTreeEvent())
-                active.emplace_back(e.GetClassType(), e.GetEventType());
+        for (const Registration& e : a->m_events) {
+            if (e.treeEvent)
+                active.emplace_back(e.classType, e.eventType);
         }
     }
     if (m_children.empty()) {
@@ -755,9 +770,9 @@ void TreeNode::SetMaskFromParents()
         for (const Bits& bits : active)
             node->SetEventMask(bits.first, bits.second);
         const std::size_t mark = active.size();
-        for (const Event& e : node->m_events) {
-            if (e.GetTreeEvent())
-                active.emplace_back(e.GetClassType(), e.GetEventType());
+        for (const Registration& e : node->m_events) {
+            if (e.treeEvent)
+                active.emplace_back(e.classType, e.eventType);
         }
         return Frame{node, 0, mark};
     };

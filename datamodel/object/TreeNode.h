@@ -228,9 +228,25 @@ private:
     // After a load: drops empty slots and renumbers.
     void CompactLoadedChildren();
 
+    // A registration as the node keeps it: what an Event record of it holds, less what follows
+    // from the node (a node registration names this node; a tree registration none) and less
+    // what a registration never carries (class instance, extra data). 32 bytes, so that an
+    // atom's registrations for its bonds take one small block.
+    struct Registration {
+        EventCallback callback = nullptr;
+        void* data = nullptr;
+        std::unique_ptr<std::string> attribute; // rare
+        unsigned classType = 0;
+        unsigned short eventType = 0;
+        bool treeEvent = false;
+        bool processed = false; // moves keep the mark
+    };
+    bool Matches(const Registration& r, unsigned classType, unsigned short eventType, EventCallback callback,
+                 bool treeEvent, void* data, const char* attribute) const;
+
     TreeNode* m_parent = nullptr;
     std::vector<std::unique_ptr<TreeNode>> m_children;
-    std::vector<Event> m_events; // moves keep the processed marks
+    std::vector<Registration> m_events;
     uint8_t m_eventMask = 0;
     bool m_selected = false;
     bool m_modified = false;

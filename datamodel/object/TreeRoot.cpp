@@ -58,7 +58,9 @@ TreeRoot::TreeRoot()
 
 TreeRoot::TreeRoot(const TreeRoot& other) : EventMaskLevel(other)
 {
-    CreateLidList(other.m_lids.get());
+    // The copy's table starts empty (DeepenShallowCopy fills it with the copied nodes) with the
+    // counter of the original and room for its entries.
+    m_lids = std::make_unique<LogicalIdentifierList>(other.m_lids->GetNextLid(), other.m_lids->GetSize());
 }
 
 TreeRoot::~TreeRoot() = default;

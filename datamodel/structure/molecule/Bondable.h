@@ -5,6 +5,7 @@
 
 #include "datamodel/object/Geometric.h"
 #include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/BondList.h"
 
 #include <vector>
 
@@ -79,12 +80,7 @@ protected:
     // Graph nodes are not assigned.
     Bondable& operator=(const Bondable&) { return *this; }
 
-    virtual void AddBond(Bond* bond)
-    {
-        if (m_bonds.empty())
-            m_bonds.reserve(4); // most atoms end with four bonds or fewer: one allocation
-        m_bonds.push_back(bond);
-    }
+    virtual void AddBond(Bond* bond) { m_bonds.push_back(bond); }
     virtual void RemoveBond(int index);
     virtual void RemoveBond(Bond* bond);
     virtual void RemoveAllBonds() { m_bonds.clear(); }
@@ -100,7 +96,7 @@ private:
     // Puts the copy of a bond where its original stands in the list, or at the end.
     void TakeCopiedBond(const Bond* original, Bond* copy);
 
-    std::vector<Bond*> m_bonds;
+    BondList m_bonds;
 };
 
 } // namespace Halcyne

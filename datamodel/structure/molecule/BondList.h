@@ -1,0 +1,74 @@
+// BondList: the bonds of a bondable object in the order they were added. The first four live in
+// the object itself (most atoms have four bonds or fewer), more move to one heap block.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace Halcyne {
+
+class Bond;
+
+class BondList {
+public:
+    BondList() = default;
+    // A copied object starts without bonds: lists are not copied.
+    BondList(const BondList&) = delete;
+    BondList& operator=(const BondList&) = delete;
+    ~BondList()
+    {
+        if (OnHeap())
+            delete[] m_heap;
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    Bond** data() { return OnHeap() ? m_heap : m_inline; }
+    Bond* const* data() const { return OnHeap() ? m_heap : m_inline; }
+    Bond** begin() { return data(); }
+    Bond** end() { return data() + m_size; }
+    Bond* const* begin() const { return data(); }
+    Bond* const* end() const { return data() + m_size; }
+    Bond* operator[](std::size_t i) const { return data()[i]; }
+    Bond* back() const { return data()[m_size - 1]; }
+
+    void push_back(Bond* bond)
+    {
+        if (m_size == m_capacity)
+            Grow();
+        data()[m_size++] = bond;
+    }
+    void pop_back() { --m_size; }
+    void clear() { m_size = 0; }
+    Bond** erase(Bond** at) { return erase(at, at + 1); }
+    Bond** erase(Bond** first, Bond** last)
+    {
+        Bond** kept = std::move(last, end(), first);
+        m_size = static_cast<uint32_t>(kept - data());
+        return first;
+    }
+
+private:
+    static constexpr uint32_t inlineCount = 4;
+    bool OnHeap() const { return m_capacity > inlineCount; }
+    void Grow()
+    {
+        const uint32_t capacity = m_capacity * 2;
+        Bond** heap = new Bond*[capacity];
+        std::copy(begin(), end(), heap);
+        if (OnHeap())
+            delete[] m_heap;
+        m_heap = heap;
+        m_capacity = capacity;
+    }
+
+    union {
+        Bond* m_inline[inlineCount] = {};
+        Bond** m_heap;
+    };
+    uint32_t m_size = 0;
+    uint32_t m_capacity = inlineCount;
+};
+
+} // namespace Halcyne
