@@ -9,6 +9,8 @@
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/object/tests/ObjectTestTree.h"
 #include "datamodel/structure/molecule/AtomSet.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
 
 #include <gtest/gtest.h>
 
