@@ -17,7 +17,7 @@ namespace {
 
 // The walked cell itself, then one of every two opposite neighbours: each pair of neighbouring
 // cells is tested once.
-constexpr int walkOffsets[14][3] = {
+constexpr int kWalkOffsets[14][3] = {
     {0, 0, 0},  {1, 0, 0},  {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {-1, 1, 1},  {0, 1, 1},
     {1, 1, 1},  {-1, 0, 1}, {0, 0, 1},   {1, 0, 1},  {-1, -1, 1}, {0, -1, 1}, {1, -1, 1},
 };
@@ -237,7 +237,7 @@ int NeighborList::GetPairs(std::vector<int>& first, std::vector<int>& second) co
 
     // Cells in coordinate order; within a cell in insertion order; across cells the walked
     // cell's point first.
-    grid.VisitCellsAtOffsets(walkOffsets, [&](std::size_t c, std::size_t other) {
+    grid.VisitCellsAtOffsets(kWalkOffsets, [&](std::size_t c, std::size_t other) {
         if (other == c)
             AddPairs(cellBegin(c), cellEnd(c), first, second);
         else
