@@ -1,4 +1,5 @@
-// Archive form of ColorArray.
+// Archive form of ColorArray: the class library's counted array of 32-bit colours, then the
+// name, so that colour lists of documents and palettes read back as they were written.
 #include "core/ColorArray.h"
 
 #include "platform/Archive.h"

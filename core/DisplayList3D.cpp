@@ -66,10 +66,10 @@ void AddVolumeCorners(DisplayList3D::DotArray& dots, const VolumeGrid& grid, uns
 {
     const float* o = grid.GetOrigin();
     const float* f = grid.GetFarCorner();
-    static constexpr int unit[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+    static constexpr int kUnitCube[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                        {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     if (grid.GetAlpha() == 90.0f && grid.GetBeta() == 90.0f && grid.GetGamma() == 90.0f) {
-        for (const auto& c : unit)
+        for (const auto& c : kUnitCube)
             AddPickDot(dots, Point3d(c[0] ? f[0] : o[0], c[1] ? f[1] : o[1], c[2] ? f[2] : o[2]), id);
         return;
     }
@@ -80,7 +80,7 @@ void AddVolumeCorners(DisplayList3D::DotArray& dots, const VolumeGrid& grid, uns
     cell.FractionalToCartesian(lengths.GetX(), lengths.GetY(), lengths.GetZ(), grid.GetAlpha(), grid.GetBeta(),
                                grid.GetGamma());
     const Point3d origin(o[0], o[1], o[2]);
-    for (const auto& c : unit) {
+    for (const auto& c : kUnitCube) {
         const Point3d corner(c[0], c[1], c[2]);
         AddPickDot(dots, ((corner * lengths + origin) / lengths) * cell, id);
     }

@@ -1,4 +1,5 @@
-// Entry and exit functions.
+// Entry and exit functions: work tied to a static's construction or destruction, so that
+// process-wide set-up and clean-up run in a known order (a list runs last added first).
 #include "core/ExitFunction.h"
 
 namespace Halcyne {

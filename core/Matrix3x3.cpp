@@ -307,10 +307,26 @@ void SvdDiag(Matrix3x3& u, Matrix3x3& a, Matrix3x3& v)
 
 } // namespace
 
-void Matrix3x3::SVD(Matrix3x3& a, Matrix3x3& u, Matrix3x3& v)
+bool Matrix3x3::SVD(Matrix3x3& a, Matrix3x3& u, Matrix3x3& v)
 {
     u.SetIdentity();
     v.SetIdentity();
+
+    // The shift squares entries, and the square of a square leaves the double range for
+    // entries beyond about 1e76 or below 1e-80: work on the matrix scaled by a power of two
+    // (exact) that brings its largest entry near 1, and scale the singular values back.
+    double largest = 0;
+    for (double e : a.m_m) {
+        if (!std::isfinite(e))
+            return false;
+        largest = std::max(largest, std::abs(e));
+    }
+    int exponent = 0;
+    if (largest > 0) {
+        std::frexp(largest, &exponent);
+        for (double& e : a.m_m)
+            e = std::ldexp(e, -exponent);
+    }
 
     // Upper bidiagonal form: only (0,0), (0,1), (1,1), (1,2), (2,2) remain.
     SvdPreGiv(a, 0, 1, 0, u);
@@ -323,8 +339,10 @@ void Matrix3x3::SVD(Matrix3x3& a, Matrix3x3& u, Matrix3x3& v)
     // so that u*a*v reproduces the input to working precision. Each pass splits the block or
     // shrinks its off-diagonal cubically; the bound only guards against a pathological input.
     constexpr int kMaxPasses = 100;
+    bool converged = false;
+    double sum = 0;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        double sum = 0;
+        sum = 0;
         for (double e : a.m_m)
             sum += std::abs(e);
         const double tol = 4 * 2.220446049250313e-16 * sum / 9;
@@ -351,8 +369,10 @@ void Matrix3x3::SVD(Matrix3x3& a, Matrix3x3& u, Matrix3x3& v)
 
         const int lo = a.Get(0, 1) == 0 ? 1 : 0;
         const int hi = a.Get(1, 2) == 0 ? 1 : 2;
-        if (lo == hi)
+        if (lo == hi) {
+            converged = true;
             break;
+        }
 
         // Wilkinson shift from the trailing 2x2 of a^T a.
         const int g = hi - 1;
@@ -377,13 +397,22 @@ void Matrix3x3::SVD(Matrix3x3& a, Matrix3x3& u, Matrix3x3& v)
             }
         }
     }
-    // What is left off the diagonal is rounding noise of the rotations (or, after the pass
-    // bound, the unconverged remainder).
+    // What is left off the diagonal is rounding noise of the rotations, or, after the pass
+    // bound, the unconverged remainder: a failure unless that is negligible too.
+    constexpr double kNegligibleRemainder = 1e-13;
+    double remainder = 0;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            if (i != j)
+            if (i != j) {
+                remainder = std::max(remainder, std::abs(a.Get(i, j)));
                 a.Set(i, j, 0);
+            }
+    if (!converged)
+        converged = remainder <= kNegligibleRemainder * sum;
+    for (double& e : a.m_m)
+        e = std::ldexp(e, exponent);
     SvdDiag(u, a, v);
+    return converged;
 }
 
 void Matrix3x3::PCA(const Point3d::Array& pts, Point3d& centre, Point3d& axis1, Point3d& axis2, Point3d& axis3,

@@ -106,7 +106,9 @@ public:
     void Print(std::ostream& os) const;
 
     // a = u * s * v on entry; on return a holds s: non-negative, descending on the diagonal.
-    static void SVD(Matrix3x3& a, Matrix3x3& u, Matrix3x3& v);
+    // False when an entry is not finite (a is left alone) or when the iteration stopped at its
+    // pass bound with a remainder that is not negligible.
+    static bool SVD(Matrix3x3& a, Matrix3x3& u, Matrix3x3& v);
     // Centroid, principal axes (largest spread first) and the extents along each axis on
     // both sides of the centroid. centre is overwritten.
     static void PCA(const Point3d::Array& pts, Point3d& centre, Point3d& axis1, Point3d& axis2, Point3d& axis3,

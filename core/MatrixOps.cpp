@@ -1,4 +1,5 @@
-// Shared square-matrix routines.
+// Square-matrix routines on row-major arrays (sums, scaling, product, transpose, Gauss-Jordan
+// inverse, text forms), kept once so that Matrix3x3 and Matrix4x4 compute alike.
 #include "core/MatrixOps.h"
 
 #include "core/Vec3d.h"

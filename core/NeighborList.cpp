@@ -1,7 +1,8 @@
-// The neighbour grid. Cells are found through an open-addressing table of their integer
-// coordinates; their points live in blocks of one shared array. GetPairs walks the cells in
-// coordinate order over a compact copy, so that its memory accesses stay local however the
-// points were added.
+// The neighbour list over the core's spatial grid. Points are added one at a time, so cells are
+// found through an open-addressing table of their grid coordinates and their points live in
+// blocks of one shared array; GetPairs sorts the points into the grid's flat form and walks its
+// cells in coordinate order, so that its memory accesses stay local however the points were
+// added.
 #include "core/NeighborList.h"
 
 #include <algorithm>
@@ -14,26 +15,11 @@ namespace Halcyne {
 
 namespace {
 
-// The grid of the original layout: 1290 cells per axis (the cube root of the largest 32-bit
-// value), centred on the origin. Cells beyond it work the same way.
-constexpr int gridHalfCells = 645;
-
-// Cell coordinates are clamped far inside the 64-bit range, so that neighbour offsets never
-// overflow; clamping keeps neighbouring cells neighbours, and distances are always tested.
-constexpr double cellCoordinateLimit = 4.0e18;
-
-// (dx, dy, dz) of the 27 cells around a cell, in search order.
-constexpr int fullOffsets[27][3] = {
-    {0, 0, 0},   {-1, 0, 0},  {1, 0, 0},   {0, 1, 0},   {-1, 1, 0},   {1, 1, 0},   {0, -1, 0},
-    {-1, -1, 0}, {1, -1, 0},  {0, 1, -1},  {-1, 1, -1}, {1, 1, -1},   {0, 0, -1},  {-1, 0, -1},
-    {1, 0, -1},  {0, -1, -1}, {-1, -1, -1}, {1, -1, -1}, {0, 1, 1},   {-1, 1, 1},  {1, 1, 1},
-    {0, 0, 1},   {-1, 0, 1},  {1, 0, 1},   {0, -1, 1},  {-1, -1, 1}, {1, -1, 1},
-};
-
-// One of every two opposite neighbours: each pair of neighbouring cells is tested once.
-constexpr int halfOffsets[13][3] = {
-    {1, 0, 0},  {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {-1, 1, 1}, {0, 1, 1},  {1, 1, 1},
-    {-1, 0, 1}, {0, 0, 1},   {1, 0, 1},  {-1, -1, 1}, {0, -1, 1}, {1, -1, 1},
+// The walked cell itself, then one of every two opposite neighbours: each pair of neighbouring
+// cells is tested once.
+constexpr int kWalkOffsets[14][3] = {
+    {0, 0, 0},  {1, 0, 0},  {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {-1, 1, 1},  {0, 1, 1},
+    {1, 1, 1},  {-1, 0, 1}, {0, 0, 1},   {1, 0, 1},  {-1, -1, 1}, {0, -1, 1}, {1, -1, 1},
 };
 
 double GridSquaredDistance(const Point3d& a, const Point3d& b)
@@ -53,12 +39,10 @@ std::uint32_t GridBlockRoom(std::uint32_t count)
 } // namespace
 
 NeighborList::NeighborList(double cellSize, int buckets)
-    : m_cellSize(cellSize),
-      m_inverseCellSize(1.0 / cellSize),
+    : m_grid(cellSize),
+      m_cellSize(cellSize),
       m_squaredCellSize(cellSize * cellSize),
-      m_gridOrigin(-gridHalfCells * cellSize),
-      m_gridHalfExtent(gridHalfCells * cellSize),
-      m_valid(std::isfinite(cellSize) && cellSize > 0 && std::isfinite(m_inverseCellSize))
+      m_gridHalfExtent(kGridHalfExtentCells * cellSize)
 {
     // The bucket count is only a hint for the table's first size.
     const std::size_t hint = static_cast<std::size_t>(std::clamp(buckets, 1, 1 << 20));
@@ -72,22 +56,15 @@ NeighborList::~NeighborList() = default;
 
 std::int64_t NeighborList::GetSubIndex(double coordinate) const
 {
-    double cell = std::floor((coordinate - m_gridOrigin) * m_inverseCellSize);
-    if (cell < -cellCoordinateLimit)
-        cell = -cellCoordinateLimit;
-    else if (cell > cellCoordinateLimit)
-        cell = cellCoordinateLimit;
-    return static_cast<std::int64_t>(cell);
+    return m_grid.CellCoordinate(coordinate);
 }
 
 bool NeighborList::GetIndex(const Point3d& position, CellKey& key) const
 {
-    const double x = position.GetX();
-    const double y = position.GetY();
-    const double z = position.GetZ();
-    if (!m_valid || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+    SpatialGrid::CellKey cell;
+    if (!m_grid.CellOf(position, cell))
         return false;
-    key = {GetSubIndex(x), GetSubIndex(y), GetSubIndex(z)};
+    key = {cell.x, cell.y, cell.z};
     return true;
 }
 
@@ -180,7 +157,7 @@ int NeighborList::GetNeighbors(const Point3d& position, double cutoff, std::vect
     // The nearest point only counts below this bound, as the grid has always done.
     double best = m_gridHalfExtent;
     int nearest = -1;
-    for (const auto& offset : fullOffsets) {
+    for (const auto& offset : kGridSearchOffsets) {
         const Slot* cell = FindCell({centre.x + offset[0], centre.y + offset[1], centre.z + offset[2]});
         if (cell == nullptr)
             continue;
@@ -227,81 +204,45 @@ void NeighborList::AddPairs(const VoxelData* a, const VoxelData* aEnd, const Vox
 
 int NeighborList::GetPairs(std::vector<int>& first, std::vector<int>& second) const
 {
-    // The cells in coordinate order (x, then y, then z) and a compact copy of their points.
-    std::vector<Slot> cells;
-    cells.reserve(m_cells);
+    if (m_cells == 0)
+        return static_cast<int>(first.size());
+    // The grid over one point of each occupied cell puts the cells in its order; the blocks of
+    // points (each in insertion order) are then copied in that order, so that the walk below
+    // reads memory in sequence.
+    Point3d::Array representatives;
+    std::vector<const Slot*> slots;
+    representatives.reserve(m_cells);
+    slots.reserve(m_cells);
     for (const Slot& slot : m_slots) {
-        if (slot.count != 0)
-            cells.push_back(slot);
+        if (slot.count == 0)
+            continue;
+        representatives.push_back(m_store[slot.begin].position);
+        slots.push_back(&slot);
     }
-    std::sort(cells.begin(), cells.end(), [](const Slot& a, const Slot& b) {
-        return a.key.x != b.key.x ? a.key.x < b.key.x : a.key.y != b.key.y ? a.key.y < b.key.y : a.key.z < b.key.z;
-    });
-    std::size_t stored = 0;
-    for (const Slot& cell : cells)
-        stored += cell.count;
+    SpatialGrid grid(m_cellSize);
+    grid.Build(representatives.data(), representatives.size(), SpatialGrid::Searches::CellSweeps);
+    const std::size_t cellCount = grid.GetCellCount();
     std::vector<VoxelData> points;
-    points.reserve(stored);
-    std::vector<std::size_t> start(cells.size() + 1, 0);
-    for (std::size_t c = 0; c < cells.size(); ++c) {
+    points.reserve(m_store.size());
+    std::vector<std::size_t> start(cellCount + 1, 0);
+    for (std::size_t c = 0; c < cellCount; ++c) {
         start[c] = points.size();
-        const VoxelData* block = m_store.data() + cells[c].begin;
-        points.insert(points.end(), block, block + cells[c].count);
+        const Slot& slot = *slots[static_cast<std::size_t>(*grid.CellBegin(c))];
+        const VoxelData* block = m_store.data() + slot.begin;
+        points.insert(points.end(), block, block + slot.count);
     }
-    start[cells.size()] = points.size();
+    start[cellCount] = points.size();
+    const auto cellBegin = [&](std::size_t c) { return points.data() + start[c]; };
+    const auto cellEnd = [&](std::size_t c) { return points.data() + start[c + 1]; };
 
-    // Rows: runs of cells with equal x and y, in order.
-    struct Row {
-        std::int64_t x, y;
-        std::size_t begin, end; // into cells
-    };
-    std::vector<Row> rows;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        const CellKey& key = cells[c].key;
-        if (rows.empty() || rows.back().x != key.x || rows.back().y != key.y)
-            rows.push_back(Row{key.x, key.y, c, c});
-        rows.back().end = c + 1;
-    }
-    const auto findRow = [&](std::int64_t x, std::int64_t y) -> const Row* {
-        const auto it = std::lower_bound(rows.begin(), rows.end(), std::pair(x, y), [](const Row& r, const std::pair<std::int64_t, std::int64_t>& k) {
-            return r.x != k.first ? r.x < k.first : r.y < k.second;
-        });
-        return it != rows.end() && it->x == x && it->y == y ? &*it : nullptr;
-    };
-
-    for (const Row& row : rows) {
-        // For each of the nine rows around this one, a cursor that moves along it as z grows.
-        const Row* around[3][3];
-        std::size_t cursor[3][3];
-        for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                const Row* r = findRow(row.x + dx, row.y + dy);
-                around[dx + 1][dy + 1] = r;
-                cursor[dx + 1][dy + 1] = r != nullptr ? r->begin : 0;
-            }
-        }
-        for (std::size_t c = row.begin; c < row.end; ++c) {
-            const std::int64_t z = cells[c].key.z;
-            const VoxelData* cellBegin = points.data() + start[c];
-            const VoxelData* cellEnd = points.data() + start[c + 1];
-            AddPairs(cellBegin, cellEnd, first, second);
-            for (const auto& offset : halfOffsets) {
-                const Row* r = around[offset[0] + 1][offset[1] + 1];
-                if (r == nullptr)
-                    continue;
-                std::size_t& at = cursor[offset[0] + 1][offset[1] + 1];
-                while (at < r->end && cells[at].key.z < z - 1)
-                    ++at;
-                const std::int64_t wanted = z + offset[2];
-                for (std::size_t k = at; k < r->end && cells[k].key.z <= wanted; ++k) {
-                    if (cells[k].key.z == wanted) {
-                        AddPairs(cellBegin, cellEnd, points.data() + start[k], points.data() + start[k + 1], first, second);
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    // Cells in coordinate order; within a cell in insertion order; across cells the walked
+    // cell's point first.
+    grid.VisitCellsAtOffsets(kWalkOffsets, [&](std::size_t c, std::size_t other) {
+        if (other == c)
+            AddPairs(cellBegin(c), cellEnd(c), first, second);
+        else
+            AddPairs(cellBegin(c), cellEnd(c), cellBegin(other), cellEnd(other), first, second);
+    });
     return static_cast<int>(first.size());
 }
 

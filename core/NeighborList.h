@@ -1,10 +1,11 @@
-// A uniform grid of cubic cells over space for proximity searches: which stored points lie
-// near a position, and which pairs of stored points lie closer than the cell size. Only
-// occupied cells exist, in a hash map keyed by three unbounded integer cell coordinates.
-// Points are identified by the order in which they were added.
+// Proximity searches over points added one at a time: which stored points lie near a position,
+// and which pairs of stored points lie closer than the cell size. The cells, their coordinates
+// and the search order are those of the core's SpatialGrid with the cell size; only occupied
+// cells exist. Points are identified by the order in which they were added.
 #pragma once
 
 #include "core/Point3d.h"
+#include "core/SpatialGrid.h"
 
 #include <cstdint>
 #include <vector>
@@ -69,13 +70,14 @@ private:
     void AddPairs(const VoxelData* a, const VoxelData* aEnd, const VoxelData* b, const VoxelData* bEnd,
                   std::vector<int>& first, std::vector<int>& second) const;
 
+    // The nearest point only counts within this many cell sizes, as the grid has always done.
+    static constexpr int kGridHalfExtentCells = 645;
+
     int m_count = 0;
+    SpatialGrid m_grid; // cell geometry; its built form serves GetPairs
     double m_cellSize;
-    double m_inverseCellSize;
     double m_squaredCellSize;
-    double m_gridOrigin;
     double m_gridHalfExtent;
-    bool m_valid;
     // Every cell's points lie in one block here, in insertion order; a full block moves to the
     // end with twice the room, so that adding stays amortised constant without an allocation
     // per cell.

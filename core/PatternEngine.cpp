@@ -30,7 +30,7 @@ enum PatternOp : unsigned char {
     opClose = 30, // 31 to 39
 };
 
-constexpr std::ptrdiff_t patternNoNode = -1;
+constexpr std::ptrdiff_t kPatternNoNode = -1;
 
 // Error sink of the engine: messages say what went wrong and go nowhere.
 void PatternError(const char* /*message*/) {}
@@ -60,7 +60,7 @@ std::ptrdiff_t PatternNext(const std::vector<char>& code, std::ptrdiff_t node)
     const auto at = static_cast<std::size_t>(node);
     const int offset = (static_cast<unsigned char>(code[at + 1]) << 8) | static_cast<unsigned char>(code[at + 2]);
     if (offset == 0)
-        return patternNoNode;
+        return kPatternNoNode;
     return PatternOpAt(code, node) == opBack ? node - offset : node + offset;
 }
 
@@ -80,11 +80,11 @@ public:
     {
         auto program = std::make_unique<PatternProgram>();
         m_code = &program->code;
-        Byte(static_cast<char>(PatternProgram::magic));
+        Byte(static_cast<char>(PatternProgram::kMagic));
         int flags = 0;
-        if (Reg(false, flags) == patternNoNode)
+        if (Reg(false, flags) == kPatternNoNode)
             return nullptr;
-        if (m_code->size() >= PatternProgram::maxSize)
+        if (m_code->size() >= PatternProgram::kMaxSize)
             return Fail("regexp too big");
         Optimise(*program, flags);
         return program;
@@ -99,14 +99,14 @@ private:
     std::ptrdiff_t FailNode(const char* message)
     {
         Fail(message);
-        return patternNoNode;
+        return kPatternNoNode;
     }
 
     // Emission. A program that reaches the size limit fails at once, so that every offset
     // written stays within 15 bits.
     bool Full()
     {
-        if (m_code->size() < PatternProgram::maxSize)
+        if (m_code->size() < PatternProgram::kMaxSize)
             return false;
         Fail("regexp too big");
         return true;
@@ -130,7 +130,7 @@ private:
     void Tail(std::ptrdiff_t p, std::ptrdiff_t val)
     {
         std::ptrdiff_t scan = p;
-        for (std::ptrdiff_t next = PatternNext(*m_code, scan); next != patternNoNode; next = PatternNext(*m_code, scan))
+        for (std::ptrdiff_t next = PatternNext(*m_code, scan); next != kPatternNoNode; next = PatternNext(*m_code, scan))
             scan = next;
         const std::ptrdiff_t offset = PatternOpAt(*m_code, scan) == opBack ? scan - val : val - scan;
         (*m_code)[static_cast<std::size_t>(scan) + 1] = static_cast<char>((offset >> 8) & 0xFF);
@@ -139,7 +139,7 @@ private:
     // Tail on the operand of a branch node; nothing for other nodes.
     void OperandTail(std::ptrdiff_t p, std::ptrdiff_t val)
     {
-        if (p == patternNoNode || PatternOpAt(*m_code, p) != opBranch)
+        if (p == kPatternNoNode || PatternOpAt(*m_code, p) != opBranch)
             return;
         Tail(PatternOperand(p), val);
     }
@@ -148,19 +148,19 @@ private:
     std::ptrdiff_t Reg(bool paren, int& flags)
     {
         flags = flagHasWidth;
-        std::ptrdiff_t ret = patternNoNode;
+        std::ptrdiff_t ret = kPatternNoNode;
         int group = 0;
         if (paren) {
-            if (m_groups >= PatternProgram::groupCount)
+            if (m_groups >= PatternProgram::kGroupCount)
                 return FailNode("too many ()");
             group = m_groups++;
             ret = Node(static_cast<unsigned char>(opOpen + group));
         }
         int branchFlags = 0;
         std::ptrdiff_t br = Branch(branchFlags);
-        if (br == patternNoNode)
-            return patternNoNode;
-        if (ret != patternNoNode)
+        if (br == kPatternNoNode)
+            return kPatternNoNode;
+        if (ret != kPatternNoNode)
             Tail(ret, br);
         else
             ret = br;
@@ -170,19 +170,19 @@ private:
         while (*m_parse == '|' || *m_parse == '\n') {
             ++m_parse;
             br = Branch(branchFlags);
-            if (br == patternNoNode)
-                return patternNoNode;
+            if (br == kPatternNoNode)
+                return kPatternNoNode;
             Tail(ret, br);
             if (!(branchFlags & flagHasWidth))
                 flags &= ~flagHasWidth;
             flags |= branchFlags & flagStartsStar;
         }
         if (Full())
-            return patternNoNode;
+            return kPatternNoNode;
         const std::ptrdiff_t ender = Node(static_cast<unsigned char>(paren ? opClose + group : opEnd));
         Tail(ret, ender);
         // Hook the tails of the branches to the closing node.
-        for (std::ptrdiff_t b = ret; b != patternNoNode; b = PatternNext(*m_code, b))
+        for (std::ptrdiff_t b = ret; b != kPatternNoNode; b = PatternNext(*m_code, b))
             OperandTail(b, ender);
         if (paren) {
             if (*m_parse != ')')
@@ -199,22 +199,22 @@ private:
     {
         flags = flagWorst;
         if (Full())
-            return patternNoNode;
+            return kPatternNoNode;
         const std::ptrdiff_t ret = Node(opBranch);
-        std::ptrdiff_t chain = patternNoNode;
+        std::ptrdiff_t chain = kPatternNoNode;
         while (*m_parse != '\0' && *m_parse != '|' && *m_parse != '\n' && *m_parse != ')') {
             int pieceFlags = 0;
             const std::ptrdiff_t latest = Piece(pieceFlags);
-            if (latest == patternNoNode)
-                return patternNoNode;
+            if (latest == kPatternNoNode)
+                return kPatternNoNode;
             flags |= pieceFlags & flagHasWidth;
-            if (chain == patternNoNode)
+            if (chain == kPatternNoNode)
                 flags |= pieceFlags & flagStartsStar;
             else
                 Tail(chain, latest);
             chain = latest;
         }
-        if (chain == patternNoNode)
+        if (chain == kPatternNoNode)
             Node(opNothing);
         return ret;
     }
@@ -224,8 +224,8 @@ private:
     {
         int atomFlags = 0;
         const std::ptrdiff_t ret = Atom(atomFlags);
-        if (ret == patternNoNode)
-            return patternNoNode;
+        if (ret == kPatternNoNode)
+            return kPatternNoNode;
         const char op = *m_parse;
         if (!IsRepeatChar(op)) {
             flags = atomFlags;
@@ -234,7 +234,7 @@ private:
         if (!(atomFlags & flagHasWidth) && op != '?')
             return FailNode("*+ operand could be empty");
         if (Full())
-            return patternNoNode;
+            return kPatternNoNode;
         flags = op != '+' ? (flagWorst | flagStartsStar) : (flagWorst | flagHasWidth);
         if (op == '*' && (atomFlags & flagSimple)) {
             Insert(opStar, ret);
@@ -272,8 +272,8 @@ private:
     {
         flags = flagWorst;
         if (Full())
-            return patternNoNode;
-        std::ptrdiff_t ret = patternNoNode;
+            return kPatternNoNode;
+        std::ptrdiff_t ret = kPatternNoNode;
         const char c = *m_parse++;
         switch (c) {
         case '^':
@@ -288,8 +288,8 @@ private:
         case '(': {
             int groupFlags = 0;
             ret = Reg(true, groupFlags);
-            if (ret == patternNoNode)
-                return patternNoNode;
+            if (ret == kPatternNoNode)
+                return kPatternNoNode;
             flags |= groupFlags & (flagHasWidth | flagStartsStar);
             return ret;
         }
@@ -334,7 +334,7 @@ private:
             Byte(*m_parse++);
         while (*m_parse != '\0' && *m_parse != ']') {
             if (Full())
-                return patternNoNode;
+                return kPatternNoNode;
             if (*m_parse == '-') {
                 ++m_parse;
                 if (*m_parse == ']' || *m_parse == '\0') {
@@ -370,7 +370,7 @@ private:
         const char* previous = nullptr; // where the current character starts, once there are two
         while (true) {
             if (Full())
-                return patternNoNode;
+                return kPatternNoNode;
             const char ch = *m_parse++;
             bool done = false;
             switch (*m_parse) {
@@ -436,7 +436,7 @@ private:
         if (!(flags & flagStartsStar))
             return;
         // The longest literal of the branch, the later one on ties.
-        for (; scan != patternNoNode; scan = PatternNext(code, scan)) {
+        for (; scan != kPatternNoNode; scan = PatternNext(code, scan)) {
             if (PatternOpAt(code, scan) != opExactly)
                 continue;
             const std::size_t at = static_cast<std::size_t>(PatternOperand(scan));
@@ -492,7 +492,7 @@ private:
     bool Spend(long steps)
     {
         m_steps += steps;
-        return m_steps <= patternStepBudget;
+        return m_steps <= kPatternStepBudget;
     }
 
     // Characters that the simple operand at p matches from the input on, at most.
@@ -546,7 +546,7 @@ private:
             while (descending) {
                 if (!Spend(1))
                     return Result::abort;
-                if (scan == patternNoNode) {
+                if (scan == kPatternNoNode) {
                     PatternError("corrupted pointers");
                     matched = false;
                     break;
@@ -594,7 +594,7 @@ private:
                 case opBack:
                     break;
                 case opBranch:
-                    if (next == patternNoNode || PatternOpAt(m_code, next) != opBranch) {
+                    if (next == kPatternNoNode || PatternOpAt(m_code, next) != opBranch) {
                         next = PatternOperand(scan); // no choice
                     } else {
                         m_stack.push_back({FrameKind::branch, '\0', 0, static_cast<std::int32_t>(scan), 0, 0, m_input});
@@ -604,7 +604,7 @@ private:
                 case opStar:
                 case opPlus: {
                     Frame f{FrameKind::repeat, '\0', 0, static_cast<std::int32_t>(next), 0, op == opStar ? 0 : 1, m_input};
-                    if (next != patternNoNode && PatternOpAt(m_code, next) == opExactly)
+                    if (next != kPatternNoNode && PatternOpAt(m_code, next) == opExactly)
                         f.nextChar = m_code[static_cast<std::size_t>(PatternOperand(next))];
                     f.count = Repeat(PatternOperand(scan));
                     if (!Spend(f.count))
@@ -612,7 +612,7 @@ private:
                     ok = NextCount(f);
                     if (ok)
                         m_stack.push_back(f);
-                    else if (m_steps > patternStepBudget)
+                    else if (m_steps > kPatternStepBudget)
                         return Result::abort;
                     break;
                 }
@@ -621,9 +621,9 @@ private:
                     descending = false;
                     break;
                 default:
-                    if (op > opOpen && op < opOpen + PatternProgram::groupCount) {
+                    if (op > opOpen && op < opOpen + PatternProgram::kGroupCount) {
                         m_stack.push_back({FrameKind::open, '\0', static_cast<std::uint8_t>(op - opOpen), 0, 0, 0, m_input});
-                    } else if (op > opClose && op < opClose + PatternProgram::groupCount) {
+                    } else if (op > opClose && op < opClose + PatternProgram::kGroupCount) {
                         m_stack.push_back({FrameKind::close, '\0', static_cast<std::uint8_t>(op - opClose), 0, 0, 0, m_input});
                     } else {
                         PatternError("memory corruption");
@@ -659,7 +659,7 @@ private:
                 case FrameKind::branch: {
                     m_input = f.save;
                     const std::ptrdiff_t alternative = PatternNext(m_code, f.node);
-                    if (alternative != patternNoNode && PatternOpAt(m_code, alternative) == opBranch) {
+                    if (alternative != kPatternNoNode && PatternOpAt(m_code, alternative) == opBranch) {
                         f.node = static_cast<std::int32_t>(alternative);
                         scan = PatternOperand(alternative);
                         resumed = true;
@@ -675,7 +675,7 @@ private:
                     if (NextCount(f)) {
                         scan = f.node;
                         resumed = true;
-                    } else if (m_steps > patternStepBudget) {
+                    } else if (m_steps > kPatternStepBudget) {
                         return Result::abort;
                     } else {
                         m_stack.pop_back();
@@ -716,7 +716,7 @@ bool ExecutePattern(PatternProgram* program, const char* text)
     // Groups never outlive a failed call: they would point into an earlier text.
     program->start.fill(nullptr);
     program->end.fill(nullptr);
-    if (program->code.empty() || static_cast<unsigned char>(program->code[0]) != PatternProgram::magic) {
+    if (program->code.empty() || static_cast<unsigned char>(program->code[0]) != PatternProgram::kMagic) {
         PatternError("corrupted program");
         return false;
     }
@@ -751,14 +751,14 @@ bool ExecutePattern(PatternProgram* program, const char* text)
 
 const char* GetGroupStart(const PatternProgram* program, int group)
 {
-    if (program == nullptr || group < 0 || group >= PatternProgram::groupCount)
+    if (program == nullptr || group < 0 || group >= PatternProgram::kGroupCount)
         return nullptr;
     return program->start[static_cast<std::size_t>(group)];
 }
 
 const char* GetGroupEnd(const PatternProgram* program, int group)
 {
-    if (program == nullptr || group < 0 || group >= PatternProgram::groupCount)
+    if (program == nullptr || group < 0 || group >= PatternProgram::kGroupCount)
         return nullptr;
     return program->end[static_cast<std::size_t>(group)];
 }
@@ -775,7 +775,7 @@ std::size_t GetGroupLength(const PatternProgram* program, int group)
 int GetGroupCount(const PatternProgram* program)
 {
     int count = 0;
-    while (count < PatternProgram::groupCount && GetGroupLength(program, count) > 0)
+    while (count < PatternProgram::kGroupCount && GetGroupLength(program, count) > 0)
         ++count;
     return count;
 }

@@ -14,13 +14,13 @@
 namespace Halcyne {
 
 struct PatternProgram {
-    static constexpr int groupCount = 10; // group 0 is the whole match
-    static constexpr unsigned char magic = 0x9C;
-    static constexpr std::size_t maxSize = 32767; // every offset must fit 15 bits
+    static constexpr int kGroupCount = 10; // group 0 is the whole match
+    static constexpr unsigned char kMagic = 0x9C;
+    static constexpr std::size_t kMaxSize = 32767; // every offset must fit 15 bits
 
     // Group positions of the last match, pointing into the text it was given.
-    std::array<const char*, groupCount> start{};
-    std::array<const char*, groupCount> end{};
+    std::array<const char*, kGroupCount> start{};
+    std::array<const char*, kGroupCount> end{};
     char firstChar = '\0'; // the first character of any match, when known
     bool anchored = false;  // matches only at the start of the text
     // A string every match contains (an offset into code), when the pattern starts costly.
@@ -33,7 +33,7 @@ struct PatternProgram {
 };
 
 // Steps (nodes visited plus characters scanned by repetitions) allowed to one match.
-inline constexpr long patternStepBudget = 1'000'000;
+inline constexpr long kPatternStepBudget = 1'000'000;
 
 // The compiled program, or null on a syntax error, an oversize program or a null argument.
 std::unique_ptr<PatternProgram> CompilePattern(const char* expression);

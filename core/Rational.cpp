@@ -49,6 +49,10 @@ Rational& Rational::SetFractionWide(int64_t numerator, int64_t denominator)
         n = negative ? -(an / g) : an / g;
         d = ad / g;
     }
+    // A zero result of arithmetic keeps its product denominator, which can be wider than
+    // 16 bits (1/182 - 1/182): the value is plainly 0, so it is stored as 0/1.
+    if (n == 0 && !FitsInt16(d))
+        d = 1;
     if (!FitsInt16(n) || !FitsInt16(d))
         throw std::overflow_error("Rational: " + std::to_string(numerator) + "/" + std::to_string(denominator) +
                                   " does not fit in 16 bits");

@@ -22,7 +22,8 @@ public:
     void GetFraction(long& numerator, long& denominator) const { numerator = m_numerator; denominator = m_denominator; }
 
     // Stores as given when the denominator is 1 or 0 or the numerator is 0 (0/5 and 0/-4
-    // stay); otherwise in lowest terms with a positive denominator.
+    // stay; a zero over a denominator wider than 16 bits becomes 0/1); otherwise in lowest
+    // terms with a positive denominator.
     Rational& SetFraction(int numerator, int denominator) { return SetFractionWide(numerator, denominator); }
     Rational& SetNumerator(int numerator) { return SetFraction(numerator, m_denominator); }
     Rational& SetDenominator(int denominator) { return SetFraction(m_numerator, denominator); }

@@ -68,7 +68,7 @@ bool RegExpression::Match(const std::string& text, bool wholeText)
     }
     ExecutePattern(program.get(), text.c_str());
     substrings.clear();
-    for (int i = 0; i < PatternProgram::groupCount; ++i) {
+    for (int i = 0; i < PatternProgram::kGroupCount; ++i) {
         const std::size_t length = GetGroupLength(program.get(), i);
         if (length == 0)
             break;

@@ -1,4 +1,5 @@
-// Integer-range patterns.
+// Integer-range patterns ("12-40" or "7") of selection texts: parsing the two bounds and testing
+// whether a number text lies between them.
 #include "core/RegNumber.h"
 
 #include "platform/NumberText.h"

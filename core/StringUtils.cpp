@@ -1,4 +1,5 @@
-// String utilities.
+// Text routines shared by every reader: tokens, quoted strings, numbers, points and truth values
+// taken from the front of a string or a stream, with C-locale rules and ASCII case folding.
 #include "core/StringUtils.h"
 
 #include "core/Point3d.h"

@@ -27,10 +27,10 @@ void TetrahedronPrimitive::FaceCorners(int f, const Point3d*& a, const Point3d*&
                                        const Point3d*& o) const
 {
     // Corner indices of each face in drawing order; the opposite corner is 3 - f.
-    static constexpr int corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
-    a = &m_vertex[corners[f][0]];
-    b = &m_vertex[corners[f][1]];
-    c = &m_vertex[corners[f][2]];
+    static constexpr int kFaceCorners[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+    a = &m_vertex[kFaceCorners[f][0]];
+    b = &m_vertex[kFaceCorners[f][1]];
+    c = &m_vertex[kFaceCorners[f][2]];
     o = &m_vertex[3 - f];
 }
 

@@ -1,4 +1,5 @@
-// Archive forms of the text kinds.
+// Archive forms of the screen-facing kinds (texts, 3-D texts, pixel rectangles), which
+// display lists store with every other primitive.
 #include "core/TextPrimitives.h"
 
 #include "core/Vertex.h"

@@ -10,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <sstream>
+#include <string>
 
 namespace Halcyne {
 namespace {
@@ -253,6 +257,57 @@ TEST(Matrix3x3, SingularValueDecomposition)
             scale = std::max(scale, std::abs(m.Get(i / 3, i % 3)));
         ExpectValidSVD(m, 1e-12 * std::max(scale, 1.0));
     }
+}
+
+// Random matrices from 1e-300 to 1e300 against numpy's singular values
+// (testdata/svd_reference.txt, written by make_svd_reference.py beside this file).
+TEST(Matrix3x3, SingularValuesAgreeWithNumpyAtEveryScale)
+{
+    std::ifstream in(std::string(HALCYNE_TESTDATA) + "/svd_reference.txt");
+    ASSERT_TRUE(in) << "reference file missing";
+    std::string line;
+    int cases = 0;
+    double worst = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string text;
+        double values[1 + 9 + 3];
+        for (double& v : values) {
+            fields >> text;
+            v = std::strtod(text.c_str(), nullptr);
+        }
+        ASSERT_FALSE(fields.fail()) << line;
+        const Matrix3x3 input(values + 1);
+        Matrix3x3 s = input, u, v;
+        EXPECT_TRUE(Matrix3x3::SVD(s, u, v)) << line;
+        for (int k = 0; k < 3; ++k) {
+            const double expected = values[10 + k];
+            const double relative = std::abs(s(k, k) - expected) / expected;
+            worst = std::max(worst, relative);
+            EXPECT_LE(relative, 1e-12) << "exponent " << values[0] << " value " << k << ": " << s(k, k) << " vs "
+                                       << expected;
+        }
+        ++cases;
+    }
+    EXPECT_EQ(cases, 660);
+    RecordProperty("worst_relative_difference", std::to_string(worst));
+}
+
+TEST(Matrix3x3, SingularValueDecompositionRefusesEntriesThatAreNotNumbers)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double bad : {inf, -inf, nan}) {
+        const Matrix3x3 input(1, 2, 3, 4, bad, 6, 7, 8, 9);
+        Matrix3x3 s = input, u, v;
+        EXPECT_FALSE(Matrix3x3::SVD(s, u, v));
+        EXPECT_EQ(s.Get(0, 2), 3);
+        EXPECT_EQ(MaxDifference(u, Matrix3x3(Matrix3x3::IdentityMatrix)), 0);
+    }
+    Matrix3x3 zero, u, v;
+    EXPECT_TRUE(Matrix3x3::SVD(zero, u, v));
 }
 
 TEST(Matrix3x3, PrincipalAxesAndPlanarity)

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace Halcyne {
 namespace {
@@ -75,6 +77,70 @@ TEST(Rational, ResultsOutsideSixteenBitsAreReported)
     ExpectFraction(small, 1, 30000);
     // Large intermediate products that simplify back into range are fine.
     ExpectFraction(Rational(30000, 7) * Rational(7, 30000), 1, 1);
+}
+
+TEST(Rational, ZeroResultsWithWideDenominatorsAreZeroOverOne)
+{
+    ExpectFraction(Rational(1, 182) - Rational(1, 182), 0, 1);
+    ExpectFraction(Rational(0, 52) * Rational(-977, 1496), 0, 1);
+    ExpectFraction(Rational(0, 300) / Rational(700, 1), 0, 1);
+    ExpectFraction(Rational(-5, 311) + Rational(5, 311), 0, 1);
+    ExpectFraction(Rational(0, -300) * Rational(1, 300), 0, 1);
+    // Narrow ones keep the product denominator as before.
+    ExpectFraction(Rational(1, 2) - Rational(1, 2), 0, 4);
+    ExpectFraction(Rational(0, 5), 0, 5);
+}
+
+// Random operations (testdata/rational_reference.txt, written by make_rational_reference.py
+// beside this file) agree with Python's fractions.Fraction; results that need more than
+// 16 bits there raise std::overflow_error here and leave the operand unchanged.
+TEST(Rational, AgreesWithPythonFractions)
+{
+    std::ifstream in(std::string(HALCYNE_TESTDATA) + "/rational_reference.txt");
+    ASSERT_TRUE(in) << "reference file missing";
+    std::string line;
+    int cases = 0, overflows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        int an = 0, ad = 1, bn = 0, bd = 1;
+        char op = 0;
+        std::string result;
+        fields >> an >> ad >> op >> bn >> bd >> result;
+        ASSERT_FALSE(fields.fail()) << line;
+        Rational r(an, ad);
+        const Rational b(bn, bd);
+        const auto apply = [&] {
+            switch (op) {
+            case '+': r += b; break;
+            case '-': r -= b; break;
+            case '*': r *= b; break;
+            default: r /= b; break;
+            }
+        };
+        ++cases;
+        if (result == "X") {
+            ++overflows;
+            EXPECT_THROW(apply(), std::overflow_error) << line;
+            ExpectFraction(r, an, ad);
+            continue;
+        }
+        int rd = 0;
+        fields >> rd;
+        const int rn = std::stoi(result);
+        ASSERT_NO_THROW(apply()) << line;
+        if (rn == 0) {
+            // A zero keeps its product denominator (with its sign) when that fits.
+            EXPECT_EQ(r.GetNumerator(), 0) << line;
+            EXPECT_NE(r.GetDenominator(), 0) << line;
+        } else {
+            EXPECT_EQ(r.GetNumerator(), rn) << line;
+            EXPECT_EQ(r.GetDenominator(), rd) << line;
+        }
+    }
+    EXPECT_EQ(cases, 40000);
+    EXPECT_GT(overflows, 0);
 }
 
 TEST(Rational, ComparisonsNormaliseTheSign)

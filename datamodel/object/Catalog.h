@@ -25,8 +25,10 @@ public:
     // One pass over the class's properties: the archive's method type says which.
     virtual void GetSetObjectProperties(PropertyArchive& archive) = 0;
 
-    // Writes this object's record under the identifier. Objects it refers to that the stream
-    // has not seen yet are written inline after it, without native recursion.
+    // Writes this object's record under the identifier, which (when it is the object's OID) is
+    // registered first so that references back to the object are written as that identifier.
+    // Objects it refers to that the stream has not seen yet are written inline after it,
+    // without native recursion.
     void WriteProperties(PropertyArchive& archive, uint32_t oid);
     // Reads one record and answers the object built for it, owned by the caller; null when the
     // archive is storing or when no class of the stored hierarchy is known (the record is

@@ -3,6 +3,7 @@
 
 #include "core/Point3d.h"
 #include "core/RegExpression.h"
+#include "core/SpatialGrid.h"
 #include "datamodel/object/Geometric.h"
 #include "datamodel/object/Object.h"
 #include "datamodel/object/OrdCollection.h"
@@ -257,29 +258,11 @@ bool FilterProperty::DoTest(const Object* o) const
 // the radius of a point lies in the point's cell or one of its 26 neighbours. Centres that are
 // not finite, and every test when the radius or the point is not finite, go through the plain
 // scan, which gives the same answers.
+// The centres in the core's grid, and those the grid leaves out because they are not finite.
 struct FilterRadius::Grid {
-    double origin[3] = {0, 0, 0};
-    double cell = 1;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
-    std::vector<uint32_t> outside; // non-finite centres
-
-    static constexpr int64_t span = int64_t(1) << 20;
-
-    bool CellOf(const double p[3], int64_t c[3]) const
-    {
-        for (int k = 0; k < 3; ++k) {
-            const double v = std::floor((p[k] - origin[k]) / cell);
-            if (!(v >= -1.0 && v <= double(span + 1)))
-                return false;
-            c[k] = static_cast<int64_t>(v);
-        }
-        return true;
-    }
-    static uint64_t Key(int64_t x, int64_t y, int64_t z)
-    {
-        const auto u = [](int64_t v) { return static_cast<uint64_t>(v + 2); }; // v >= -2
-        return (u(x) << 42) | (u(y) << 21) | u(z);
-    }
+    explicit Grid(double cellSize) : grid(cellSize) {}
+    SpatialGrid grid;
+    std::vector<uint32_t> outside;
 };
 
 namespace {
@@ -305,11 +288,12 @@ FilterRadius::FilterRadius(const OrdCollection& objects, double radius, FilterMo
     }
     if (!std::isfinite(radius) || radius < 0)
         return;
-    auto grid = std::make_unique<Grid>();
     double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     const std::size_t n = m_centres.size() / 3;
+    Point3d::Array centres(n);
     for (std::size_t i = 0; i < n; ++i) {
         const float* c = &m_centres[3 * i];
+        centres[i] = Point3d(c[0], c[1], c[2]);
         if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]))
             continue;
         for (int k = 0; k < 3; ++k) {
@@ -319,21 +303,18 @@ FilterRadius::FilterRadius(const OrdCollection& objects, double radius, FilterMo
     }
     double extent = 0;
     for (int k = 0; k < 3; ++k) {
-        if (low[k] <= high[k]) {
-            grid->origin[k] = low[k];
+        if (low[k] <= high[k])
             extent = std::max(extent, high[k] - low[k]);
-        }
     }
     // Cells a little wider than the radius, so that rounding in the cell index never puts a
-    // centre at exactly the radius two cells away; wider still to keep indices within 20 bits.
-    grid->cell = std::max({radius * (1 + 1e-6), extent / double(Grid::span - 1), 1e-30});
+    // centre at exactly the radius two cells away; wider still to keep a million cells or
+    // fewer on an axis.
+    constexpr double kMaxCellsPerAxis = double(1 << 20);
+    auto grid = std::make_unique<Grid>(std::max({radius * (1 + 1e-6), extent / (kMaxCellsPerAxis - 1), 1e-30}));
+    grid->grid.Build(centres.data(), n, SpatialGrid::Searches::AroundPositions);
     for (std::size_t i = 0; i < n; ++i) {
         const float* c = &m_centres[3 * i];
-        const double p[3] = {c[0], c[1], c[2]};
-        int64_t cell[3];
-        if (grid->CellOf(p, cell))
-            grid->cells[Grid::Key(cell[0], cell[1], cell[2])].push_back(static_cast<uint32_t>(i));
-        else
+        if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]))
             grid->outside.push_back(static_cast<uint32_t>(i));
     }
     m_grid = std::move(grid);
@@ -375,37 +356,23 @@ bool FilterRadius::DoTest(const Object* o) const
     const Point3d p = static_cast<const Geometric*>(o)->GetXYZ();
     const std::size_t n = m_centres.size() / 3;
     const auto within = [&](std::size_t i) { return CentreDistance(&m_centres[3 * i], p) <= m_radius; };
-    const double q[3] = {p.GetX(), p.GetY(), p.GetZ()};
-    int64_t cell[3];
-    if (!m_grid || !m_grid->CellOf(q, cell)) {
-        if (m_grid && std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2])) {
-            // A finite point outside the grid's range is farther than the radius from every
-            // grid centre; only the non-finite centres remain to be asked.
-            for (uint32_t i : m_grid->outside) {
-                if (within(i))
-                    return true;
-            }
-            return false;
-        }
+    if (!m_grid || !std::isfinite(p.GetX()) || !std::isfinite(p.GetY()) || !std::isfinite(p.GetZ())) {
         for (std::size_t i = 0; i < n; ++i) {
             if (within(i))
                 return true;
         }
         return false;
     }
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-            for (int64_t dz = -1; dz <= 1; ++dz) {
-                const auto found = m_grid->cells.find(Grid::Key(cell[0] + dx, cell[1] + dy, cell[2] + dz));
-                if (found == m_grid->cells.end())
-                    continue;
-                for (uint32_t i : found->second) {
-                    if (within(i))
-                        return true;
-                }
-            }
+    const SpatialGrid& grid = m_grid->grid;
+    const bool near = grid.VisitCellsAround(p, [&](std::size_t cell) {
+        for (const int* i = grid.CellBegin(cell); i != grid.CellEnd(cell); ++i) {
+            if (within(static_cast<std::size_t>(*i)))
+                return true;
         }
-    }
+        return false;
+    });
+    if (near)
+        return true;
     for (uint32_t i : m_grid->outside) {
         if (within(i))
             return true;

@@ -5,6 +5,7 @@
 #include "datamodel/object/Filters.h"
 #include "datamodel/object/LogicalIdentifierList.h"
 #include "datamodel/object/NamedCollection.h"
+#include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeWalk.h"
 
@@ -107,7 +108,7 @@ void TreeRoot::Empty()
     for (int i = 0; i < GetNumChildren(); ++i)
         children.push_back(TreeNode::GetChild(i));
     for (TreeNode* child : children)
-        delete child;
+        RemoveNode(child);
 }
 
 // Logical identifiers

@@ -139,8 +139,12 @@ TEST(ObjectStore, CollectionsKeepTheirMembers)
 
 TEST(ObjectStore, ValidatingSetWritesOnlyLiveMembers)
 {
+    // The set stands outside the members' tree: the record of the members' parent, written
+    // under the set, must not list the set itself as a child (that would make the top record
+    // a child of its own content, which a stream refuses).
     Object top(nullptr);
-    NamedCollection* group = new NamedCollection(&top, "G");
+    NamedCollection set(nullptr, "G");
+    NamedCollection* group = &set;
     Placed* a = new Placed(&top, "A");
     Placed* b = new Placed(&top, "B");
     group->Add(a);

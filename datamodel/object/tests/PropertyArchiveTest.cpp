@@ -219,6 +219,38 @@ TEST(PropertyArchive, RecordsReadBackWithSharedReferencesResolvedToOneObject)
     }
 }
 
+// The top record registers its own identifier: references back to it (from itself and from
+// records written under it) load as the one top object, also when the writer did not register
+// it beforehand.
+TEST(PropertyArchive, BackReferencesToTheTopRecordLoadAsTheTopObject)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Dictionary}) {
+        TwoRecords t;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            auto archive = MakeArchive(kind, ar);
+            t.r1.WriteProperties(*archive, t.r1.GetOID());
+        }
+        const Bytes bytes = file.Detach();
+        EXPECT_EQ(bytes, Write(kind, t.r1)); // the same bytes as with the identifier known first
+        const int before = TestRecord::live;
+        {
+            Loaded loaded = Read(kind, bytes);
+            auto* r1 = dynamic_cast<TestRecord*>(loaded.top.get());
+            ASSERT_NE(r1, nullptr);
+            ASSERT_EQ(loaded.others.size(), 1u);
+            auto* r2 = dynamic_cast<TestRecord*>(loaded.others[0].get());
+            ASSERT_NE(r2, nullptr);
+            EXPECT_EQ(r1->second, r1);
+            EXPECT_EQ(r1->next, r2);
+            EXPECT_EQ(r2->first, r1);
+            EXPECT_EQ(TestRecord::live, before + 2);
+        }
+        EXPECT_EQ(TestRecord::live, before);
+    }
+}
+
 TEST(PropertyArchive, UnknownMostDerivedClassLoadsAsTheNearestKnownOne)
 {
     for (const Kind kind : {Kind::Plain, Kind::Dictionary}) {

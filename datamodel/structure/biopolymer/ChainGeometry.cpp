@@ -230,10 +230,14 @@ void DisplaySplineTube(Point3d::Array& points, const ColorArray& colors, int n, 
         list.Add(TriangleMeshPrimitive(vertices, triangles, id));
 }
 
-void BuildArrowGeometry(Point3d::Array& points, int n, double d1, double d2, double d3, double d4, int a, int b,
-                        const Color& color, unsigned id, DisplayList3D& list, ArrowVertexArray& vertices,
+void BuildArrowGeometry(Point3d::Array& points, const ArrowShape& shape, DisplayList3D& list, ArrowVertexArray& vertices,
                         ArrowTriangleArray& triangles)
 {
+    int n = shape.count;
+    const double d1 = shape.tangentScale, d2 = shape.headHalfWidth, d3 = shape.shaftHalfWidth, d4 = shape.halfThickness;
+    const int a = shape.intervalSamples, b = shape.smoothingPasses;
+    const Color& color = shape.color;
+    const unsigned id = shape.id;
     vertices.clear();
     triangles.clear();
     n = GeometryPointsUsed(points, n);
@@ -407,7 +411,7 @@ void DisplayArrow(Point3d::Array& points, int n, double d1, double d2, double d3
 {
     ArrowVertexArray vertices;
     ArrowTriangleArray triangles;
-    BuildArrowGeometry(points, n, d1, d2, d3, d4, a, b, color, id, list, vertices, triangles);
+    BuildArrowGeometry(points, ArrowShape{n, d1, d2, d3, d4, a, b, color, id}, list, vertices, triangles);
     for (auto& vertex : vertices)
         vertex.SetColor(color);
     list.Add(TriangleMeshPrimitive(vertices, triangles, id));
@@ -418,7 +422,7 @@ void DisplayMultiColorArrow(Point3d::Array& points, int n, double d1, double d2,
 {
     ArrowVertexArray vertices;
     ArrowTriangleArray triangles;
-    BuildArrowGeometry(points, n, d1, d2, d3, d4, a, b, Color::White(), id, list, vertices, triangles);
+    BuildArrowGeometry(points, ArrowShape{n, d1, d2, d3, d4, a, b, Color::White(), id}, list, vertices, triangles);
 
     constexpr double kReach = 3.75;
     NeighborList grid(kReach, 1003);

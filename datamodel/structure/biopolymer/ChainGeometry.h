@@ -32,12 +32,22 @@ void DisplaySplineTube(Point3d::Array& points, const ColorArray& colors, int n, 
                        const Point3d* end, int pointsPerInterval, int sides, double radius, double tangentScale,
                        int smoothingPasses, unsigned id, const OIDArray& ids, DisplayList3D& list);
 
-// The arrow through the first n points: tangent scale d1, head half-width d2, shaft half-width d3,
-// half-thickness d4, a - 1 samples per interval, b smoothing passes written back into points.
-// Mode 2 adds the outline to the list and leaves both arrays empty; any other mode fills the
-// arrays (vertex colours 0) and adds nothing.
-void BuildArrowGeometry(Point3d::Array& points, int n, double d1, double d2, double d3, double d4, int a, int b,
-                        const Color& color, unsigned id, DisplayList3D& list, ArrowVertexArray& vertices,
+// The shape of an arrow through the first `count` points.
+struct ArrowShape {
+    int count;
+    double tangentScale;
+    double headHalfWidth;
+    double shaftHalfWidth;
+    double halfThickness;
+    int intervalSamples; // one more than the samples per interval; 2 draws the outline
+    int smoothingPasses; // written back into the points
+    Color color;         // of the outline
+    unsigned id;
+};
+
+// The arrow of the shape. Mode 2 (intervalSamples) adds the outline to the list and leaves both
+// arrays empty; any other mode fills the arrays (vertex colours 0) and adds nothing.
+void BuildArrowGeometry(Point3d::Array& points, const ArrowShape& shape, DisplayList3D& list, ArrowVertexArray& vertices,
                         ArrowTriangleArray& triangles);
 
 // The arrow in one colour, one mesh with the identifier.

@@ -2,6 +2,8 @@
 // positions, the atom lists of the crystal build and the bookkeeping of image atoms.
 #include "datamodel/structure/crystal/Cell.h"
 
+#include "datamodel/object/NodeRemoval.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
@@ -77,7 +79,7 @@ void DeleteBondsBelow(const std::vector<Object*>& roots)
         return x.group != y.group ? x.group < y.group : x.index > y.index;
     });
     for (const Doomed& d : doomed)
-        delete d.bond;
+        RemoveNode(d.bond);
 }
 
 // floor(v) as a lattice step, limited to the 16-bit range (never converting NaN or infinity).
@@ -383,7 +385,7 @@ bool Cell::RemoveReplicateAtoms(int kind)
             if (kind == 0)
                 removed |= ReplicateAtom::RemoveAllPeriodicChildren(atom);
         } else if (imagesGo && IsImageOfKind(*static_cast<ReplicateAtom*>(object), kind)) {
-            delete static_cast<ReplicateAtom*>(object);
+            RemoveNode(static_cast<ReplicateAtom*>(object));
             removed = true;
         }
     }

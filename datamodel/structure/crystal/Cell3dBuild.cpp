@@ -5,6 +5,7 @@
 #include "datamodel/structure/crystal/Cell3d.h"
 
 #include "core/NeighborList.h"
+#include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/CrystalBuildGeometry.h"
 #include "datamodel/structure/crystal/CrystalImageIndex.h"
@@ -192,7 +193,7 @@ bool Cell3d::DoTranslationalOverSpecified(AtomDataArray& list)
     // Last first, so that each deletion leaves the end of its parent's children.
     for (std::size_t i = list.size(); i-- > 0;) {
         if (repeated[i]) {
-            delete list[i].atom;
+            RemoveNode(list[i].atom);
             list[i].atom = nullptr;
             deleted = true;
         }
@@ -236,7 +237,7 @@ bool Cell3d::DoSymmetry(AtomDataArray& list)
             continue;
         const Point3d& p = entry.frac;
         if (placed.FindFirst(G::Wrap(p)) >= 0) {
-            delete atom;
+            RemoveNode(atom);
             entry.atom = nullptr;
             continue;
         }

@@ -137,6 +137,22 @@ bool AxesMatrix(const char* axes, Mat4& p)
     return *c == '\0';
 }
 
+// Every translation that the closure builds is a multiple of 1/24 within a few single-precision
+// steps. Taking that multiple makes it exact (a reduced third no longer keeps 1e-7 or sits just
+// below 1), for the double translation and, as near as it can, for the matrix.
+constexpr double kTranslationDenominator = 24.0;
+
+void SnapTranslations(BuiltOperator& op)
+{
+    for (int r = 0; r < 3; ++r) {
+        const double exact = std::round(static_cast<double>(op.matrix[r][3]) * kTranslationDenominator) /
+                                 kTranslationDenominator +
+                             0.0;  // no negative zero
+        op.translation[r] = exact;
+        op.matrix[r][3] = static_cast<float>(exact);
+    }
+}
+
 void GeneratorMatrix(const SymmetryGenerator& g, Mat4& m)
 {
     for (int r = 0; r < 3; ++r) {
@@ -182,31 +198,70 @@ const SpaceGroupSetting& SpaceGroupBuilder::FindSettingByName(const std::string&
     m_currentSetting = 1;
     // A longer name is no symbol of the tables; treat it as unknown rather than cut it short.
     if (symbol.size() > kMaxSymbolLength) return SpaceGroupSettings[1];
-    const std::string name = NormalizeSymbol(symbol);
-    if (name.empty()) return SpaceGroupSettings[1];
 
-    int count = 0;
-    for (int i = 1; i < kSpaceGroupSettingCount; ++i) {
-        const SpaceGroupSetting& s = SpaceGroupSettings[i];
-        if (name != s.shortSymbol && name != s.fullSymbol && name != SpaceGroupIndex[s.number].schoenflies)
-            continue;
-        ++count;
-        if (SettingMatches(s, count, qualifier, choice)) {
-            m_currentSetting = i;
-            if (found) *found = true;
-            return s;
+    // "P n n n:2", "R 3:R": an origin or axes suffix names the setting, unless the caller
+    // already gave a qualifier. Origin 1 is also the only origin of every group that has one.
+    std::string name = symbol;
+    std::string wanted = qualifier;
+    bool originOne = false;
+    if (const std::size_t colon = symbol.rfind(':'); colon != std::string::npos) {
+        std::string suffix;
+        for (char c : symbol.substr(colon + 1))
+            if (!IsBlank(c)) suffix += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        const char* word = suffix == "1"   ? "Origin-1"
+                           : suffix == "2" ? "Origin-2"
+                           : suffix == "H" ? "Hexagonal"
+                           : suffix == "R" ? "Rhombohedral"
+                                           : nullptr;
+        if (word == nullptr) return SpaceGroupSettings[1];
+        name = symbol.substr(0, colon);
+        if (wanted.empty()) {
+            wanted = word;
+            originOne = suffix == "1";
         }
     }
-    return SpaceGroupSettings[1];
+
+    auto search = [&](const std::string& normalized, const std::string& q) -> const SpaceGroupSetting* {
+        if (normalized.empty()) return nullptr;
+        int count = 0;
+        for (int i = 1; i < kSpaceGroupSettingCount; ++i) {
+            const SpaceGroupSetting& s = SpaceGroupSettings[i];
+            if (normalized != s.shortSymbol && normalized != s.fullSymbol &&
+                normalized != SpaceGroupIndex[s.number].schoenflies)
+                continue;
+            ++count;
+            if (SettingMatches(s, count, q, choice)) {
+                m_currentSetting = i;
+                return &s;
+            }
+        }
+        return nullptr;
+    };
+    // The name as a standard symbol first ("P4bm" is P4BM, not the bar of "P-4M"), then the
+    // older spellings whose "b" after a digit is a bar ("R3b").
+    auto searchBoth = [&](const std::string& q) -> const SpaceGroupSetting* {
+        const std::string standard = NormalizeSymbol(name, false);
+        if (const SpaceGroupSetting* s = search(standard, q)) return s;
+        const std::string barred = NormalizeSymbol(name);
+        return barred != standard ? search(barred, q) : nullptr;
+    };
+    const SpaceGroupSetting* result = searchBoth(wanted);
+    if (result == nullptr && originOne) result = searchBoth(std::string());
+    if (result == nullptr) {
+        m_currentSetting = 1;
+        return SpaceGroupSettings[1];
+    }
+    if (found) *found = true;
+    return *result;
 }
 
-std::string SpaceGroupBuilder::NormalizeSymbol(const std::string& name)
+std::string SpaceGroupBuilder::NormalizeSymbol(const std::string& name, bool barRule)
 {
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         const char next = i + 1 < name.size() ? name[i + 1] : '\0';
-        if ((c == '1' || c == '3' || c == '4' || c == '6') && (next == 'b' || next == 'B')) {
+        if (barRule && (c == '1' || c == '3' || c == '4' || c == '6') && (next == 'b' || next == 'B')) {
             out += '-';
             out += c;
             ++i;
@@ -289,7 +344,10 @@ std::vector<BuiltOperator> SpaceGroupBuilder::BuildOperators(const SpaceGroupSet
         }
     }
 
-    for (BuiltOperator& op : list) op.text = FormatOperator(op.matrix);
+    for (BuiltOperator& op : list) {
+        SnapTranslations(op);
+        op.text = FormatOperator(op.matrix);
+    }
     return list;
 }
 

@@ -14,6 +14,9 @@ struct SpaceGroupSetting;
 // row and a translation component, row 3 is 0, 0, 0, 1; p maps to R p + t.
 struct BuiltOperator {
     float matrix[4][4];
+    // The translation column exactly: every translation of the tables and their products is
+    // a multiple of 1/24, which single precision cannot hold for thirds and sixths.
+    double translation[3] = {0, 0, 0};
     std::string text;  // "-x,y+1/2,-z+1/2"
 };
 
@@ -52,12 +55,15 @@ public:
     // named a group (see SymTableEntry::GroupFound).
     static const SpaceGroupSetting& FindSettingByNumber(int number, const std::string& qualifier,
                                                         int choice, bool* found = nullptr);
+    // The symbol is tried as a standard symbol first and then with a digit's "b" read as a
+    // bar; a suffix ":1", ":2", ":H" or ":R" names the origin or the axes when the qualifier
+    // is empty.
     static const SpaceGroupSetting& FindSettingByName(const std::string& symbol,
                                                       const std::string& qualifier, int choice,
                                                       bool* found = nullptr);
 
-    // "p 21/c" -> "P21/C", "R3b" -> "R-3".
-    static std::string NormalizeSymbol(const std::string& name);
+    // "p 21/c" -> "P21/C", "R3b" -> "R-3"; without the bar rule "P4bm" -> "P4BM".
+    static std::string NormalizeSymbol(const std::string& name, bool barRule = true);
 
     // The whole operator list of a setting, in closure order, with texts.
     static std::vector<BuiltOperator> BuildOperators(const SpaceGroupSetting& setting);

@@ -747,6 +747,11 @@ const SpaceGroupSetting PlaneGroupSettings[kPlaneGroupSettingCount] = {
     {17, 17, 1, "P6MM", "P6MM", "NONE", "", 0, {}},
 };
 
+// Thirds are stored as the nearest doubles: a four-decimal third leaves its error in every
+// product of the closure and puts atoms of hexagonal and rhombohedral cells off their sites.
+constexpr double kGeneratorOneThird = 1.0 / 3.0;
+constexpr double kGeneratorTwoThirds = 2.0 / 3.0;
+
 // Rotation rows, then translation; the operator maps a fractional point p to R p + t.
 const SymmetryGenerator SymmetryGenerators[kSymmetryGeneratorCount] = {
     {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0}},  // 0: unused
@@ -807,13 +812,13 @@ const SymmetryGenerator SymmetryGenerators[kSymmetryGeneratorCount] = {
     {{-1,  0,  0,  0,  1,  0,  0,  0, -1}, {0.5, 0, 0.25}},  // 55: -x+1/2,y,-z+1/4
     {{-1,  0,  0,  0, -1,  0,  0,  0, -1}, {0, 0.5, 0.25}},  // 56: -x,-y+1/2,-z+1/4
     {{ 0, -1,  0,  1, -1,  0,  0,  0,  1}, {0, 0, 0}},  // 57: -y,x-y,z
-    {{ 0, -1,  0,  1, -1,  0,  0,  0,  1}, {0, 0, 0.3333}},  // 58: -y,x-y,z+1/3
-    {{ 0, -1,  0,  1, -1,  0,  0,  0,  1}, {0, 0, 0.6667}},  // 59: -y,x-y,z+2/3
+    {{ 0, -1,  0,  1, -1,  0,  0,  0,  1}, {0, 0, kGeneratorOneThird}},  // 58: -y,x-y,z+1/3
+    {{ 0, -1,  0,  1, -1,  0,  0,  0,  1}, {0, 0, kGeneratorTwoThirds}},  // 59: -y,x-y,z+2/3
     {{ 0,  0,  1,  1,  0,  0,  0,  1,  0}, {0, 0, 0}},  // 60: z,x,y
     {{ 0, -1,  0, -1,  0,  0,  0,  0, -1}, {0, 0, 0}},  // 61: -y,-x,-z
     {{ 0,  1,  0,  1,  0,  0,  0,  0, -1}, {0, 0, 0}},  // 62: y,x,-z
-    {{ 0, -1,  0, -1,  0,  0,  0,  0, -1}, {0, 0, 0.6667}},  // 63: -y,-x,-z+2/3
-    {{ 0, -1,  0, -1,  0,  0,  0,  0, -1}, {0, 0, 0.3333}},  // 64: -y,-x,-z+1/3
+    {{ 0, -1,  0, -1,  0,  0,  0,  0, -1}, {0, 0, kGeneratorTwoThirds}},  // 63: -y,-x,-z+2/3
+    {{ 0, -1,  0, -1,  0,  0,  0,  0, -1}, {0, 0, kGeneratorOneThird}},  // 64: -y,-x,-z+1/3
     {{ 0, -1,  0, -1,  0,  0,  0,  0,  1}, {0, 0, 0}},  // 65: -y,-x,z
     {{ 0,  1,  0,  1,  0,  0,  0,  0,  1}, {0, 0, 0}},  // 66: y,x,z
     {{ 0, -1,  0, -1,  0,  0,  0,  0,  1}, {0, 0, 0.5}},  // 67: -y,-x,z+1/2
@@ -822,8 +827,8 @@ const SymmetryGenerator SymmetryGenerators[kSymmetryGeneratorCount] = {
     {{ 0, -1,  0, -1,  0,  0,  0,  0, -1}, {0, 0, 0.5}},  // 70: -y,-x,-z+1/2
     {{ 0,  1,  0,  1,  0,  0,  0,  0, -1}, {0, 0, 0.5}},  // 71: y,x,-z+1/2
     {{ 0, -1,  0, -1,  0,  0,  0,  0, -1}, {0.5, 0.5, 0.5}},  // 72: -y+1/2,-x+1/2,-z+1/2
-    {{ 0,  1,  0,  1,  0,  0,  0,  0, -1}, {0, 0, 0.3333}},  // 73: y,x,-z+1/3
-    {{ 0,  1,  0,  1,  0,  0,  0,  0, -1}, {0, 0, 0.6667}},  // 74: y,x,-z+2/3
+    {{ 0,  1,  0,  1,  0,  0,  0,  0, -1}, {0, 0, kGeneratorOneThird}},  // 73: y,x,-z+1/3
+    {{ 0,  1,  0,  1,  0,  0,  0,  0, -1}, {0, 0, kGeneratorTwoThirds}},  // 74: y,x,-z+2/3
     {{-1,  0,  0,  0, -1,  0,  0,  0,  1}, {0.25, 0.25, 0}},  // 75: -x+1/4,-y+1/4,z
     {{-1,  0,  0,  0,  1,  0,  0,  0, -1}, {0.25, 0, 0.25}},  // 76: -x+1/4,y,-z+1/4
     {{ 0,  1,  0,  1,  0,  0,  0,  0, -1}, {0.5, 0.5, 0.5}},  // 77: y+1/2,x+1/2,-z+1/2
@@ -846,8 +851,8 @@ const SymmetryGenerator SymmetryGenerators[kSymmetryGeneratorCount] = {
     {{ 1,  0,  0,  0,  1,  0,  0,  0,  1}, {0.5, 0, 0.5}},  // 94: x+1/2,y,z+1/2
     {{ 1,  0,  0,  0,  1,  0,  0,  0,  1}, {0.5, 0.5, 0}},  // 95: x+1/2,y+1/2,z
     {{ 1,  0,  0,  0,  1,  0,  0,  0,  1}, {0.5, 0.5, 0.5}},  // 96: x+1/2,y+1/2,z+1/2
-    {{ 1,  0,  0,  0,  1,  0,  0,  0,  1}, {0.6667, 0.3333, 0.3333}},  // 97: x+2/3,y+1/3,z+1/3
-    {{ 1,  0,  0,  0,  1,  0,  0,  0,  1}, {0.3333, 0.6667, 0.6667}},  // 98: x+1/3,y+2/3,z+2/3
+    {{ 1,  0,  0,  0,  1,  0,  0,  0,  1}, {kGeneratorTwoThirds, kGeneratorOneThird, kGeneratorOneThird}},  // 97: x+2/3,y+1/3,z+1/3
+    {{ 1,  0,  0,  0,  1,  0,  0,  0,  1}, {kGeneratorOneThird, kGeneratorTwoThirds, kGeneratorTwoThirds}},  // 98: x+1/3,y+2/3,z+2/3
 };
 
 }  // namespace Halcyne

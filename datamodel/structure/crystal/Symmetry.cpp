@@ -1,6 +1,8 @@
 // A cell's space group: loading settings from the built-in tables, the operator list, texts.
 #include "datamodel/structure/crystal/Symmetry.h"
 
+#include "core/Matrix4x4.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/crystal/Cell.h"
@@ -274,12 +276,14 @@ void Symmetry::LoadOperators(const SymTableEntry& entry)
 {
     if (!m_ops.empty()) ClearSymmetryOps();
     for (const BuiltOperator& built : entry.m_operators) {
-        // The builder's matrices are column-vector; operators keep the row-vector layout.
-        float transposed[16];
+        // The builder's matrices are column-vector; operators keep the row-vector layout. The
+        // translation comes from the exact column, not from the single-precision matrix.
+        double transposed[16];
         for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) transposed[c * 4 + r] = built.matrix[r][c];
+            for (int c = 0; c < 4; ++c)
+                transposed[c * 4 + r] = r < 3 && c == 3 ? built.translation[r] : double{built.matrix[r][c]};
         auto op = std::make_unique<SymmetryOp>();
-        op->SetMatrix(transposed);
+        op->SetMatrix(Matrix4x4(transposed));
         op->SetName(built.text);
         AddSymmetryOp(std::move(op));
     }

@@ -39,14 +39,14 @@ ElementFactory* ElementFactory::GetElementFactory()
 
 ElementFactory::ElementFactory()
 {
-    m_pool.reserve(elementTableRows);
-    for (int row = 0; row < elementTableRows; ++row) {
+    m_pool.reserve(kElementTableRows);
+    for (int row = 0; row < kElementTableRows; ++row) {
         auto element = std::unique_ptr<Element>(new Element);
         InitElementData(*element, row);
         element->SetUser(false);
         m_pool.push_back(std::move(element));
     }
-    m_elementCount = elementTableRows;
+    m_elementCount = kElementTableRows;
     RebuildIndices();
 }
 
@@ -211,7 +211,7 @@ void ElementFactory::ChangeCovalentRadius(ElementType type, float radius)
 
 void ElementFactory::ResetElementData()
 {
-    for (int row = 0; row < elementTableRows; ++row) {
+    for (int row = 0; row < kElementTableRows; ++row) {
         // A row whose type no element has any more is skipped rather than written over the
         // unknown element.
         if (Element* element = FindMutableByType(GetElementTable()[row].type)) {
@@ -226,7 +226,7 @@ void ElementFactory::ResetElementData(ElementType type)
 {
     if (type == ElementUnknown)
         return;
-    for (int row = 0; row < elementTableRows; ++row) {
+    for (int row = 0; row < kElementTableRows; ++row) {
         if (GetElementTable()[row].type != type)
             continue;
         if (Element* element = FindMutableByType(type)) {

@@ -6,7 +6,7 @@ namespace Halcyne {
 const ElementTableEntry* GetElementTable()
 {
     // A function-local table, so that it is built before any static initialiser asks for it.
-    static const ElementTableEntry rows[elementTableRows] = {
+    static const ElementTableEntry rows[kElementTableRows] = {
         {ElementType(0), "?", "Unknown", 0, 0.65f, 0.7f, 0, 0, {0, 0, 0, 0, 0}, 0.0f, 0.0, Color(255, 16, 147)},
         {ElementType(1), "H", "Hydrogen", 1, 1.1f, 0.32f, 1, 1, {1, 0, 0, 0, 0}, 1.008f, 1.007825037, Color(255, 255, 255)},
         {ElementType(2), "He", "Helium", 2, 2.2f, 1.6f, 0, 0, {0, 0, 0, 0, 0}, 4.003f, 4.00260325, Color(217, 255, 255)},

@@ -24,7 +24,7 @@ struct ElementTableEntry {
     Color color;
 };
 
-inline constexpr int elementTableRows = 104;
+inline constexpr int kElementTableRows = 104;
 
 // The rows, built at first use.
 const ElementTableEntry* GetElementTable();

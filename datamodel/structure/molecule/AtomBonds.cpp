@@ -98,16 +98,16 @@ void Atom::FuseOverlaps(Bond::BondType type, int depth, bool updateHydrogens)
     if (partner == nullptr)
         return;
     if (updateHydrogens) {
-        RemoveHydrogens(HydrogenSet(2));
-        partner->RemoveHydrogens(HydrogenSet(2));
+        RemoveHydrogens(AllHydrogens);
+        partner->RemoveHydrogens(AllHydrogens);
     }
     Bond* bond = MakeBond(partner, Bond::Single);
     bond->SetType(type);
-    SetHybridization(HybridizationType(12));
-    partner->SetHybridization(HybridizationType(12));
+    SetHybridization(PerceiveNow);
+    partner->SetHybridization(PerceiveNow);
     if (updateHydrogens) {
-        UpdateHydrogens(HydrogenSet(2), true);
-        partner->UpdateHydrogens(HydrogenSet(2), true);
+        UpdateHydrogens(AllHydrogens, true);
+        partner->UpdateHydrogens(AllHydrogens, true);
     }
 }
 
@@ -197,12 +197,12 @@ void Atom::FuseChain(OrdCollection& chain, float, int k)
             continue;
         ChangeElement(B->GetElementSymbol());
         if (hasH) {
-            RemoveHydrogens(HydrogenSet(2));
-            B->RemoveHydrogens(HydrogenSet(2));
+            RemoveHydrogens(AllHydrogens);
+            B->RemoveHydrogens(AllHydrogens);
         }
         Fuse(B);
         if (hasH)
-            UpdateHydrogens(HydrogenSet(2), true);
+            UpdateHydrogens(AllHydrogens, true);
     }
 
     // Entry k names the merged atom; entries of hydrogens removed on the way go too, so that

@@ -52,12 +52,12 @@ Atom3d* Atom3d::SproutAtom(const Point3d& position, const std::string& symbol, B
     atom->SetDisplayStyle(GetDisplayStyle());
     atom->SetXYZ(position);
     if (updateHydrogens)
-        RemoveHydrogens(HydrogenSet(2));
+        RemoveHydrogens(AllHydrogens);
     MakeBond(atom, Bond::Single)->SetType(type);
-    SetHybridization(HybridizationType(12));
+    SetHybridization(PerceiveNow);
     if (updateHydrogens) {
-        UpdateHydrogens(HydrogenSet(2), true);
-        atom->UpdateHydrogens(HydrogenSet(2), true);
+        UpdateHydrogens(AllHydrogens, true);
+        atom->UpdateHydrogens(AllHydrogens, true);
     }
     if (fuse)
         atom->FuseOverlaps(type, 8, updateHydrogens);

@@ -6,6 +6,7 @@
 #include "core/Matrix3x3.h"
 #include "core/Rational.h"
 #include "datamodel/object/BaseCollection.h"
+#include "datamodel/object/NodeRemoval.h"
 #include "datamodel/structure/elements/Element.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/ValenceVectors.h"
@@ -215,7 +216,7 @@ int Atom3d::UpdateHydrogens(HydrogenSet set, bool add)
         for (int i = GetNumAttached() - 1; i >= 0; --i) {
             Object* o = GetAttached(i);
             if (IsAttachedHydrogen(o) && static_cast<Bondable*>(o)->GetNumBonds() == 1) {
-                delete o;
+                RemoveNode(o);
                 ++removed;
             }
             if (GetNumAttached() == GetValence() || removed >= excess)
@@ -272,7 +273,7 @@ void Atom3d::RemoveHydrogens(HydrogenSet)
     for (int i = GetNumAttached() - 1; i >= 0; --i) {
         Object* o = GetAttached(i);
         if (o != nullptr && o->IsA(Atom3d::classType) && static_cast<Atom3d*>(o)->GetElementType() == ElementHydrogen)
-            delete o;
+            RemoveNode(o);
     }
 }
 

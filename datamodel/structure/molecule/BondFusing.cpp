@@ -5,6 +5,7 @@
 #include "datamodel/structure/molecule/Bond.h"
 
 #include "core/Matrix4x4.h"
+#include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/elements/ElementFactory.h"
 #include "datamodel/structure/molecule/Atom.h"
@@ -138,7 +139,7 @@ void Bondable::Fuse(Bondable* other)
         Bondable* end = static_cast<Bondable*>(other->GetAttached(i));
         kept.push_back({end != nullptr ? end->GetOID() : 0, end, bond->GetType(), bond->IsInRing()});
     }
-    delete other; // with its bonds
+    RemoveNode(other); // with its bonds
     for (const Kept& k : kept) {
         // No bond joins an object to itself, and an end gone with the merged object is skipped.
         if (k.end == nullptr || k.end == this || Base::GetObject(k.oid) != k.end)

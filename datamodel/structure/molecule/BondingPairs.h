@@ -1,9 +1,8 @@
-// The pairs of atoms that lie within the sum of their bonding radii, found over the uniform
-// grid of bond perception and listed in the order in which bond perception meets them: by the
-// first atom, then by the neighbouring cell of the second in the grid's search order, then by
-// the second atom. The cells are those of NeighborList with the same cell size; instead of one
-// hashed query per atom, the occupied cells are sorted once and swept, so that the search stays
-// linear and local in memory for millions of atoms.
+// The pairs of atoms that lie within the sum of their bonding radii, found over the core's
+// spatial grid and listed in the order in which bond perception meets them: by the first atom,
+// then by the neighbouring cell of the second in the grid's search order, then by the second
+// atom. Instead of one query per atom, the grid's occupied cells are swept once, so that the
+// search stays linear and local in memory for millions of atoms.
 #pragma once
 
 #include "core/Point3d.h"

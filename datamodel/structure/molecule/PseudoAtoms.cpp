@@ -39,12 +39,12 @@ void PseudoAtom::SetHybridization(HybridizationType) {}
 
 Atom::HybridizationType PseudoAtom::GetHybridization() const
 {
-    return HybridizationType(0);
+    return NoHybridization;
 }
 
 Atom::HybridizationType PseudoAtom::PerceiveHybridization() const
 {
-    return HybridizationType(0);
+    return NoHybridization;
 }
 
 int PseudoAtom::GetValence() const
@@ -54,7 +54,7 @@ int PseudoAtom::GetValence() const
 
 Atom::Chirality PseudoAtom::GetChirality(bool)
 {
-    return Chirality(1);
+    return NotStereoCenter;
 }
 
 int PseudoAtom::GetNumHydrogens() const

@@ -158,7 +158,7 @@ TEST(ChainGeometry, ArrowOfThreePointsHasEightSamples)
     ModeList list(1);
     ArrowVertexArray vertices;
     ArrowTriangleArray triangles;
-    BuildArrowGeometry(points, 3, 6.0, 2.2, 1.1, 0.4, 5, 0, Color::White(), 4, list, vertices, triangles);
+    BuildArrowGeometry(points, ArrowShape{3, 6.0, 2.2, 1.1, 0.4, 5, 0, Color::White(), 4}, list, vertices, triangles);
     const int M = 8;
     ASSERT_EQ(vertices.size(), 76u);
     EXPECT_EQ(triangles.size(), static_cast<std::size_t>(8 * M - 6));
@@ -193,7 +193,7 @@ TEST(ChainGeometry, ArrowOfTwoPointsIsAHeadWithoutUnsetVertices)
     ModeList list(1);
     ArrowVertexArray vertices;
     ArrowTriangleArray triangles;
-    BuildArrowGeometry(points, 2, 6.0, 2.2, 1.1, 0.4, 5, 0, Color::White(), 4, list, vertices, triangles);
+    BuildArrowGeometry(points, ArrowShape{2, 6.0, 2.2, 1.1, 0.4, 5, 0, Color::White(), 4}, list, vertices, triangles);
     const int M = 4;
     ASSERT_EQ(vertices.size(), static_cast<std::size_t>(8 * M + 12));
     for (const auto& v : vertices) {
@@ -210,7 +210,7 @@ TEST(ChainGeometry, ArrowOfTwoPointsIsAHeadWithoutUnsetVertices)
 
     ModeList fast(2);
     Point3d::Array again = {Point3d(0, 0, 0), Point3d(4, 0, 0)};
-    BuildArrowGeometry(again, 2, 6.0, 2.2, 1.1, 0.4, 5, 0, Color::White(), 4, fast, vertices, triangles);
+    BuildArrowGeometry(again, ArrowShape{2, 6.0, 2.2, 1.1, 0.4, 5, 0, Color::White(), 4}, fast, vertices, triangles);
     EXPECT_TRUE(vertices.empty());
     ASSERT_EQ(fast.GetNumLines(), 8);
     for (int i = 0; i < 8; ++i)
@@ -223,7 +223,7 @@ TEST(ChainGeometry, ArrowOutlineInTheFastList)
     ModeList list(2);
     ArrowVertexArray vertices;
     ArrowTriangleArray triangles;
-    BuildArrowGeometry(points, 3, 6.0, 2.2, 1.1, 0.4, 5, 0, Color::Cyan(), 4, list, vertices, triangles);
+    BuildArrowGeometry(points, ArrowShape{3, 6.0, 2.2, 1.1, 0.4, 5, 0, Color::Cyan(), 4}, list, vertices, triangles);
     EXPECT_TRUE(vertices.empty());
     EXPECT_TRUE(triangles.empty());
     ASSERT_EQ(list.GetNumLines(), 12);

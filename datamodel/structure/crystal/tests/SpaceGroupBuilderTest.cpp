@@ -87,7 +87,8 @@ TEST(SpaceGroupBuilder, LookupByName)
         {"C2h-5", "", 4, g14 + 3, true},   // the fourth candidate
         {"P21/b", "", 0, g14 + 5, true},
         {"P21/c", "", 4, 1, false},        // one candidate only
-        {"P11b", "", 0, 1, false},         // normalised to "P1-1"
+        {"P11b", "", 0, SpaceGroupIndex[7].firstSetting + 5, true},  // the symbol P11B, not "P1-1"
+        {"P1b", "", 0, SpaceGroupIndex[2].firstSetting, true},        // no symbol: the bar of "P-1"
         {"PB", "", 0, SpaceGroupIndex[7].firstSetting + 5, true},
         {"Ia-3d", "", 0, 482, true},
         {"R3b", "Rhombohedral", 0, SpaceGroupIndex[148].firstSetting + 1, true},

@@ -1,15 +1,25 @@
 // Every setting of the tables against an independent reference: the operators from gemmi and
 // the Schoenflies symbols from spglib, stored in testdata/spacegroup_reference.txt by
 // make_spacegroup_reference.py beside this file. Operator sets are compared modulo lattice
-// translations, with translations counted in 24ths.
+// translations, with translations counted in 24ths; the sites that the loaded operators and a
+// built cell give are compared with the reference's sites in angstroms.
+#include "datamodel/structure/crystal/Cell3d.h"
 #include "datamodel/structure/crystal/SpaceGroupBuilder.h"
 #include "datamodel/structure/crystal/SpaceGroupTables.h"
+#include "datamodel/structure/crystal/Symmetry.h"
+#include "datamodel/structure/crystal/SymmetryOp.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+
+#include "core/Matrix3x3.h"
+#include "core/Matrix4x4.h"
+#include "datamodel/object/TreeIterators.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -185,4 +195,232 @@ TEST(SpaceGroupReference, OperatorCountsOfSelectedGroups)
                                                  {225, 192}, {226, 192}, {227, 192}, {228, 192}, {230, 96}};
     for (const auto& [group, count] : cases)
         EXPECT_EQ(SymTableEntry(group, "", 0).GetOperatorCount(), static_cast<int>(count)) << group;
+}
+
+namespace {
+
+using Site = std::array<double, 3>;  // fractional
+
+// One operator in double precision: x' = R x + t.
+struct ExactOperator {
+    std::array<int, 9> rotation{};
+    Site translation{};
+
+    Site Apply(const Site& p) const
+    {
+        Site q{};
+        for (int r = 0; r < 3; ++r)
+            q[r] = rotation[r * 3] * p[0] + rotation[r * 3 + 1] * p[1] + rotation[r * 3 + 2] * p[2] + translation[r];
+        return q;
+    }
+};
+
+std::vector<ExactOperator> ReferenceOperators(const ReferenceSpaceGroupSetting& r)
+{
+    std::vector<ExactOperator> ops;
+    for (const auto& c : r.centring)
+        for (const SeitzKey& key : r.operators) {
+            ExactOperator op;
+            std::copy(key.begin(), key.begin() + 9, op.rotation.begin());
+            for (int k = 0; k < 3; ++k) op.translation[k] = (key[9 + k] + c[k]) / 24.0;
+            ops.push_back(op);
+        }
+    return ops;
+}
+
+// A cell of 50 A edges with the angles the setting's lattice needs.
+Matrix3x3 TestCellMatrix(const SpaceGroupSetting& s, std::array<double, 6>& geometry)
+{
+    const std::string q = s.qualifier;
+    if (q == "Rhombohedral")
+        geometry = {50, 50, 50, 70, 70, 70};
+    else if ((s.number >= 143 && s.number <= 194) || q == "Hexagonal")
+        geometry = {50, 50, 50, 90, 90, 120};
+    else
+        geometry = {50, 50, 50, 90, 90, 90};
+    Matrix3x3 m;
+    m.FractionalToCartesian(geometry[0], geometry[1], geometry[2], geometry[3], geometry[4], geometry[5]);
+    return m;
+}
+
+// Distance in angstroms between two sites, across cell faces.
+double PeriodicDistance(const Site& a, const Site& b, const Matrix3x3& fracToCart)
+{
+    double d[3];
+    for (int k = 0; k < 3; ++k) {
+        d[k] = a[k] - b[k];
+        d[k] -= std::floor(d[k] + 0.5);
+    }
+    double sum = 0;
+    for (int c = 0; c < 3; ++c) {
+        double x = 0;
+        for (int r = 0; r < 3; ++r) x += d[r] * fracToCart.Get(r, c);
+        sum += x * x;
+    }
+    return std::sqrt(sum);
+}
+
+// The distinct images of p, wrapped into the cell.
+std::vector<Site> Orbit(const std::vector<ExactOperator>& ops, const Site& p, const Matrix3x3& fracToCart)
+{
+    std::vector<Site> orbit;
+    for (const ExactOperator& op : ops) {
+        Site q = op.Apply(p);
+        for (double& x : q) x -= std::floor(x);
+        bool seen = false;
+        for (const Site& o : orbit) seen = seen || PeriodicDistance(o, q, fracToCart) < 1e-3;
+        if (!seen) orbit.push_back(q);
+    }
+    return orbit;
+}
+
+// The largest distance from a site of `sites` to the nearest site of `reference`.
+double WorstDistance(const std::vector<Site>& sites, const std::vector<Site>& reference, const Matrix3x3& fracToCart)
+{
+    double worst = 0;
+    for (const Site& s : sites) {
+        double nearest = 1e300;
+        for (const Site& r : reference) nearest = std::min(nearest, PeriodicDistance(s, r, fracToCart));
+        worst = std::max(worst, nearest);
+    }
+    return worst;
+}
+
+// The general position and, for operators that fix a point, the average of its cycle: a site
+// on that operator's axis or plane. Sites whose orbits are already taken are skipped.
+std::vector<Site> TestSites(const std::vector<ExactOperator>& ops, const Matrix3x3& fracToCart)
+{
+    const Site general = {0.1377, 0.2903, 0.4111};
+    std::vector<Site> sites = {general};
+    std::vector<Site> taken = Orbit(ops, general, fracToCart);
+    for (const ExactOperator& op : ops) {
+        if (sites.size() >= 6) break;
+        Site sum = general, q = general;
+        int order = 1;
+        for (; order <= 6; ++order) {
+            q = op.Apply(q);
+            if (std::abs(q[0] - general[0]) + std::abs(q[1] - general[1]) + std::abs(q[2] - general[2]) < 1e-9) break;
+            for (int k = 0; k < 3; ++k) sum[k] += q[k];
+        }
+        if (order == 1 || order > 6) continue;  // the identity, or no fixed point
+        Site special{};
+        for (int k = 0; k < 3; ++k) special[k] = sum[k] / order;
+        const std::vector<Site> orbit = Orbit(ops, special, fracToCart);
+        if (WorstDistance(orbit, taken, fracToCart) < 0.1) continue;
+        sites.push_back(special);
+        taken.insert(taken.end(), orbit.begin(), orbit.end());
+    }
+    return sites;
+}
+
+}  // namespace
+
+// The loaded operators (double precision) and a built cell of every setting put a general
+// position and special positions where the reference's operators do: the operators within
+// 1e-6 A in cells of 50 A edges, the built atoms within the single precision of their stored
+// coordinates.
+TEST(SpaceGroupReference, SitesOfEverySettingMatchTheReference)
+{
+    const SpaceGroupReferenceData& ref = LoadSpaceGroupReference();
+    ASSERT_GT(ref.settings.size(), 482u) << "reference file missing or damaged";
+    const std::set<std::string> otherOrigin = {"P2212", "B2212", "FD2D"};
+    double worstOperators = 0, worstBuilt = 0;
+    int sitesChecked = 0;
+
+    for (int i = 1; i < kSpaceGroupSettingCount; ++i) {
+        const SpaceGroupSetting& s = SpaceGroupSettings[i];
+        if (otherOrigin.count(s.fullSymbol)) continue;
+        SCOPED_TRACE("record " + std::to_string(i) + " " + s.fullSymbol + " " + s.qualifier);
+        const ReferenceSpaceGroupSetting* r = MatchingReferenceSetting(ref, s);
+        ASSERT_NE(r, nullptr);
+        const std::vector<ExactOperator> reference = ReferenceOperators(*r);
+        std::array<double, 6> geometry{};
+        const Matrix3x3 fracToCart = TestCellMatrix(s, geometry);
+
+        Cell3d cell;
+        ASSERT_TRUE(cell.SetGeometry(geometry[0], geometry[1], geometry[2], geometry[3], geometry[4], geometry[5]));
+        ASSERT_TRUE(cell.GetSymmetry()->LoadSpaceGroup(static_cast<int>(s.number), s.qualifier, s.choice));
+        ASSERT_EQ(SpaceGroupBuilder::m_currentSetting, i);
+        const Symmetry& symmetry = *cell.GetSymmetry();
+        std::vector<ExactOperator> loaded;
+        for (int k = 0; k < symmetry.GetNumSymmetryOps(); ++k) {
+            Matrix4x4 m;
+            symmetry.GetSymmetryOp(k)->GetMatrix(m);  // row vectors: x' = x M
+            ExactOperator op;
+            for (int row = 0; row < 3; ++row) {
+                for (int c = 0; c < 3; ++c) op.rotation[row * 3 + c] = static_cast<int>(std::lround(m.Get(c, row)));
+                op.translation[row] = m.Get(3, row);
+            }
+            loaded.push_back(op);
+        }
+
+        const std::vector<Site> sites = TestSites(reference, fracToCart);
+        std::vector<Site> expectedAll;
+        for (const Site& p : sites) {
+            const std::vector<Site> expected = Orbit(reference, p, fracToCart);
+            const std::vector<Site> mine = Orbit(loaded, p, fracToCart);
+            EXPECT_EQ(mine.size(), expected.size());
+            const double worst = std::max(WorstDistance(mine, expected, fracToCart), WorstDistance(expected, mine, fracToCart));
+            EXPECT_LT(worst, 1e-6);
+            worstOperators = std::max(worstOperators, worst);
+            expectedAll.insert(expectedAll.end(), expected.begin(), expected.end());
+            auto* atom = new Atom3d(&cell, ElementCarbon);  // the cell owns it
+            atom->SetXYZ(Point3d(p[0], p[1], p[2]) * cell.GetFracToCart());
+            ++sitesChecked;
+        }
+
+        cell.SetDirty(true);
+        ASSERT_TRUE(cell.Build(Cell3d::BuildInfo(SymBuildNoPacking, 0.05, false, LatticeOffset(1, 1, 1))));
+        std::vector<Site> built;
+        DescendentIterator it(&cell, Atom::classType, false);
+        const Matrix3x3 cartToFrac = cell.GetCartToFrac();
+        while (Object* o = it.GetNext()) {
+            const auto* atom = static_cast<Atom*>(o);
+            if (atom->IsPeriodic()) continue;
+            const Point3d f = atom->GetXYZ() * cartToFrac;
+            built.push_back({f[0], f[1], f[2]});
+        }
+        EXPECT_EQ(built.size(), expectedAll.size());
+        const double worst = std::max(WorstDistance(built, expectedAll, fracToCart), WorstDistance(expectedAll, built, fracToCart));
+        EXPECT_LT(worst, 2e-5);
+        worstBuilt = std::max(worstBuilt, worst);
+    }
+    RecordProperty("sites_checked", sitesChecked);
+    RecordProperty("worst_operator_site_error_A", std::to_string(worstOperators));
+    RecordProperty("worst_built_site_error_A", std::to_string(worstBuilt));
+    std::printf("sites %d, worst operator site error %.3g A, worst built site error %.3g A\n", sitesChecked,
+                worstOperators, worstBuilt);
+}
+
+// The three "a-cb" settings keep the origin their generators give; the reference places it at
+// this shift (in 24ths), under which the two operator sets agree.
+TEST(SpaceGroupReference, TheACbSettingsKeepTheirOwnOrigin)
+{
+    const SpaceGroupReferenceData& ref = LoadSpaceGroupReference();
+    const std::pair<const char*, std::array<int, 3>> cases[] = {
+        {"P2212", {0, 6, 0}}, {"B2212", {0, 6, 0}}, {"FD2D", {6, 0, 6}}};
+    for (const auto& [symbol, shift] : cases) {
+        SCOPED_TRACE(symbol);
+        const SpaceGroupSetting* setting = nullptr;
+        for (int i = 1; i < kSpaceGroupSettingCount; ++i)
+            if (std::string(SpaceGroupSettings[i].fullSymbol) == symbol) setting = &SpaceGroupSettings[i];
+        ASSERT_NE(setting, nullptr);
+        EXPECT_EQ(std::string(setting->axes), "a-cb");
+        const ReferenceSpaceGroupSetting* r = MatchingReferenceSetting(ref, *setting);
+        ASSERT_NE(r, nullptr);
+        std::set<SeitzKey> built, shifted;
+        for (const BuiltOperator& op : SpaceGroupBuilder::BuildOperators(*setting)) {
+            SeitzKey key = SeitzKeyOf(op);
+            built.insert(key);
+            // Moving the origin by s turns t into t + s - R s.
+            for (int row = 0; row < 3; ++row) {
+                int t = key[9 + row] + shift[row];
+                for (int c = 0; c < 3; ++c) t -= key[row * 3 + c] * shift[c];
+                key[9 + row] = (t % 24 + 24) % 24;
+            }
+            shifted.insert(key);
+        }
+        EXPECT_NE(built, r->FullSet());
+        EXPECT_EQ(shifted, r->FullSet());
+    }
 }

@@ -147,7 +147,7 @@ TEST(SpaceGroupTables, RecordFieldsObeyTheirRules)
 }
 
 // Each generator is a signed permutation with a translation in [0, 1) whose components are
-// multiples of 1/4 or the stored thirds 0.3333 and 0.6667.
+// multiples of 1/4 or thirds, stored as the nearest doubles of 1/3 and 2/3.
 TEST(SpaceGroupTables, GeneratorsAreCrystallographicOperators)
 {
     for (int code = 1; code < kSymmetryGeneratorCount; ++code) {
@@ -165,7 +165,7 @@ TEST(SpaceGroupTables, GeneratorsAreCrystallographicOperators)
             EXPECT_LE(nonZero, 2);
             const double t = g.translation[r];
             const bool quarter = std::fmod(t * 4.0, 1.0) == 0.0;
-            EXPECT_TRUE((quarter && t >= 0.0 && t < 1.0) || t == 0.3333 || t == 0.6667) << t;
+            EXPECT_TRUE((quarter && t >= 0.0 && t < 1.0) || t == 1.0 / 3.0 || t == 2.0 / 3.0) << t;
         }
         const double* m = g.rotation;
         const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
@@ -173,8 +173,8 @@ TEST(SpaceGroupTables, GeneratorsAreCrystallographicOperators)
         EXPECT_TRUE(det == 1.0 || det == -1.0);
     }
     EXPECT_EQ(SymmetryGenerators[1].rotation[0], 1.0);
-    EXPECT_EQ(SymmetryGenerators[97].translation[0], 0.6667);
-    EXPECT_EQ(SymmetryGenerators[97].translation[1], 0.3333);
+    EXPECT_EQ(SymmetryGenerators[97].translation[0], 2.0 / 3.0);
+    EXPECT_EQ(SymmetryGenerators[97].translation[1], 1.0 / 3.0);
 }
 
 TEST(SpaceGroupTables, PlaneGroups)

@@ -46,7 +46,7 @@ struct Chain {
         atoms[1]->SetOccupancy(0.5f);
         atoms[2]->SetIsotropicDisplacement(2.25f);
         for (int i = 0; i + 1 < 5; ++i)
-            bonds.push_back(atoms[i]->MakeBond(atoms[i + 1], Bond::BondType(1)));
+            bonds.push_back(atoms[i]->MakeBond(atoms[i + 1], Bond::Single));
     }
 };
 
@@ -216,10 +216,10 @@ TEST(ConformationTest, TurningABondThreeTimesByAThirdRestoresThePositions)
 TEST(ConformationTest, RingBondsDoNotTurn)
 {
     Chain chain;
-    chain.bonds.push_back(chain.atoms[4]->MakeBond(chain.atoms[0], Bond::BondType(1)));
+    chain.bonds.push_back(chain.atoms[4]->MakeBond(chain.atoms[0], Bond::Single));
     auto* tail = new Atom3d(chain.m, ElementType(1));
     tail->SetXYZ(Point3d(-1, -1, 0));
-    Bond* tailBond = chain.atoms[0]->MakeBond(tail, Bond::BondType(1));
+    Bond* tailBond = chain.atoms[0]->MakeBond(tail, Bond::Single);
     auto* conformation = new Conformation(chain.m, false);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(conformation->IsBondRotatable(conformation->GetBondIndex(chain.bonds[static_cast<std::size_t>(i)])));
@@ -251,7 +251,7 @@ TEST(ConformationTest, ElementAndBondTypeChangesEndOnlyTwoDimensionalConformatio
         Chain chain;
         new Conformation(chain.m, c.is2D);
         if (c.changeBond)
-            chain.bonds[1]->SetType(Bond::BondType(2));
+            chain.bonds[1]->SetType(Bond::PartialDouble);
         else
             chain.atoms[1]->SetElement(ElementType(7));
         EXPECT_EQ(chain.m->GetNumChildren(Conformation::classType), c.left);
@@ -376,7 +376,7 @@ TEST(ConformationTest, ShortArraysTouchOnlyTheAtomsTheyHaveValuesFor)
     f->SetXYZ(Point3d(-3, -3, -3));
     f->SetOccupancy(0.3f);
     f->SetIsotropicDisplacement(1.5f);
-    chain.atoms[4]->MakeBond(f, Bond::BondType(1));
+    chain.atoms[4]->MakeBond(f, Bond::Single);
     const auto loaded = structuretest::LoadDocument(structuretest::SaveDocument(chain.doc));
     Conformation* read = FindConformation(loaded->GetTreeRoot());
     ASSERT_NE(read, nullptr);
