@@ -2,6 +2,7 @@
 #include "formats/tests/FormatsTestUtil.h"
 
 #include "datamodel/structure/molecule/Molecule.h"
+#include "formats/CStrException.h"
 
 namespace formats_test {
 
@@ -21,6 +22,8 @@ bool StandInFormat::Import(CArchive&, Halcyne::Object* parent)
     // Builds something either way, so that a failed read leaves objects behind.
     auto* molecule = new Halcyne::Molecule(parent);
     molecule->SetLabel(m_spec.type);
+    if (!m_spec.fatal.empty())
+        throw Halcyne::CStrException(m_spec.fatal);
     if (!m_spec.importSucceeds) {
         SetErrorMessage(m_spec.type + " failed");
         return false;

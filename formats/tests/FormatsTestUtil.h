@@ -39,6 +39,13 @@ struct TextArchive {
 // What a format that is not built yet answers: its extensions, filter text and flags; its
 // content test accepts text that begins with the marker (when one is given).
 struct StandInSpec {
+    StandInSpec(std::string t, std::vector<std::string> e) : type(std::move(t)), extensions(std::move(e)) {}
+    StandInSpec& Exporter() { exporter = true; return *this; }
+    StandInSpec& Binary() { binary = true; return *this; }
+    StandInSpec& Graphic() { graphic = true; return *this; }
+    StandInSpec& Marker(std::string m) { marker = std::move(m); return *this; }
+    StandInSpec& Succeeds(bool on) { importSucceeds = on; return *this; }
+
     std::string type;
     std::vector<std::string> extensions;
     bool exporter = false;
@@ -46,6 +53,10 @@ struct StandInSpec {
     bool graphic = false;
     std::string marker;
     bool importSucceeds = true;
+    // What the dialog's pattern list gets; the extensions when empty.
+    std::vector<std::string> filterTypes;
+    // Thrown from Import when not empty.
+    std::string fatal;
 };
 
 class StandInFormat : public Halcyne::Importer {
@@ -66,7 +77,8 @@ public:
     }
     void AppendFileTypeFilter(std::vector<std::string>& types) const override
     {
-        types.insert(types.end(), m_spec.extensions.begin(), m_spec.extensions.end());
+        const auto& own = m_spec.filterTypes.empty() ? m_spec.extensions : m_spec.filterTypes;
+        types.insert(types.end(), own.begin(), own.end());
     }
     bool Test(CArchive& ar) override;
     bool Import(CArchive& ar, Halcyne::Object* parent) override;
