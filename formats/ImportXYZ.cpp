@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -122,12 +123,34 @@ bool ReadCountLine(CTextArchiveParser& parser, std::string& line)
     return false;
 }
 
-// "%7.4f" of the value, appended.
-void AppendFixed4(std::string& out, double value)
+// "%7.4f" of a coordinate, appended. A float times 10^4 is exact in double, so rounding the
+// product to the nearest integer (ties to even) rounds as printf does; beyond 10^14 the
+// library formats it.
+void AppendFixed4(std::string& out, float coordinate)
 {
+    const double value = coordinate;
     char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
-    const std::size_t n = static_cast<std::size_t>(result.ptr - digits);
+    std::size_t n = 0;
+    if (std::fabs(value) < 1e14) {
+        const auto units = static_cast<uint64_t>(std::fabs(std::nearbyint(value * 10000.0)));
+        char reversed[24];
+        std::size_t r = 0;
+        uint64_t rest = units;
+        for (int k = 0; k < 4; ++k, rest /= 10)
+            reversed[r++] = static_cast<char>('0' + rest % 10);
+        reversed[r++] = '.';
+        do {
+            reversed[r++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (std::signbit(value))
+            reversed[r++] = '-';
+        while (r > 0)
+            digits[n++] = reversed[--r];
+    } else {
+        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+        n = static_cast<std::size_t>(result.ptr - digits);
+    }
     if (n < 7)
         out.append(7 - n, ' ');
     out.append(digits, n);
@@ -153,6 +176,15 @@ bool ImportXYZ::Test(CArchive&)
 }
 
 bool ImportXYZ::Import(CArchive& ar, Object* parent)
+{
+    if (parent == nullptr || !ReadStructures(ar, parent))
+        return false;
+    ForEachBelowOfClass<Molecule>(*parent, [](Molecule* m) { Atom::ConstructBonds(m); });
+    PostProcess(parent);
+    return true;
+}
+
+bool ImportXYZ::ReadStructures(CArchive& ar, Object* parent)
 {
     CTextArchiveParser parser(ar);
     std::string line;
@@ -194,11 +226,8 @@ bool ImportXYZ::Import(CArchive& ar, Object* parent)
         }
         first = false;
         if (!ReadCountLine(parser, line))
-            break;
+            return true;
     }
-    ForEachBelowOfClass<Molecule>(*parent, [](Molecule* m) { Atom::ConstructBonds(m); });
-    PostProcess(parent);
-    return true;
 }
 
 bool ImportXYZ::Export(CArchive& ar, Object* root)
@@ -206,31 +235,44 @@ bool ImportXYZ::Export(CArchive& ar, Object* root)
     if (root == nullptr)
         return true;
     std::string out;
-    ForEachBelowOfClass<Molecule>(*root, [&ar, &out](Molecule* molecule) {
-        std::vector<const Atom3d*> atoms;
-        ForEachBelowOfClass<Atom3d>(*molecule, [&atoms](const Atom3d* a) { atoms.push_back(a); });
+    std::vector<const Atom3d*> atoms;
+    const auto flush = [&ar, &out] {
+        ar.Write(out.data(), static_cast<unsigned>(out.size()));
+        out.clear();
+    };
+    WalkBelow(*root, [&](Object* node) {
+        // Most nodes are atoms: their exact class answers before the walk up the class chain.
+        if (node->GetClassType() == Atom3d::classType || !node->IsA(Molecule::classType))
+            return WalkStep::Descend;
+        const auto& molecule = static_cast<const Molecule&>(*node);
+        atoms.clear();
+        WalkBelow(molecule, [&atoms](Object* o) {
+            if (o->GetClassType() == Atom3d::classType || o->IsA(Atom3d::classType))
+                atoms.push_back(static_cast<const Atom3d*>(o));
+            return WalkStep::Descend;
+        });
         AppendInt(out, static_cast<long long>(atoms.size()));
         out += '\n';
-        const std::string label = molecule->GetLabel();
+        const std::string label = molecule.GetLabel();
         out += label.empty() ? "NoName" : label;
         out += "  0.000000\n";
         for (const Atom3d* atom : atoms) {
-            const Point3d p = atom->GetXYZ();
+            float x = 0, y = 0, z = 0;
+            atom->GetXYZ().GetXYZ(x, y, z);
             out += atom->GetElementSymbol();
             out += ' ';
-            AppendFixed4(out, p.GetX());
+            AppendFixed4(out, x);
             out += ' ';
-            AppendFixed4(out, p.GetY());
+            AppendFixed4(out, y);
             out += ' ';
-            AppendFixed4(out, p.GetZ());
+            AppendFixed4(out, z);
             out += '\n';
-            if (out.size() >= (1u << 16)) {
-                ar.Write(out.data(), static_cast<unsigned>(out.size()));
-                out.clear();
-            }
+            if (out.size() >= (1u << 16))
+                flush();
         }
+        return WalkStep::Descend;
     });
-    ar.Write(out.data(), static_cast<unsigned>(out.size()));
+    flush();
     return true;
 }
 

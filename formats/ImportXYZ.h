@@ -21,6 +21,11 @@ public:
     // Every molecule below root with its Atom3d descendants; always true.
     bool Export(CArchive& ar, Object* root) override;
     bool IsExporter() const override { return true; }
+
+protected:
+    // The reading alone: every structure into new molecules under parent, without bonds or
+    // post-processing; false with the message on the first bad line.
+    bool ReadStructures(CArchive& ar, Object* parent);
 };
 
 } // namespace Halcyne

@@ -7,6 +7,10 @@
 #include <array>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Halcyne {
 
 namespace {
@@ -26,6 +30,33 @@ constexpr std::array<bool, 256> kStopBytes = [] {
         stops[static_cast<std::size_t>(b)] = b == kCR || b == kLF || IsEndOfTextByte(static_cast<uint8_t>(b));
     return stops;
 }();
+
+// The length of the run of ordinary characters at the start of the bytes. Sixteen at a time
+// where the processor allows: every stop byte b has (b + 1) mod 256 at most 0x1B, so a wider
+// test finds the candidates and the table decides (tabs and a few other controls pass).
+std::size_t OrdinaryRun(const uint8_t* bytes, std::size_t size)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i limit = _mm_set1_epi8(0x1B);
+    while (i + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i shifted = _mm_add_epi8(v, one);
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, limit), shifted));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(static_cast<unsigned>(mask));
+            if (kStopBytes[bytes[i + static_cast<std::size_t>(bit)]])
+                return i + static_cast<std::size_t>(bit);
+            mask &= mask - 1;
+        }
+        i += 16;
+    }
+#endif
+    while (i < size && !kStopBytes[bytes[i]])
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -146,9 +177,7 @@ bool CTextArchiveParser::ReadString(std::string& line)
             return any;
         }
         const auto* bytes = reinterpret_cast<const uint8_t*>(view.data());
-        std::size_t i = 0;
-        while (i < view.size() && !kStopBytes[bytes[i]])
-            ++i;
+        const std::size_t i = OrdinaryRun(bytes, view.size());
         if (i > 0) {
             line.append(view.data(), i);
             any = true;

@@ -8,6 +8,7 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/ImportXYZ.h"
 #include "formats/tests/FormatsTestUtil.h"
+#include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,26 @@ TEST(ImportXYZ, WriterLayout)
                              "water  0.000000\n");
     Object empty(nullptr);
     EXPECT_EQ(Written(empty), "");
+}
+
+TEST(ImportXYZ, WriterNumbersMatchPrintf)
+{
+    std::vector<float> values = {0.0f, -0.0f, 0.03125f, -0.03125f, 0.09375f, 1.00005f, -0.00004f, 0.00005f,
+                                 99999.99995f, 123456.789f, 1e14f, -3e15f, 3.4e38f, -1.17e-38f, 0.5f, 2.5e-5f};
+    uint32_t x = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        values.push_back(static_cast<float>((static_cast<double>(x) / 4294967296.0 - 0.5) * std::pow(10.0, i % 9 - 2)));
+    }
+    Object root(nullptr);
+    auto* molecule = new Molecule(&root);
+    std::string expected = std::to_string(values.size()) + "\nNoName  0.000000\n";
+    for (const float v : values) {
+        (new Atom3d(molecule, "C"))->SetXYZ(Point3d(v, -v, v * 0.5f));
+        expected += FormatText("%s %7.4f %7.4f %7.4f\n", "C", static_cast<double>(v), static_cast<double>(-v),
+                               static_cast<double>(v * 0.5f));
+    }
+    EXPECT_EQ(Written(root), expected);
 }
 
 TEST(ImportXYZ, WrittenFilesReadBack)
