@@ -19,7 +19,7 @@ namespace {
 
 using namespace Halcyne;
 
-class PlainXYZ : public ImportXYZ {
+class ObabelXYZ : public ImportXYZ {
 public:
     void PostProcess(Object*) override {}
 };
@@ -90,7 +90,7 @@ TEST(OpenBabelXYZ, OurFilesReadAlikeBothWays)
     {
         CFile file(theirs, CFile::modeRead);
         CArchive ar(&file, CArchive::load);
-        PlainXYZ xyz;
+        ObabelXYZ xyz;
         ASSERT_TRUE(xyz.Import(ar, &readBack)) << xyz.GetErrorMessage();
     }
     const auto expected = Structures(source);
