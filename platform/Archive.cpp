@@ -570,3 +570,29 @@ CArchive& operator>>(CArchive& ar, std::string& text)
     text = std::move(value);
     return ar;
 }
+
+std::string_view CArchive::PeekBuffered()
+{
+    CheckMode(true);
+    if (m_cursor == m_filled)
+        Fill();
+    return {reinterpret_cast<const char*>(m_buffer.data() + m_cursor), m_filled - m_cursor};
+}
+
+void CArchive::SkipBuffered(std::size_t count)
+{
+    m_cursor += std::min(count, m_filled - m_cursor);
+}
+
+bool CArchive::Restart()
+{
+    if (!m_loading || m_file == nullptr)
+        return false;
+    try {
+        m_file->Seek(0, CFile::begin);
+    } catch (const CFileException&) {
+        return false;
+    }
+    m_cursor = m_filled = 0;
+    return true;
+}

@@ -59,6 +59,13 @@ public:
     void RequireBytes(uint64_t count);
     // Steps back over up to count bytes just read; false when they are no longer at hand.
     bool PutBack(std::size_t count);
+    // For text readers that scan in place: the unread bytes at hand, refilled from the file
+    // when none are; empty only at the end of the data. SkipBuffered steps over count of them.
+    std::string_view PeekBuffered();
+    void SkipBuffered(std::size_t count);
+    // Drops the buffered bytes and puts the file back at its start; false without a file or
+    // when the file cannot seek.
+    bool Restart();
 
     void Flush();
     // Flushes and lets go of the file; a failed write raises CFileException here.

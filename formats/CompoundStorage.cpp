@@ -1,0 +1,421 @@
+// CompoundStorage: the header check, reading a compound file whole through libgsf's OLE2
+// reader, and writing it again through its OLE2 writer.
+#include "formats/CompoundStorage.h"
+
+#include "platform/Exceptions.h"
+#include "platform/File.h"
+#include "platform/SaveFile.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Halcyne {
+
+struct CompoundStorage::Entry {
+    std::string name;
+    bool isStorage = false;
+    std::vector<uint8_t> data;
+    ClassId classId{};
+    std::vector<std::unique_ptr<Entry>> children;
+
+    std::unique_ptr<Entry> Clone() const
+    {
+        auto copy = std::make_unique<Entry>();
+        copy->name = name;
+        copy->isStorage = isStorage;
+        copy->data = data;
+        copy->classId = classId;
+        for (const auto& child : children)
+            copy->children.push_back(child->Clone());
+        return copy;
+    }
+};
+
+struct CompoundStorage::Root {
+    std::string path;
+    Entry tree;
+    std::vector<uint8_t> fileBytes;
+};
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 512;
+constexpr std::size_t kMaxNameBytes = 31;
+// Deeper storages than any real document holds are taken for damage.
+constexpr int kMaxDepth = 32;
+constexpr uint32_t kMaxRegularSector = 0xFFFFFFFA;
+constexpr const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldAscii(x) == FoldAscii(y);
+           });
+}
+
+void AppendUtf8(std::string& out, uint32_t unit)
+{
+    if (unit < 0x80) {
+        out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+        out += static_cast<char>(0xC0 | unit >> 6);
+        out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | unit >> 12);
+        out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+}
+
+void EnsureGsf()
+{
+    static const bool initialised = [] {
+        gsf_init();
+        // Damaged files are refused by result; the library's complaints about them stay quiet.
+        for (const char* domain : {"libgsf:msole", "libgsf"})
+            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                              [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        return true;
+    }();
+    (void)initialised;
+}
+
+// Reads one storage of libgsf's tree into entry; false on damage or when the streams would
+// hold more bytes than the file (budget).
+bool ReadTree(GsfInfile* dir, CompoundStorage::Entry& entry, int depth, uint64_t& budget)
+{
+    if (depth > kMaxDepth)
+        return false;
+    if (GSF_IS_INFILE_MSOLE(dir))
+        gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(dir), entry.classId.data());
+    const int count = gsf_infile_num_children(dir);
+    for (int i = 0; i < count; ++i) {
+        const char* name = gsf_infile_name_by_index(dir, i);
+        GsfInput* child = gsf_infile_child_by_index(dir, i);
+        if (child == nullptr || name == nullptr) {
+            if (child != nullptr)
+                g_object_unref(child);
+            return false;
+        }
+        auto item = std::make_unique<CompoundStorage::Entry>();
+        item->name = name;
+        bool ok = true;
+        if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
+            item->isStorage = true;
+            ok = ReadTree(GSF_INFILE(child), *item, depth + 1, budget);
+        } else {
+            const gsf_off_t size = gsf_input_size(child);
+            if (size < 0 || static_cast<uint64_t>(size) > budget) {
+                ok = false;
+            } else {
+                budget -= static_cast<uint64_t>(size);
+                item->data.resize(static_cast<std::size_t>(size));
+                ok = size == 0 || gsf_input_read(child, static_cast<std::size_t>(size), item->data.data()) != nullptr;
+            }
+        }
+        g_object_unref(child);
+        if (!ok)
+            return false;
+        entry.children.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool WriteTree(GsfOutfile* dir, const CompoundStorage::Entry& entry)
+{
+    if (GSF_IS_OUTFILE_MSOLE(dir))
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(dir), entry.classId.data());
+    for (const auto& child : entry.children) {
+        GsfOutput* out = gsf_outfile_new_child(dir, child->name.c_str(), child->isStorage);
+        if (out == nullptr)
+            return false;
+        bool ok = child->isStorage ? WriteTree(GSF_OUTFILE(out), *child)
+                                   : gsf_output_write(out, child->data.size(), child->data.data());
+        ok = gsf_output_close(out) && ok;
+        g_object_unref(out);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+CompoundStorage::Entry* FindChild(CompoundStorage::Entry& parent, const std::string& stored)
+{
+    for (auto& child : parent.children) {
+        if (SameName(child->name, stored))
+            return child.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool CompoundStorage::HasCompoundHeader(const uint8_t* data, std::size_t size)
+{
+    return data != nullptr && size >= kHeaderSize && HeaderFits(data, size);
+}
+
+// The checks on the first 512 bytes of a file of that size.
+bool CompoundStorage::HeaderFits(const uint8_t* data, uint64_t size)
+{
+    if (std::memcmp(data, kSignature, sizeof kSignature) != 0)
+        return false;
+    if (U16(data + 28) != 0xFFFE)
+        return false;
+    const uint16_t sectorShift = U16(data + 30);
+    if ((sectorShift != 9 && sectorShift != 12) || U16(data + 32) != 6)
+        return false;
+    const uint64_t sectorSize = uint64_t{1} << sectorShift;
+    // Sectors follow a header that fills the first sector.
+    const uint64_t sectors = size > sectorSize ? (size - sectorSize + sectorSize - 1) / sectorSize : 0;
+    const auto startOk = [sectors](uint32_t start) { return start > kMaxRegularSector || start < sectors; };
+    const auto countOk = [sectors](uint32_t count) { return count <= sectors; };
+    const uint32_t directorySectors = U32(data + 40);
+    const uint32_t fatSectors = U32(data + 44);
+    const uint32_t firstDirectory = U32(data + 48);
+    const uint32_t firstMiniFat = U32(data + 60);
+    const uint32_t miniFatSectors = U32(data + 64);
+    const uint32_t firstDifat = U32(data + 68);
+    const uint32_t difatSectors = U32(data + 72);
+    if (!countOk(directorySectors) || !countOk(fatSectors) || !countOk(miniFatSectors) || !countOk(difatSectors))
+        return false;
+    if (firstDirectory > kMaxRegularSector || !startOk(firstDirectory) || !startOk(firstMiniFat) ||
+        !startOk(firstDifat))
+        return false;
+    for (std::size_t i = 0; i < 109; ++i) {
+        if (!startOk(U32(data + 76 + 4 * i)))
+            return false;
+    }
+    return true;
+}
+
+CompoundStorage::CompoundStorage(std::shared_ptr<Root> root, Entry* entry)
+    : m_root(std::move(root)), m_entry(entry)
+{
+}
+
+CompoundStorage::~CompoundStorage() = default;
+
+std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(const uint8_t* data, std::size_t size)
+{
+    if (!HasCompoundHeader(data, size))
+        return nullptr;
+    EnsureGsf();
+    GsfInput* input = gsf_input_memory_new(data, static_cast<gsf_off_t>(size), FALSE);
+    if (input == nullptr)
+        return nullptr;
+    GError* error = nullptr;
+    GsfInfile* infile = gsf_infile_msole_new(input, &error);
+    g_object_unref(input);
+    if (error != nullptr)
+        g_error_free(error);
+    if (infile == nullptr)
+        return nullptr;
+    auto root = std::make_shared<Root>();
+    root->tree.isStorage = true;
+    uint64_t budget = size;
+    const bool ok = ReadTree(infile, root->tree, 0, budget);
+    g_object_unref(infile);
+    if (!ok)
+        return nullptr;
+    root->fileBytes.assign(data, data + size);
+    Entry* top = &root->tree;
+    return std::unique_ptr<CompoundStorage>(new CompoundStorage(std::move(root), top));
+}
+
+std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    try {
+        CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
+        const uint64_t length = file.GetLength();
+        // A plain file is told apart by its first sector without reading the rest.
+        uint8_t header[kHeaderSize];
+        if (length < kHeaderSize || length > (uint64_t{1} << 32) || file.Read(header, kHeaderSize) != kHeaderSize ||
+            !HeaderFits(header, length))
+            return nullptr;
+        bytes.resize(static_cast<std::size_t>(length));
+        file.SeekToBegin();
+        if (file.Read(bytes.data(), static_cast<unsigned>(bytes.size())) != bytes.size())
+            return nullptr;
+    } catch (const CFileException&) {
+        return nullptr;
+    }
+    auto storage = OpenRoot(bytes.data(), bytes.size());
+    if (storage != nullptr)
+        storage->m_root->path = path;
+    return storage;
+}
+
+std::unique_ptr<CompoundStorage> CompoundStorage::CreateRoot(const std::string& path)
+{
+    auto root = std::make_shared<Root>();
+    root->tree.isStorage = true;
+    root->path = path;
+    Entry* top = &root->tree;
+    return std::unique_ptr<CompoundStorage>(new CompoundStorage(std::move(root), top));
+}
+
+std::string CompoundStorage::StoredName(const std::string& name)
+{
+    std::string stored;
+    for (std::size_t i = 0; i < name.size() && i < kMaxNameBytes; ++i) {
+        const auto byte = static_cast<uint8_t>(name[i]);
+        AppendUtf8(stored, byte < 0x80 ? byte : 0xFF00u | byte);
+    }
+    return stored;
+}
+
+std::unique_ptr<CompoundStorage> CompoundStorage::OpenStorage(const std::string& name) const
+{
+    Entry* child = FindChild(*m_entry, StoredName(name));
+    if (child == nullptr || !child->isStorage)
+        return nullptr;
+    return std::unique_ptr<CompoundStorage>(new CompoundStorage(m_root, child));
+}
+
+std::unique_ptr<CompoundStorage> CompoundStorage::CreateStorage(const std::string& name)
+{
+    const std::string stored = StoredName(name);
+    Entry* existing = FindChild(*m_entry, stored);
+    std::unique_ptr<Entry> working;
+    if (existing != nullptr && existing->isStorage) {
+        working = existing->Clone();
+    } else {
+        working = std::make_unique<Entry>();
+        working->name = stored;
+        working->isStorage = true;
+    }
+    Entry* shown = working.get();
+    std::unique_ptr<CompoundStorage> storage(new CompoundStorage(m_root, shown));
+    storage->m_working = std::move(working);
+    storage->m_parent = m_entry;
+    return storage;
+}
+
+std::unique_ptr<CMemFile> CompoundStorage::OpenStream(const std::string& name) const
+{
+    const Entry* child = FindChild(*m_entry, StoredName(name));
+    if (child == nullptr || child->isStorage)
+        return nullptr;
+    auto file = std::make_unique<CMemFile>(child->data.data(), child->data.size());
+    file->SetFilePath(name);
+    return file;
+}
+
+void CompoundStorage::SetStream(const std::string& name, std::vector<uint8_t> bytes)
+{
+    const std::string stored = StoredName(name);
+    Entry* existing = FindChild(*m_entry, stored);
+    if (existing != nullptr) {
+        existing->isStorage = false;
+        existing->children.clear();
+        existing->data = std::move(bytes);
+        return;
+    }
+    auto item = std::make_unique<Entry>();
+    item->name = stored;
+    item->data = std::move(bytes);
+    m_entry->children.push_back(std::move(item));
+}
+
+bool CompoundStorage::Commit()
+{
+    Entry& tree = m_root->tree;
+    std::unique_ptr<Entry> replaced;
+    Entry* placed = nullptr;
+    if (m_working != nullptr && m_parent != nullptr) {
+        auto copy = m_working->Clone();
+        placed = copy.get();
+        auto& siblings = m_parent->children;
+        const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                     [this](const auto& c) { return SameName(c->name, m_working->name); });
+        if (it != siblings.end()) {
+            replaced = std::move(*it);
+            *it = std::move(copy);
+        } else {
+            siblings.push_back(std::move(copy));
+        }
+    }
+    // Puts the parent back as it was when the file cannot be written.
+    const auto undo = [&] {
+        if (placed == nullptr)
+            return;
+        auto& siblings = m_parent->children;
+        const auto it = std::find_if(siblings.begin(), siblings.end(), [placed](const auto& c) { return c.get() == placed; });
+        if (replaced != nullptr)
+            *it = std::move(replaced);
+        else
+            siblings.erase(it);
+    };
+
+    EnsureGsf();
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* outfile = gsf_outfile_msole_new(memory);
+    bool ok = outfile != nullptr && WriteTree(outfile, tree);
+    if (outfile != nullptr) {
+        ok = gsf_output_close(GSF_OUTPUT(outfile)) && ok;
+        g_object_unref(outfile);
+    }
+    std::vector<uint8_t> bytes;
+    if (ok) {
+        const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+        const gsf_off_t size = gsf_output_size(memory);
+        ok = data != nullptr && size > 0;
+        if (ok)
+            bytes.assign(data, data + size);
+    }
+    // Closing the compound writer closes its sink too.
+    if (!gsf_output_is_closed(memory))
+        gsf_output_close(memory);
+    g_object_unref(memory);
+    if (ok && !m_root->path.empty()) {
+        try {
+            CSaveFile file(m_root->path);
+            file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+            file.Close();
+        } catch (const CFileException&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        undo();
+        return false;
+    }
+    m_root->fileBytes = std::move(bytes);
+    return true;
+}
+
+std::vector<std::string> CompoundStorage::GetNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& child : m_entry->children)
+        names.push_back(child->name);
+    return names;
+}
+
+const std::vector<uint8_t>& CompoundStorage::GetFileBytes() const
+{
+    return m_root->fileBytes;
+}
+
+} // namespace Halcyne

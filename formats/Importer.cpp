@@ -1,0 +1,283 @@
+// Importer: defaults of the format operations, the process-wide preferences, the post-import
+// pipeline and the helpers that readers share.
+#include "formats/Importer.h"
+
+#include "chemistry/Clean2dTo3d.h"
+#include "chemistry/RingPerception.h"
+
+#include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/NamedCollection.h"
+#include "datamodel/object/TreeRoot.h"
+#include "datamodel/object/TreeWalk.h"
+#include "datamodel/structure/biopolymer/AminoAcid.h"
+#include "datamodel/structure/biopolymer/Chain.h"
+#include "datamodel/structure/biopolymer/Residue.h"
+#include "datamodel/structure/crystal/Cell3d.h"
+#include "datamodel/structure/dynamics/Conformation.h"
+#include "datamodel/structure/molecule/Atom.h"
+#include "datamodel/structure/molecule/GasteigerCharge.h"
+#include "datamodel/structure/molecule/Molecule.h"
+#include "formats/ImportOptions.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace Halcyne {
+
+namespace {
+
+ImportOptions& Options()
+{
+    static ImportOptions options;
+    return options;
+}
+
+// Molecules drawn in 2-D that carry this property keep their flat coordinates.
+constexpr const char* kKeep2DProperty = "3DMol";
+// Tells later charge calculations to keep the charges read from the file.
+constexpr const char* kKeepChargesProperty = "KeepCharges";
+// Pharmacophore queries (a later layer) register this class; their molecules keep their
+// hydrogens as drawn.
+constexpr const char* kQueryOpClass = "XXQueryOp";
+
+constexpr double kHydrophobicBound = 0.7;
+constexpr double kHydrophilicBound = -2.4;
+constexpr double kNeutralpKa = 7;
+
+bool IsBackboneLabel(const std::string& label)
+{
+    return label == "C" || label == "N" || label == "CA" || label == "O";
+}
+
+bool InAminoAcid(const Atom* atom)
+{
+    const TreeNode* parent = atom->GetParent();
+    return parent != nullptr && parent->IsA(AminoAcid::classType);
+}
+
+} // namespace
+
+Importer::~Importer() = default;
+
+void Importer::AppendFileTypeFilter(std::vector<std::string>& types) const
+{
+    types.push_back(GetFileType());
+}
+
+bool Importer::Import(CArchive&, Object*)
+{
+    SetErrorMessage("Unimplemented importer");
+    return false;
+}
+
+bool Importer::ImportChemDoc(CArchive& ar, ChemDoc& doc)
+{
+    return Import(ar, doc.GetTreeRoot());
+}
+
+bool Importer::Export(CArchive&, Object*)
+{
+    SetErrorMessage("Unimplemented exporter");
+    return false;
+}
+
+bool Importer::ExportChemDoc(CArchive& ar, ChemDoc& doc)
+{
+    return Export(ar, doc.GetTreeRoot());
+}
+
+// ---- preferences
+
+void Importer::GetOptions(ImportOptions& options) { options = Options(); }
+void Importer::SetOptions(const ImportOptions& options) { Options() = options; }
+bool Importer::GetAddHydrogens() { return Options().GetAddHydrogens(); }
+void Importer::SetAddHydrogens(bool on) { Options().SetAddHydrogens(on); }
+bool Importer::GetConvert2DMoleculesTo3D() { return Options().GetConvert2DMoleculesTo3D(); }
+void Importer::SetConvert2DMoleculesTo3D(bool on) { Options().SetConvert2DMoleculesTo3D(on); }
+bool Importer::GetCreateAnimation() { return Options().GetCreateAnimation(); }
+void Importer::SetCreateAnimation(bool on) { Options().SetCreateAnimation(on); }
+bool Importer::GetDisplayUnitCell() { return Options().GetDisplayUnitCell(); }
+void Importer::SetDisplayUnitCell(bool on) { Options().SetDisplayUnitCell(on); }
+bool Importer::GetPerceiveAromaticity() { return Options().GetPerceiveAromaticity(); }
+void Importer::SetPerceiveAromaticity(bool on) { Options().SetPerceiveAromaticity(on); }
+bool Importer::GetReadSecondaryStructure() { return Options().GetReadSecondaryStructure(); }
+void Importer::SetReadSecondaryStructure(bool on) { Options().SetReadSecondaryStructure(on); }
+bool Importer::GetUseAtomChargesFromFile() { return Options().GetUseAtomChargesFromFile(); }
+void Importer::SetUseAtomChargesFromFile(bool on) { Options().SetUseAtomChargesFromFile(on); }
+int Importer::GetAtomDisplayStyle() { return Options().GetAtomDisplayStyle(); }
+void Importer::SetAtomDisplayStyle(int style) { Options().SetAtomDisplayStyle(style); }
+int Importer::GetProteinDisplayStyle() { return Options().GetProteinDisplayStyle(); }
+void Importer::SetProteinDisplayStyle(int style) { Options().SetProteinDisplayStyle(style); }
+int Importer::GetDnaRnaDisplayStyle() { return Options().GetDnaRnaDisplayStyle(); }
+void Importer::SetDnaRnaDisplayStyle(int style) { Options().SetDnaRnaDisplayStyle(style); }
+
+// ---- post-processing
+
+bool Importer::WantsConversionTo3D(const Molecule& molecule)
+{
+    return molecule.Is2D() && !molecule.HasProperty(kKeep2DProperty);
+}
+
+bool Importer::WantsHydrogens(const Molecule& molecule)
+{
+    if (!GetAddHydrogens())
+        return false;
+    const unsigned queryType = Base::FindClassType(kQueryOpClass);
+    return queryType == 0 || !molecule.HasAncestor(queryType);
+}
+
+bool Importer::WantsAromaticity() const
+{
+    // PDB files carry no bond orders to perceive aromaticity from.
+    return GetPerceiveAromaticity() && GetFileType() != "pdb";
+}
+
+void Importer::PostProcess(Object* parent)
+{
+    if (parent == nullptr)
+        return;
+    std::vector<Molecule*> molecules;
+    ForEachBelowOfClass<Molecule>(*parent, [&molecules](Molecule* m) { molecules.push_back(m); });
+
+    for (Molecule* molecule : molecules) {
+        const bool to3D = WantsConversionTo3D(*molecule);
+
+        for (int i = 0; i < molecule->GetNumChildren(); ++i) {
+            TreeNode* child = molecule->TreeNode::GetChild(i);
+            if (child->IsA(Conformation::classType) && child->IsActive())
+                child->SetInvisible(true);
+        }
+
+        if (WantsHydrogens(*molecule))
+            molecule->AddHydrogens(Atom::AllHydrogens);
+
+        RingPerception rings(molecule);
+        rings.SetApplyPerception(true);
+        rings.SetApplyAromaticity(WantsAromaticity());
+        rings.Perceive();
+
+        if (GetUseAtomChargesFromFile())
+            molecule->SetProperty(kKeepChargesProperty, 1, 0);
+        else
+            GasteigerCharge charges(molecule, true);
+
+        if (GetConvert2DMoleculesTo3D() && to3D) {
+            Clean2dTo3d clean;
+            clean.SetApplyTo(molecule);
+            clean.Clean();
+        }
+
+        if (molecule->HasDescendent(Chain::classType) && molecule->HasDescendent(Residue::classType))
+            FindNamedCollections(*molecule);
+    }
+
+    const int style = GetDisplayUnitCell() ? 1 : 0;
+    for (int i = 0; i < parent->GetNumChildren(); ++i) {
+        Object* child = parent->GetChild(i);
+        if (child != nullptr && child->IsA(Cell3d::classType))
+            child->SetDisplayStyle(style);
+    }
+}
+
+void Importer::FindNamedCollections(Molecule& molecule)
+{
+    // Owned by the molecule from construction on.
+    auto& backbone = *new NamedCollection(&molecule, "Backbone");
+    auto& sidechain = *new NamedCollection(&molecule, "Sidechain");
+    auto& hydrophobic = *new NamedCollection(&molecule, "Hydrophobic");
+    auto& hydrophilic = *new NamedCollection(&molecule, "Hydrophilic");
+    auto& acidic = *new NamedCollection(&molecule, "Acidic");
+    auto& basic = *new NamedCollection(&molecule, "Basic");
+
+    ForEachBelowOfClass<Atom>(molecule, [&](Atom* atom) {
+        AddToBackboneSet(atom, backbone);
+        AddToSidechainSet(atom, sidechain);
+    });
+    ForEachBelowOfClass<Residue>(molecule, [&](Residue* residue) {
+        AddToHydrophobicSet(residue, hydrophobic);
+        AddToHydrophilicSet(residue, hydrophilic);
+        AddToAcidicSet(residue, acidic);
+        AddToBasicSet(residue, basic);
+    });
+}
+
+void Importer::AddToBackboneSet(const Atom* atom, NamedCollection& set)
+{
+    if (atom != nullptr && InAminoAcid(atom) && IsBackboneLabel(atom->GetLabel()))
+        set.Add(atom);
+}
+
+void Importer::AddToSidechainSet(const Atom* atom, NamedCollection& set)
+{
+    if (atom != nullptr && InAminoAcid(atom) && !IsBackboneLabel(atom->GetLabel()))
+        set.Add(atom);
+}
+
+// The residue table holds single-precision values; each is widened before the comparison, so
+// the float nearest a bound may fall on either side of it.
+void Importer::AddToHydrophobicSet(const Residue* residue, NamedCollection& set)
+{
+    if (residue != nullptr && static_cast<double>(residue->GetHydrophobicity()) >= kHydrophobicBound)
+        set.Add(residue);
+}
+
+void Importer::AddToHydrophilicSet(const Residue* residue, NamedCollection& set)
+{
+    if (residue != nullptr && static_cast<double>(residue->GetHydrophobicity()) < kHydrophilicBound)
+        set.Add(residue);
+}
+
+void Importer::AddToAcidicSet(const Residue* residue, NamedCollection& set)
+{
+    if (residue == nullptr)
+        return;
+    const double pKa = residue->GetResiduepKa();
+    if (pKa != 0 && pKa < kNeutralpKa)
+        set.Add(residue);
+}
+
+void Importer::AddToBasicSet(const Residue* residue, NamedCollection& set)
+{
+    if (residue == nullptr)
+        return;
+    const double pKa = residue->GetResiduepKa();
+    if (pKa != 0 && pKa > kNeutralpKa)
+        set.Add(residue);
+}
+
+// ---- reader helpers
+
+std::string Importer::MolNameFromArchive(const CArchive& ar)
+{
+    const CFile* file = ar.GetFile();
+    if (file == nullptr)
+        return {};
+    std::string name = file->GetFileName();
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos)
+        name.erase(dot);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return name;
+}
+
+void Importer::StrTokCopy(char* dst, const char* src, int len)
+{
+    if (dst == nullptr || len <= 0)
+        return;
+    if (len < 2) {
+        dst[0] = '\0';
+        return;
+    }
+    const std::size_t n = src != nullptr ? strnlen(src, static_cast<std::size_t>(len)) : 0;
+    std::memcpy(dst, src, n);
+    std::memset(dst + n, 0, static_cast<std::size_t>(len) - n);
+    dst[len - 1] = '\0';
+    for (int i = len - 2; i >= 0 && (dst[i] == ' ' || dst[i] == '\0'); --i)
+        dst[i] = '\0';
+}
+
+} // namespace Halcyne

@@ -1,0 +1,276 @@
+// Compound files built byte by byte from the public layout of the format, read through the
+// storage adaptor: 512- and 4096-byte sectors, streams in the mini stream and in regular
+// sectors, a FAT large enough to need DIFAT sectors, and names in any case; damaged headers
+// and chains are refused.
+#include "formats/CompoundStorage.h"
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Halcyne::CompoundStorage;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kFree = 0xFFFFFFFF;
+constexpr uint32_t kEnd = 0xFFFFFFFE;
+constexpr uint32_t kFatSector = 0xFFFFFFFD;
+constexpr uint32_t kDifatSector = 0xFFFFFFFC;
+constexpr uint32_t kNoStream = 0xFFFFFFFF;
+
+void Put16(Bytes& b, std::size_t at, uint16_t v)
+{
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, std::size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// One stream, either at the root or inside one storage; the rest of the layout follows the
+// published format: header, FAT with its DIFAT, directory, mini FAT and mini stream.
+struct Layout {
+    unsigned sectorShift = 9;
+    std::string storageName; // empty: the stream sits at the root
+    std::string streamName = "CONTENTS";
+    Bytes content;
+    uint32_t padSectors = 0; // unused sectors that make the FAT grow
+};
+
+Bytes Build(const Layout& layout)
+{
+    const std::size_t sectorSize = std::size_t{1} << layout.sectorShift;
+    const bool mini = layout.content.size() < 4096;
+    std::vector<Bytes> sectors;
+    std::vector<uint32_t> fat;
+    const auto addChain = [&](const Bytes& data, uint32_t marker) -> uint32_t {
+        if (data.empty())
+            return kEnd;
+        const uint32_t first = static_cast<uint32_t>(sectors.size());
+        for (std::size_t at = 0; at < data.size(); at += sectorSize) {
+            Bytes s(sectorSize, 0);
+            std::memcpy(s.data(), data.data() + at, std::min(sectorSize, data.size() - at));
+            sectors.push_back(s);
+            fat.push_back(marker == 0 ? static_cast<uint32_t>(sectors.size()) : marker);
+        }
+        if (marker == 0)
+            fat.back() = kEnd;
+        return first;
+    };
+
+    uint32_t streamStart = kEnd, miniStreamStart = kEnd, miniFatStart = kEnd;
+    uint32_t miniFatSectors = 0;
+    uint64_t miniStreamSize = 0;
+    if (mini) {
+        Bytes miniStream((layout.content.size() + 63) / 64 * 64, 0);
+        std::memcpy(miniStream.data(), layout.content.data(), layout.content.size());
+        miniStreamSize = miniStream.size();
+        miniStreamStart = addChain(miniStream, 0);
+        const std::size_t miniSectors = miniStream.size() / 64;
+        Bytes miniFat(std::max<std::size_t>(sectorSize, miniSectors * 4), 0xFF);
+        for (std::size_t i = 0; i < miniSectors; ++i)
+            Put32(miniFat, 4 * i, i + 1 == miniSectors ? kEnd : static_cast<uint32_t>(i + 1));
+        miniFatSectors = static_cast<uint32_t>((miniFat.size() + sectorSize - 1) / sectorSize);
+        miniFatStart = addChain(miniFat, 0);
+        streamStart = layout.content.empty() ? kEnd : 0;
+    } else {
+        streamStart = addChain(layout.content, 0);
+    }
+    for (uint32_t i = 0; i < layout.padSectors; ++i) {
+        sectors.emplace_back(sectorSize, 0);
+        fat.push_back(kFree);
+    }
+
+    // Directory: root, then the storage (if any), then the stream.
+    Bytes directory(std::max<std::size_t>(sectorSize, 4 * 128), 0);
+    const auto entry = [&](int index, const std::string& name, uint8_t type, uint32_t child, uint32_t start,
+                           uint64_t size) {
+        const std::size_t at = 128 * static_cast<std::size_t>(index);
+        for (std::size_t i = 0; i < name.size(); ++i)
+            Put16(directory, at + 2 * i, static_cast<uint8_t>(name[i]));
+        Put16(directory, at + 64, static_cast<uint16_t>(2 * (name.size() + 1)));
+        directory[at + 66] = type;
+        directory[at + 67] = 1; // black
+        Put32(directory, at + 68, kNoStream);
+        Put32(directory, at + 72, kNoStream);
+        Put32(directory, at + 76, child);
+        Put32(directory, at + 116, start);
+        Put32(directory, at + 120, static_cast<uint32_t>(size));
+        Put32(directory, at + 124, static_cast<uint32_t>(size >> 32));
+    };
+    for (int i = 0; i < 4; ++i) {
+        Put32(directory, 128 * i + 68, kNoStream);
+        Put32(directory, 128 * i + 72, kNoStream);
+        Put32(directory, 128 * i + 76, kNoStream);
+    }
+    const bool nested = !layout.storageName.empty();
+    entry(0, "Root Entry", 5, 1, miniStreamStart, miniStreamSize);
+    if (nested) {
+        entry(1, layout.storageName, 1, 2, 0, 0);
+        entry(2, layout.streamName, 2, kNoStream, streamStart, layout.content.size());
+    } else {
+        entry(1, layout.streamName, 2, kNoStream, streamStart, layout.content.size());
+    }
+    const uint32_t directoryStart = addChain(directory, 0);
+    const uint32_t directorySectors = static_cast<uint32_t>(directory.size() / sectorSize);
+
+    // FAT and DIFAT sectors count themselves: grow until the FAT covers every sector.
+    const std::size_t perSector = sectorSize / 4;
+    std::size_t fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        const std::size_t total = sectors.size() + fatSectors + difatSectors;
+        const std::size_t needFat = (total + perSector - 1) / perSector;
+        const std::size_t needDifat = needFat > 109 ? (needFat - 109 + perSector - 2) / (perSector - 1) : 0;
+        if (needFat == fatSectors && needDifat == difatSectors)
+            break;
+        fatSectors = needFat;
+        difatSectors = needDifat;
+    }
+    const uint32_t firstFat = static_cast<uint32_t>(sectors.size());
+    const uint32_t firstDifat = static_cast<uint32_t>(firstFat + fatSectors);
+    for (std::size_t i = 0; i < fatSectors; ++i)
+        fat.push_back(kFatSector);
+    for (std::size_t i = 0; i < difatSectors; ++i)
+        fat.push_back(kDifatSector);
+    fat.resize(fatSectors * perSector, kFree);
+    for (std::size_t i = 0; i < fatSectors; ++i) {
+        Bytes s(sectorSize);
+        for (std::size_t k = 0; k < perSector; ++k)
+            Put32(s, 4 * k, fat[i * perSector + k]);
+        sectors.push_back(s);
+    }
+    for (std::size_t d = 0; d < difatSectors; ++d) {
+        Bytes s(sectorSize, 0xFF);
+        for (std::size_t k = 0; k + 1 < perSector; ++k) {
+            const std::size_t f = 109 + d * (perSector - 1) + k;
+            if (f < fatSectors)
+                Put32(s, 4 * k, static_cast<uint32_t>(firstFat + f));
+        }
+        Put32(s, sectorSize - 4, d + 1 < difatSectors ? static_cast<uint32_t>(firstDifat + d + 1) : kEnd);
+        sectors.push_back(s);
+    }
+
+    Bytes file(sectorSize, 0);
+    const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(file.data(), signature, 8);
+    Put16(file, 24, 0x3E);
+    Put16(file, 26, layout.sectorShift == 9 ? 3 : 4);
+    Put16(file, 28, 0xFFFE);
+    Put16(file, 30, static_cast<uint16_t>(layout.sectorShift));
+    Put16(file, 32, 6);
+    Put32(file, 40, layout.sectorShift == 9 ? 0 : directorySectors);
+    Put32(file, 44, static_cast<uint32_t>(fatSectors));
+    Put32(file, 48, directoryStart);
+    Put32(file, 56, 4096);
+    Put32(file, 60, miniFatStart);
+    Put32(file, 64, miniFatSectors);
+    Put32(file, 68, difatSectors > 0 ? firstDifat : kEnd);
+    Put32(file, 72, static_cast<uint32_t>(difatSectors));
+    for (std::size_t i = 0; i < 109; ++i)
+        Put32(file, 76 + 4 * i, i < fatSectors ? static_cast<uint32_t>(firstFat + i) : kFree);
+    for (const Bytes& s : sectors)
+        file.insert(file.end(), s.begin(), s.end());
+    return file;
+}
+
+Bytes Content(std::size_t n)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(i * 7 + 3);
+    return b;
+}
+
+Bytes ReadBack(const Bytes& file, const std::string& storage, const std::string& stream)
+{
+    auto root = CompoundStorage::OpenRoot(file.data(), file.size());
+    if (root == nullptr)
+        return {};
+    std::unique_ptr<CompoundStorage> sub;
+    const CompoundStorage* holder = root.get();
+    if (!storage.empty()) {
+        sub = root->OpenStorage(storage);
+        if (sub == nullptr)
+            return {};
+        holder = sub.get();
+    }
+    auto contents = holder->OpenStream(stream);
+    return contents != nullptr ? contents->Data() : Bytes{};
+}
+
+TEST(CompoundLayout, HandBuiltFilesAreRead)
+{
+    const struct {
+        const char* name;
+        Layout layout;
+        const char* storage;
+        const char* stream;
+    } cases[] = {
+        {"512, mini stream, root", {9, "", "CONTENTS", Content(300)}, "", "Contents"},
+        {"512, regular sectors, root", {9, "", "CONTENTS", Content(10000)}, "", "contents"},
+        {"4096, mini stream, root", {12, "", "CONTENTS", Content(1000)}, "", "CONTENTS"},
+        {"4096, regular sectors, nested", {12, "HALCYNE", "contents", Content(9000)}, "Halcyne", "CONTENTS"},
+        {"512, nested, mini stream", {9, "HALCYNE", "contents", Content(100)}, "halcyne", "Contents"},
+        {"512, DIFAT", {9, "", "CONTENTS", Content(5000), 14100}, "", "CONTENTS"},
+    };
+    for (const auto& c : cases) {
+        const Bytes file = Build(c.layout);
+        EXPECT_TRUE(CompoundStorage::HasCompoundHeader(file.data(), file.size())) << c.name;
+        EXPECT_EQ(ReadBack(file, c.storage, c.stream), c.layout.content) << c.name;
+    }
+}
+
+TEST(CompoundLayout, DamagedHeadersAndChainsAreRefused)
+{
+    const Bytes good = Build({9, "HALCYNE", "contents", Content(10000)});
+    ASSERT_EQ(ReadBack(good, "Halcyne", "Contents"), Content(10000));
+    const struct {
+        const char* name;
+        std::size_t at;
+        uint32_t value;
+        int width;
+    } header[] = {
+        {"signature", 0, 0x00, 1},
+        {"byte order", 28, 0xFEFF, 2},
+        {"sector shift", 30, 10, 2},
+        {"mini shift", 32, 7, 2},
+        {"FAT count beyond the file", 44, 100000, 4},
+        {"directory start beyond the file", 48, 5000, 4},
+        {"directory start is end of chain", 48, kEnd, 4},
+        {"mini FAT start beyond the file", 60, 4000, 4},
+        {"DIFAT entry beyond the file", 76, 7777, 4},
+    };
+    for (const auto& c : header) {
+        Bytes bad = good;
+        if (c.width == 1)
+            bad[c.at] = static_cast<uint8_t>(c.value);
+        else if (c.width == 2)
+            Put16(bad, c.at, static_cast<uint16_t>(c.value));
+        else
+            Put32(bad, c.at, c.value);
+        EXPECT_FALSE(CompoundStorage::HasCompoundHeader(bad.data(), bad.size())) << c.name;
+        EXPECT_EQ(CompoundStorage::OpenRoot(bad.data(), bad.size()), nullptr) << c.name;
+    }
+    EXPECT_EQ(CompoundStorage::OpenRoot(good.data(), 511), nullptr);
+
+    // Chains that loop or leave the file, and a stream longer than the file: no document.
+    Bytes looped = good;
+    const std::size_t fatAt = 512 + 512 * (looped[76] | looped[77] << 8);
+    Put32(looped, fatAt + 4 * 5, 2);
+    Bytes leaving = good;
+    Put32(leaving, fatAt + 4 * 3, 900000);
+    Bytes tooLong = good;
+    const std::size_t streamEntry = 512 + 512 * (good[48] | good[49] << 8) + 2 * 128;
+    Put32(tooLong, streamEntry + 120, 0x7FFFFFF0);
+    for (const Bytes* bad : {&looped, &leaving, &tooLong})
+        EXPECT_NE(ReadBack(*bad, "Halcyne", "Contents"), Content(10000));
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+// links: corlith
+// sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp chemistry/*.cpp formats/*.cpp
+// packages: libgsf-1
+//
+// Arbitrary bytes as a compound file: through the storage adaptor's header check and libgsf's
+// reader to ImportStream; a storage that opens is committed again and must reopen.
+#include "datamodel/object/ChemDoc.h"
+#include "formats/CompoundStorage.h"
+#include "formats/ImportZLV.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace Halcyne;
+    auto root = CompoundStorage::OpenRoot(data, size);
+    if (root == nullptr)
+        return 0;
+    ChemDoc doc;
+    ImportZLV::ImportStream(root.get(), doc);
+    if (root->Commit()) {
+        const auto& bytes = root->GetFileBytes();
+        if (CompoundStorage::OpenRoot(bytes.data(), bytes.size()) == nullptr)
+            std::abort(); // what the writer made must read again
+    }
+    return 0;
+}
