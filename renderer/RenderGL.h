@@ -98,7 +98,13 @@ public:
     bool ModelToScreen2d(Halcyne::Point3d& p) override;
     bool ScreenToModel2d(Halcyne::Point3d& p) override;
     void SetTrackBallRadius(int radius) override { m_trackBallRadius = radius; }
+    int GetTrackBallRadius() const { return m_trackBallRadius; }
     void Render(const Halcyne::DisplayList3D* list) override;
+    using CRender3D::Pick;
+    // Selection-mode picking inside rect (window pixels, top-left origin), eye 0 only: every
+    // non-zero name of every hit, in hit order with repeats. A selection buffer that overflows
+    // grows and the pick runs again. Empty while in error.
+    int Pick(const Halcyne::DisplayList3D& list, const CRect& rect, Halcyne::OIDArray& result) override;
     void SetStereoSeparationAdjFactor(float f) override { m_projection.SetHardwareStereoSeparationAdjFactor(f); }
     float GetStereoSeparationAdjFactor() const override;
     void SetStereoSkewAdjFactor(float f) override { m_projection.SetHardwareStereoSkewAdjFactor(f); }
@@ -170,6 +176,11 @@ protected:
     virtual void Rect2D(const Halcyne::Rect2DPrimitive& p);
 
     void FlushBatch() { m_batch.Flush(); }
+    // While picking: true when the model-space box [lo, hi] projects wholly outside the pick
+    // rectangle, so the primitive cannot be hit and costs no selection-mode drawing.
+    bool MissesPickRect(const Halcyne::Point3d& lo, const Halcyne::Point3d& hi, const Halcyne::Matrix4x4& full3d) const;
+    // The trackball circle, at the end of the 2-D pass; nothing when the radius is 0.
+    void TrackBall();
     // Calls one list per byte of the text from base; base 0 calls nothing.
     static void CallFontLists(unsigned base, const char* text);
 
@@ -183,6 +194,9 @@ protected:
     float m_fontScale = 1.0f;
     bool m_trueColor = false;
     bool m_picking = false;
+    // Selection mode draws on the CPU, so primitives off the pick rectangle are skipped.
+    bool m_pickCulling = true;
+    CRect m_pickRect; // window pixels, top-left origin, normalised
     int m_trackBallRadius = 0;
     int m_error = 0;
     std::vector<SphereMeshGL> m_sphereMeshes;
