@@ -73,6 +73,7 @@ int CRenderGL::Pick(const Halcyne::DisplayList3D& list, const CRect& rect, Halcy
         glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
         glRenderMode(GL_SELECT);
         m_picking = true;
+        m_pickRectActive = true;
         glInitNames();
         glPushName(0);
 
@@ -100,6 +101,7 @@ int CRenderGL::Pick(const Halcyne::DisplayList3D& list, const CRect& rect, Halcy
 
         hits = glRenderMode(GL_RENDER);
         m_picking = false;
+        m_pickRectActive = false;
         if (hits >= 0 || buffer.size() >= kMaxSelectBufferEntries)
             break;
         buffer.assign(buffer.size() * 2, 0);

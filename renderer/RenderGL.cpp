@@ -375,7 +375,7 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
     const bool perspective = GetProjection() == Perspective || GetProjection() == PixelPerspective;
     const Point3d& reference = perspective ? eyePoint : viewPoint;
 
-    const bool cull = m_picking && m_pickCulling;
+    const bool cull = m_picking && m_pickCulling && m_pickRectActive;
     auto sphereMisses = [&](const Halcyne::SpherePrimitive& p) {
         const Point3d& c = p.GetCenter();
         const double r = p.GetRadius();

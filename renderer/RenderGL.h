@@ -197,6 +197,7 @@ protected:
     // Selection mode draws on the CPU, so primitives off the pick rectangle are skipped.
     bool m_pickCulling = true;
     CRect m_pickRect; // window pixels, top-left origin, normalised
+    bool m_pickRectActive = false; // only Pick sets a pick rectangle
     int m_trackBallRadius = 0;
     int m_error = 0;
     std::vector<SphereMeshGL> m_sphereMeshes;
