@@ -446,7 +446,7 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
     }
 }
 
-void CRenderGL::Do2DPrimitives(const DisplayList3D* list, const Matrix4x4&, const Matrix4x4&)
+void CRenderGL::Do2DPrimitives(const DisplayList3D* list, const Matrix4x4& full2d, const Matrix4x4& inverse2d)
 {
     EnableLighting(false);
     glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_FOG_BIT);
@@ -455,6 +455,23 @@ void CRenderGL::Do2DPrimitives(const DisplayList3D* list, const Matrix4x4&, cons
     for (int i = 0; i < list->GetNumText3D(); ++i)
         if (list->GetText3D(i).GetIsAnnotation())
             Text2D(list->GetText3D(i));
+    for (int i = 0; i < list->GetNumLineSegments(); ++i)
+        LineSegment(list->GetLineSegment(i), full2d);
+    for (int i = 0; i < list->GetNumPolylines(); ++i)
+        Polyline(list->GetPolyline(i), full2d);
+    for (int i = 0; i < list->GetNumRectangles(); ++i)
+        Rectangle(list->GetRectangle(i), full2d);
+    for (int i = 0; i < list->GetNumEllipses(); ++i)
+        Ellipse(list->GetEllipse(i), full2d);
+    for (int i = 0; i < list->GetNumTriangleShapes(); ++i)
+        TriangleShape(list->GetTriangleShape(i), full2d);
+    for (int i = 0; i < list->GetNumTextStrings(); ++i)
+        TextString(list->GetTextString(i), full2d, inverse2d);
+    Point2d lowerLeft, upperRight;
+    for (int i = 0; i < list->GetNumTextBoxes(); ++i)
+        TextBox(list->GetTextBox(i), lowerLeft, upperRight, full2d, inverse2d);
+    for (int i = 0; i < list->GetNumTextCallouts(); ++i)
+        TextCallout(list->GetTextCallout(i), full2d, inverse2d);
     TrackBall();
     EnableLighting(true);
     glPopAttrib();
