@@ -119,6 +119,16 @@ int CRenderGL::Pick(const Halcyne::DisplayList3D& list, const CRect& rect, Halcy
     return static_cast<int>(result.size());
 }
 
+bool CRenderGL::GetScreenMatrices(Matrix4x4& full3d, Matrix4x4& full2d)
+{
+    MakeCurrent(true);
+    if (m_error != 0)
+        return false;
+    full3d = m_projection.Apply(m_fog, m_clipPlanes, ProjectionGL::Mono, true);
+    full2d = m_projection.Apply2d(true);
+    return true;
+}
+
 void CRenderGL::TrackBall()
 {
     // A visual aid only: it names nothing and is left out of picking.

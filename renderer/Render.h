@@ -130,9 +130,12 @@ public:
     virtual bool IsDoubleBuffered() const { return false; }
 
 protected:
+    // The matrices from model and annotation-plane coordinates to window pixels, for mapping
+    // many pick dots at once; false (the default) maps each dot through ModelToScreen.
+    virtual bool GetScreenMatrices(Halcyne::Matrix4x4& full3d, Halcyne::Matrix4x4& full2d);
     // Window pixel of a pick dot; false when the projection fails or is not finite or beyond the
-    // int range, so that nothing non-finite becomes an int.
-    bool DotPixel(Halcyne::Point3d p, bool twoD, CPoint& pixel);
+    // int range, so that nothing non-finite becomes an int. With matrices, they map the dot.
+    bool DotPixel(Halcyne::Point3d p, bool twoD, const Halcyne::Matrix4x4* full, CPoint& pixel);
 
 private:
     template <typename Inside>

@@ -3,6 +3,7 @@
 #include "renderer/Render.h"
 
 #include "core/DisplayList3D.h"
+#include "core/Matrix4x4.h"
 #include "renderer/LassoMask.h"
 
 #include <cmath>
@@ -12,10 +13,15 @@ using Halcyne::DisplayList3D;
 using Halcyne::OIDArray;
 using Halcyne::Point3d;
 
-bool CRender3D::DotPixel(Point3d p, bool twoD, CPoint& pixel)
+bool CRender3D::GetScreenMatrices(Halcyne::Matrix4x4&, Halcyne::Matrix4x4&) { return false; }
+
+bool CRender3D::DotPixel(Point3d p, bool twoD, const Halcyne::Matrix4x4* full, CPoint& pixel)
 {
-    if (!(twoD ? ModelToScreen2d(p) : ModelToScreen(p)))
+    if (full) {
+        p = twoD ? Point3d(p.GetX(), p.GetY(), 0) * *full : p * *full;
+    } else if (!(twoD ? ModelToScreen2d(p) : ModelToScreen(p))) {
         return false;
+    }
     const double x = p.GetX(), y = p.GetY();
     constexpr double kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
     if (!std::isfinite(x) || !std::isfinite(y) || x <= kLow || x >= kHigh || y <= kLow || y >= kHigh)
@@ -29,6 +35,11 @@ void CRender3D::PickDots(const DisplayList3D& list, const Inside& inside, OIDArr
 {
     DisplayList3D::DotArray dots;
     CPoint pixel;
+    Halcyne::Matrix4x4 full3d, full2d;
+    const bool haveMatrices = GetScreenMatrices(full3d, full2d);
+    const auto matrix = [&](bool twoD) -> const Halcyne::Matrix4x4* {
+        return haveMatrices ? (twoD ? &full2d : &full3d) : nullptr;
+    };
     for (const bool twoD : {false, true}) {
         if (twoD)
             list.GetPickDots2D(dots);
@@ -37,7 +48,7 @@ void CRender3D::PickDots(const DisplayList3D& list, const Inside& inside, OIDArr
         bool havePrevious = false;
         unsigned previous = 0;
         for (const auto& dot : dots) {
-            if (!DotPixel(dot.GetCoord(), twoD, pixel) || !inside(pixel))
+            if (!DotPixel(dot.GetCoord(), twoD, matrix(twoD), pixel) || !inside(pixel))
                 continue;
             if (havePrevious && dot.GetID() == previous)
                 continue;
@@ -49,7 +60,7 @@ void CRender3D::PickDots(const DisplayList3D& list, const Inside& inside, OIDArr
     // The upper-right corner of every text box, then of every callout.
     const float scale = GetFontScale();
     auto testBox = [&](const Halcyne::TextBoxPrimitive& box) {
-        if (DotPixel(Point3d(box.GetOrigin().GetX(), box.GetOrigin().GetY(), 0), true, pixel)) {
+        if (DotPixel(Point3d(box.GetOrigin().GetX(), box.GetOrigin().GetY(), 0), true, matrix(true), pixel)) {
             const double x = pixel.x + static_cast<double>(box.GetBoxWidth()) * scale;
             if (std::isfinite(x) && std::abs(x) < std::numeric_limits<int>::max() &&
                 inside(CPoint(static_cast<int>(x), pixel.y)))

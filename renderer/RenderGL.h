@@ -225,6 +225,8 @@ protected:
     // Fills (stippled when asked) and then outlines the polygon in a shape's colours.
     void FillAndOutline(const Halcyne::UnlitShapePrimitive& p, const std::vector<Halcyne::Point2d>& corners);
 
+    // Mono eye, as ModelToScreen and ModelToScreen2d map; false while in error.
+    bool GetScreenMatrices(Halcyne::Matrix4x4& full3d, Halcyne::Matrix4x4& full2d) override;
     void FlushBatch() { m_batch.Flush(); }
     // While picking: true when the model-space box [lo, hi] projects wholly outside the pick
     // rectangle, so the primitive cannot be hit and costs no selection-mode drawing.
