@@ -9,6 +9,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdio>
 
 IMPLEMENT_DYNAMIC(CRenderWGL, CRenderGL)
 
@@ -256,4 +257,27 @@ unsigned CRenderWGL::GetPolygonDisplayList(const Halcyne::Font& font)
         return 0;
     m_fonts.CreateFont(font, GetFontScale());
     return m_fonts.GetPolygonDisplayList(font);
+}
+
+std::string CRenderWGL::ErrorText(int code)
+{
+    static constexpr const char* kNames[] = {
+        "EGL_SUCCESS",         "EGL_NOT_INITIALIZED",  "EGL_BAD_ACCESS",         "EGL_BAD_ALLOC",
+        "EGL_BAD_ATTRIBUTE",   "EGL_BAD_CONFIG",       "EGL_BAD_CONTEXT",        "EGL_BAD_CURRENT_SURFACE",
+        "EGL_BAD_DISPLAY",     "EGL_BAD_MATCH",        "EGL_BAD_NATIVE_PIXMAP",  "EGL_BAD_NATIVE_WINDOW",
+        "EGL_BAD_PARAMETER",   "EGL_BAD_SURFACE",      "EGL_CONTEXT_LOST"};
+    constexpr int kFirst = 0x3000;
+    constexpr int kCount = static_cast<int>(sizeof(kNames) / sizeof(kNames[0]));
+    if (code >= kFirst && code < kFirst + kCount)
+        return kNames[code - kFirst];
+    char text[48];
+    std::snprintf(text, sizeof(text), "WGL Error Code %lu", static_cast<unsigned long>(static_cast<uint32_t>(code)));
+    return text;
+}
+
+void CRenderWGL::ReportError()
+{
+    if (m_error == 0 || !m_errorHandler)
+        return;
+    m_errorHandler(ErrorText(m_error));
 }
