@@ -2,6 +2,8 @@
 // that a renderer hands its owner.
 #include "renderer/PixelFormat.h"
 #include "renderer/RenderWGL.h"
+#include "renderer/OffscreenPicture.h"
+#include "core/DisplayList3D.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,30 @@ TEST(RendererErrors, TextGoesToTheOwnersHandlerOnly)
     renderer.SetError(0x3008); // the same code again is not new
     renderer.SetError(0);
     EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EightBitPicture, RedFrameHoldsIndexSevenAndThePalette)
+{
+    OffscreenPicture picture(30, 20, 8);
+    ASSERT_FALSE(picture.IsEmpty());
+    EXPECT_EQ(picture.GetStride(), 32);
+    ASSERT_EQ(picture.GetColorTable().size(), 256u);
+    EXPECT_EQ(picture.GetColorTable()[3], Color(128, 0, 0));
+    CRenderWGL renderer;
+    ASSERT_TRUE(renderer.Create(&picture, 0));
+    renderer.SetBkColor(Color(255, 0, 0));
+    Halcyne::DisplayList3D list;
+    renderer.Render(&list);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(picture.GetBits()[static_cast<std::size_t>(y * 32 + x)], 7) << x << "," << y;
+    EXPECT_EQ(picture.GetPixel(4, 4), Color(255, 0, 0));
+    EXPECT_TRUE(OffscreenPicture(30, 20, 16).IsEmpty());
+    EXPECT_TRUE(OffscreenPicture(30, 20, 24).GetColorTable().empty());
 }
 
 } // namespace
