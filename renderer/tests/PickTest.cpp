@@ -332,6 +332,12 @@ TEST(LassoMaskFill, PixelCentresByWinding)
     EXPECT_TRUE(twice.IsInside(6, 6));
     const LassoMask empty(0, 10, {{0, 0}, {5, 0}, {5, 5}});
     EXPECT_FALSE(empty.IsInside(1, 1));
+    // Extreme coordinates neither overflow nor allocate beyond the window.
+    const LassoMask huge(20, 20, {{-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000},
+                                  {-2000000000, 2000000000}});
+    EXPECT_TRUE(huge.IsInside(0, 0));
+    EXPECT_TRUE(huge.IsInside(19, 19));
+    EXPECT_FALSE(huge.IsInside(20, 19));
 }
 
 } // namespace
