@@ -5,9 +5,11 @@
 #pragma once
 
 #include "platform/Object.h"
+#include "core/OIDArray.h"
 #include "platform/WinGeometry.h"
 
 #include <cstdint>
+#include <vector>
 
 class OffscreenPicture;
 
@@ -112,10 +114,30 @@ public:
     virtual void SetTrackBallRadius(int radius) = 0;
     virtual void Render(const Halcyne::DisplayList3D* list) = 0;
 
+    // Pick-dot picking: appends the identifiers of the dots whose pixel lies inside the lasso
+    // (window pixels, nonzero rule) within rect, the client rectangle; repeats of the identifier
+    // appended just before are skipped. Returns the size of result.
+    virtual int Pick(const Halcyne::DisplayList3D& list, const CRect& rect, const std::vector<CPoint>& lasso,
+                     Halcyne::OIDArray& result);
+    // The same with a point-in-rectangle test, on an emptied result.
+    virtual int Pick(const Halcyne::DisplayList3D& list, const CRect& rect, Halcyne::OIDArray& result);
+
     virtual bool IsHardwareStereoAvailable() const { return false; }
     virtual void SetStereoSeparationAdjFactor(float) {}
     virtual float GetStereoSeparationAdjFactor() const { return 1.0f; }
     virtual void SetStereoSkewAdjFactor(float) {}
     virtual float GetStereoSkewAdjFactor() const { return 1.0f; }
     virtual bool IsDoubleBuffered() const { return false; }
+
+protected:
+    // The matrices from model and annotation-plane coordinates to window pixels, for mapping
+    // many pick dots at once; false (the default) maps each dot through ModelToScreen.
+    virtual bool GetScreenMatrices(Halcyne::Matrix4x4& full3d, Halcyne::Matrix4x4& full2d);
+    // Window pixel of a pick dot; false when the projection fails or is not finite or beyond the
+    // int range, so that nothing non-finite becomes an int. With matrices, they map the dot.
+    bool DotPixel(Halcyne::Point3d p, bool twoD, const Halcyne::Matrix4x4* full, CPoint& pixel);
+
+private:
+    template <typename Inside>
+    void PickDots(const Halcyne::DisplayList3D& list, const Inside& inside, Halcyne::OIDArray& result);
 };

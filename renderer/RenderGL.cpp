@@ -375,13 +375,33 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
     const bool perspective = GetProjection() == Perspective || GetProjection() == PixelPerspective;
     const Point3d& reference = perspective ? eyePoint : viewPoint;
 
+    const bool cull = m_picking && m_pickCulling && m_pickRectActive;
+    auto sphereMisses = [&](const Halcyne::SpherePrimitive& p) {
+        const Point3d& c = p.GetCenter();
+        const double r = p.GetRadius();
+        return cull && MissesPickRect(Point3d(c.GetX() - r, c.GetY() - r, c.GetZ() - r),
+                                      Point3d(c.GetX() + r, c.GetY() + r, c.GetZ() + r), full3d);
+    };
+    auto cylinderMisses = [&](const Halcyne::CylinderPrimitive& p) {
+        const Point3d& a = p.GetEnd1();
+        const Point3d& b = p.GetEnd2();
+        const double r = p.GetRadius();
+        return cull && MissesPickRect(Point3d(std::min(a.GetX(), b.GetX()) - r, std::min(a.GetY(), b.GetY()) - r,
+                                              std::min(a.GetZ(), b.GetZ()) - r),
+                                      Point3d(std::max(a.GetX(), b.GetX()) + r, std::max(a.GetY(), b.GetY()) + r,
+                                              std::max(a.GetZ(), b.GetZ()) + r),
+                                      full3d);
+    };
+
     for (int i = 0; i < l.GetNumOpaqueSpheres(); ++i)
-        Sphere(l.GetOpaqueSphere(i), fast);
+        if (!sphereMisses(l.GetOpaqueSphere(i)))
+            Sphere(l.GetOpaqueSphere(i), fast);
     FlushBatch();
     for (int i = 0; i < l.GetNumOpaqueEllipsoids(); ++i)
         Ellipsoid(l.GetOpaqueEllipsoid(i), fast);
     for (int i = 0; i < l.GetNumOpaqueCylinders(); ++i)
-        Cylinder(l.GetOpaqueCylinder(i), fast, reference);
+        if (!cylinderMisses(l.GetOpaqueCylinder(i)))
+            Cylinder(l.GetOpaqueCylinder(i), fast, reference);
     FlushBatch();
     for (int i = 0; i < l.GetNumOpaqueTetrahedrons(); ++i)
         Tetrahedron(l.GetOpaqueTetrahedron(i));
@@ -404,14 +424,16 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
     // Volumes are drawn here, unlit, by the volume renderer.
 
     for (int i = 0; i < l.GetNumTransparentSpheres(); ++i)
-        Sphere(l.GetTransparentSphere(i), fast);
+        if (!sphereMisses(l.GetTransparentSphere(i)))
+            Sphere(l.GetTransparentSphere(i), fast);
     FlushBatch();
     for (int i = 0; i < l.GetNumTransparentTetrahedrons(); ++i)
         Tetrahedron(l.GetTransparentTetrahedron(i));
     for (int i = 0; i < l.GetNumTransparentEllipsoids(); ++i)
         Ellipsoid(l.GetTransparentEllipsoid(i), fast);
     for (int i = 0; i < l.GetNumTransparentCylinders(); ++i)
-        Cylinder(l.GetTransparentCylinder(i), fast, reference);
+        if (!cylinderMisses(l.GetTransparentCylinder(i)))
+            Cylinder(l.GetTransparentCylinder(i), fast, reference);
     FlushBatch();
     for (int i = 0; i < l.GetNumTransparentTriangleMeshes(); ++i)
         if (l.GetTransparentTriangleMesh(i).GetNumVertices() > 0)
@@ -424,7 +446,7 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
     }
 }
 
-void CRenderGL::Do2DPrimitives(const DisplayList3D* list, const Matrix4x4&, const Matrix4x4&)
+void CRenderGL::Do2DPrimitives(const DisplayList3D* list, const Matrix4x4& full2d, const Matrix4x4& inverse2d)
 {
     EnableLighting(false);
     glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_FOG_BIT);
@@ -433,6 +455,24 @@ void CRenderGL::Do2DPrimitives(const DisplayList3D* list, const Matrix4x4&, cons
     for (int i = 0; i < list->GetNumText3D(); ++i)
         if (list->GetText3D(i).GetIsAnnotation())
             Text2D(list->GetText3D(i));
+    for (int i = 0; i < list->GetNumLineSegments(); ++i)
+        LineSegment(list->GetLineSegment(i), full2d);
+    for (int i = 0; i < list->GetNumPolylines(); ++i)
+        Polyline(list->GetPolyline(i), full2d);
+    for (int i = 0; i < list->GetNumRectangles(); ++i)
+        Rectangle(list->GetRectangle(i), full2d);
+    for (int i = 0; i < list->GetNumEllipses(); ++i)
+        Ellipse(list->GetEllipse(i), full2d);
+    for (int i = 0; i < list->GetNumTriangleShapes(); ++i)
+        TriangleShape(list->GetTriangleShape(i), full2d);
+    for (int i = 0; i < list->GetNumTextStrings(); ++i)
+        TextString(list->GetTextString(i), full2d, inverse2d);
+    Point2d lowerLeft, upperRight;
+    for (int i = 0; i < list->GetNumTextBoxes(); ++i)
+        TextBox(list->GetTextBox(i), lowerLeft, upperRight, full2d, inverse2d);
+    for (int i = 0; i < list->GetNumTextCallouts(); ++i)
+        TextCallout(list->GetTextCallout(i), full2d, inverse2d);
+    TrackBall();
     EnableLighting(true);
     glPopAttrib();
 }

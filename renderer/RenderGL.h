@@ -5,7 +5,9 @@
 // context itself (Create, MakeCurrent, fonts) comes from a subclass.
 #pragma once
 
+#include "core/Color.h"
 #include "core/Matrix4x4.h"
+#include "core/Point2d.h"
 #include "core/Point3d.h"
 #include "renderer/MeshGL.h"
 #include "renderer/ProjectionGL.h"
@@ -26,6 +28,15 @@ class LineArrayPrimitive;
 class LinePrimitive;
 class ArcPrimitive;
 class Rect2DPrimitive;
+class EllipsePrimitive;
+class LineSegmentPrimitive;
+class PolylinePrimitive;
+class RectanglePrimitive;
+class TextBoxPrimitive;
+class TextCalloutPrimitive;
+class TextStringPrimitive;
+class TriangleShapePrimitive;
+class UnlitShapePrimitive;
 class SpherePrimitive;
 class TetrahedronPrimitive;
 class Text3DPrimitive;
@@ -98,7 +109,13 @@ public:
     bool ModelToScreen2d(Halcyne::Point3d& p) override;
     bool ScreenToModel2d(Halcyne::Point3d& p) override;
     void SetTrackBallRadius(int radius) override { m_trackBallRadius = radius; }
+    int GetTrackBallRadius() const { return m_trackBallRadius; }
     void Render(const Halcyne::DisplayList3D* list) override;
+    using CRender3D::Pick;
+    // Selection-mode picking inside rect (window pixels, top-left origin), eye 0 only: every
+    // non-zero name of every hit, in hit order with repeats. A selection buffer that overflows
+    // grows and the pick runs again. Empty while in error.
+    int Pick(const Halcyne::DisplayList3D& list, const CRect& rect, Halcyne::OIDArray& result) override;
     void SetStereoSeparationAdjFactor(float f) override { m_projection.SetHardwareStereoSeparationAdjFactor(f); }
     float GetStereoSeparationAdjFactor() const override;
     void SetStereoSkewAdjFactor(float f) override { m_projection.SetHardwareStereoSkewAdjFactor(f); }
@@ -169,7 +186,53 @@ protected:
     virtual void Arc(const Halcyne::ArcPrimitive& p);
     virtual void Rect2D(const Halcyne::Rect2DPrimitive& p);
 
+    // The 2-D annotation kinds, in view-centred pixels (y up) of the 2-D pass; M2 maps the
+    // annotation plane to window pixels. Sizes are pixels and keep under zoom.
+    virtual void LineSegment(const Halcyne::LineSegmentPrimitive& p, const Halcyne::Matrix4x4& full2d);
+    // Points already in view-centred pixels (callout leaders).
+    virtual void LineSegment(const Halcyne::LineSegmentPrimitive& p);
+    virtual void Polyline(const Halcyne::PolylinePrimitive& p, const Halcyne::Matrix4x4& full2d);
+    virtual void Rectangle(const Halcyne::RectanglePrimitive& p, const Halcyne::Matrix4x4& full2d);
+    virtual void Ellipse(const Halcyne::EllipsePrimitive& p, const Halcyne::Matrix4x4& full2d);
+    virtual void TriangleShape(const Halcyne::TriangleShapePrimitive& p, const Halcyne::Matrix4x4& full2d);
+    virtual void TextString(const Halcyne::TextStringPrimitive& p, const Halcyne::Matrix4x4& full2d,
+                            const Halcyne::Matrix4x4& inverse2d);
+    // lowerLeft and upperRight receive the text's corners relative to the box's top-left corner.
+    virtual void TextBox(const Halcyne::TextBoxPrimitive& p, Halcyne::Point2d& lowerLeft, Halcyne::Point2d& upperRight,
+                         const Halcyne::Matrix4x4& full2d, const Halcyne::Matrix4x4& inverse2d);
+    virtual void TextCallout(const Halcyne::TextCalloutPrimitive& p, const Halcyne::Matrix4x4& full2d,
+                             const Halcyne::Matrix4x4& inverse2d);
+
+public:
+    // One word-wrapped text layout in a box of width boxWidth pixels, top-left at origin.
+    struct TextBoxLayout {
+        Halcyne::Point2d origin;
+        const char* text = nullptr;
+        unsigned listBase = 0;
+        const Halcyne::Font* font = nullptr;
+        Halcyne::Color color;
+        double boxWidth = 0;
+        bool draw = false;
+    };
+    // Lays out (and, when asked, draws) the words: a word that does not fit starts a new line,
+    // a line feed straight after a word starts a new line per feed; lowerLeft and upperRight
+    // receive the text's extent relative to the origin.
+    void Text2DBox(const TextBoxLayout& layout, Halcyne::Point2d& lowerLeft, Halcyne::Point2d& upperRight);
+
+protected:
+    // A point of the annotation plane in view-centred pixels.
+    Halcyne::Point2d Map2d(const Halcyne::Point2d& p, const Halcyne::Matrix4x4& full2d) const;
+    // Fills (stippled when asked) and then outlines the polygon in a shape's colours.
+    void FillAndOutline(const Halcyne::UnlitShapePrimitive& p, const std::vector<Halcyne::Point2d>& corners);
+
+    // Mono eye, as ModelToScreen and ModelToScreen2d map; false while in error.
+    bool GetScreenMatrices(Halcyne::Matrix4x4& full3d, Halcyne::Matrix4x4& full2d) override;
     void FlushBatch() { m_batch.Flush(); }
+    // While picking: true when the model-space box [lo, hi] projects wholly outside the pick
+    // rectangle, so the primitive cannot be hit and costs no selection-mode drawing.
+    bool MissesPickRect(const Halcyne::Point3d& lo, const Halcyne::Point3d& hi, const Halcyne::Matrix4x4& full3d) const;
+    // The trackball circle, at the end of the 2-D pass; nothing when the radius is 0.
+    void TrackBall();
     // Calls one list per byte of the text from base; base 0 calls nothing.
     static void CallFontLists(unsigned base, const char* text);
 
@@ -183,6 +246,10 @@ protected:
     float m_fontScale = 1.0f;
     bool m_trueColor = false;
     bool m_picking = false;
+    // Selection mode draws on the CPU, so primitives off the pick rectangle are skipped.
+    bool m_pickCulling = true;
+    CRect m_pickRect; // window pixels, top-left origin, normalised
+    bool m_pickRectActive = false; // only Pick sets a pick rectangle
     int m_trackBallRadius = 0;
     int m_error = 0;
     std::vector<SphereMeshGL> m_sphereMeshes;

@@ -2,6 +2,7 @@
 #include "renderer/RenderWGL.h"
 
 #include "renderer/OffscreenPicture.h"
+#include "renderer/PixelFormat.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -9,6 +10,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CRenderWGL, CRenderGL)
 
@@ -160,7 +163,7 @@ bool CRenderWGL::Create(OffscreenPicture* picture, int /*doubleBuffer*/)
     eglGetConfigAttrib(display, config, EGL_RED_SIZE, &red);
     eglGetConfigAttrib(display, config, EGL_GREEN_SIZE, &green);
     eglGetConfigAttrib(display, config, EGL_BLUE_SIZE, &blue);
-    m_trueColor = red + green + blue > 8;
+    m_trueColor = red + green + blue > 8 && picture->GetBitsPerPixel() > 8;
 
     m_context = std::move(context);
     m_picture = picture;
@@ -233,6 +236,21 @@ void CRenderWGL::ReadFrame()
         return;
     const int width = std::min(m_picture->GetWidth(), m_context->width);
     const int height = std::min(m_picture->GetHeight(), m_context->height);
+    if (m_picture->GetBitsPerPixel() == 8) {
+        // Drawn at 24 bits; each pixel takes the 3-3-2 index of its nearest levels.
+        std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int y = 0; y < height; ++y) {
+            glReadPixels(0, y, width, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+            uint8_t* row = m_picture->GetBits() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture->GetStride());
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &rgb[3 * static_cast<std::size_t>(x)];
+                row[x] = Palette332::IndexOf(Halcyne::Color(p[0], p[1], p[2]));
+            }
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return;
+    }
     const GLenum format = m_picture->GetBitsPerPixel() == 32 ? GL_BGRA : GL_BGR;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, m_picture->GetWidth());
@@ -256,4 +274,27 @@ unsigned CRenderWGL::GetPolygonDisplayList(const Halcyne::Font& font)
         return 0;
     m_fonts.CreateFont(font, GetFontScale());
     return m_fonts.GetPolygonDisplayList(font);
+}
+
+std::string CRenderWGL::ErrorText(int code)
+{
+    static constexpr const char* kNames[] = {
+        "EGL_SUCCESS",         "EGL_NOT_INITIALIZED",  "EGL_BAD_ACCESS",         "EGL_BAD_ALLOC",
+        "EGL_BAD_ATTRIBUTE",   "EGL_BAD_CONFIG",       "EGL_BAD_CONTEXT",        "EGL_BAD_CURRENT_SURFACE",
+        "EGL_BAD_DISPLAY",     "EGL_BAD_MATCH",        "EGL_BAD_NATIVE_PIXMAP",  "EGL_BAD_NATIVE_WINDOW",
+        "EGL_BAD_PARAMETER",   "EGL_BAD_SURFACE",      "EGL_CONTEXT_LOST"};
+    constexpr int kFirst = 0x3000;
+    constexpr int kCount = static_cast<int>(sizeof(kNames) / sizeof(kNames[0]));
+    if (code >= kFirst && code < kFirst + kCount)
+        return kNames[code - kFirst];
+    char text[48];
+    std::snprintf(text, sizeof(text), "WGL Error Code %lu", static_cast<unsigned long>(static_cast<uint32_t>(code)));
+    return text;
+}
+
+void CRenderWGL::ReportError()
+{
+    if (m_error == 0 || !m_errorHandler)
+        return;
+    m_errorHandler(ErrorText(m_error));
 }

@@ -7,7 +7,9 @@
 #include "renderer/FontManagerWGL.h"
 #include "renderer/RenderGL.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class CRenderWGL : public CRenderGL {
     DECLARE_DYNAMIC(CRenderWGL)
@@ -26,6 +28,14 @@ public:
     bool GetIsHardwareAccelerated() const override { return m_hardwareAccelerated; }
     // No target here offers stereo buffers.
     bool IsHardwareStereoAvailable() const override { return false; }
+
+    // Receives the text of each new error; the owner shows it (no window is opened here).
+    using ErrorHandler = std::function<void(const std::string& text)>;
+    void SetErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
+    // Nothing for code 0; otherwise the handler, if any, gets ErrorText of the code.
+    void ReportError() override;
+    // The EGL name of a code ("EGL_BAD_CONTEXT"), else "WGL Error Code <code>".
+    static std::string ErrorText(int code);
 
     void EndRender() override;
     bool SwapBuffers() override;
@@ -65,6 +75,7 @@ private:
     bool m_doubleBuffered = false;
     CFontManagerWGL m_fonts;
     bool m_hardwareAccelerated = false;
+    ErrorHandler m_errorHandler;
 
     static int m_disableAcceleration;
     static int m_enableHardwareStereo;

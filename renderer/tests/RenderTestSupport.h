@@ -20,6 +20,7 @@ class TestRenderer : public CRenderWGL {
 public:
     void SetPicking(bool on) { m_picking = on; }
     void SetColorTracking(bool on) { m_tracking = on; }
+    void SetPickCulling(bool on) { m_pickCulling = on; }
     bool GetIsHardwareAccelerated() const override { return m_tracking; }
 
 private:
