@@ -3,6 +3,8 @@
 // Everything is in view-centred pixels, so shapes keep their pixel size when the view zooms.
 #include "renderer/RenderGL.h"
 
+#include "renderer/GLColor.h"
+
 #include "core/AnnotationPrimitives.h"
 #include "core/TextPrimitives.h"
 
@@ -59,7 +61,6 @@ const StippleMask* Stipple(unsigned index)
     return index < kStipplePatterns ? &patterns[index] : nullptr;
 }
 
-void PlainColor(const Color& c) { glColor3ub(c.GetR(), c.GetG(), c.GetB()); }
 void Vertex(const Point2d& p) { glVertex3d(p.GetX(), p.GetY(), 0); }
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 } // namespace

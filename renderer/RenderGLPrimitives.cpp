@@ -3,6 +3,8 @@
 // see-through ones with their fourth byte as alpha; unlit kinds take the plain colour.
 #include "renderer/RenderGL.h"
 
+#include "renderer/GLColor.h"
+
 #include "core/DisplayList3D.h"
 
 #include <GL/gl.h>
@@ -31,7 +33,6 @@ constexpr std::array<GLubyte, 64> kSolidBlock = [] {
 
 void SendVertex(const Point3d& p) { glVertex3f(static_cast<float>(p.GetX()), static_cast<float>(p.GetY()), static_cast<float>(p.GetZ())); }
 void SendNormal(const Point3d& n) { glNormal3f(static_cast<float>(n.GetX()), static_cast<float>(n.GetY()), static_cast<float>(n.GetZ())); }
-void PlainColor(const Color& c) { glColor3ub(c.GetR(), c.GetG(), c.GetB()); }
 
 Point3d Lerp(const Point3d& a, const Point3d& b, double t)
 {

@@ -13,7 +13,7 @@ class Bond;
 class BondList {
 public:
     BondList() = default;
-    // A copied object starts without bonds: lists are not copied.
+    // A copied object starts without bonds: lists are copied only on purpose (Assign).
     BondList(const BondList&) = delete;
     BondList& operator=(const BondList&) = delete;
     ~BondList()
@@ -40,6 +40,18 @@ public:
         data()[m_size++] = bond;
     }
     void pop_back() { --m_size; }
+    // The other list's bonds, in its order.
+    void Assign(const BondList& other)
+    {
+        clear();
+        for (Bond* bond : other)
+            push_back(bond);
+    }
+    template <class Predicate>
+    void EraseIf(Predicate drop)
+    {
+        erase(std::remove_if(begin(), end(), drop), end());
+    }
     void clear() { m_size = 0; }
     Bond** erase(Bond** at) { return erase(at, at + 1); }
     Bond** erase(Bond** first, Bond** last)

@@ -27,7 +27,7 @@ Bondable::Bondable(const Bondable& other)
     : Geometric3d(other)
 {
     if (GetCopyRoot() != nullptr)
-        m_bonds = other.m_bonds;
+        m_bonds.Assign(other.m_bonds);
 }
 
 void Bondable::DeepenShallowCopy()
@@ -40,7 +40,7 @@ void Bondable::DeepenShallowCopy()
 void Bondable::FinishTreeCopy()
 {
     // Places whose bond was not copied still hold the original, whose ends are not this copy.
-    std::erase_if(m_bonds, [this](const Bond* bond) { return bond->m_atom1 != this && bond->m_atom2 != this; });
+    m_bonds.EraseIf([this](const Bond* bond) { return bond->m_atom1 != this && bond->m_atom2 != this; });
 }
 
 void Bondable::TakeCopiedBond(const Bond* original, Bond* copy)
