@@ -3,20 +3,12 @@
 
 #include "core/Matrix3x3.h"
 #include "core/Point3d.h"
-#include "datamodel/object/ObjectStore.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/PropertyList.h"
 #include "platform/Archive.h"
 
 namespace Halcyne {
 
 HALCYNE_IMPLEMENT_CLASS(SymmetryOp, Base)
-
-namespace {
-const char* const kSymmetryOpNameKey = "SymmetryOp Op Name";
-const char* const kSymmetryOpMatrixKey = "SymmetryOp Matrix";
-// 16 doubles: a shorter block cannot hold a matrix.
-constexpr int kSymmetryOpMatrixBytes = 128;
-} // namespace
 
 SymmetryOp::SymmetryOp(const SymmetryOp& other) : Base(other), m_matrix(other.m_matrix), m_name(other.m_name) {}
 
@@ -34,42 +26,22 @@ void SymmetryOp::Serialize(CArchive& ar)
     m_matrix = matrix;
 }
 
+// 16 doubles: a shorter block cannot hold a matrix and is left alone rather than read past its end.
+const PropertyList<SymmetryOp> SymmetryOp::kProperties{NameMatch::IgnoreCase, {
+    Field<&SymmetryOp::m_name>("SymmetryOp Op Name"),
+    Block("SymmetryOp Matrix", [](const SymmetryOp& op, CArchive& ar) { ar << op.m_matrix; },
+          [](SymmetryOp& op, CArchive& ar) {
+              Matrix4x4 matrix;
+              if (ar.BytesLeft() < 16 * sizeof(double))
+                  return;
+              ar >> matrix;
+              op.m_matrix = matrix;
+          }),
+}};
+
 void SymmetryOp::GetSetObjectProperties(PropertyArchive& archive)
 {
-    const PropertyArchive::MethodType method = archive.GetMethodType();
-    if (method == PropertyArchive::LoadProperty) {
-        const std::string& name = archive.GetPropertyName();
-        if (EqualsNoCase(name, kSymmetryOpNameKey)) {
-            archive.GetValue(m_name);
-        } else if (EqualsNoCase(name, kSymmetryOpMatrixKey)) {
-            const auto* block = archive.GetPropertyAs<PropertyStorageArchive>();
-            // A short block is left alone rather than read past its end.
-            if (block != nullptr && block->GetLength() >= kSymmetryOpMatrixBytes)
-                ReadBlock(archive, [this](CArchive& ar) {
-                    Matrix4x4 matrix;
-                    ar >> matrix;
-                    m_matrix = matrix;
-                });
-        } else {
-            Base::GetSetObjectProperties(archive);
-        }
-        return;
-    }
-    Base::GetSetObjectProperties(archive);
-    const std::string cls = GetClassHierarchyName();
-    switch (method) {
-    case PropertyArchive::StoreProperties:
-        StoreProperty(archive, cls, kSymmetryOpNameKey, PropertyStorageString(m_name));
-        StoreProperty(archive, cls, kSymmetryOpMatrixKey,
-                      PropertyStorageArchive(MakeBlock([this](CArchive& ar) { ar << m_matrix; })));
-        break;
-    case PropertyArchive::CountProperties:
-        archive.IncrementNumberOfProperties();
-        archive.IncrementNumberOfProperties();
-        break;
-    default:
-        break;
-    }
+    kProperties.Visit(*this, archive, [&] { Base::GetSetObjectProperties(archive); });
 }
 
 SymmetryOp& SymmetryOp::operator=(const SymmetryOp& other)

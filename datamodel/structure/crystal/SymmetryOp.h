@@ -13,6 +13,8 @@ namespace Halcyne {
 
 class Matrix3x3;
 class Point3d;
+template <class C>
+class PropertyList;
 
 class SymmetryOp : public Base {
     HALCYNE_DECLARE_CLASS(SymmetryOp)
@@ -40,6 +42,8 @@ class SymmetryOp : public Base {
     virtual std::string GetDescription(bool withName) const;
 
 private:
+    static const PropertyList<SymmetryOp> kProperties;
+
     Matrix4x4 m_matrix;  // zero in a new operator
     std::string m_name;
 };
