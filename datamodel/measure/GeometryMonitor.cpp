@@ -7,6 +7,7 @@
 #include "datamodel/object/SetCollection.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/surface/Annotation.h"
 
 namespace Halcyne {
 
@@ -14,13 +15,10 @@ HALCYNE_IMPLEMENT_CLASS(GeometryMonitor, Monitor)
 
 Color GeometryMonitor::m_defaultColor = Color::Green();
 
-// Labels live beside the monitors, not below them: their class is found by its registered name.
 static bool IsLabel(const Object* object)
 {
-    static const Base* const labelPrototype = Object::FindClassInstance("XXAnnotation");
-    return labelPrototype != nullptr && object->IsA(labelPrototype->GetClassType());
+    return object->IsA(Annotation::classType);
 }
-
 
 GeometryMonitor::GeometryMonitor()
 {
@@ -167,7 +165,12 @@ void GeometryMonitor::MakeLabel(const char* property, bool& labelMade)
 {
     if (labelMade)
         return;
-    (void)property;
+    AnnotationProperty* label = AnnotationProperty::Create(this, property, GetColor(), GetAnnotationXYZ(), true);
+    if (label != nullptr) {
+        if (IsSelected())
+            label->Select(true);
+        label->SetPropertyFromString("Movable", "false");
+    }
     labelMade = true;
 }
 

@@ -9,6 +9,7 @@
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/tests/StructureTestObjects.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
+#include "datamodel/surface/Annotation.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,49 @@ TEST(DistanceMonitorTest, DrawsOneLineFromItemOneToItemZeroAndPlacesItself)
     DisplayList3D hidden;
     monitor->Display(hidden);
     EXPECT_EQ(hidden.GetNumLines(), 0);
+}
+
+TEST(DistanceMonitorTest, FirstDrawMakesOneFixedLabelThatReadsTheDistance)
+{
+    auto holder = MakeHolder();
+    Atom3d* a = AddAtom(holder.get(), "C", Point3d(0, 0, 0));
+    Atom3d* b = AddAtom(holder.get(), "C", Point3d(2, 0, 0));
+    auto* monitor = new DistanceMonitor(holder.get(), a, b);
+    DisplayList3D list;
+    monitor->Display(list);
+    ASSERT_EQ(monitor->GetNumChildren(), 1);
+    auto* label = static_cast<AnnotationProperty*>(monitor->GetChild(0));
+    ASSERT_TRUE(label->IsA(AnnotationProperty::classType));
+    EXPECT_EQ(label->GetPropertyAsString("Movable"), "False");
+    EXPECT_NEAR(Distance(label->GetXYZ(), monitor->GetAnnotationXYZ()), 0.0, 1e-6);
+    monitor->Display(list);
+    EXPECT_EQ(monitor->GetNumChildren(), 1) << "no second label";
+    DisplayList3D texts;
+    monitor->DisplayAll(texts, false);
+    ASSERT_EQ(texts.GetNumText3D(), 1);
+    EXPECT_EQ(texts.GetText3D(0).GetText(), std::string("2.00"));
+    EXPECT_NEAR(Distance(label->GetXYZ(), monitor->GetXYZ()), 0.0, 1e-6) << "follows the monitor once drawn";
+    // A deleted label is not made again.
+    structuretest::DestroyNode(label);
+    monitor->Display(list);
+    EXPECT_EQ(monitor->GetNumChildren(), 0);
+}
+
+TEST(DistanceMonitorTest, LabelsAreNoPoints)
+{
+    auto holder = MakeHolder();
+    auto atoms = AddChain(holder.get(), 2);
+    Annotation* label = Annotation::Create(atoms[0], "a");
+    OrdCollection selection;
+    selection.Add(atoms[0]);
+    selection.Add(label);
+    selection.Add(atoms[1]);
+    EXPECT_TRUE(DistanceMonitor::CanCreate(selection));
+    OrdCollection onlyLabel;
+    onlyLabel.Add(label);
+    OrdCollection points;
+    EXPECT_TRUE(GeometryMonitor::ExtractObjects(onlyLabel, points, 3));
+    EXPECT_EQ(points.GetSize(), 0);
 }
 
 } // namespace
