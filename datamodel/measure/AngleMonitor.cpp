@@ -2,6 +2,7 @@
 // angle.
 #include "datamodel/measure/AngleMonitor.h"
 
+#include "datamodel/measure/StoredValues.h"
 #include "core/DisplayList3D.h"
 #include "core/LinePrimitives.h"
 #include "core/StringUtils.h"
@@ -15,6 +16,7 @@
 #include "platform/NumberText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cmath>
 #include <utility>
@@ -65,7 +67,16 @@ bool SameFragment(const Object* a, const Object* b)
 } // namespace
 
 const PropertyList<AngleMonitor> AngleMonitor::kProperties{NameMatch::IgnoreCase, {
-    Field<&AngleMonitor::m_orientation>("AngleMonitor Orientation"),
+    Custom("AngleMonitor Orientation",
+           [](AngleMonitor& m, PropertyArchive& archive, const std::string& cls, const std::string& name) {
+               stored::WriteInt(archive, cls, name, m.m_orientation);
+           },
+           [](AngleMonitor& m, PropertyArchive& archive) {
+               // Any stored value is kept; unknown ones read as the first angle.
+               int64_t value = 0;
+               if (stored::ReadInteger(archive, value) && value >= INT32_MIN && value <= INT32_MAX)
+                   m.m_orientation = static_cast<Orientation>(static_cast<int32_t>(value));
+           }),
 }};
 
 AngleMonitor::AngleMonitor(Object* parent, Geometric* item0, Geometric* item1, Geometric* item2)
