@@ -1,8 +1,9 @@
-// Distances, angles and centroids of 1000 random geometries against numpy (the fixture and the
+// Distances, angles, signed dihedrals and centroids of 1000 random geometries against numpy (the fixture and the
 // script that made it: testdata/monitor_reference.txt, make_monitor_reference.py), and the
 // values measured after setting a distance or an angle.
 #include "datamodel/measure/AngleMonitor.h"
 #include "datamodel/measure/CentroidMonitor.h"
+#include "datamodel/measure/DihedralMonitor.h"
 #include "datamodel/measure/DistanceMonitor.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/molecule/Atom3d.h"
@@ -23,7 +24,7 @@ constexpr double kDegrees = 0.01;
 struct Row {
     double xyz[12];
     std::string elements[4];
-    double distance, angle, mean[3], mass[3], wantDistance, wantAngle;
+    double distance, angle, mean[3], mass[3], wantDistance, wantAngle, dihedral;
 };
 
 std::vector<Row> ReadRows()
@@ -41,7 +42,7 @@ std::vector<Row> ReadRows()
         for (std::string& e : r.elements)
             s >> e;
         s >> r.distance >> r.angle >> r.mean[0] >> r.mean[1] >> r.mean[2] >> r.mass[0] >> r.mass[1] >> r.mass[2] >>
-            r.wantDistance >> r.wantAngle;
+            r.wantDistance >> r.wantAngle >> r.dihedral;
         if (s)
             rows.push_back(r);
     }
@@ -66,6 +67,8 @@ TEST(MonitorReferenceTest, ValuesAgreeWithNumpy)
         auto* distance = new DistanceMonitor(holder.get(), atoms[0], atoms[1]);
         auto* angle = new AngleMonitor(holder.get(), atoms[0], atoms[1], atoms[2]);
         auto* centroid = new CentroidMonitor(holder.get(), all);
+        auto* dihedral = new DihedralMonitor(holder.get(), atoms[0], atoms[1], atoms[2], atoms[3]);
+        EXPECT_NEAR(dihedral->GetAngle(), r.dihedral, kDegrees) << line;
         EXPECT_NEAR(distance->GetDistance(), r.distance, kLength) << line;
         EXPECT_NEAR(angle->GetAngle(), r.angle, kDegrees) << line;
         const Point3d mean = centroid->GetCenter();
