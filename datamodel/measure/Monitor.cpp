@@ -209,13 +209,13 @@ void Monitor::EventUpdate(Event& event)
     if (event.CheckType(TreeNode::classType, TreeNode::NodeDeleted)) {
         // The node is being destroyed: only its TreeNode part is left to talk to.
         TreeNode* gone = event.GetTreeNode(true);
-        const bool deleteMonitor = monitor->ShouldDeleteMonitor();
         // Every entry of the object goes: one added twice must not keep a dangling entry.
         if (gone != nullptr && monitor->IsMonitoring(gone)) {
             monitor->RemoveAllEntriesOf(gone);
             gone->UnregisterAllEvents(monitor);
         }
-        if (deleteMonitor) {
+        // Asked after the removal: some kinds go only when too few items remain.
+        if (monitor->ShouldDeleteMonitor()) {
             monitor->DeleteSelf();
             return;
         }

@@ -3,7 +3,9 @@
 // the documents are written there (reader byte 4, then the document).
 #include "datamodel/measure/AngleMonitor.h"
 #include "datamodel/measure/CentroidMonitor.h"
+#include "datamodel/measure/DihedralMonitor.h"
 #include "datamodel/measure/DistanceMonitor.h"
+#include "datamodel/measure/TupleMonitor.h"
 #include "core/DisplayList3D.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/OrdCollection.h"
@@ -52,7 +54,16 @@ TEST(MonitorSeedsTest, DocumentsWithEveryClassLoad)
             all.Add(a);
         auto* centroid = new CentroidMonitor(molecule, all);
         centroid->SetCenterOfMass(true);
+        auto* dihedral = new DihedralMonitor(molecule, atoms[0], atoms[1], atoms[2], atoms[3]);
+        auto* other = new Molecule(doc.GetTreeRoot());
+        Atom3d* partner = StructureTest::AddAtom(other, "C", Point3d(0, 5, 0));
+        OrdCollection pair;
+        pair.Add(atoms[0]);
+        pair.Add(partner);
+        auto* tether = new TupleMonitor(doc.GetTreeRoot(), pair);
+        tether->SetDisplayLines(true);
         DisplayList3D list;
+        dihedral->Display(list);
         distance->Display(list);
         angle->Display(list);
         Annotation::Create(atoms[1], "label");
@@ -61,7 +72,7 @@ TEST(MonitorSeedsTest, DocumentsWithEveryClassLoad)
         WriteSeed("document_monitors", bytes);
         auto loaded = structuretest::LoadDocument(bytes);
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->GetTreeRoot()->GetNumDescendents(Monitor::classType), 3);
+        EXPECT_EQ(loaded->GetTreeRoot()->GetNumDescendents(Monitor::classType), 5);
     }
     // A self-watching monitor and two centroids watching each other.
     {
