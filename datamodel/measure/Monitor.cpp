@@ -197,9 +197,13 @@ void Monitor::Update(Event&) {}
 
 void Monitor::DeleteSelf()
 {
+    // A damaged document can name a parent that does not hold the monitor (the reader then
+    // owns it): only a monitor its parent holds is deleted here.
     if (GetParent() == nullptr)
         return;
     SetParent(nullptr);
+    if (GetParent() != nullptr) // the parent did not hold it
+        return;
     std::unique_ptr<Monitor> owned(this);
 }
 

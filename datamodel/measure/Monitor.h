@@ -91,7 +91,7 @@ private:
     void ResizeLoaded(int count);
     void TakeLoaded(int index, Base* reference);
     void ResolveLoaded();
-    // Deletes this monitor when a parent owns it; a free monitor belongs to whoever made it.
+    // Deletes this monitor when its parent holds it; any other belongs to whoever made it.
     void DeleteSelf();
 
     mutable std::vector<Entry> m_entries;

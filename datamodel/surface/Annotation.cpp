@@ -31,6 +31,8 @@ void DeleteLabel(Annotation* label)
     if (label->GetParent() == nullptr)
         return;
     label->SetParent(nullptr);
+    if (label->GetParent() != nullptr) // the parent did not hold it
+        return;
     std::unique_ptr<Annotation> owned(label);
 }
 
