@@ -20,12 +20,12 @@ HALCYNE_IMPLEMENT_CLASS(DihedralMonitor, GeometryMonitor)
 
 namespace {
 
-constexpr double kLabelGap = 0.05;
+constexpr double kArcLabelGap = 0.05;
 constexpr double kDegreesPerPiece = 4.0;
 // Below this distance from the central axis an outer atom has no direction of its own.
 constexpr double kOnAxis = 1e-6;
 
-const Bondable* AsBondable(const Object* o)
+const Bondable* BondableItem(const Object* o)
 {
     return o != nullptr && o->IsA(Bondable::classType) ? static_cast<const Bondable*>(o) : nullptr;
 }
@@ -41,8 +41,8 @@ double CrossLength(const Point3d& p, const Point3d& q)
 
 bool Bonded(const Object* a, const Object* b)
 {
-    const Bondable* x = AsBondable(a);
-    const Bondable* y = AsBondable(b);
+    const Bondable* x = BondableItem(a);
+    const Bondable* y = BondableItem(b);
     return x != nullptr && y != nullptr && x->IsBonded(y);
 }
 
@@ -113,7 +113,7 @@ bool DihedralMonitor::ExtractAttachedObjects(OrdCollection& points)
     if (!Bonded(centre[0], centre[1]))
         return false;
     for (Object* end : centre) {
-        const Bondable* atom = AsBondable(end);
+        const Bondable* atom = BondableItem(end);
         if (atom->GetNumBonds() < 2)
             return false;
         Bondable* chosen = nullptr;
@@ -200,8 +200,8 @@ double DihedralMonitor::GetAngle()
 
 Bond* DihedralMonitor::GetMeasuredBond() const
 {
-    const Bondable* b = AsBondable(GetItem(1));
-    const Bondable* c = AsBondable(GetItem(2));
+    const Bondable* b = BondableItem(GetItem(1));
+    const Bondable* c = BondableItem(GetItem(2));
     return b != nullptr && c != nullptr ? b->FindBond(c) : nullptr;
 }
 
@@ -239,7 +239,7 @@ void DihedralMonitor::UpdateLabel(const Point3d& /*a*/, const Point3d& b, const 
 {
     const Point3d m = MidPoint(b, c);
     Point3d s = Normalize(m_end1 - m) + Normalize(m_end2 - m);
-    s.ChangeLength(Distance(m_end1, m) + kLabelGap);
+    s.ChangeLength(Distance(m_end1, m) + kArcLabelGap);
     SetXYZ(b + s);
 }
 

@@ -27,7 +27,7 @@ OrdCollection Of(std::initializer_list<Object*> objects)
     return c;
 }
 
-void ExpectNear(const Point3d& p, double x, double y, double z)
+void ExpectPoint(const Point3d& p, double x, double y, double z)
 {
     EXPECT_NEAR(p.GetX(), x, 1e-5);
     EXPECT_NEAR(p.GetY(), y, 1e-5);
@@ -128,12 +128,12 @@ TEST(DihedralMonitorTest, PlusNinetyDrawsItsArcAndMirroredIsMinusNinety)
         EXPECT_NEAR(monitor->GetAngle(), 90.0, 1e-4);
         DisplayList3D list;
         monitor->Display(list);
-        ExpectNear(monitor->GetEndPoint1(), 0.5, 0, 0.5);
-        ExpectNear(monitor->GetEndPoint2(), 0, 0.5, 0.5);
+        ExpectPoint(monitor->GetEndPoint1(), 0.5, 0, 0.5);
+        ExpectPoint(monitor->GetEndPoint2(), 0, 0.5, 0.5);
         ASSERT_EQ(list.GetNumArcs(), 1);
         EXPECT_EQ(list.GetArc(0).GetNumSegments(), 22);
         EXPECT_NEAR(list.GetArc(0).GetAngle(), 90.0, 1e-4);
-        ExpectNear(list.GetArc(0).GetNormal(), 0, 0, 1);
+        ExpectPoint(list.GetArc(0).GetNormal(), 0, 0, 1);
         EXPECT_EQ(list.GetNumLines(), 4);
         EXPECT_EQ(monitor->GetPropertyAsString("angle"), "90.0");
         EXPECT_FALSE(monitor->SetPropertyFromString("angle", "10"));
@@ -145,7 +145,7 @@ TEST(DihedralMonitorTest, PlusNinetyDrawsItsArcAndMirroredIsMinusNinety)
         DisplayList3D list;
         monitor->Display(list);
         ASSERT_EQ(list.GetNumArcs(), 1);
-        ExpectNear(list.GetArc(0).GetNormal(), 0, 0, -1);
+        ExpectPoint(list.GetArc(0).GetNormal(), 0, 0, -1);
     }
 }
 
@@ -158,7 +158,7 @@ TEST(DihedralMonitorTest, StraightDihedralDrawsFortyFivePiecesAndAnchorsAtItemOn
     EXPECT_NEAR(std::fabs(monitor->GetAngle()), 180.0, 1e-4);
     ASSERT_EQ(list.GetNumArcs(), 1);
     EXPECT_EQ(list.GetArc(0).GetNumSegments(), 45);
-    ExpectNear(monitor->GetAnnotationXYZ(), 0.05, 0, 0);
+    ExpectPoint(monitor->GetAnnotationXYZ(), 0.05, 0, 0);
 }
 
 TEST(DihedralMonitorTest, OuterAtomOnTheCentralLineGivesNoConnectingLineAndNoNaN)

@@ -16,7 +16,7 @@ namespace {
 using StructureTest::AddAtom;
 using StructureTest::MakeHolder;
 
-OrdCollection Of(std::initializer_list<Object*> objects)
+OrdCollection Points(std::initializer_list<Object*> objects)
 {
     OrdCollection c;
     for (Object* o : objects)
@@ -39,19 +39,19 @@ struct ThreeMolecules {
 TEST(TupleMonitorTest, OnlyPointsOfDifferentMoleculesTie)
 {
     ThreeMolecules m;
-    EXPECT_TRUE(TupleMonitor::CanCreate(Of({m.atoms[0], m.atoms[1]})));
-    EXPECT_FALSE(TupleMonitor::CanCreate(Of({m.atoms[0], m.sameMolecule})));
-    EXPECT_FALSE(TupleMonitor::CanCreate(Of({m.atoms[0]})));
+    EXPECT_TRUE(TupleMonitor::CanCreate(Points({m.atoms[0], m.atoms[1]})));
+    EXPECT_FALSE(TupleMonitor::CanCreate(Points({m.atoms[0], m.sameMolecule})));
+    EXPECT_FALSE(TupleMonitor::CanCreate(Points({m.atoms[0]})));
     // Other monitors are no points of a tether.
-    auto* other = new TupleMonitor(m.holder.get(), Of({m.atoms[1], m.atoms[2]}));
-    auto* tether = new TupleMonitor(m.holder.get(), Of({m.atoms[0], other, m.atoms[1]}));
+    auto* other = new TupleMonitor(m.holder.get(), Points({m.atoms[1], m.atoms[2]}));
+    auto* tether = new TupleMonitor(m.holder.get(), Points({m.atoms[0], other, m.atoms[1]}));
     EXPECT_EQ(tether->GetNumItemsMonitoring(), 2);
 }
 
 TEST(TupleMonitorTest, MarksAndLinesFromTheFirstPoint)
 {
     ThreeMolecules m;
-    auto* tether = new TupleMonitor(m.holder.get(), Of({m.atoms[0], m.atoms[1], m.atoms[2]}));
+    auto* tether = new TupleMonitor(m.holder.get(), Points({m.atoms[0], m.atoms[1], m.atoms[2]}));
     tether->SetID(1);
     EXPECT_EQ(tether->GetCommonName(), "Tether");
     EXPECT_TRUE(tether->SetPropertyFromString("Show lines", "yes"));
@@ -73,7 +73,7 @@ TEST(TupleMonitorTest, MarksAndLinesFromTheFirstPoint)
 TEST(TupleMonitorTest, ShowLinesTexts)
 {
     ThreeMolecules m;
-    auto* tether = new TupleMonitor(m.holder.get(), Of({m.atoms[0], m.atoms[1]}));
+    auto* tether = new TupleMonitor(m.holder.get(), Points({m.atoms[0], m.atoms[1]}));
     struct Case {
         const char* text;
         bool on;
@@ -89,9 +89,9 @@ TEST(TupleMonitorTest, ShowLinesTexts)
 TEST(TupleMonitorTest, LosingAPointOfTwoDeletesTheTetherButOfThreeKeepsIt)
 {
     ThreeMolecules m;
-    auto* three = new TupleMonitor(m.holder.get(), Of({m.atoms[0], m.atoms[1], m.atoms[2]}));
+    auto* three = new TupleMonitor(m.holder.get(), Points({m.atoms[0], m.atoms[1], m.atoms[2]}));
     const uint32_t threeId = three->GetOID();
-    auto* two = new TupleMonitor(m.holder.get(), Of({m.atoms[1], m.atoms[2]}));
+    auto* two = new TupleMonitor(m.holder.get(), Points({m.atoms[1], m.atoms[2]}));
     const uint32_t twoId = two->GetOID();
     structuretest::DestroyNode(m.atoms[2]);
     EXPECT_EQ(Object::GetObject(twoId), nullptr);
