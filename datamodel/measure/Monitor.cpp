@@ -57,8 +57,8 @@ Monitor::Monitor(const Monitor& other) : EventMaskLevel(other)
 Monitor::~Monitor()
 {
     for (const Entry& entry : m_entries) {
-        if (Object* live = LiveObject(entry))
-            live->UnregisterAllEvents(this);
+        if (TreeNode* node = ExistingNode(entry))
+            node->UnregisterAllEvents(this);
     }
 }
 
@@ -69,6 +69,17 @@ Object* Monitor::LiveObject(const Entry& entry)
     if (entry.object == nullptr || entry.removed || Object::GetObject(entry.oid) != entry.object)
         return nullptr;
     return entry.object;
+}
+
+TreeNode* Monitor::ExistingNode(const Entry& entry)
+{
+    // An item being destroyed (this monitor's parent, deleting its children) is no Object any
+    // more but still holds this monitor's callbacks.
+    if (entry.object == nullptr || entry.removed)
+        return nullptr;
+    Base* found = Base::GetObject(entry.oid);
+    return found == static_cast<Base*>(static_cast<TreeNode*>(entry.object)) ? static_cast<TreeNode*>(entry.object)
+                                                                             : nullptr;
 }
 
 void Monitor::AppendEntry(Object* object)

@@ -83,6 +83,8 @@ private:
 
     // The entry's object while it still exists and the entry is not a hole.
     static Object* LiveObject(const Entry& entry);
+    // The entry's node while it exists, also while it is being destroyed.
+    static TreeNode* ExistingNode(const Entry& entry);
     void AppendEntry(Object* object);
     // Removes the entry at the position (a hole until Compact).
     void RemoveEntryAt(uint32_t position);
