@@ -1,5 +1,5 @@
 // links: hemlar
-// sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp chemistry/*.cpp
+// sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp datamodel/measure/*.cpp datamodel/surface/*.cpp chemistry/*.cpp
 //
 // A small molecule built from bytes, then the chemistry services with every option. Layout:
 // byte 0 the atom count (at most 96, the size of a drug with its hydrogens); per atom an element byte, a charge byte and three
