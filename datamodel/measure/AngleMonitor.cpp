@@ -67,7 +67,7 @@ bool SameFragment(const Object* a, const Object* b)
 } // namespace
 
 const PropertyList<AngleMonitor> AngleMonitor::kProperties{NameMatch::IgnoreCase, {
-    Custom("AngleMonitor Orientation",
+    prop::Custom("AngleMonitor Orientation",
            [](AngleMonitor& m, PropertyArchive& archive, const std::string& cls, const std::string& name) {
                stored::WriteInt(archive, cls, name, m.m_orientation);
            },

@@ -35,12 +35,12 @@ bool ReadFlag(PropertyArchive& archive, bool& flag)
 } // namespace
 
 const PropertyList<CentroidMonitor> CentroidMonitor::kProperties{NameMatch::IgnoreCase, {
-    Custom("Movable",
+    prop::Custom("Movable",
            [](CentroidMonitor& m, PropertyArchive& archive, const std::string& cls, const std::string& name) {
                stored::WriteBool(archive, cls, name, m.m_movable);
            },
            [](CentroidMonitor& m, PropertyArchive& archive) { ReadFlag(archive, m.m_movable); }),
-    Custom("COM",
+    prop::Custom("COM",
            [](CentroidMonitor& m, PropertyArchive& archive, const std::string& cls, const std::string& name) {
                stored::WriteBool(archive, cls, name, m.m_centerOfMass);
            },

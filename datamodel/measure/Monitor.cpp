@@ -16,7 +16,7 @@ namespace Halcyne {
 HALCYNE_IMPLEMENT_CLASS(Monitor, Geometric3d)
 
 const PropertyList<Monitor> Monitor::kProperties{NameMatch::IgnoreCase, {
-    Array(
+    prop::Array(
         "Monitor Array",
         [](Monitor& m) {
             m.Compact();

@@ -28,7 +28,7 @@ const Color kTetherColor(50, 255, 50);
 } // namespace
 
 const PropertyList<TupleMonitor> TupleMonitor::kProperties{NameMatch::IgnoreCase, {
-    Custom("TupleMonitor Display Lines",
+    prop::Custom("TupleMonitor Display Lines",
            [](TupleMonitor& m, PropertyArchive& archive, const std::string& cls, const std::string& name) {
                stored::WriteBool(archive, cls, name, m.m_displayLines);
            },

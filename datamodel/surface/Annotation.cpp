@@ -41,9 +41,9 @@ void DeleteLabel(Annotation* label)
 // Annotation
 
 const PropertyList<Annotation> Annotation::kProperties{NameMatch::IgnoreCase, {
-    Field<&Annotation::m_legacyFontCode>("Font"),
-    Field<&Annotation::m_legacyFontSize>("Font Size", Storage::LongKind),
-    Block("Font Object", [](const Annotation& a, CArchive& ar) { const_cast<Font&>(a.m_font).Serialize(ar); },
+    prop::Field<&Annotation::m_legacyFontCode>("Font"),
+    prop::Field<&Annotation::m_legacyFontSize>("Font Size", Storage::LongKind),
+    prop::Block("Font Object", [](const Annotation& a, CArchive& ar) { const_cast<Font&>(a.m_font).Serialize(ar); },
           [](Annotation& a, CArchive& ar) {
               Font font;
               font.Serialize(ar);
@@ -237,8 +237,8 @@ bool Annotation::SetPropertyFromString(const std::string& name, const std::strin
 // AnnotationProperty
 
 const PropertyList<AnnotationProperty> AnnotationProperty::kProperties{NameMatch::IgnoreCase, {
-    Field<&AnnotationProperty::m_propertyName>("AnnotationProperty Property"),
-    Field<&AnnotationProperty::m_updatePosition>("Update Position"),
+    prop::Field<&AnnotationProperty::m_propertyName>("AnnotationProperty Property"),
+    prop::Field<&AnnotationProperty::m_updatePosition>("Update Position"),
 }};
 
 std::unique_ptr<Base> AnnotationProperty::ShallowCopy() const
@@ -371,7 +371,7 @@ bool AnnotationProperty::SetPropertyFromString(const std::string& name, const st
 // ScreenAnnotation
 
 const PropertyList<ScreenAnnotation> ScreenAnnotation::kProperties{NameMatch::IgnoreCase, {
-    Field<&ScreenAnnotation::m_oldAnnotation>("ScreenAnnotation Old Annotation"),
+    prop::Field<&ScreenAnnotation::m_oldAnnotation>("ScreenAnnotation Old Annotation"),
 }};
 
 std::unique_ptr<Base> ScreenAnnotation::ShallowCopy() const

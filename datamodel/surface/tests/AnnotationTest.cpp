@@ -197,12 +197,15 @@ TEST(AnnotationTest, PropertyStreamKeepsTheFontAndSchemaNineUsesTheLegacyFields)
     auto holder = MakeHolder();
     Annotation* label = Annotation::Create(new TestMarker(holder.get()), "x");
     label->SetFont(Font("Courier New", 30));
+    // Written on its own, as a copied label is: a record whose parent writes it again as a
+    // child would be the same object twice, which the loader refuses.
+    label->SetParent(nullptr);
+    const std::unique_ptr<Annotation> owned(label);
     const std::vector<uint8_t> bytes = structtest::StoreObject(*label, label->GetOID());
     auto current = structtest::LoadAs<Annotation>(bytes);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->GetFont().GetFace(), "Courier New");
     EXPECT_EQ(current->GetFont().GetSize(), 30);
-    // The first record names its parent; records of loaded labels (without one) agree.
     const std::vector<uint8_t> again = structtest::StoreObject(*current, label->GetOID());
     EXPECT_EQ(structtest::StoreObject(*structtest::LoadAs<Annotation>(again), label->GetOID()), again);
     std::unique_ptr<CObject> old = LoadAtSchema(bytes, 9);
@@ -217,6 +220,8 @@ TEST(AnnotationTest, PropertyLabelRoundTripIsByteIdentical)
     auto holder = MakeHolder();
     AnnotationProperty* label = AnnotationProperty::Create(new TestMarker(holder.get()), "XYZ", true);
     label->SetUpdatePosition(false);
+    label->SetParent(nullptr);
+    const std::unique_ptr<AnnotationProperty> owned(label);
     const std::vector<uint8_t> bytes = structtest::StoreObject(*label, label->GetOID());
     auto loaded = structtest::LoadAs<AnnotationProperty>(bytes);
     ASSERT_NE(loaded, nullptr);
