@@ -1,0 +1,570 @@
+// ImportPDB: recognition and the line loop. Every line is classified by its first characters;
+// atom records make chains, residues and atoms as they arrive. Fields are taken from their
+// columns, so a field that fills its columns (a serial of HETATM10001, coordinates with no
+// blank between them) still reads right; free tokens are the fallback for blank or
+// non-standard columns only.
+#include "formats/ImportPDB.h"
+
+#include "datamodel/object/NamedCollection.h"
+#include "datamodel/object/NodeRemoval.h"
+#include "datamodel/object/TreeWalk.h"
+#include "datamodel/structure/biopolymer/Chain.h"
+#include "datamodel/structure/biopolymer/ChainSequences.h"
+#include "datamodel/structure/biopolymer/Residue.h"
+#include "datamodel/structure/biopolymer/ResiduePool.h"
+#include "datamodel/structure/crystal/Cell3d.h"
+#include "datamodel/structure/dynamics/Conformation.h"
+#include "datamodel/structure/elements/ElementFactory.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Molecule.h"
+#include "formats/PDBColumns.h"
+#include "formats/PDBLabelIndex.h"
+#include "formats/TextArchiveParser.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Halcyne {
+
+using namespace pdb;
+
+namespace {
+
+constexpr int kTestLines = 25;
+constexpr int kTestBuffer = 1024;
+constexpr int kLineBuffer = 1023;
+constexpr std::size_t kRecordCut = 71;
+constexpr const char* kBadCryst = "Unrecognizable CRYST1 record.";
+
+// Placeholder of the current chain ID that no column holds.
+constexpr char kNoChain = '?';
+
+struct PDBAtomValues {
+    double x = 0, y = 0, z = 0;
+    double occupancy = 1.0;
+    double displacement = 0.0;
+};
+
+// Coordinates, occupancy and B of an atom line: from their columns when x, y and z each read
+// there, else as free reals from column 31. Missing occupancy is 1 and missing B 0; false when
+// fewer than three coordinates read or one is not finite.
+bool ReadAtomValues(std::string_view line, PDBAtomValues& values)
+{
+    double fixed[3];
+    if (ReadWholeReal(Columns(line, 31, 38), fixed[0]) && ReadWholeReal(Columns(line, 39, 46), fixed[1]) &&
+        ReadWholeReal(Columns(line, 47, 54), fixed[2])) {
+        values.x = fixed[0];
+        values.y = fixed[1];
+        values.z = fixed[2];
+        if (!ReadWholeReal(Columns(line, 55, 60), values.occupancy))
+            values.occupancy = 1.0;
+        if (!ReadWholeReal(Columns(line, 61, 66), values.displacement))
+            values.displacement = 0.0;
+    } else {
+        std::string_view rest = line.size() >= 31 ? line.substr(30) : std::string_view();
+        double read[5] = {0, 0, 0, 1.0, 0.0};
+        int n = 0;
+        while (n < 5 && ReadReal(rest, read[n]))
+            ++n;
+        if (n < 3)
+            return false;
+        values = {read[0], read[1], read[2], read[3], read[4]};
+    }
+    if (!std::isfinite(values.occupancy))
+        values.occupancy = 1.0;
+    if (!std::isfinite(values.displacement))
+        values.displacement = 0.0;
+    return std::isfinite(values.x) && std::isfinite(values.y) && std::isfinite(values.z);
+}
+
+// A five-column serial field (hybrid-36 past 99,999); false when blank or unreadable.
+bool ReadSerialField(std::string_view line, std::size_t first, int& value)
+{
+    char field[5];
+    for (std::size_t k = 0; k < sizeof field; ++k)
+        field[k] = Column(line, first + k);
+    return ReadHybrid36(std::string_view(field, sizeof field), value);
+}
+
+// The first integer after the line's first token.
+bool ReadIntAfterFirstToken(std::string_view line, int& value)
+{
+    NextToken(line);
+    return ReadInt(line, value);
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// The element of an atom line: columns 77-78 when they hold a known symbol, else the name rule
+// with its fallback to the second letter for unknown symbols and atomic numbers from 89.
+const Element* ElementOfAtomLine(std::string_view line, const std::string& nameSymbol)
+{
+    const ElementFactory& factory = *ElementFactory::GetElementFactory();
+    const std::string_view column = Trim(Columns(line, 77, 78));
+    if (!column.empty()) {
+        const Element* element = factory.FindElement(std::string(column));
+        if (element != nullptr && element->GetType() != ElementUnknown)
+            return element;
+    }
+    const Element* element = factory.FindElement(nameSymbol);
+    if (element == nullptr || element->GetType() == ElementUnknown || element->GetAtomicNumber() >= 89) {
+        char second = nameSymbol.size() > 1 ? nameSymbol[1] : ' ';
+        if (second >= 'a' && second <= 'z')
+            second = static_cast<char>(second - 'a' + 'A');
+        element = factory.FindElement(std::string(1, second));
+    }
+    return element;
+}
+
+} // namespace
+
+struct ImportPDB::ReadState {
+    Molecule* molecule = nullptr;
+    std::string moleculeName;
+    bool nameFromFile = false;
+    bool firstModel = true;
+    char chainID = kNoChain;
+    // Columns 22-28 of the residue's atom lines; "0" matches no line.
+    std::string residueKey = "0";
+    Chain* chain = nullptr;
+    Chain* waterChain = nullptr;
+    Residue* lastResidue = nullptr;
+    // The atoms of the last residue by name, for alternate locations.
+    std::unordered_map<std::string, Atom3d*> residueAtoms;
+    Cell3d* cell = nullptr;
+    long atomCount = 0;
+    std::unique_ptr<NamedCollection> hetatms;
+    struct Alternate {
+        Atom3d* atom;
+        PDBAtomValues values;
+    };
+    std::vector<Alternate> alternates;
+};
+
+ImportPDB::ImportPDB(const ImportPDB& other)
+    : Importer(other),
+      m_parseRemarks(other.m_parseRemarks),
+      m_readSeqresRecords(other.m_readSeqresRecords),
+      m_readAltLocations(other.m_readAltLocations),
+      m_collectSITEs(other.m_collectSITEs),
+      m_collectHETATMs(other.m_collectHETATMs),
+      m_collectSSBONDs(other.m_collectSSBONDs),
+      m_collectCISPEPs(other.m_collectCISPEPs),
+      m_collectSLTBRGs(other.m_collectSLTBRGs),
+      m_collectHYDBNDs(other.m_collectHYDBNDs),
+      m_hasSecondaryStructureRecords(other.m_hasSecondaryStructureRecords)
+{
+}
+
+ImportPDB::ImportPDB() = default;
+ImportPDB::~ImportPDB() = default;
+
+std::unique_ptr<Importer> ImportPDB::Copy() const
+{
+    return std::make_unique<ImportPDB>(*this);
+}
+
+void ImportPDB::AppendFileTypeFilter(std::vector<std::string>& types) const
+{
+    types.push_back("pdb");
+    types.push_back("ent");
+}
+
+void ImportPDB::SetRemarks(const std::vector<std::string>& remarks)
+{
+    m_remarks.insert(m_remarks.end(), remarks.begin(), remarks.end());
+}
+
+void ImportPDB::GetRemarks(std::vector<std::string>& remarks) const
+{
+    remarks.insert(remarks.end(), m_remarks.begin(), m_remarks.end());
+}
+
+bool ImportPDB::Test(CArchive& ar)
+{
+    CTextArchiveParser parser(ar);
+    char buffer[kTestBuffer];
+    buffer[0] = '\0';
+    bool anyLine = false;
+    for (int n = 0; n < kTestLines; ++n) {
+        if (parser.ReadString(buffer, kTestBuffer) != nullptr)
+            anyLine = true;
+        if (!anyLine)
+            return false;
+        const std::string_view line(buffer);
+        for (const char* start : {"HEADER", "REMARK", "ATOM", "HETATM", "CRYST1", "SOURCE"}) {
+            if (StartsWith(line, start))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string ImportPDB::ExtractElement(const std::string& line)
+{
+    const char first = Column(line, 13);
+    const char second = Column(line, 14);
+    const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    if (!letter)
+        return std::string(1, second);
+    std::string symbol(1, first);
+    symbol += second >= 'A' && second <= 'Z' ? static_cast<char>(second - 'A' + 'a') : second;
+    return symbol;
+}
+
+std::string ImportPDB::ExtractAtomName(const std::string& line)
+{
+    const char first = Column(line, 13);
+    std::string name;
+    if (first == ' ') {
+        name = Columns(line, 14, 16);
+    } else if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {
+        name = Columns(line, 13, 16);
+    } else {
+        name = Columns(line, 14, 16);
+        name.resize(3, ' ');
+        name += first;
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
+        name.pop_back();
+    return name;
+}
+
+Residue* ImportPDB::CreateResidue(Object* parent, const std::string& name, const std::string& label, int id)
+{
+    Residue* residue = ResiduePool::GetResiduePool()->CreateResidue(parent, name);
+    residue->SetLabel(label);
+    residue->SetID(id);
+    return residue;
+}
+
+Cell3d* ImportPDB::ParseCrystRecord(const std::string& line, Object* parent)
+{
+    std::string_view rest = line;
+    NextToken(rest);
+    double v[6];
+    for (double& value : v) {
+        if (!ReadReal(rest, value) || !std::isfinite(value))
+            return nullptr;
+    }
+    if (v[0] == 1 && v[1] == 1 && v[2] == 1 && v[3] == 90 && v[4] == 90 && v[5] == 90)
+        return nullptr;
+    if (v[3] <= 0 || v[4] <= 0 || v[5] <= 0)
+        return nullptr;
+    // Trailing blanks of the group field are padding, not part of the name.
+    std::string group = Column(line, 56) == ' ' ? std::string("P 1") : std::string(Columns(line, 56, 68));
+    while (!group.empty() && group.back() == ' ')
+        group.pop_back();
+    const double angles[3] = {v[3], v[4], v[5]};
+    const double lengths[3] = {v[0], v[1], v[2]};
+    auto* cell = new Cell3d(parent, angles, lengths, group, "", 0);
+    if (cell->GetParent() == nullptr) {
+        // Refused: the cell is ours and goes; the molecules stay where they are.
+        std::unique_ptr<Cell3d> refused(cell);
+        SetErrorMessage(kBadCryst);
+        return nullptr;
+    }
+    return cell;
+}
+
+bool ImportPDB::Import(CArchive& ar, Object* parent)
+{
+    if (parent == nullptr)
+        return false;
+    SetPDBHasSecondaryStructureRecords(false);
+    Cleanup();
+
+    ReadState state;
+    state.molecule = new Molecule(parent);
+    new ProteinSequence(state.molecule);
+    std::string name = MolNameFromArchive(ar);
+    if (!name.empty()) {
+        name = LowerCase(name);
+        if (StartsWith(name, "pdb"))
+            name.erase(0, 3);
+        state.molecule->SetLabel(name);
+        state.moleculeName = name;
+        state.nameFromFile = true;
+    }
+    state.hetatms = std::make_unique<NamedCollection>(nullptr, "Hetatm");
+    EmptyRemarksArray();
+
+    CTextArchiveParser parser(ar);
+    char buffer[kLineBuffer];
+    std::string line;
+    const auto cut = [](const std::string& text) { return text.substr(0, kRecordCut); };
+    while (parser.ReadString(buffer, kLineBuffer) != nullptr) {
+        line.assign(buffer);
+        if (StartsWith(line, "HETATM") || StartsWith(line, "ATOM")) {
+            ReadAtomRecord(state, line);
+        } else if (StartsWith(line, "CONECT")) {
+            ReadConnectivity(line);
+        } else if (StartsWith(line, "REMARK") || StartsWith(line, "HEADER") || StartsWith(line, "TITLE") ||
+                   StartsWith(line, "COMPND") || StartsWith(line, "SOURCE") || StartsWith(line, "AUTHOR") ||
+                   StartsWith(line, "EXPDTA") || StartsWith(line, "REVDAT") || StartsWith(line, "JRNL")) {
+            ReadHeaderRecord(state, line);
+        } else if (StartsWith(line, "TER")) {
+            state.chainID = kNoChain;
+        } else if (StartsWith(line, "MODEL")) {
+            ReadModelRecord(state, line, parent);
+        } else if (StartsWith(line, "ENDMDL")) {
+            state.chainID = kNoChain;
+        } else if (StartsWith(line, "HELIX") || StartsWith(line, "SHEET") || StartsWith(line, "TURN")) {
+            SetPDBHasSecondaryStructureRecords(true);
+            m_secondaryLines.push_back(line);
+        } else if (StartsWith(line, "SEQRES")) {
+            if (m_readSeqresRecords)
+                ParseSeqresRecord(cut(line));
+        } else if (StartsWith(line, "SITE")) {
+            if (m_collectSITEs)
+                ParseSiteRecord(cut(line));
+        } else if (StartsWith(line, "SSBOND")) {
+            if (m_collectSSBONDs)
+                ParseSSBondRecord(cut(line));
+        } else if (StartsWith(line, "CISPEP")) {
+            if (m_collectCISPEPs)
+                ParseCISPEPRecord(cut(line));
+        } else if (StartsWith(line, "SLTBRG")) {
+            if (m_collectSLTBRGs)
+                ParseSLTBRGRecord(cut(line));
+        } else if (StartsWith(line, "HYDBND")) {
+            if (m_collectHYDBNDs)
+                ParseHYDBNDRecord(cut(line));
+        } else if (StartsWith(line, "CRYST1")) {
+            state.cell = ParseCrystRecord(line, parent);
+        }
+    }
+    FinishInput(state, parent);
+    return true;
+}
+
+void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
+{
+    PDBAtomValues values;
+    if (!ReadAtomValues(line, values))
+        return;
+    std::string key(Columns(line, 22, 28));
+    key.resize(7, ' ');
+    const std::string atomName = ExtractAtomName(line);
+
+    // An alternate location belongs to the atom of its name in the current residue; a name
+    // without an atom there yet makes one, so no atom is lost to its location letter.
+    const char location = Column(line, 17);
+    if (location != ' ' && location != 'A' && location != '1' && state.lastResidue != nullptr &&
+        key == state.residueKey) {
+        const auto found = state.residueAtoms.find(atomName);
+        if (found != state.residueAtoms.end()) {
+            Atom3d* atom = found->second;
+            bool replaced = false;
+            for (auto& alternate : state.alternates) {
+                if (alternate.atom == atom) {
+                    alternate.values = values;
+                    replaced = true;
+                }
+            }
+            if (!replaced)
+                state.alternates.push_back({atom, values});
+            return;
+        }
+    }
+
+    if (Columns(line, 18, 20) == "HOH")
+        state.chainID = kNoChain;
+
+    bool newChain = false;
+    const char chainColumn = Column(line, 22);
+    if (chainColumn != state.chainID) {
+        const std::string token(TokenAt(line, 18));
+        if (token == "HOH") {
+            // One chain per run of waters; within the run a water residue ends where its
+            // columns 22-28 change, so a water keeps its hydrogens.
+            if (state.waterChain == nullptr) {
+                state.waterChain = ResiduePool::GetResiduePool()->CreateChain(state.molecule, token);
+                state.waterChain->SetLabel("Water");
+                state.residueKey = "0";
+            }
+            state.chain = state.waterChain;
+        } else {
+            state.residueKey = "0";
+            state.chain = ResiduePool::GetResiduePool()->CreateChain(state.molecule, token);
+            state.chain->SetLabel(chainColumn == ' ' ? std::string() : std::string(1, chainColumn));
+            state.chainID = chainColumn;
+            state.waterChain = nullptr;
+            newChain = true;
+        }
+    }
+
+    if (key != state.residueKey || newChain) {
+        FlushAlternates(state);
+        state.residueKey = key;
+        std::string_view nameField = Columns(line, 18, 20);
+        const std::string residueName(NextToken(nameField));
+        std::string_view numberField = Columns(line, 23, 27);
+        const std::string numberText(NextToken(numberField));
+        int number = 0;
+        if (!ReadHybrid36(Columns(line, 23, 26), number))
+            number = LeadingInt(numberText);
+        Object* residueParent = state.chain != nullptr ? static_cast<Object*>(state.chain) : state.molecule;
+        state.lastResidue = CreateResidue(residueParent, residueName, residueName + numberText, number);
+        const char insertion = Column(line, 27);
+        if (insertion != ' ')
+            state.lastResidue->SetInsertionCode(std::string(1, insertion));
+        state.residueAtoms.clear();
+    }
+
+    auto* atom = new Atom3d(state.lastResidue, ElementOfAtomLine(line, ExtractElement(line)));
+    atom->SetLabel(atomName);
+    state.residueAtoms.try_emplace(atomName, atom);
+    if (m_collectHETATMs && StartsWith(line, "HETATM"))
+        state.hetatms->Add(atom);
+    int serial = 0;
+    const bool hasSerial = ReadSerialField(line, 7, serial) || ReadIntAfterFirstToken(line, serial);
+    if (hasSerial) {
+        atom->SetID(serial);
+        m_serialMap[serial] = atom;
+    }
+    atom->SetXYZ(Point3d(values.x, values.y, values.z));
+    atom->SetOccupancy(static_cast<float>(values.occupancy));
+    atom->SetIsotropicDisplacement(static_cast<float>(values.displacement));
+    ++state.atomCount;
+}
+
+void ImportPDB::FlushAlternates(ReadState& state)
+{
+    if (state.alternates.empty())
+        return;
+    if (m_readAltLocations && state.lastResidue != nullptr) {
+        auto* conformation = new Conformation(state.lastResidue, false);
+        conformation->SetLabel("Conformation B");
+        ForEachBelowOfClass<Atom3d>(*state.lastResidue, [conformation](Atom3d* atom) {
+            conformation->SetPosition(atom, atom->GetXYZ());
+            conformation->SetOccupancy(atom, 1.0);
+            conformation->SetIsotropicDisplacement(atom, 0.0);
+        });
+        for (const auto& alternate : state.alternates) {
+            const PDBAtomValues& v = alternate.values;
+            conformation->SetPosition(alternate.atom, Point3d(v.x, v.y, v.z));
+            conformation->SetOccupancy(alternate.atom, v.occupancy);
+            conformation->SetIsotropicDisplacement(alternate.atom, v.displacement);
+        }
+    }
+    state.alternates.clear();
+}
+
+void ImportPDB::ReadConnectivity(const std::string& line)
+{
+    const std::string_view record = Columns(line, 1, 32);
+    int serials[5];
+    int count = 0;
+    for (std::size_t first = 7; first <= 27 && count < 5; first += 5) {
+        int serial = 0;
+        if (!ReadSerialField(record, first, serial) || serial == 0)
+            break;
+        serials[count++] = serial;
+    }
+    if (count == 0)
+        return;
+    const auto centre = m_serialMap.find(serials[0]);
+    if (centre == m_serialMap.end())
+        return;
+    for (int k = 1; k < count; ++k) {
+        const auto partner = m_serialMap.find(serials[k]);
+        if (partner != m_serialMap.end() && partner->second != centre->second)
+            centre->second->ConditionalBondAtoms(partner->second);
+    }
+}
+
+void ImportPDB::ReadHeaderRecord(ReadState& state, const std::string& line)
+{
+    if (m_parseRemarks)
+        m_remarks.push_back(line);
+    if (!state.nameFromFile && StartsWith(line, "HEADER")) {
+        std::string header = line.substr(0, kRecordCut);
+        while (!header.empty() && header.back() == ' ')
+            header.pop_back();
+        const std::size_t from = header.size() >= 4 ? header.size() - 4 : 0;
+        state.molecule->SetLabel(LowerCase(header.substr(from)));
+    }
+}
+
+void ImportPDB::ReadModelRecord(ReadState& state, const std::string& line, Object* target)
+{
+    int number = 0;
+    ReadIntAfterFirstToken(line, number);
+    if (state.firstModel) {
+        state.firstModel = false;
+        state.molecule->SetID(number);
+        return;
+    }
+    if (m_collectHETATMs && !state.hetatms->IsEmpty()) {
+        state.hetatms.release()->SetParent(state.molecule);
+        state.hetatms = std::make_unique<NamedCollection>(nullptr, "Hetatm");
+    }
+    state.molecule = new Molecule(target);
+    new ProteinSequence(state.molecule);
+    state.molecule->SetLabel(state.nameFromFile ? state.moleculeName : std::string());
+    if (state.cell != nullptr)
+        state.molecule->SetParent(state.cell);
+    state.chainID = kNoChain;
+    state.molecule->SetID(number);
+    // A model starts its own chains: waters do not join the previous model's water chain.
+    state.waterChain = nullptr;
+    state.chain = nullptr;
+    state.residueKey = "0";
+}
+
+void ImportPDB::FinishInput(ReadState& state, Object* target)
+{
+    FlushAlternates(state);
+    if (state.atomCount > 0) {
+        if (m_collectHETATMs && !state.hetatms->IsEmpty())
+            state.hetatms.release()->SetParent(state.molecule);
+        else
+            state.hetatms.reset();
+        if (!ResiduePool::GetResiduePool()->ConstructResidueBonds(target))
+            Atom::ConstructBonds(target);
+        if (PDBHasSecondaryStructureRecords())
+            ProcessSecondary(target);
+        if (state.cell != nullptr) {
+            // In tree order at the end of the cell, those already in it included, so that the
+            // models keep their order.
+            std::vector<Molecule*> molecules;
+            ForEachBelowOfClass<Molecule>(*target, [&molecules](Molecule* m) { molecules.push_back(m); });
+            for (Molecule* molecule : molecules) {
+                if (molecule->GetParent() == state.cell)
+                    molecule->SetParent(nullptr);
+                molecule->SetParent(state.cell);
+            }
+        }
+    } else {
+        RemoveNode(state.molecule);
+        RemoveNode(state.cell);
+        state.hetatms.reset();
+    }
+    m_labels.reset();
+    if (m_readSeqresRecords)
+        ProcessSeqRes(target);
+    ProcessChains(target);
+    m_labels.reset();
+    if (m_collectSITEs)
+        ProcessActiveSite(target);
+    if (m_collectSSBONDs)
+        ProcessSSBonds(target);
+    if (m_collectCISPEPs)
+        ProcessCisPeptides(target);
+    if (m_collectSLTBRGs)
+        ProcessSaltBridges(target);
+    if (m_collectHYDBNDs)
+        ProcessHydbnds(target);
+    PostProcess(target);
+    Cleanup();
+}
+
+} // namespace Halcyne

@@ -1,0 +1,298 @@
+// ImportPDB: the writer. Two remarks, a CRYST1 line for a cell, one ATOM line per atom in models
+// when there are several molecules. Every field keeps its columns: names are cut to four
+// characters, serials and residue numbers past their width go to hybrid-36, occupancy and B
+// use their whole six columns, and a coordinate that needs more than eight columns fails the
+// export before anything is written. Numbers are formatted here without printf: the writer
+// runs over a million lines.
+#include "formats/ImportPDB.h"
+
+#include "datamodel/object/TreeWalk.h"
+#include "datamodel/structure/biopolymer/Chain.h"
+#include "datamodel/structure/biopolymer/Residue.h"
+#include "datamodel/structure/crystal/Cell3d.h"
+#include "datamodel/structure/crystal/Symmetry.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Molecule.h"
+#include "formats/PDBColumns.h"
+#include "platform/Archive.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace Halcyne {
+
+namespace {
+
+constexpr const char* kCoordinateTooLarge = "A coordinate does not fit the columns of a PDB file.";
+constexpr const char* kNumberTooLarge = "A serial or residue number does not fit the columns of a PDB file.";
+constexpr std::size_t kFlushSize = 1 << 16;
+
+struct PDBAtomSlot {
+    const Atom3d* atom;
+    int index;  // among its parent's children, for the made-up label of an unlabelled atom
+};
+
+// printf's "%w.df" for values whose scaled magnitude fits 64 bits (callers check the width).
+// A float times 10^d is exact in double, so rounding the product half to even rounds as
+// printf rounds the exact value.
+void AppendFixed(std::string& out, double value, int width, int decimals)
+{
+    double scale = 1;
+    for (int k = 0; k < decimals; ++k)
+        scale *= 10;
+    auto units = static_cast<uint64_t>(std::fabs(std::nearbyint(value * scale)));
+    char reversed[32];
+    int r = 0;
+    for (int k = 0; k < decimals; ++k, units /= 10)
+        reversed[r++] = static_cast<char>('0' + units % 10);
+    reversed[r++] = '.';
+    do {
+        reversed[r++] = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    if (std::signbit(value))
+        reversed[r++] = '-';
+    if (r < width)
+        out.append(static_cast<std::size_t>(width - r), ' ');
+    while (r > 0)
+        out += reversed[--r];
+}
+
+// Whether "%8.3f" of the value takes at most eight columns.
+bool FitsCoordinate(double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double units = std::nearbyint(value * 1000.0);
+    return units <= 9999999.0 && units >= -999999.0;
+}
+
+// A six-column "%6.2f" field; values beyond it are clamped to its ends.
+void AppendSixColumns(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    value = std::fmax(-99.99, std::fmin(999.99, value));
+    AppendFixed(out, value, 6, 2);
+}
+
+void AppendPadded(std::string& out, std::string_view text, std::size_t width, bool left)
+{
+    text = text.substr(0, width);
+    if (!left)
+        out.append(width - text.size(), ' ');
+    out += text;
+    if (left)
+        out.append(width - text.size(), ' ');
+}
+
+std::string UpperCase(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool StartsWithSymbol(const std::string& label, const std::string& symbol)
+{
+    if (label.size() < symbol.size())
+        return false;
+    for (std::size_t k = 0; k < symbol.size(); ++k) {
+        const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (fold(label[k]) != fold(symbol[k]))
+            return false;
+    }
+    return true;
+}
+
+// The Atom3d descendants of the node in tree order, each with its position in its parent.
+std::vector<PDBAtomSlot> AtomsBelow(const Object& top)
+{
+    std::vector<PDBAtomSlot> atoms;
+    std::vector<std::pair<const Object*, int>> stack{{&top, 0}};
+    while (!stack.empty()) {
+        const Object* node = stack.back().first;
+        const int next = stack.back().second++;
+        if (next >= node->GetNumChildren()) {
+            stack.pop_back();
+            continue;
+        }
+        const Object* child = node->GetChild(next);
+        if (child == nullptr)
+            continue;
+        if (child->GetClassType() == Atom3d::classType || child->IsA(Atom3d::classType))
+            atoms.push_back({static_cast<const Atom3d*>(child), next});
+        stack.emplace_back(child, 0);
+    }
+    return atoms;
+}
+
+// "Thu Dec 17 18:18:03 UTC 2026": English names whatever the locale, the zone's abbreviation.
+std::string DateText(std::chrono::system_clock::time_point when)
+{
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr)
+        return std::string();
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %s %d", kDays[(local.tm_wday % 7 + 7) % 7],
+                  kMonths[(local.tm_mon % 12 + 12) % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_zone != nullptr ? local.tm_zone : "", local.tm_year + 1900);
+    return text;
+}
+
+} // namespace
+
+bool ImportPDB::Export(CArchive& ar, Object* root)
+{
+    if (root == nullptr)
+        return true;
+    std::vector<const Molecule*> molecules;
+    ForEachBelowOfClass<Molecule>(*root, [&molecules](Molecule* m) { molecules.push_back(m); });
+    const std::size_t m = molecules.size();
+
+    // Everything is checked before the first byte goes out.
+    std::vector<std::vector<PDBAtomSlot>> atomsOf;
+    atomsOf.reserve(m);
+    std::string scratch;
+    for (std::size_t k = 0; k < m; ++k) {
+        atomsOf.push_back(AtomsBelow(*molecules[k]));
+        if (!pdb::FormatHybrid36(static_cast<long long>(atomsOf.back().size()), 5, scratch) ||
+            !pdb::FormatHybrid36(static_cast<long long>(k) + 1, 4, scratch)) {
+            SetErrorMessage(kNumberTooLarge);
+            return false;
+        }
+        for (const PDBAtomSlot& slot : atomsOf.back()) {
+            const Point3d p = slot.atom->GetXYZ();
+            if (!FitsCoordinate(p.GetX()) || !FitsCoordinate(p.GetY()) || !FitsCoordinate(p.GetZ())) {
+                SetErrorMessage(kCoordinateTooLarge);
+                return false;
+            }
+            const Object* parent = slot.atom->GetParent();
+            if (parent != nullptr && parent->IsA(Residue::classType) &&
+                !pdb::FormatHybrid36(parent->GetID(), 4, scratch)) {
+                SetErrorMessage(kNumberTooLarge);
+                return false;
+            }
+        }
+    }
+
+    std::string out;
+    const auto flush = [&ar, &out] {
+        ar.Write(out.data(), static_cast<unsigned>(out.size()));
+        out.clear();
+    };
+    if (m_parseRemarks) {
+        for (const std::string& remark : m_remarks)
+            out += remark + "\n";
+    }
+    out += "REMARK   Quorvane Ormilux PDB file\n";
+    out += "REMARK   Created:  " + DateText(Now()) + "\n";
+
+    bool hasCell = false;
+    for (int i = 0; i < root->GetNumChildren() && !hasCell; ++i) {
+        const Object* child = root->GetChild(i);
+        hasCell = child != nullptr && child->IsA(Cell3d::classType);
+    }
+    if (hasCell) {
+        const Cell3d* cell = nullptr;
+        WalkBelow(*root, [&cell](Object* node) {
+            if (!node->IsA(Cell3d::classType))
+                return WalkStep::Descend;
+            cell = static_cast<const Cell3d*>(node);
+            return WalkStep::Stop;
+        });
+        out += "CRYST1";
+        for (const double length : {cell->GetA(), cell->GetB(), cell->GetC()}) {
+            out += ' ';
+            AppendFixed(out, length, 8, 3);
+        }
+        for (const double angle : {cell->GetAlpha(), cell->GetBeta(), cell->GetGamma()}) {
+            out += ' ';
+            AppendFixed(out, angle, 6, 2);
+        }
+        out += ' ';
+        out += cell->GetSymmetry() != nullptr ? cell->GetSymmetry()->GetName() : std::string("P 1");
+        out += '\n';
+    }
+
+    for (std::size_t k = 0; k < m; ++k) {
+        if (m > 1)
+            out += "MODEL        " + std::to_string(k + 1) + "\n";
+        long long serial = 1;
+        const Object* previousChain = nullptr;
+        for (const PDBAtomSlot& slot : atomsOf[k]) {
+            const Atom3d& atom = *slot.atom;
+            const Object* parent = atom.GetParent();
+            std::string residueName = "MOL";
+            long long residueNumber = static_cast<long long>(k) + 1;
+            std::string insertion;
+            if (parent != nullptr && parent->IsA(Residue::classType)) {
+                const auto& residue = static_cast<const Residue&>(*parent);
+                residueName = residue.GetType() != ResidueStuff::Unknown ? residue.GetPDBName()
+                                                                          : residue.GetLabel().substr(0, 3);
+                residueName = UpperCase(residueName);
+                residueNumber = residue.GetID();
+                insertion = residue.GetInsertionCode();
+            }
+            char chain = ' ';
+            const Object* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
+            if (grandparent != nullptr && grandparent->IsA(Chain::classType)) {
+                const std::string label = grandparent->GetLabel();
+                chain = label.empty() ? ' ' : label[0];
+                if (previousChain != nullptr && previousChain != grandparent)
+                    out += "TER\n";
+                previousChain = grandparent;
+            }
+
+            const std::string symbol = atom.GetElementSymbol();
+            std::string name = atom.GetLabel();
+            if (name.empty())
+                name = UpperCase(symbol + std::to_string(slot.index));
+            name = name.substr(0, 4);
+            const bool hydrogenOfFour = name.size() == 4 && atom.GetElementType() == ElementHydrogen;
+            // Four characters always start at column 13: from 14 the last would fall into the
+            // alternate-location column.
+            const bool fromColumn13 =
+                hydrogenOfFour || name.size() == 4 || !StartsWithSymbol(name, symbol) || symbol.size() == 2;
+            if (hydrogenOfFour)
+                name = name.substr(3) + name.substr(0, 3);
+
+            out += "ATOM  ";
+            pdb::FormatHybrid36(serial, 5, out);
+            out += fromColumn13 ? " " : "  ";
+            AppendPadded(out, name, 4, true);
+            out += fromColumn13 ? " " : "";
+            AppendPadded(out, residueName, 3, false);
+            out += ' ';
+            out += chain;
+            pdb::FormatHybrid36(residueNumber, 4, out);
+            AppendPadded(out, insertion, 1, true);
+            out += "   ";
+            const Point3d p = atom.GetXYZ();
+            AppendFixed(out, p.GetX(), 8, 3);
+            AppendFixed(out, p.GetY(), 8, 3);
+            AppendFixed(out, p.GetZ(), 8, 3);
+            AppendSixColumns(out, atom.GetOccupancy());
+            AppendSixColumns(out, atom.GetIsotropicDisplacement());
+            out.append(hydrogenOfFour ? 15 : 14, ' ');
+            out += '\n';
+            ++serial;
+            if (out.size() >= kFlushSize)
+                flush();
+        }
+        out += "TER\n";
+        if (m > 1)
+            out += "ENDMDL\n";
+    }
+    flush();
+    EmptyRemarksArray();
+    return true;
+}
+
+} // namespace Halcyne

@@ -1,0 +1,654 @@
+// The PDB reader: recognition, columns (names, elements, serials, coordinates), chains, waters,
+// models, cells, alternate locations, secondary structure, chain kinds and the optional records.
+#include "datamodel/object/NamedCollection.h"
+#include "datamodel/structure/biopolymer/AminoAcid.h"
+#include "datamodel/structure/biopolymer/AminoAcidChain.h"
+#include "datamodel/structure/biopolymer/ChainSequences.h"
+#include "datamodel/structure/biopolymer/Residue.h"
+#include "datamodel/structure/crystal/Cell3d.h"
+#include "datamodel/structure/crystal/Symmetry.h"
+#include "datamodel/structure/dynamics/Conformation.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/Molecule.h"
+#include "formats/tests/PDBTestUtil.h"
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <fstream>
+
+namespace {
+
+using namespace Halcyne;
+using namespace pdb_test;
+using formats_test::OptionsGuard;
+using formats_test::TextArchive;
+
+std::vector<Atom3d*> ReadAtoms(const std::string& text, ChemDoc& doc)
+{
+    PlainPDB reader;
+    EXPECT_TRUE(Read(reader, text, doc));
+    return Below<Atom3d>(*doc.GetTreeRoot());
+}
+
+TEST(ImportPDBTest, TestAcceptsARecognisedStartAmongTheFirst25Lines)
+{
+    const auto test = [](const std::string& text) {
+        TextArchive archive(text);
+        return ImportPDB().Test(archive.ar);
+    };
+    std::string filler;
+    for (int i = 0; i < 25; ++i)
+        filler += "XXXXXX line\n";
+    EXPECT_FALSE(test(filler + AtomLine({})));
+    EXPECT_TRUE(test("FOO\nSOURCE   MOL_ID: 1\n"));
+    EXPECT_TRUE(test("ATOM      1  N   ALA A   1\n"));
+    EXPECT_FALSE(test(""));
+    EXPECT_FALSE(test("END\n"));
+}
+
+TEST(ImportPDBTest, NamesAndElementsFollowTheColumns)
+{
+    struct Case {
+        const char* field;
+        const char* element;  // columns 77-78
+        const char* label;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        {"1HB2", "", "HB21", "H"},   // leading digit moves behind
+        {" CA ", "", "CA", "C"},     // column 13 blank: carbon
+        {"CA  ", "", "CA", "Ca"},    // column 13: calcium
+        {"HG21", " H", "HG21", "H"}, // element columns over the name rule (not mercury)
+        {"HE21", " H", "HE21", "H"},
+        {"HO5'", " H", "HO5'", "H"},
+        {"HG21", "", "HG21", "Hg"},  // without them the name rule stands
+        {"AC1 ", "", "AC1", "C"},    // actinium and beyond fall back to the second letter
+        {"PA  ", "", "PA", "?"},     // protactinium: A is no symbol
+        {"FE  ", "FE", "FE", "Fe"},
+        {" N  ", "XX", "N", "N"},    // an unknown element column: the name rule
+    };
+    for (const Case& c : cases) {
+        ChemDoc doc;
+        AtomSpec spec;
+        spec.name = c.field;
+        spec.element = c.element;
+        const auto atoms = ReadAtoms(AtomLine(spec), doc);
+        ASSERT_EQ(atoms.size(), 1u) << c.field;
+        EXPECT_EQ(atoms[0]->GetLabel(), c.label) << c.field;
+        EXPECT_EQ(atoms[0]->GetElementSymbol(), c.symbol) << c.field << "|" << c.element;
+    }
+}
+
+TEST(ImportPDBTest, SerialsComeFromTheirColumnsWithHybrid36)
+{
+    ChemDoc doc;
+    const std::string text =
+        "HETATM10001  O   HOH W   1       0.000   0.000   0.000  1.00  0.00           O\n"
+        "HETATMA0000  H1  HOH W   1       0.957   0.000   0.000  1.00  0.00           H\n"
+        "HETATMA0001  H2  HOH W   1      -0.240   0.927   0.000  1.00  0.00           H\n"
+        "ATOM     -3  C   LIG B   2       5.000   5.000   5.000\n"
+        "CONECT10001A0000A0001\n";
+    const auto atoms = ReadAtoms(text, doc);
+    ASSERT_EQ(atoms.size(), 4u);
+    EXPECT_EQ(atoms[0]->GetID(), 10001);
+    EXPECT_EQ(atoms[1]->GetID(), 100000);
+    EXPECT_EQ(atoms[2]->GetID(), 100001);
+    EXPECT_EQ(atoms[3]->GetID(), -3);
+    EXPECT_EQ(atoms[0]->GetNumBonds(), 2);
+}
+
+TEST(ImportPDBTest, CoordinatesOccupancyAndBComeFromTheirColumns)
+{
+    ChemDoc doc;
+    const std::string text =
+        "ATOM      1  CA  ALA A   1    1234.5671234.567-999.999  0.50 12.25           C\n"
+        "ATOM      2  CB  ALA A   1       1.000   2.000   3.000\n"            // no occupancy or B
+        "ATOM      3  C   ALA A   1       1.0     2.0     3.0  \n"            // blanks inside the fields
+        "ATOM      4  O   ALA A   1    1.5 2.5 3.5 0.25 7.0\n"                // free format
+        "ATOM      5  N   ALA A   1         nan   2.000   3.000  1.00  0.00\n" // not finite: no atom
+        "ATOM      6  N   ALA A   1         1.0\n";                            // too few: no atom
+    const auto atoms = ReadAtoms(text, doc);
+    ASSERT_EQ(atoms.size(), 4u);
+    EXPECT_NEAR(atoms[0]->GetXYZ().GetX(), 1234.567, 1e-3);
+    EXPECT_NEAR(atoms[0]->GetXYZ().GetY(), 1234.567, 1e-3);
+    EXPECT_NEAR(atoms[0]->GetXYZ().GetZ(), -999.999, 1e-3);
+    EXPECT_FLOAT_EQ(atoms[0]->GetOccupancy(), 0.5f);
+    EXPECT_FLOAT_EQ(atoms[0]->GetIsotropicDisplacement(), 12.25f);
+    EXPECT_FLOAT_EQ(atoms[1]->GetOccupancy(), 1.0f);
+    EXPECT_FLOAT_EQ(atoms[1]->GetIsotropicDisplacement(), 0.0f);
+    EXPECT_NEAR(atoms[2]->GetXYZ().GetZ(), 3.0, 1e-6);
+    EXPECT_NEAR(atoms[3]->GetXYZ().GetX(), 1.5, 1e-6);
+    EXPECT_FLOAT_EQ(atoms[3]->GetOccupancy(), 0.25f);
+    EXPECT_FLOAT_EQ(atoms[3]->GetIsotropicDisplacement(), 7.0f);
+}
+
+TEST(ImportPDBTest, ResiduesCarryNameNumberAndInsertionCode)
+{
+    ChemDoc doc;
+    AtomSpec spec;
+    spec.residue = "GLY";
+    spec.number = 27;
+    spec.insertion = 'A';
+    ReadAtoms(AtomLine(spec), doc);
+    const auto residues = Below<Residue>(*doc.GetTreeRoot());
+    ASSERT_EQ(residues.size(), 1u);
+    EXPECT_EQ(residues[0]->GetLabel(), "GLY27A");
+    EXPECT_EQ(residues[0]->GetID(), 27);
+    EXPECT_EQ(residues[0]->GetInsertionCode(), "A");
+}
+
+TEST(ImportPDBTest, ChainsStartAtNewIDsAndTerLines)
+{
+    ChemDoc doc;
+    std::string text;
+    AtomSpec a;
+    a.name = " N  ";
+    text += AtomLine(a);
+    a.serial = 2;
+    a.number = 2;
+    text += AtomLine(a);
+    text += "TER\n";
+    a.serial = 3;
+    a.number = 3;
+    text += AtomLine(a);  // same ID after TER: a chain of its own
+    a.serial = 4;
+    a.chain = 'B';
+    text += AtomLine(a);
+    PlainPDB reader;
+    Read(reader, text, doc);
+    const auto chains = Below<Chain>(*doc.GetTreeRoot());
+    ASSERT_EQ(chains.size(), 3u);
+    EXPECT_EQ(chains[0]->GetLabel(), "A");
+    EXPECT_EQ(chains[1]->GetLabel(), "A");
+    EXPECT_EQ(chains[2]->GetLabel(), "B");
+    EXPECT_EQ(chains[0]->GetNumChildren(), 2);
+}
+
+TEST(ImportPDBTest, WatersFormOneChainPerRunAndKeepTheirHydrogens)
+{
+    ChemDoc doc;
+    std::string text;
+    AtomSpec protein;
+    text += AtomLine(protein);
+    AtomSpec water;
+    water.record = "HETATM";
+    water.residue = "HOH";
+    int serial = 2;
+    for (int w = 0; w < 3; ++w) {
+        water.chain = w == 2 ? 'B' : 'A';  // chain IDs inside the run do not split it
+        water.number = 100 + w;
+        for (const char* name : {" O  ", " H1 ", " H2 "}) {
+            water.serial = serial++;
+            water.name = name;
+            water.x = w * 3.0 + (name[2] == '1' ? 0.96 : 0.0);
+            text += AtomLine(water);
+        }
+        if (w == 0)
+            text += "TER\n";
+    }
+    text += AtomLine(protein);
+    water.number = 200;
+    text += AtomLine(water);
+    PlainPDB reader;
+    Read(reader, text, doc);
+    std::vector<Chain*> waters;
+    for (Chain* chain : Below<Chain>(*doc.GetTreeRoot())) {
+        if (chain->GetLabel() == "Water")
+            waters.push_back(chain);
+    }
+    ASSERT_EQ(waters.size(), 2u);
+    EXPECT_EQ(waters[0]->GetNumChildren(), 3);
+    EXPECT_EQ(Below<Residue>(*waters[0]).size(), 3u);
+    EXPECT_EQ(Below<Atom3d>(*waters[0]->GetChild(0)).size(), 3u);
+    EXPECT_EQ(Below<Residue>(*waters[1]).size(), 1u);
+}
+
+TEST(ImportPDBTest, ModelsBecomeMoleculesWithTheirNumbers)
+{
+    ChemDoc doc;
+    std::string text = "HEADER    HYDROLASE                               01-JAN-00   1ABC              \n";
+    for (int model = 1; model <= 2; ++model) {
+        text += FormatText("MODEL        %d\n", model);
+        AtomSpec a;
+        a.x = model;
+        text += AtomLine(a);
+        text += "ENDMDL\n";
+    }
+    PlainPDB reader;
+    Read(reader, text, doc);
+    const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+    ASSERT_EQ(molecules.size(), 2u);
+    EXPECT_EQ(molecules[0]->GetLabel(), "1abc");
+    EXPECT_EQ(molecules[0]->GetID(), 1);
+    EXPECT_EQ(molecules[1]->GetID(), 2);
+}
+
+TEST(ImportPDBTest, TheFileNameNamesTheMolecule)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "pdb1abc.ent";
+    std::ofstream(path) << AtomLine({});
+    ChemDoc doc;
+    {
+        CFile file(path.string(), CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        PlainPDB reader;
+        reader.Import(ar, doc.GetTreeRoot());
+    }
+    std::filesystem::remove(path);
+    const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+    ASSERT_EQ(molecules.size(), 1u);
+    EXPECT_EQ(molecules[0]->GetLabel(), "1abc");
+}
+
+TEST(ImportPDBTest, CrystRecordsMakeCellsAboveTheMolecules)
+{
+    struct Case {
+        const char* cryst;
+        bool cell;
+        const char* group;
+        bool message;
+    };
+    const Case cases[] = {
+        {"CRYST1   52.000   58.600   63.400  90.00  90.00  90.00 P 21 21 21    4", true, "P212121", false},
+        {"CRYST1   52.000   58.600   63.400  90.00  90.00  90.00 P 21 21 21            ", true, "P212121", false},
+        {"CRYST1   10.000   10.000   10.000  90.00  90.00  90.00", true, "P1", false},
+        {"CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1", false, "", false},
+        {"CRYST1   10.000   10.000   10.000   0.00  90.00  90.00 P 1", false, "", false},
+        {"CRYST1   10.000   10.000", false, "", false},
+        {"CRYST1   10.000   10.000   10.000  10.00  10.00 170.00 P 1", false, "", true},
+    };
+    for (const Case& c : cases) {
+        ChemDoc doc;
+        PlainPDB reader;
+        Read(reader, std::string(c.cryst) + "\n" + AtomLine({}), doc);
+        const auto cells = Below<Cell3d>(*doc.GetTreeRoot());
+        const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+        ASSERT_EQ(molecules.size(), 1u) << c.cryst;
+        EXPECT_EQ(cells.size(), c.cell ? 1u : 0u) << c.cryst;
+        if (c.cell) {
+            EXPECT_EQ(molecules[0]->GetParent(), cells[0]);
+            ASSERT_NE(cells[0]->GetSymmetry(), nullptr);
+            EXPECT_EQ(cells[0]->GetSymmetry()->GetName(), c.group);
+        } else {
+            EXPECT_EQ(molecules[0]->GetParent(), doc.GetTreeRoot()) << c.cryst;
+        }
+        EXPECT_EQ(reader.GetErrorMessage(), c.message ? "Unrecognizable CRYST1 record." : "") << c.cryst;
+    }
+}
+
+TEST(ImportPDBTest, ATextWithoutAtomsLeavesNothing)
+{
+    ChemDoc doc;
+    PlainPDB reader;
+    EXPECT_TRUE(Read(reader, "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\nEND\n", doc));
+    EXPECT_EQ(doc.GetTreeRoot()->GetNumChildren(), 0);
+}
+
+TEST(ImportPDBTest, AlternateLocationsBecomeAConformation)
+{
+    const auto text = [](char first, char second) {
+        std::string out;
+        AtomSpec a;
+        a.name = " N  ";
+        out += AtomLine(a);
+        a.serial = 2;
+        a.name = " CA ";
+        a.alt = first;
+        a.x = 1;
+        out += AtomLine(a);
+        a.serial = 3;
+        a.alt = second;
+        a.x = 2;
+        a.occupancy = 0.4;
+        out += AtomLine(a);
+        AtomSpec next;
+        next.serial = 4;
+        next.number = 2;
+        out += AtomLine(next);
+        return out;
+    };
+    {
+        ChemDoc doc;
+        PlainPDB reader;
+        reader.SetReadAltLocations(true);
+        Read(reader, text('A', 'B'), doc);
+        const auto residues = Below<Residue>(*doc.GetTreeRoot());
+        ASSERT_EQ(residues.size(), 2u);
+        const auto atoms = Below<Atom3d>(*residues[0]);
+        ASSERT_EQ(atoms.size(), 2u);
+        EXPECT_NEAR(atoms[1]->GetXYZ().GetX(), 1.0, 1e-6);
+        const auto conformations = Below<Conformation>(*residues[0]);
+        ASSERT_EQ(conformations.size(), 1u);
+        EXPECT_EQ(conformations[0]->GetLabel(), "Conformation B");
+        EXPECT_NEAR(conformations[0]->GetPosition(atoms[1]).GetX(), 2.0, 1e-6);
+        EXPECT_NEAR(conformations[0]->GetOccupancy(atoms[1]), 0.4, 1e-6);
+        EXPECT_NEAR(conformations[0]->GetOccupancy(atoms[0]), 1.0, 1e-6);
+    }
+    {
+        // Off: the atoms keep the first location and the tree has no conformation.
+        ChemDoc doc;
+        PlainPDB reader;
+        Read(reader, text('A', 'B'), doc);
+        EXPECT_EQ(Below<Conformation>(*doc.GetTreeRoot()).size(), 0u);
+        EXPECT_EQ(Below<Atom3d>(*doc.GetTreeRoot()).size(), 3u);
+    }
+    {
+        // A file whose first location is B loses no atom.
+        ChemDoc doc;
+        PlainPDB reader;
+        Read(reader, text('B', 'C'), doc);
+        const auto atoms = Below<Atom3d>(*doc.GetTreeRoot());
+        ASSERT_EQ(atoms.size(), 3u);
+        EXPECT_EQ(atoms[1]->GetLabel(), "CA");
+        EXPECT_NEAR(atoms[1]->GetXYZ().GetX(), 1.0, 1e-6);
+    }
+}
+
+// Residues ALA10..LEU21 of chains A and B, one CA each, 3.8 apart.
+std::string TwoChains()
+{
+    std::string text;
+    const char* names[] = {"ALA", "GLY", "LEU"};
+    int serial = 1;
+    for (const char chain : {'A', 'B'}) {
+        for (int number = 10; number <= 21; ++number) {
+            AtomSpec a;
+            a.serial = serial++;
+            a.chain = chain;
+            a.number = number;
+            a.residue = number == 12 ? "ALA" : number == 20 ? "LEU" : names[number % 3];
+            a.x = number * 3.8;
+            a.y = chain == 'A' ? 0 : 20;
+            a.element = " C";
+            text += AtomLine(a);
+        }
+        text += "TER\n";
+    }
+    return text;
+}
+
+std::vector<int> Environments(const Object& chain)
+{
+    std::vector<int> values;
+    for (AminoAcid* residue : Below<AminoAcid>(chain))
+        values.push_back(residue->GetEnvironment());
+    return values;
+}
+
+TEST(ImportPDBTest, HelixSheetAndTurnRecordsMarkTheirRanges)
+{
+    OptionsGuard guard;
+    struct Case {
+        const char* record;
+        bool readPreference;
+        std::vector<int> chainA;
+        std::vector<int> chainB;
+        bool flagA;
+    };
+    const std::vector<int> none(12, 0);
+    const std::vector<int> helixA = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+    const Case cases[] = {
+        {"HELIX    1   1 ALA A   12  LEU A   20  1                                   9", true, helixA, none, true},
+        {"HELIX    1   1 ALA A   12  LEU A   20  1                                   9", false, helixA, none, false},
+        // No start chain: the first match in the whole target (chain A).
+        {"HELIX    1   1 ALA     12  LEU     20  1", true, helixA, none, true},
+        {"HELIX    1   1 ALA B   12  LEU B   20  1", true, none, helixA, false},
+        {"SHEET    1   A 2 ALA A  12  LEU A  20  0          ", true, {0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0}, none, true},
+        // Blank start chain with a non-blank column 50: nothing.
+        {"SHEET    1   A 2 ALA    12  LEU    20  0         X                      ", true, none, none, false},
+        {"TURN     1  T1 ALA A  12     LEU A  20", true, {0, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0}, none, true},
+        {"HELIX    1   1 ALA A   99  LEU A   20  1", true, none, none, false},
+    };
+    for (const Case& c : cases) {
+        Importer::SetReadSecondaryStructure(c.readPreference);
+        ChemDoc doc;
+        PlainPDB reader;
+        Read(reader, std::string(c.record) + "\n" + TwoChains(), doc);
+        EXPECT_TRUE(reader.PDBHasSecondaryStructureRecords());
+        const auto chains = Below<AminoAcidChain>(*doc.GetTreeRoot());
+        ASSERT_EQ(chains.size(), 2u) << c.record;
+        EXPECT_EQ(Environments(*chains[0]), c.chainA) << c.record;
+        EXPECT_EQ(Environments(*chains[1]), c.chainB) << c.record;
+        EXPECT_EQ(chains[0]->HasSecondaryStructure(), c.flagA) << c.record;
+    }
+}
+
+TEST(ImportPDBTest, ChainKindsFollowTheirResiduesInPlace)
+{
+    ChemDoc doc;
+    std::string text;
+    const char* residues[] = {"MSE", "ALA", "GLY"};  // starts with a residue the table lacks
+    for (int k = 0; k < 3; ++k) {
+        AtomSpec a;
+        a.serial = k + 1;
+        a.residue = residues[k];
+        a.number = k + 1;
+        a.x = 3.8 * k;
+        text += AtomLine(a);
+    }
+    text += "TER\n";
+    AtomSpec ligand;
+    ligand.record = "HETATM";
+    ligand.residue = "HEM";
+    ligand.chain = 'B';
+    ligand.name = "FE  ";
+    ligand.serial = 9;
+    ligand.x = 30;
+    text += AtomLine(ligand);
+    PlainPDB reader;
+    Read(reader, text, doc);
+    const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+    ASSERT_EQ(molecules.size(), 1u);
+    const Molecule& molecule = *molecules[0];
+    ASSERT_EQ(molecule.GetNumChildren(), 3);
+    EXPECT_TRUE(molecule.GetChild(0)->IsA(ProteinSequence::classType));
+    ASSERT_TRUE(molecule.GetChild(1)->IsA(AminoAcidChain::classType));
+    EXPECT_EQ(molecule.GetChild(1)->GetLabel(), "A");
+    EXPECT_EQ(molecule.GetChild(1)->GetNumChildren(), 3);
+    EXPECT_EQ(molecule.GetChild(1)->GetChild(0)->GetLabel(), "MSE1");
+    EXPECT_FALSE(molecule.GetChild(2)->IsA(AminoAcidChain::classType));
+}
+
+TEST(ImportPDBTest, AMoleculeOfLigandsAndWatersLosesItsSequence)
+{
+    ChemDoc doc;
+    AtomSpec water;
+    water.record = "HETATM";
+    water.residue = "HOH";
+    water.name = " O  ";
+    PlainPDB reader;
+    Read(reader, AtomLine(water), doc);
+    const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+    ASSERT_EQ(molecules.size(), 1u);
+    EXPECT_EQ(Below<ProteinSequence>(*molecules[0]).size(), 0u);
+}
+
+TEST(ImportPDBTest, ConectBondsOnlyWithinBondingDistance)
+{
+    ChemDoc doc;
+    std::string text;
+    const double xs[] = {0, 1.5, -1.5, 0, 9};
+    for (int k = 0; k < 5; ++k) {
+        AtomSpec a;
+        a.record = "HETATM";
+        a.residue = "LIG";
+        a.serial = k + 1;
+        a.name = k == 0 ? " C1 " : " C2 ";
+        a.x = xs[k];
+        a.y = k == 3 ? 1.5 : 0;
+        a.element = " C";
+        text += AtomLine(a);
+    }
+    text += "CONECT    1    2    3    4    5\n";
+    PlainPDB reader;
+    Read(reader, text, doc);
+    const auto atoms = Below<Atom3d>(*doc.GetTreeRoot());
+    ASSERT_EQ(atoms.size(), 5u);
+    EXPECT_EQ(atoms[0]->GetNumBonds(), 3);
+    EXPECT_EQ(atoms[4]->GetNumBonds(), 0);
+}
+
+// SEQRES chain A MET ALA GLY SER; coordinates hold ALA 2 and SER 4 of A.
+TEST(ImportPDBTest, SeqresFillsTheGapsOfItsOwnChain)
+{
+    struct Case {
+        std::string seqres;
+        std::vector<std::pair<const char*, int>> residues;  // chain A
+        std::vector<std::string> expected;
+        bool ligandFirst;
+    };
+    const Case cases[] = {
+        {"SEQRES   1 A    4  MET ALA GLY SER\n", {{"ALA", 2}, {"SER", 4}}, {"MET1", "ALA2", "GLY3", "SER4"}, false},
+        {"SEQRES   1 A    4  ALA GLY SER THR\n", {{"ALA", 5}, {"GLY", 6}, {"THR", 8}}, {"ALA5", "GLY6", "SER3", "THR8"}, false},
+        // A ligand chain standing first consumes nothing of chain A.
+        {"SEQRES   1 A    4  MET ALA GLY SER\n", {{"ALA", 2}, {"SER", 4}}, {"MET1", "ALA2", "GLY3", "SER4"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.seqres;
+        int serial = 1;
+        if (c.ligandFirst) {
+            AtomSpec ligand;
+            ligand.record = "HETATM";
+            ligand.residue = "NAG";
+            ligand.chain = 'L';
+            ligand.x = 50;
+            ligand.serial = serial++;
+            text += AtomLine(ligand);
+        }
+        for (const auto& [name, number] : c.residues) {
+            AtomSpec a;
+            a.residue = name;
+            a.number = number;
+            a.serial = serial++;
+            a.x = 3.8 * number;
+            text += AtomLine(a);
+        }
+        ChemDoc doc;
+        PlainPDB reader;
+        reader.SetReadSeqresRecords(true);
+        Read(reader, text, doc);
+        const Chain* chainA = nullptr;
+        for (Chain* chain : Below<Chain>(*doc.GetTreeRoot())) {
+            if (chain->GetLabel() == "A")
+                chainA = chain;
+        }
+        ASSERT_NE(chainA, nullptr);
+        std::vector<std::string> labels;
+        for (Residue* residue : Below<Residue>(*chainA))
+            labels.push_back(residue->GetLabel());
+        EXPECT_EQ(labels, c.expected) << c.seqres;
+        EXPECT_EQ(Below<Atom3d>(*chainA).size(), c.residues.size());
+    }
+}
+
+TEST(ImportPDBTest, SeqresWithoutAtomsDoesNothing)
+{
+    ChemDoc doc;
+    PlainPDB reader;
+    reader.SetReadSeqresRecords(true);
+    EXPECT_TRUE(Read(reader, "SEQRES   1 A    4  MET ALA GLY SER\n", doc));
+    EXPECT_EQ(doc.GetTreeRoot()->GetNumChildren(), 0);
+}
+
+// A line with each text placed from its 1-based column.
+std::string Placed(const std::vector<std::pair<std::size_t, std::string>>& pieces)
+{
+    std::string line(80, ' ');
+    for (const auto& [column, text] : pieces)
+        line.replace(column - 1, text.size(), text);
+    return line + "\n";
+}
+
+TEST(ImportPDBTest, OptionalRecordsBecomeNamedGroups)
+{
+    std::string text =
+        "SITE     1 AC1  3 HIS A  10  GLY A  11  ALA A  12                               \n"
+        "SITE     1 AC2  2 LEU A  13  ALA A  14                                          \n"
+        "SSBOND   1 HIS A   10    CYS A   99                                             \n"
+        "CISPEP   1 GLY A   11    ALA A   12          0        -2.34                     \n";
+    // Atom slots at their columns; the first HYDBND line has a blank column 31, so its third
+    // slot is not read.
+    text += Placed({{1, "SLTBRG"}, {13, " CA  HIS A  10"}, {43, " CA  GLY A  11"}});
+    text += Placed({{1, "HYDBND"}, {13, " CA  HIS A  10"}, {29, "CA   GLY A  11"}, {45, " CA  ALA A  12"}});
+    text += Placed({{1, "HYDBND"}, {13, " CA  HIS A  10"}, {29, " CA  GLY A  11"}, {45, " CA  LEU A  13"}});
+    const char* names[] = {"HIS", "GLY", "ALA", "LEU", "ALA"};
+    for (int k = 0; k < 5; ++k) {
+        AtomSpec a;
+        a.serial = k + 1;
+        a.residue = names[k];
+        a.number = 10 + k;
+        a.x = 3.8 * k;
+        text += AtomLine(a);
+    }
+    ChemDoc doc;
+    PlainPDB reader;
+    reader.SetCollectSITEs(true);
+    reader.SetCollectSSBONDs(true);
+    reader.SetCollectCISPEPs(true);
+    reader.SetCollectSLTBRGs(true);
+    reader.SetCollectHYDBNDs(true);
+    Read(reader, text, doc);
+    std::map<std::string, int> sizes;
+    for (NamedCollection* group : Below<NamedCollection>(*doc.GetTreeRoot()))
+        sizes[group->GetLabel()] = group->GetSize();
+    const std::map<std::string, int> expected = {
+        {"Active Site AC1", 3},     {"Active Site AC2", 2},    {"Disulfide Residues", 1},
+        {"Cis-peptide Residues", 2}, {"Salt Bridge Atoms", 2}, {"Hydrogen Bond Atoms", 3},
+    };
+    EXPECT_EQ(sizes, expected);
+}
+
+TEST(ImportPDBTest, HetatmsGatherInACollectionWhenAsked)
+{
+    AtomSpec ligand;
+    ligand.record = "HETATM";
+    ligand.residue = "LIG";
+    const std::string text = AtomLine({}) + AtomLine(ligand);
+    for (const bool on : {false, true}) {
+        ChemDoc doc;
+        PlainPDB reader;
+        reader.SetCollectHETATMs(on);
+        Read(reader, text, doc);
+        const auto groups = Below<NamedCollection>(*doc.GetTreeRoot());
+        ASSERT_EQ(groups.size(), on ? 1u : 0u);
+        if (on) {
+            EXPECT_EQ(groups[0]->GetLabel(), "Hetatm");
+            EXPECT_EQ(groups[0]->GetSize(), 1);
+        }
+    }
+}
+
+TEST(ImportPDBTest, RemarksAreKeptWhenAsked)
+{
+    ChemDoc doc;
+    PlainPDB reader;
+    reader.SetParseRemarks(true);
+    Read(reader, "HEADER    TEST\nREMARK   2 RESOLUTION.\nTITLE     T\n" + AtomLine({}), doc);
+    std::vector<std::string> remarks;
+    reader.GetRemarks(remarks);
+    EXPECT_EQ(remarks, (std::vector<std::string>{"HEADER    TEST", "REMARK   2 RESOLUTION.", "TITLE     T"}));
+}
+
+TEST(ImportPDBTest, CopyKeepsTheOptions)
+{
+    ImportPDB reader;
+    reader.SetReadSeqresRecords(true);
+    reader.SetCollectHYDBNDs(true);
+    const auto copy = reader.Copy();
+    const auto& pdb = static_cast<const ImportPDB&>(*copy);
+    EXPECT_TRUE(pdb.GetReadSeqresRecords());
+    EXPECT_TRUE(pdb.GetCollectHYDBNDs());
+    EXPECT_FALSE(pdb.GetCollectSITEs());
+    std::vector<std::string> types;
+    pdb.AppendFileTypeFilter(types);
+    EXPECT_EQ(types, (std::vector<std::string>{"pdb", "ent"}));
+    EXPECT_TRUE(pdb.IsFileType("ent"));
+    EXPECT_FALSE(pdb.IsFileType("PDB"));
+}
+
+} // namespace
