@@ -251,7 +251,9 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
             }
 
             const std::string symbol = atom.GetElementSymbol();
-            std::string name = atom.GetLabel();
+            // The stored label: an atom without one shows a formed label, but is written under
+            // its symbol and its place in its parent.
+            std::string name = atom.Object::GetLabel();
             if (name.empty())
                 name = UpperCase(symbol + std::to_string(slot.index));
             name = name.substr(0, 4);
