@@ -13,6 +13,7 @@
 #include "datamodel/structure/biopolymer/Residue.h"
 #include "datamodel/structure/biopolymer/ResiduePool.h"
 #include "datamodel/structure/crystal/Cell3d.h"
+#include "datamodel/structure/crystal/SpaceGroupBuilder.h"
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "datamodel/structure/elements/ElementFactory.h"
 #include "datamodel/structure/molecule/Atom3d.h"
@@ -228,8 +229,8 @@ std::string ImportPDB::ExtractAtomName(const std::string& line)
     } else if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {
         name = Columns(line, 13, 16);
     } else {
-        name = Columns(line, 14, 16);
-        name.resize(3, ' ');
+        // A three-character name keeps no blank inside: 1HB gives HB1, not "HB 1".
+        name = Trim(Columns(line, 14, 16));
         name += first;
     }
     while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
@@ -262,6 +263,23 @@ Cell3d* ImportPDB::ParseCrystRecord(const std::string& line, Object* parent)
     std::string group = Column(line, 56) == ' ' ? std::string("P 1") : std::string(Columns(line, 56, 68));
     while (!group.empty() && group.back() == ' ')
         group.pop_back();
+    // The cell falls back to P 1 for a group its tables lack; a wrong group is worse than none.
+    std::string symbol = group;
+    for (char& c : symbol) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    // "H 3" and "H 3 2" are the PDB's names of the rhombohedral groups on hexagonal axes.
+    if (symbol.size() > 2 && symbol[0] == 'H' && symbol[1] == ' ') {
+        symbol = "R" + symbol.substr(1) + ":H";
+        group = symbol;
+    }
+    bool known = false;
+    SpaceGroupBuilder::FindSettingByName(symbol, "", 0, &known);
+    if (!known) {
+        SetErrorMessage(kBadCryst);
+        return nullptr;
+    }
     const double angles[3] = {v[3], v[4], v[5]};
     const double lengths[3] = {v[0], v[1], v[2]};
     auto* cell = new Cell3d(parent, angles, lengths, group, "", 0);

@@ -61,6 +61,7 @@ TEST(ImportPDBTest, NamesAndElementsFollowTheColumns)
     };
     const Case cases[] = {
         {"1HB2", "", "HB21", "H"},   // leading digit moves behind
+        {"1HB ", "", "HB1", "H"},    // with no blank left inside
         {" CA ", "", "CA", "C"},     // column 13 blank: carbon
         {"CA  ", "", "CA", "Ca"},    // column 13: calcium
         {"HG21", " H", "HG21", "H"}, // element columns over the name rule (not mercury)
@@ -261,6 +262,8 @@ TEST(ImportPDBTest, CrystRecordsMakeCellsAboveTheMolecules)
         {"CRYST1   10.000   10.000   10.000   0.00  90.00  90.00 P 1", false, "", false},
         {"CRYST1   10.000   10.000", false, "", false},
         {"CRYST1   10.000   10.000   10.000  10.00  10.00 170.00 P 1", false, "", true},
+        // A group the tables lack would become P 1: no cell and the message instead.
+        {"CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 Q 99 99", false, "", true},
     };
     for (const Case& c : cases) {
         ChemDoc doc;
