@@ -27,8 +27,6 @@
 
 namespace Halcyne {
 
-using namespace pdb;
-
 namespace {
 
 constexpr int kTestLines = 25;
@@ -52,20 +50,20 @@ struct PDBAtomValues {
 bool ReadAtomValues(std::string_view line, PDBAtomValues& values)
 {
     double fixed[3];
-    if (ReadWholeReal(Columns(line, 31, 38), fixed[0]) && ReadWholeReal(Columns(line, 39, 46), fixed[1]) &&
-        ReadWholeReal(Columns(line, 47, 54), fixed[2])) {
+    if (pdb::ReadWholeReal(pdb::Columns(line, 31, 38), fixed[0]) && pdb::ReadWholeReal(pdb::Columns(line, 39, 46), fixed[1]) &&
+        pdb::ReadWholeReal(pdb::Columns(line, 47, 54), fixed[2])) {
         values.x = fixed[0];
         values.y = fixed[1];
         values.z = fixed[2];
-        if (!ReadWholeReal(Columns(line, 55, 60), values.occupancy))
+        if (!pdb::ReadWholeReal(pdb::Columns(line, 55, 60), values.occupancy))
             values.occupancy = 1.0;
-        if (!ReadWholeReal(Columns(line, 61, 66), values.displacement))
+        if (!pdb::ReadWholeReal(pdb::Columns(line, 61, 66), values.displacement))
             values.displacement = 0.0;
     } else {
         std::string_view rest = line.size() >= 31 ? line.substr(30) : std::string_view();
         double read[5] = {0, 0, 0, 1.0, 0.0};
         int n = 0;
-        while (n < 5 && ReadReal(rest, read[n]))
+        while (n < 5 && pdb::ReadReal(rest, read[n]))
             ++n;
         if (n < 3)
             return false;
@@ -83,15 +81,15 @@ bool ReadSerialField(std::string_view line, std::size_t first, int& value)
 {
     char field[5];
     for (std::size_t k = 0; k < sizeof field; ++k)
-        field[k] = Column(line, first + k);
-    return ReadHybrid36(std::string_view(field, sizeof field), value);
+        field[k] = pdb::Column(line, first + k);
+    return pdb::ReadHybrid36(std::string_view(field, sizeof field), value);
 }
 
 // The first integer after the line's first token.
 bool ReadIntAfterFirstToken(std::string_view line, int& value)
 {
-    NextToken(line);
-    return ReadInt(line, value);
+    pdb::NextToken(line);
+    return pdb::ReadInt(line, value);
 }
 
 std::string LowerCase(std::string text)
@@ -108,7 +106,7 @@ std::string LowerCase(std::string text)
 const Element* ElementOfAtomLine(std::string_view line, const std::string& nameSymbol)
 {
     const ElementFactory& factory = *ElementFactory::GetElementFactory();
-    const std::string_view column = Trim(Columns(line, 77, 78));
+    const std::string_view column = pdb::Trim(pdb::Columns(line, 77, 78));
     if (!column.empty()) {
         const Element* element = factory.FindElement(std::string(column));
         if (element != nullptr && element->GetType() != ElementUnknown)
@@ -201,7 +199,7 @@ bool ImportPDB::Test(CArchive& ar)
             return false;
         const std::string_view line(buffer);
         for (const char* start : {"HEADER", "REMARK", "ATOM", "HETATM", "CRYST1", "SOURCE"}) {
-            if (StartsWith(line, start))
+            if (pdb::StartsWith(line, start))
                 return true;
         }
     }
@@ -210,8 +208,8 @@ bool ImportPDB::Test(CArchive& ar)
 
 std::string ImportPDB::ExtractElement(const std::string& line)
 {
-    const char first = Column(line, 13);
-    const char second = Column(line, 14);
+    const char first = pdb::Column(line, 13);
+    const char second = pdb::Column(line, 14);
     const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
     if (!letter)
         return std::string(1, second);
@@ -222,15 +220,15 @@ std::string ImportPDB::ExtractElement(const std::string& line)
 
 std::string ImportPDB::ExtractAtomName(const std::string& line)
 {
-    const char first = Column(line, 13);
+    const char first = pdb::Column(line, 13);
     std::string name;
     if (first == ' ') {
-        name = Columns(line, 14, 16);
+        name = pdb::Columns(line, 14, 16);
     } else if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {
-        name = Columns(line, 13, 16);
+        name = pdb::Columns(line, 13, 16);
     } else {
         // A three-character name keeps no blank inside: 1HB gives HB1, not "HB 1".
-        name = Trim(Columns(line, 14, 16));
+        name = pdb::Trim(pdb::Columns(line, 14, 16));
         name += first;
     }
     while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
@@ -249,10 +247,10 @@ Residue* ImportPDB::CreateResidue(Object* parent, const std::string& name, const
 Cell3d* ImportPDB::ParseCrystRecord(const std::string& line, Object* parent)
 {
     std::string_view rest = line;
-    NextToken(rest);
+    pdb::NextToken(rest);
     double v[6];
     for (double& value : v) {
-        if (!ReadReal(rest, value) || !std::isfinite(value))
+        if (!pdb::ReadReal(rest, value) || !std::isfinite(value))
             return nullptr;
     }
     if (v[0] == 1 && v[1] == 1 && v[2] == 1 && v[3] == 90 && v[4] == 90 && v[5] == 90)
@@ -260,7 +258,7 @@ Cell3d* ImportPDB::ParseCrystRecord(const std::string& line, Object* parent)
     if (v[3] <= 0 || v[4] <= 0 || v[5] <= 0)
         return nullptr;
     // Trailing blanks of the group field are padding, not part of the name.
-    std::string group = Column(line, 56) == ' ' ? std::string("P 1") : std::string(Columns(line, 56, 68));
+    std::string group = pdb::Column(line, 56) == ' ' ? std::string("P 1") : std::string(pdb::Columns(line, 56, 68));
     while (!group.empty() && group.back() == ' ')
         group.pop_back();
     // The cell falls back to P 1 for a group its tables lack; a wrong group is worse than none.
@@ -305,7 +303,7 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
     std::string name = MolNameFromArchive(ar);
     if (!name.empty()) {
         name = LowerCase(name);
-        if (StartsWith(name, "pdb"))
+        if (pdb::StartsWith(name, "pdb"))
             name.erase(0, 3);
         state.molecule->SetLabel(name);
         state.moleculeName = name;
@@ -314,50 +312,61 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
     state.hetatms = std::make_unique<NamedCollection>(nullptr, "Hetatm");
     EmptyRemarksArray();
 
-    CTextArchiveParser parser(ar);
-    char buffer[kLineBuffer];
-    std::string line;
     const auto cut = [](const std::string& text) { return text.substr(0, kRecordCut); };
-    while (parser.ReadString(buffer, kLineBuffer) != nullptr) {
-        line.assign(buffer);
-        if (StartsWith(line, "HETATM") || StartsWith(line, "ATOM")) {
+    const auto handle = [&](const std::string& line) {
+        if (pdb::StartsWith(line, "HETATM") || pdb::StartsWith(line, "ATOM")) {
             ReadAtomRecord(state, line);
-        } else if (StartsWith(line, "CONECT")) {
+        } else if (pdb::StartsWith(line, "CONECT")) {
             ReadConnectivity(line);
-        } else if (StartsWith(line, "REMARK") || StartsWith(line, "HEADER") || StartsWith(line, "TITLE") ||
-                   StartsWith(line, "COMPND") || StartsWith(line, "SOURCE") || StartsWith(line, "AUTHOR") ||
-                   StartsWith(line, "EXPDTA") || StartsWith(line, "REVDAT") || StartsWith(line, "JRNL")) {
+        } else if (pdb::StartsWith(line, "REMARK") || pdb::StartsWith(line, "HEADER") || pdb::StartsWith(line, "TITLE") ||
+                   pdb::StartsWith(line, "COMPND") || pdb::StartsWith(line, "SOURCE") || pdb::StartsWith(line, "AUTHOR") ||
+                   pdb::StartsWith(line, "EXPDTA") || pdb::StartsWith(line, "REVDAT") || pdb::StartsWith(line, "JRNL")) {
             ReadHeaderRecord(state, line);
-        } else if (StartsWith(line, "TER")) {
+        } else if (pdb::StartsWith(line, "TER")) {
             state.chainID = kNoChain;
-        } else if (StartsWith(line, "MODEL")) {
+        } else if (pdb::StartsWith(line, "MODEL")) {
             ReadModelRecord(state, line, parent);
-        } else if (StartsWith(line, "ENDMDL")) {
+        } else if (pdb::StartsWith(line, "ENDMDL")) {
             state.chainID = kNoChain;
-        } else if (StartsWith(line, "HELIX") || StartsWith(line, "SHEET") || StartsWith(line, "TURN")) {
+        } else if (pdb::StartsWith(line, "HELIX") || pdb::StartsWith(line, "SHEET") || pdb::StartsWith(line, "TURN")) {
             SetPDBHasSecondaryStructureRecords(true);
             m_secondaryLines.push_back(line);
-        } else if (StartsWith(line, "SEQRES")) {
+        } else if (pdb::StartsWith(line, "SEQRES")) {
             if (m_readSeqresRecords)
                 ParseSeqresRecord(cut(line));
-        } else if (StartsWith(line, "SITE")) {
+        } else if (pdb::StartsWith(line, "SITE")) {
             if (m_collectSITEs)
                 ParseSiteRecord(cut(line));
-        } else if (StartsWith(line, "SSBOND")) {
+        } else if (pdb::StartsWith(line, "SSBOND")) {
             if (m_collectSSBONDs)
                 ParseSSBondRecord(cut(line));
-        } else if (StartsWith(line, "CISPEP")) {
+        } else if (pdb::StartsWith(line, "CISPEP")) {
             if (m_collectCISPEPs)
                 ParseCISPEPRecord(cut(line));
-        } else if (StartsWith(line, "SLTBRG")) {
+        } else if (pdb::StartsWith(line, "SLTBRG")) {
             if (m_collectSLTBRGs)
                 ParseSLTBRGRecord(cut(line));
-        } else if (StartsWith(line, "HYDBND")) {
+        } else if (pdb::StartsWith(line, "HYDBND")) {
             if (m_collectHYDBNDs)
                 ParseHYDBNDRecord(cut(line));
-        } else if (StartsWith(line, "CRYST1")) {
+        } else if (pdb::StartsWith(line, "CRYST1")) {
             state.cell = ParseCrystRecord(line, parent);
         }
+    };
+    // Lines are read whole and handed on in pieces of the fixed line buffer's size, so that an
+    // overlong line continues as the next one; the text is terminated at its first zero byte
+    // as a C string would be.
+    CTextArchiveParser parser(ar);
+    std::string whole;
+    std::string line;
+    while (parser.ReadString(whole)) {
+        std::string_view rest(whole.c_str());
+        do {
+            const std::string_view piece = rest.substr(0, kLineBuffer - 1);
+            rest.remove_prefix(piece.size());
+            line.assign(piece);
+            handle(line);
+        } while (!rest.empty());
     }
     FinishInput(state, parent);
     return true;
@@ -368,13 +377,13 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     PDBAtomValues values;
     if (!ReadAtomValues(line, values))
         return;
-    std::string key(Columns(line, 22, 28));
+    std::string key(pdb::Columns(line, 22, 28));
     key.resize(7, ' ');
     const std::string atomName = ExtractAtomName(line);
 
     // An alternate location belongs to the atom of its name in the current residue; a name
     // without an atom there yet makes one, so no atom is lost to its location letter.
-    const char location = Column(line, 17);
+    const char location = pdb::Column(line, 17);
     if (location != ' ' && location != 'A' && location != '1' && state.lastResidue != nullptr &&
         key == state.residueKey) {
         const auto found = state.residueAtoms.find(atomName);
@@ -393,13 +402,13 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         }
     }
 
-    if (Columns(line, 18, 20) == "HOH")
+    if (pdb::Columns(line, 18, 20) == "HOH")
         state.chainID = kNoChain;
 
     bool newChain = false;
-    const char chainColumn = Column(line, 22);
+    const char chainColumn = pdb::Column(line, 22);
     if (chainColumn != state.chainID) {
-        const std::string token(TokenAt(line, 18));
+        const std::string token(pdb::TokenAt(line, 18));
         if (token == "HOH") {
             // One chain per run of waters; within the run a water residue ends where its
             // columns 22-28 change, so a water keeps its hydrogens.
@@ -422,16 +431,16 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     if (key != state.residueKey || newChain) {
         FlushAlternates(state);
         state.residueKey = key;
-        std::string_view nameField = Columns(line, 18, 20);
-        const std::string residueName(NextToken(nameField));
-        std::string_view numberField = Columns(line, 23, 27);
-        const std::string numberText(NextToken(numberField));
+        std::string_view nameField = pdb::Columns(line, 18, 20);
+        const std::string residueName(pdb::NextToken(nameField));
+        std::string_view numberField = pdb::Columns(line, 23, 27);
+        const std::string numberText(pdb::NextToken(numberField));
         int number = 0;
-        if (!ReadHybrid36(Columns(line, 23, 26), number))
-            number = LeadingInt(numberText);
+        if (!pdb::ReadHybrid36(pdb::Columns(line, 23, 26), number))
+            number = pdb::LeadingInt(numberText);
         Object* residueParent = state.chain != nullptr ? static_cast<Object*>(state.chain) : state.molecule;
         state.lastResidue = CreateResidue(residueParent, residueName, residueName + numberText, number);
-        const char insertion = Column(line, 27);
+        const char insertion = pdb::Column(line, 27);
         if (insertion != ' ')
             state.lastResidue->SetInsertionCode(std::string(1, insertion));
         state.residueAtoms.clear();
@@ -440,7 +449,7 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     auto* atom = new Atom3d(state.lastResidue, ElementOfAtomLine(line, ExtractElement(line)));
     atom->SetLabel(atomName);
     state.residueAtoms.try_emplace(atomName, atom);
-    if (m_collectHETATMs && StartsWith(line, "HETATM"))
+    if (m_collectHETATMs && pdb::StartsWith(line, "HETATM"))
         state.hetatms->Add(atom);
     int serial = 0;
     const bool hasSerial = ReadSerialField(line, 7, serial) || ReadIntAfterFirstToken(line, serial);
@@ -478,7 +487,7 @@ void ImportPDB::FlushAlternates(ReadState& state)
 
 void ImportPDB::ReadConnectivity(const std::string& line)
 {
-    const std::string_view record = Columns(line, 1, 32);
+    const std::string_view record = pdb::Columns(line, 1, 32);
     int serials[5];
     int count = 0;
     for (std::size_t first = 7; first <= 27 && count < 5; first += 5) {
@@ -503,7 +512,7 @@ void ImportPDB::ReadHeaderRecord(ReadState& state, const std::string& line)
 {
     if (m_parseRemarks)
         m_remarks.push_back(line);
-    if (!state.nameFromFile && StartsWith(line, "HEADER")) {
+    if (!state.nameFromFile && pdb::StartsWith(line, "HEADER")) {
         std::string header = line.substr(0, kRecordCut);
         while (!header.empty() && header.back() == ' ')
             header.pop_back();
@@ -554,7 +563,12 @@ void ImportPDB::FinishInput(ReadState& state, Object* target)
             // In tree order at the end of the cell, those already in it included, so that the
             // models keep their order.
             std::vector<Molecule*> molecules;
-            ForEachBelowOfClass<Molecule>(*target, [&molecules](Molecule* m) { molecules.push_back(m); });
+            WalkBelow(*target, [&molecules](Object* node) {
+                if (node->IsA(Molecule::classType))
+                    molecules.push_back(static_cast<Molecule*>(node));
+                return node->IsA(Residue::classType) || node->IsA(Atom::classType) ? WalkStep::Prune
+                                                                                     : WalkStep::Descend;
+            });
             for (Molecule* molecule : molecules) {
                 if (molecule->GetParent() == state.cell)
                     molecule->SetParent(nullptr);

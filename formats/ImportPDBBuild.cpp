@@ -15,6 +15,7 @@
 #include "datamodel/structure/biopolymer/ResiduePool.h"
 #include "datamodel/structure/crystal/Cell3d.h"
 #include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/PDBColumns.h"
 #include "formats/PDBLabelIndex.h"
@@ -32,7 +33,8 @@ struct ImportPDB::Range {
 
 namespace {
 
-// Every T below the target in tree order, atoms not entered.
+// Every T below the target in tree order; residues, atoms and bonds, which hold no chains,
+// molecules or groups of the reader's, are not entered.
 template <class T>
 std::vector<T*> CollectBelow(const Object& target)
 {
@@ -40,7 +42,8 @@ std::vector<T*> CollectBelow(const Object& target)
     WalkBelow(target, [&found](Object* node) {
         if (node->IsA(T::classType))
             found.push_back(static_cast<T*>(node));
-        return node->IsA(Atom::classType) ? WalkStep::Prune : WalkStep::Descend;
+        const bool leaf = node->IsA(Residue::classType) || node->IsA(Atom::classType) || node->IsA(Bond::classType);
+        return leaf ? WalkStep::Prune : WalkStep::Descend;
     });
     return found;
 }

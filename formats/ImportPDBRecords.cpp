@@ -21,8 +21,6 @@
 
 namespace Halcyne {
 
-using pdb::Column;
-
 namespace {
 
 // count tokens read from the column on; false when fewer are there.
@@ -44,7 +42,7 @@ bool ReadSlotTokens(const std::string& line, std::size_t column, int count, std:
 bool ReadResidueSlot(const std::string& line, std::size_t column, std::size_t chainColumn,
                      ImportPDB::ResidueEntry& entry)
 {
-    const char chain = Column(line, chainColumn);
+    const char chain = pdb::Column(line, chainColumn);
     std::string_view tokens[3];
     const int count = chain == ' ' ? 2 : 3;
     if (!ReadSlotTokens(line, column, count, tokens))
@@ -57,7 +55,7 @@ bool ReadResidueSlot(const std::string& line, std::size_t column, std::size_t ch
 // An atom slot: atom name, residue name, (chain token,) residue number.
 bool ReadAtomSlot(const std::string& line, std::size_t column, std::size_t chainColumn, ImportPDB::AtomEntry& entry)
 {
-    const char chain = Column(line, chainColumn);
+    const char chain = pdb::Column(line, chainColumn);
     std::string_view tokens[4];
     const int count = chain == ' ' ? 3 : 4;
     if (!ReadSlotTokens(line, column, count, tokens))
@@ -90,7 +88,7 @@ std::string SequenceName(const Residue& residue)
 
 void ImportPDB::ParseSeqresRecord(const std::string& line)
 {
-    const char chain = Column(line, 12);
+    const char chain = pdb::Column(line, 12);
     const std::string chainID = chain == ' ' ? std::string() : std::string(1, chain);
     for (std::size_t column = 20; column <= 68; column += 4) {
         const std::string_view token = pdb::TokenAt(line, column);
@@ -144,7 +142,7 @@ void ImportPDB::ParseSLTBRGRecord(const std::string& line)
 
 void ImportPDB::ParseHYDBNDRecord(const std::string& line)
 {
-    const int slots = Column(line, 30) != ' ' && Column(line, 31) != ' ' ? 3 : 2;
+    const int slots = pdb::Column(line, 30) != ' ' && pdb::Column(line, 31) != ' ' ? 3 : 2;
     std::size_t column = 13;
     for (int k = 0; k < slots; ++k, column += 16) {
         AtomEntry entry;

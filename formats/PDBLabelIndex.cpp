@@ -5,13 +5,14 @@
 #include "datamodel/structure/biopolymer/AminoAcid.h"
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
 #include "datamodel/structure/molecule/Atom.h"
+#include "datamodel/structure/molecule/Bond.h"
 
 namespace Halcyne {
 
 PDBLabelIndex::PDBLabelIndex(const Object& target)
 {
     WalkBelow(target, [&](Object* node) {
-        if (node->IsA(Atom::classType))
+        if (node->IsA(Atom::classType) || node->IsA(Bond::classType))
             return WalkStep::Prune;
         if (node->IsA(Chain::classType)) {
             const std::string label = node->GetLabel();
