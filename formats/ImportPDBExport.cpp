@@ -11,7 +11,9 @@
 #include "datamodel/structure/biopolymer/Residue.h"
 #include "datamodel/structure/crystal/Cell3d.h"
 #include "datamodel/structure/crystal/Symmetry.h"
+#include "datamodel/structure/elements/Element.h"
 #include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/PDBColumns.h"
 #include "platform/Archive.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr const char* kCoordinateTooLarge = "A coordinate does not fit the columns of a PDB file.";
 constexpr const char* kNumberTooLarge = "A serial or residue number does not fit the columns of a PDB file.";
 constexpr std::size_t kFlushSize = 1 << 16;
+const std::string kPDBNoSymbol;
 
 struct PDBAtomSlot {
     const Atom3d* atom;
@@ -41,21 +44,21 @@ void AppendFixed(std::string& out, double value, int width, int decimals)
     for (int k = 0; k < decimals; ++k)
         scale *= 10;
     auto units = static_cast<uint64_t>(std::fabs(std::nearbyint(value * scale)));
-    char reversed[32];
-    int r = 0;
+    char text[40];
+    char* end = text + sizeof text;
+    char* p = end;
     for (int k = 0; k < decimals; ++k, units /= 10)
-        reversed[r++] = static_cast<char>('0' + units % 10);
-    reversed[r++] = '.';
+        *--p = static_cast<char>('0' + units % 10);
+    *--p = '.';
     do {
-        reversed[r++] = static_cast<char>('0' + units % 10);
+        *--p = static_cast<char>('0' + units % 10);
         units /= 10;
     } while (units != 0);
     if (std::signbit(value))
-        reversed[r++] = '-';
-    if (r < width)
-        out.append(static_cast<std::size_t>(width - r), ' ');
-    while (r > 0)
-        out += reversed[--r];
+        *--p = '-';
+    while (end - p < width)
+        *--p = ' ';
+    out.append(p, end);
 }
 
 // Whether "%8.3f" of the value takes at most eight columns.
@@ -107,24 +110,30 @@ bool StartsWithSymbol(const std::string& label, const std::string& symbol)
     return true;
 }
 
-// The Atom3d descendants of the node in tree order, each with its position in its parent.
+// The Atom3d descendants of the node in tree order, each with its position in its parent. The
+// walk goes through the tree-node links (no Object check per child) and does not enter atoms
+// and bonds; a million-atom model has as many children of those kinds as of all others.
 std::vector<PDBAtomSlot> AtomsBelow(const Object& top)
 {
     std::vector<PDBAtomSlot> atoms;
-    std::vector<std::pair<const Object*, int>> stack{{&top, 0}};
+    std::vector<std::pair<const TreeNode*, int>> stack{{&top, 0}};
     while (!stack.empty()) {
-        const Object* node = stack.back().first;
+        const TreeNode* node = stack.back().first;
         const int next = stack.back().second++;
         if (next >= node->GetNumChildren()) {
             stack.pop_back();
             continue;
         }
-        const Object* child = node->GetChild(next);
+        const TreeNode* child = node->GetChild(next);
         if (child == nullptr)
             continue;
-        if (child->GetClassType() == Atom3d::classType || child->IsA(Atom3d::classType))
+        const unsigned type = child->GetClassType();
+        if (type == Atom3d::classType || child->IsA(Atom3d::classType)) {
             atoms.push_back({static_cast<const Atom3d*>(child), next});
-        stack.emplace_back(child, 0);
+            continue;
+        }
+        if (type != Bond::classType && child->IsA(Object::classType))
+            stack.emplace_back(child, 0);
     }
     return atoms;
 }
@@ -153,7 +162,12 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
     if (root == nullptr)
         return true;
     std::vector<const Molecule*> molecules;
-    ForEachBelowOfClass<Molecule>(*root, [&molecules](Molecule* m) { molecules.push_back(m); });
+    WalkBelow(*root, [&molecules](Object* node) {
+        if (node->IsA(Molecule::classType))
+            molecules.push_back(static_cast<const Molecule*>(node));
+        const bool leaf = node->IsA(Residue::classType) || node->IsA(Atom::classType) || node->IsA(Bond::classType);
+        return leaf ? WalkStep::Prune : WalkStep::Descend;
+    });
     const std::size_t m = molecules.size();
 
     // Everything is checked before the first byte goes out.
@@ -162,6 +176,7 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
     std::string scratch;
     for (std::size_t k = 0; k < m; ++k) {
         atomsOf.push_back(AtomsBelow(*molecules[k]));
+        scratch.clear();
         if (!pdb::FormatHybrid36(static_cast<long long>(atomsOf.back().size()), 5, scratch) ||
             !pdb::FormatHybrid36(static_cast<long long>(k) + 1, 4, scratch)) {
             SetErrorMessage(kNumberTooLarge);
@@ -174,6 +189,7 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
                 return false;
             }
             const Object* parent = slot.atom->GetParent();
+            scratch.clear();
             if (parent != nullptr && parent->IsA(Residue::classType) &&
                 !pdb::FormatHybrid36(parent->GetID(), 4, scratch)) {
                 SetErrorMessage(kNumberTooLarge);
@@ -226,31 +242,46 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
             out += "MODEL        " + std::to_string(k + 1) + "\n";
         long long serial = 1;
         const Object* previousChain = nullptr;
+        // The fields of the atom's parent, taken once per parent rather than once per atom.
+        const Object* fieldsOf = nullptr;
+        std::string residueName;
+        long long residueNumber = 0;
+        std::string insertion;
+        char chain = ' ';
+        const Object* chainObject = nullptr;
         for (const PDBAtomSlot& slot : atomsOf[k]) {
             const Atom3d& atom = *slot.atom;
             const Object* parent = atom.GetParent();
-            std::string residueName = "MOL";
-            long long residueNumber = static_cast<long long>(k) + 1;
-            std::string insertion;
-            if (parent != nullptr && parent->IsA(Residue::classType)) {
-                const auto& residue = static_cast<const Residue&>(*parent);
-                residueName = residue.GetType() != ResidueStuff::Unknown ? residue.GetPDBName()
-                                                                          : residue.GetLabel().substr(0, 3);
-                residueName = UpperCase(residueName);
-                residueNumber = residue.GetID();
-                insertion = residue.GetInsertionCode();
+            if (parent != fieldsOf || fieldsOf == nullptr) {
+                fieldsOf = parent;
+                residueName = "MOL";
+                residueNumber = static_cast<long long>(k) + 1;
+                insertion.clear();
+                if (parent != nullptr && parent->IsA(Residue::classType)) {
+                    const auto& residue = static_cast<const Residue&>(*parent);
+                    residueName = residue.GetType() != ResidueStuff::Unknown ? residue.GetPDBName()
+                                                                              : residue.GetLabel().substr(0, 3);
+                    residueName = UpperCase(residueName);
+                    residueNumber = residue.GetID();
+                    insertion = residue.GetInsertionCode();
+                }
+                chain = ' ';
+                chainObject = parent != nullptr ? parent->GetParent() : nullptr;
+                if (chainObject != nullptr && chainObject->IsA(Chain::classType)) {
+                    const std::string label = chainObject->GetLabel();
+                    chain = label.empty() ? ' ' : label[0];
+                } else {
+                    chainObject = nullptr;
+                }
             }
-            char chain = ' ';
-            const Object* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
-            if (grandparent != nullptr && grandparent->IsA(Chain::classType)) {
-                const std::string label = grandparent->GetLabel();
-                chain = label.empty() ? ' ' : label[0];
-                if (previousChain != nullptr && previousChain != grandparent)
+            if (chainObject != nullptr) {
+                if (previousChain != nullptr && previousChain != chainObject)
                     out += "TER\n";
-                previousChain = grandparent;
+                previousChain = chainObject;
             }
 
-            const std::string symbol = atom.GetElementSymbol();
+            const Element* element = atom.GetElement();
+            const std::string& symbol = element != nullptr ? element->GetSymbol() : kPDBNoSymbol;
             // The stored label: an atom without one shows a formed label, but is written under
             // its symbol and its place in its parent.
             std::string name = atom.Object::GetLabel();
