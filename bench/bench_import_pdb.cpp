@@ -182,7 +182,7 @@ void ReadPDB(benchmark::State& state)
     state.counters["heap B/atom"] = static_cast<double>(heap) / static_cast<double>(state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ReadPDB)->Name("ImportPDB/read")->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ReadPDB)->Name("ImportPDB/read")->Arg(10000)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void PostProcessPDB(benchmark::State& state)
 {
@@ -205,7 +205,7 @@ void PostProcessPDB(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(PostProcessPDB)->Name("ImportPDB/postprocess")->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(PostProcessPDB)->Name("ImportPDB/postprocess")->Arg(10000)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void ExportPDB(benchmark::State& state)
 {
@@ -227,6 +227,6 @@ void ExportPDB(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ExportPDB)->Name("ExportPDB")->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ExportPDB)->Name("ExportPDB")->Arg(10000)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace

@@ -458,8 +458,11 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         m_serialMap[serial] = atom;
     }
     atom->SetXYZ(Point3d(values.x, values.y, values.z));
-    atom->SetOccupancy(static_cast<float>(values.occupancy));
-    atom->SetIsotropicDisplacement(static_cast<float>(values.displacement));
+    // A new atom already holds the defaults; setting them again costs a property look-up.
+    if (static_cast<float>(values.occupancy) != 1.0f)
+        atom->SetOccupancy(static_cast<float>(values.occupancy));
+    if (static_cast<float>(values.displacement) != 0.0f)
+        atom->SetIsotropicDisplacement(static_cast<float>(values.displacement));
     ++state.atomCount;
 }
 
