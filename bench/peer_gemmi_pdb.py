@@ -9,16 +9,20 @@ import gemmi
 
 for path in sys.argv[1:]:
     start = time.perf_counter()
+    cpu = time.process_time()
     st = gemmi.read_structure(path)
     read = time.perf_counter() - start
+    read_cpu = time.process_time() - cpu
     start = time.perf_counter()
+    cpu = time.process_time()
     ns = gemmi.NeighborSearch(st[0], st.cell, 5).populate()
     cs = gemmi.ContactSearch(2.0)
     cs.ignore = gemmi.ContactSearch.Ignore.Nothing
     contacts = cs.find_contacts(ns)
     search = time.perf_counter() - start
+    search_cpu = time.process_time() - cpu
     start = time.perf_counter()
     st.write_pdb("/dev/null")
     write = time.perf_counter() - start
-    print("%s atoms %d read %.3f s contacts %d in %.3f s write %.3f s" % (
-        path, st[0].count_atom_sites(), read, len(contacts), search, write))
+    print("%s atoms %d read %.3f s (cpu %.3f) contacts %d in %.3f s (cpu %.3f) write %.3f s" % (
+        path, st[0].count_atom_sites(), read, read_cpu, len(contacts), search, search_cpu, write))

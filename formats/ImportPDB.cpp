@@ -21,8 +21,13 @@
 #include "formats/PDBColumns.h"
 #include "formats/PDBLabelIndex.h"
 #include "formats/TextArchiveParser.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace Halcyne {
@@ -135,8 +140,10 @@ struct ImportPDB::ReadState {
     Chain* chain = nullptr;
     Chain* waterChain = nullptr;
     Residue* lastResidue = nullptr;
-    // The atoms of the last residue by name, for alternate locations.
+    // The atoms of the last residue by name, for alternate locations: built at the residue's
+    // first alternate line and kept up from then on, so files without them pay nothing.
     std::unordered_map<std::string, Atom3d*> residueAtoms;
+    bool residueAtomsKept = false;
     Cell3d* cell = nullptr;
     long atomCount = 0;
     std::unique_ptr<NamedCollection> hetatms;
@@ -311,6 +318,15 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
     }
     state.hetatms = std::make_unique<NamedCollection>(nullptr, "Hetatm");
     EmptyRemarksArray();
+    // Room for one serial per 81-byte line up front, within a bound, spares the map's rehashing.
+    if (const CFile* file = ar.GetFile()) {
+        constexpr uint64_t kMaxReserved = 2000000;
+        try {
+            m_serialMap.reserve(static_cast<std::size_t>(std::min<uint64_t>(file->GetLength() / 81, kMaxReserved)));
+        } catch (const CFileException&) {
+            // A file without a length reads all the same.
+        }
+    }
 
     const auto cut = [](const std::string& text) { return text.substr(0, kRecordCut); };
     const auto handle = [&](const std::string& line) {
@@ -386,6 +402,14 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     const char location = pdb::Column(line, 17);
     if (location != ' ' && location != 'A' && location != '1' && state.lastResidue != nullptr &&
         key == state.residueKey) {
+        if (!state.residueAtomsKept) {
+            for (int i = 0; i < state.lastResidue->GetNumChildren(); ++i) {
+                Object* child = state.lastResidue->GetChild(i);
+                if (child != nullptr && child->IsA(Atom3d::classType))
+                    state.residueAtoms.try_emplace(child->Object::GetLabel(), static_cast<Atom3d*>(child));
+            }
+            state.residueAtomsKept = true;
+        }
         const auto found = state.residueAtoms.find(atomName);
         if (found != state.residueAtoms.end()) {
             Atom3d* atom = found->second;
@@ -444,11 +468,13 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         if (insertion != ' ')
             state.lastResidue->SetInsertionCode(std::string(1, insertion));
         state.residueAtoms.clear();
+        state.residueAtomsKept = false;
     }
 
     auto* atom = new Atom3d(state.lastResidue, ElementOfAtomLine(line, ExtractElement(line)));
     atom->SetLabel(atomName);
-    state.residueAtoms.try_emplace(atomName, atom);
+    if (state.residueAtomsKept)
+        state.residueAtoms.try_emplace(atomName, atom);
     if (m_collectHETATMs && pdb::StartsWith(line, "HETATM"))
         state.hetatms->Add(atom);
     int serial = 0;

@@ -166,14 +166,6 @@ void ExpectSameAtoms(const Reading& ours, const Reading& theirs, bool chainNames
     }
 }
 
-class FixedClockPDB : public PlainPDB {
-protected:
-    std::chrono::system_clock::time_point Now() const override
-    {
-        return std::chrono::system_clock::from_time_t(1797531483);
-    }
-};
-
 TEST(GemmiPDBTest, ReadingMatchesGemmi)
 {
     ChemDoc doc;

@@ -25,15 +25,6 @@ namespace {
 using namespace Halcyne;
 using namespace pdb_test;
 
-// The writer with a clock fixed at 2026-12-17 18:18:03 UTC.
-class FixedClockPDB : public PlainPDB {
-protected:
-    std::chrono::system_clock::time_point Now() const override
-    {
-        return std::chrono::system_clock::from_time_t(1797531483);
-    }
-};
-
 // TZ=UTC for the duration of a test.
 class UtcZone {
 public:
@@ -62,15 +53,15 @@ private:
     bool m_had = false;
 };
 
-struct Written {
+struct PDBWritten {
     bool ok = false;
     std::string text;
 };
 
-Written Write(ImportPDB& writer, Object* root)
+PDBWritten Write(ImportPDB& writer, Object* root)
 {
     CMemFile file;
-    Written result;
+    PDBWritten result;
     {
         CArchive ar(&file, CArchive::store);
         result.ok = writer.Export(ar, root);
@@ -84,7 +75,7 @@ Written Write(ImportPDB& writer, Object* root)
     return result;
 }
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -96,7 +87,7 @@ std::vector<std::string> Lines(const std::string& text)
 std::vector<std::string> AtomLines(const std::string& text)
 {
     std::vector<std::string> atoms;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : SplitLines(text)) {
         if (line.rfind("ATOM", 0) == 0)
             atoms.push_back(line);
     }
@@ -138,7 +129,7 @@ TEST(ImportPDBWriteTest, NameFormsAndHeaderLines)
     AddAtom(residue, "H", "HB21", 0.0004, -0.0004, 123.4565);
     AddAtom(residue, "N", "N", 7, 8, 9)->SetIsotropicDisplacement(15.5f);
     FixedClockPDB writer;
-    const Written written = Write(writer, doc.GetTreeRoot());
+    const PDBWritten written = Write(writer, doc.GetTreeRoot());
     ASSERT_TRUE(written.ok);
     // The three forms as the original printf formats give them.
     const char* kColumn13 = "ATOM  %5d %-4s %3s %c%4d%1s   %8.3f%8.3f%8.3f  %4.2f %5.2f              \n";
@@ -166,7 +157,7 @@ TEST(ImportPDBWriteTest, CellLineOfATenAngstromCube)
     ASSERT_EQ(cell->GetParent(), doc.GetTreeRoot());
     AddAtom(new Molecule(cell), "C", "C1", 1, 1, 1);
     FixedClockPDB writer;
-    const auto lines = Lines(Write(writer, doc.GetTreeRoot()).text);
+    const auto lines = SplitLines(Write(writer, doc.GetTreeRoot()).text);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2].rfind("CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 ", 0), 0u) << lines[2];
 }
@@ -186,7 +177,7 @@ TEST(ImportPDBWriteTest, ModelsChainsAndUnlabelledAtoms)
         }
     }
     FixedClockPDB writer;
-    const auto lines = Lines(Write(writer, doc.GetTreeRoot()).text);
+    const auto lines = SplitLines(Write(writer, doc.GetTreeRoot()).text);
     std::vector<std::string> framing;
     for (const std::string& line : lines) {
         if (line.rfind("REMARK", 0) != 0)
@@ -225,7 +216,7 @@ TEST(ImportPDBWriteTest, FieldsKeepTheirColumns)
     odd->SetOccupancy(-0.5f);
     odd->SetIsotropicDisplacement(-12.5f);
     FixedClockPDB writer;
-    const Written written = Write(writer, doc.GetTreeRoot());
+    const PDBWritten written = Write(writer, doc.GetTreeRoot());
     ASSERT_TRUE(written.ok);
     const auto atoms = AtomLines(written.text);
     ASSERT_EQ(atoms.size(), 2u);
@@ -248,7 +239,7 @@ TEST(ImportPDBWriteTest, ACoordinateBeyondItsColumnsFailsTheExport)
         ChemDoc doc;
         AddAtom(new Molecule(doc.GetTreeRoot()), "C", "C1", x, 0, 0);
         FixedClockPDB writer;
-        const Written written = Write(writer, doc.GetTreeRoot());
+        const PDBWritten written = Write(writer, doc.GetTreeRoot());
         EXPECT_FALSE(written.ok) << x;
         EXPECT_EQ(written.text, "") << x;
         EXPECT_EQ(writer.GetErrorMessage(), "A coordinate does not fit the columns of a PDB file.");

@@ -9,6 +9,7 @@
 #include "formats/tests/FormatsTestUtil.h"
 #include "platform/NumberText.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ public:
     void PostProcess(Halcyne::Object*) override {}
     using ImportPDB::ExtractAtomName;
     using ImportPDB::ExtractElement;
+};
+
+// The reader with a clock fixed at 2026-12-17 18:18:03 UTC for the writer's date line.
+class FixedClockPDB : public PlainPDB {
+protected:
+    std::chrono::system_clock::time_point Now() const override
+    {
+        return std::chrono::system_clock::from_time_t(1797531483);
+    }
 };
 
 // Reads the text into the document's root.
