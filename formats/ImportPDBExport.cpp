@@ -17,6 +17,7 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/PDBColumns.h"
 #include "platform/Archive.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 #include <ctime>
@@ -43,7 +44,13 @@ void AppendFixed(std::string& out, double value, int width, int decimals)
     double scale = 1;
     for (int k = 0; k < decimals; ++k)
         scale *= 10;
-    auto units = static_cast<uint64_t>(std::fabs(std::nearbyint(value * scale)));
+    const double scaled = std::fabs(std::nearbyint(value * scale));
+    if (!(scaled < 1e18)) {
+        // Past 64-bit units (or not finite): printf's own text, whatever its width.
+        out += FormatText("%*.*f", width, decimals, value);
+        return;
+    }
+    auto units = static_cast<uint64_t>(scaled);
     char text[40];
     char* end = text + sizeof text;
     char* p = end;
@@ -198,6 +205,23 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
         }
     }
 
+    const Cell3d* cell = nullptr;
+    for (int i = 0; i < root->GetNumChildren() && cell == nullptr; ++i) {
+        const Object* child = root->GetChild(i);
+        if (child != nullptr && child->IsA(Cell3d::classType)) {
+            WalkBelow(*root, [&cell](Object* node) {
+                if (!node->IsA(Cell3d::classType))
+                    return WalkStep::Descend;
+                cell = static_cast<const Cell3d*>(node);
+                return WalkStep::Stop;
+            });
+        }
+    }
+    if (cell != nullptr && (!FitsCoordinate(cell->GetA()) || !FitsCoordinate(cell->GetB()) || !FitsCoordinate(cell->GetC()))) {
+        SetErrorMessage(kCoordinateTooLarge);
+        return false;
+    }
+
     std::string out;
     const auto flush = [&ar, &out] {
         ar.Write(out.data(), static_cast<unsigned>(out.size()));
@@ -210,19 +234,7 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
     out += "REMARK   Quorvane Ormilux PDB file\n";
     out += "REMARK   Created:  " + DateText(Now()) + "\n";
 
-    bool hasCell = false;
-    for (int i = 0; i < root->GetNumChildren() && !hasCell; ++i) {
-        const Object* child = root->GetChild(i);
-        hasCell = child != nullptr && child->IsA(Cell3d::classType);
-    }
-    if (hasCell) {
-        const Cell3d* cell = nullptr;
-        WalkBelow(*root, [&cell](Object* node) {
-            if (!node->IsA(Cell3d::classType))
-                return WalkStep::Descend;
-            cell = static_cast<const Cell3d*>(node);
-            return WalkStep::Stop;
-        });
+    if (cell != nullptr) {
         out += "CRYST1";
         for (const double length : {cell->GetA(), cell->GetB(), cell->GetC()}) {
             out += ' ';

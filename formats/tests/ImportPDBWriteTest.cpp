@@ -246,6 +246,20 @@ TEST(ImportPDBWriteTest, ACoordinateBeyondItsColumnsFailsTheExport)
     }
 }
 
+TEST(ImportPDBWriteTest, ACellLengthBeyondItsColumnsFailsTheExport)
+{
+    ChemDoc doc;
+    const double angles[3] = {90, 90, 90};
+    const double lengths[3] = {4.4e22, 10, 10};
+    auto* cell = new Cell3d(doc.GetTreeRoot(), angles, lengths, "P 1", "", 0);
+    ASSERT_EQ(cell->GetParent(), doc.GetTreeRoot());
+    AddAtom(new Molecule(cell), "C", "C1", 1, 1, 1);
+    FixedClockPDB writer;
+    const PDBWritten written = Write(writer, doc.GetTreeRoot());
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.text, "");
+}
+
 TEST(ImportPDBWriteTest, SerialsPastTheirWidthGoToHybrid36)
 {
     struct Case {
