@@ -48,7 +48,10 @@ int64_t VolumeGrid::CountPoints(const int32_t n[3], const float d[3])
     for (int a = 0; a < 3; ++a) {
         if (!ValidSpacing(d[a]))
             return 0;
-        points *= static_cast<int64_t>(std::max(n[a], 0)) + 1;
+        const int64_t axis = static_cast<int64_t>(std::max(n[a], 0)) + 1;
+        if (axis > kMaxAxisPoints)
+            return kMaxPoints + 1;
+        points *= axis;
         if (points > kMaxPoints)
             return points; // beyond the cap; callers refuse it
     }
@@ -271,15 +274,16 @@ void NComponentVolume<T>::Describe(int component, float& minimum, float& maximum
     if (bins < 1)
         return;
     histogram.assign(static_cast<std::size_t>(bins), 0);
-    const float width = (hi - lo) / static_cast<float>(bins);
-    if (!(width > 0.0f))
+    // In doubles: the span of two finite floats may exceed the float range.
+    const double width = (static_cast<double>(hi) - lo) / bins;
+    if (!(width > 0.0))
         return;
     for (const T& value : values) {
         const float v = static_cast<float>(value);
         if (!std::isfinite(v))
             continue;
-        const double bin = std::trunc((v - lo) / width);
-        const int b = bin >= bins - 1 ? bins - 1 : static_cast<int>(std::max(bin, 0.0));
+        const double bin = std::trunc((static_cast<double>(v) - lo) / width);
+        const int b = !(bin < bins - 1) ? bins - 1 : static_cast<int>(std::max(bin, 0.0));
         ++histogram[static_cast<std::size_t>(b)];
     }
 }

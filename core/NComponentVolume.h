@@ -20,6 +20,8 @@ class VolumeGrid {
 public:
     // Grids never hold more points than this (indices stay within int).
     static constexpr int64_t kMaxPoints = 0x7FFFFFFF;
+    // Nor more than this along one axis.
+    static constexpr int64_t kMaxAxisPoints = int64_t{1} << 20;
 
     VolumeGrid() = default;
     VolumeGrid(int nx, int ny, int nz, const float* origin, float dx, float dy, float dz);
@@ -28,7 +30,7 @@ public:
     virtual ~VolumeGrid() = default;
 
     // Negative counts become 0. Spacings that are not finite and above 0, or a point count
-    // beyond kMaxPoints, give an empty grid (no points). Keeps the cell angles.
+    // beyond kMaxPoints or kMaxAxisPoints, give an empty grid (no points). Keeps the angles.
     void SetGrid(int nx, int ny, int nz, const float* origin, float dx, float dy, float dz);
     // Angles of 90 change nothing else (not even a skewed far corner).
     void SetCellAngles(double alpha, double beta, double gamma);

@@ -25,7 +25,7 @@ HALCYNE_IMPLEMENT_CLASS(IsosurfaceObject, Geometric3d)
 
 namespace {
 
-constexpr uint8_t kTransparentByte = 127;
+constexpr uint8_t kIsoTransparentByte = 127;
 // Transfer-function sizes (256 is not among them).
 constexpr int kTransferSizes[] = {2, 4, 8, 16, 32, 64, 128, 512, 1024};
 // Object schemas from which documents carry the transparent flag, the transform, the display
@@ -497,7 +497,7 @@ void IsosurfaceObject::ColorTriangleMesh()
     for (VertexNormal& v : m_mesh.GetVertexArray()) {
         Color c = color;
         if (m_transparent)
-            c.SetA(kTransparentByte);
+            c.SetA(kIsoTransparentByte);
         v.SetColor(c);
     }
 }

@@ -30,7 +30,7 @@ HALCYNE_IMPLEMENT_CLASS(SolidSurface, Surface)
 namespace {
 
 constexpr char kCustom[] = "Custom";
-constexpr uint8_t kTransparentByte = 127;
+constexpr uint8_t kSurfaceTransparentByte = 127;
 // Legacy object graphs of this schema (or unknown) kept only the style and the probe radius.
 constexpr uint32_t kFirstLegacySchema = 1;
 
@@ -359,7 +359,7 @@ void SolidSurface::DisplaySurface(DisplayList3D& list)
     auto& vertices = m_mesh.GetVertexArray();
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         Color c = mapped && i < m_mappedColors.size() ? m_mappedColors[i] : base;
-        c.SetA(static_cast<uint8_t>(GetTransparent() && !wire ? kTransparentByte : 0));
+        c.SetA(static_cast<uint8_t>(GetTransparent() && !wire ? kSurfaceTransparentByte : 0));
         vertices[i].SetColor(c);
     }
     m_mesh.SetRepresentation(wire ? LitPrimitive::Wire : LitPrimitive::Solid);

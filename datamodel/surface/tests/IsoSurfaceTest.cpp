@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kEdgeCorners[12][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 5}, {5, 6},
                                      {7, 6}, {4, 7}, {0, 4}, {1, 5}, {3, 7}, {2, 6}};
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kIsoPi = 3.14159265358979323846;
 
 using Triangle = std::array<int, 3>;
 
@@ -186,9 +186,9 @@ TEST(IsoSurfaceTest, SphereIsClosedWithTheAnalyticAreaAndVolume)
     for (auto& v : vertices)
         v.SetPoint(v.GetPoint() + Point3d(origin[0], origin[1], origin[2]));
     const Measures m = Measure(vertices, triangles);
-    EXPECT_NEAR(m.area, 4 * kPi * r * r, 0.01 * 4 * kPi * r * r);
+    EXPECT_NEAR(m.area, 4 * kIsoPi * r * r, 0.01 * 4 * kIsoPi * r * r);
     // Flipped: outward winding gives a positive volume.
-    EXPECT_NEAR(m.volume, 4.0 / 3.0 * kPi * r * r * r, 0.01 * 4.0 / 3.0 * kPi * r * r * r);
+    EXPECT_NEAR(m.volume, 4.0 / 3.0 * kIsoPi * r * r * r, 0.01 * 4.0 / 3.0 * kIsoPi * r * r * r);
     for (const auto& v : vertices) {
         const Point3d p = v.GetPoint();
         ASSERT_NEAR(p.Length(), r, 0.01);

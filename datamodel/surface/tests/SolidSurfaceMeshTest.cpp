@@ -15,11 +15,11 @@ namespace {
 using StructureTest::AddAtom;
 using StructureTest::MakeHolder;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMeshPi = 3.14159265358979323846;
 
-struct QualityScope {
-    explicit QualityScope(int q) : saved(GetSurfaceMeshQuality()) { SetSurfaceMeshQuality(q); }
-    ~QualityScope() { SetSurfaceMeshQuality(saved); }
+struct MeshQualityScope {
+    explicit MeshQualityScope(int q) : saved(GetSurfaceMeshQuality()) { SetSurfaceMeshQuality(q); }
+    ~MeshQualityScope() { SetSurfaceMeshQuality(saved); }
     int saved;
 };
 
@@ -37,7 +37,7 @@ TEST(SolidSurfaceMeshTest, SpacingFollowsTheAtomCountBands)
                          Case{1, 100, static_cast<float>(0.55 * (0.85 + 0.00025 * 100))},
                          Case{1, 500, static_cast<float>(0.6 * (1.0 + 0.0001 * 500))},
                          Case{1, 2000, static_cast<float>(0.7 * (1.1 + 0.00003 * 2000))}}) {
-        QualityScope quality(c.quality);
+        MeshQualityScope quality(c.quality);
         float s = 0;
         GetSurfaceGridSpacing(c.atoms, s);
         EXPECT_NEAR(s, c.spacing, 2e-6) << c.quality << " " << c.atoms;
@@ -46,7 +46,7 @@ TEST(SolidSurfaceMeshTest, SpacingFollowsTheAtomCountBands)
 
 TEST(SolidSurfaceMeshTest, OneAtomGridIsCentredWithTwentyCellMargins)
 {
-    QualityScope quality(1);
+    MeshQualityScope quality(1);
     auto holder = MakeHolder();
     Atom3d* atom = AddAtom(holder.get(), "C");
     // 24 cells for any radius from 1.3 to 1.7
@@ -73,19 +73,19 @@ TEST(SolidSurfaceMeshTest, SpherePointCounts)
         ASSERT_NEAR(p.Length(), 1.0, 1e-5);
 }
 
-struct Built {
+struct BuiltSurface {
     TriangleMeshPrimitive mesh;
     float volume = 0, area = 0;
 };
 
-enum class Kind { Solvent, Soft, Vdw };
+enum class SurfaceKind { Solvent, Soft, Vdw };
 
-Built Build(Kind kind, const OrdCollection& atoms, const OrdCollection& context = OrdCollection())
+BuiltSurface BuildSurface(SurfaceKind kind, const OrdCollection& atoms, const OrdCollection& context = OrdCollection())
 {
-    Built b;
-    if (kind == Kind::Solvent)
+    BuiltSurface b;
+    if (kind == SurfaceKind::Solvent)
         RegenerateSurfaceMeshHelper(atoms, context, 1.4f, b.mesh, b.volume, b.area);
-    else if (kind == Kind::Soft)
+    else if (kind == SurfaceKind::Soft)
         BuildSoftSurfaceMesh(atoms, context, b.mesh, b.volume, b.area);
     else
         BuildVdwSurfaceMesh(atoms, context, b.mesh, b.volume, b.area);
@@ -103,17 +103,17 @@ TEST(SolidSurfaceMeshTest, OneAtomGivesTheExpectedSpheres)
     atoms.Add(atom);
     const double r = atom->GetVDWRadius();
     struct Case {
-        Kind kind;
+        SurfaceKind kind;
         double radius;
     };
     for (const int q : {1, 3}) {
-        QualityScope quality(q);
-        for (const Case c : {Case{Kind::Soft, 2.2 * r * std::sqrt(1 - std::sqrt(0.6))},
-                             Case{Kind::Vdw, std::sqrt(r * r + 0.2)}, Case{Kind::Solvent, r}}) {
-            const Built b = Build(c.kind, atoms);
+        MeshQualityScope quality(q);
+        for (const Case c : {Case{SurfaceKind::Soft, 2.2 * r * std::sqrt(1 - std::sqrt(0.6))},
+                             Case{SurfaceKind::Vdw, std::sqrt(r * r + 0.2)}, Case{SurfaceKind::Solvent, r}}) {
+            const BuiltSurface b = BuildSurface(c.kind, atoms);
             ASSERT_GT(b.mesh.GetNumTriangles(), 100);
-            const double area = 4 * kPi * c.radius * c.radius;
-            const double volume = 4.0 / 3.0 * kPi * std::pow(c.radius, 3);
+            const double area = 4 * kMeshPi * c.radius * c.radius;
+            const double volume = 4.0 / 3.0 * kMeshPi * std::pow(c.radius, 3);
             EXPECT_NEAR(b.area, area, 0.05 * area) << q << " " << static_cast<int>(c.kind);
             EXPECT_NEAR(b.volume, volume, (q == 3 ? 0.03 : 0.15) * volume) << q << " " << static_cast<int>(c.kind);
             double mean = 0;
@@ -128,7 +128,7 @@ TEST(SolidSurfaceMeshTest, OneAtomGivesTheExpectedSpheres)
 
 TEST(SolidSurfaceMeshTest, TwoOverlappingAtomsMatchTheUnionOfTwoSpheres)
 {
-    QualityScope quality(1);
+    MeshQualityScope quality(1);
     auto holder = MakeHolder();
     OrdCollection atoms;
     const double d = 2.0;
@@ -137,9 +137,9 @@ TEST(SolidSurfaceMeshTest, TwoOverlappingAtomsMatchTheUnionOfTwoSpheres)
     const double r = static_cast<Atom3d*>(atoms.GetAt(0))->GetVDWRadius();
     const double R = std::sqrt(r * r + 0.2);
     const double h = R - d / 2;
-    const double area = 2 * 4 * kPi * R * R - 2 * 2 * kPi * R * h;
-    const double volume = 2 * 4.0 / 3.0 * kPi * R * R * R - kPi * (4 * R + d) * (2 * R - d) * (2 * R - d) / 12;
-    const Built b = Build(Kind::Vdw, atoms);
+    const double area = 2 * 4 * kMeshPi * R * R - 2 * 2 * kMeshPi * R * h;
+    const double volume = 2 * 4.0 / 3.0 * kMeshPi * R * R * R - kMeshPi * (4 * R + d) * (2 * R - d) * (2 * R - d) / 12;
+    const BuiltSurface b = BuildSurface(SurfaceKind::Vdw, atoms);
     EXPECT_NEAR(b.area, area, 0.05 * area);
     EXPECT_NEAR(b.volume, volume, 0.03 * volume);
 }
@@ -247,7 +247,7 @@ std::vector<float> DirectSolventField(const std::vector<Atom3d*>& atoms, const N
 
 TEST(SolidSurfaceMeshTest, SolventFieldEqualsTheDirectRule)
 {
-    QualityScope quality(1);
+    MeshQualityScope quality(1);
     auto holder = MakeHolder();
     std::vector<Atom3d*> list;
     OrdCollection atoms;
@@ -270,20 +270,20 @@ TEST(SolidSurfaceMeshTest, SolventFieldEqualsTheDirectRule)
 
 TEST(SolidSurfaceMeshTest, ContextOfAllAtomsKeepsTheClosedMeshTwoSided)
 {
-    QualityScope quality(1);
+    MeshQualityScope quality(1);
     auto holder = MakeHolder();
     OrdCollection atoms;
     atoms.Add(AddAtom(holder.get(), "C", Point3d(0, 0, 0)));
     atoms.Add(AddAtom(holder.get(), "O", Point3d(1.3, 0, 0)));
-    const Built whole = Build(Kind::Vdw, atoms);
-    const Built patch = Build(Kind::Vdw, atoms, atoms);
+    const BuiltSurface whole = BuildSurface(SurfaceKind::Vdw, atoms);
+    const BuiltSurface patch = BuildSurface(SurfaceKind::Vdw, atoms, atoms);
     EXPECT_EQ(patch.mesh.GetNumTriangles(), whole.mesh.GetNumTriangles());
     EXPECT_TRUE(patch.mesh.GetTwoSided());
 }
 
 TEST(SolidSurfaceMeshTest, ContextPatchKeepsTheTrianglesOfItsAtoms)
 {
-    QualityScope quality(1);
+    MeshQualityScope quality(1);
     auto holder = MakeHolder();
     OrdCollection atoms, context;
     // A zigzag chain of twelve atoms; the context is its second half (x from 8.4 on). Ragged
@@ -293,9 +293,9 @@ TEST(SolidSurfaceMeshTest, ContextPatchKeepsTheTrianglesOfItsAtoms)
         if (i >= 6)
             context.Add(atoms.GetAt(i));
     }
-    for (const Kind kind : {Kind::Solvent, Kind::Vdw}) {
-        const Built whole = Build(kind, atoms);
-        const Built patch = Build(kind, atoms, context);
+    for (const SurfaceKind kind : {SurfaceKind::Solvent, SurfaceKind::Vdw}) {
+        const BuiltSurface whole = BuildSurface(kind, atoms);
+        const BuiltSurface patch = BuildSurface(kind, atoms, context);
         EXPECT_GT(patch.mesh.GetNumTriangles(), whole.mesh.GetNumTriangles() / 4);
         EXPECT_LT(patch.mesh.GetNumTriangles(), whole.mesh.GetNumTriangles());
         EXPECT_LT(patch.area, whole.area) << "the area of the box's mesh";
@@ -307,12 +307,12 @@ TEST(SolidSurfaceMeshTest, ContextPatchKeepsTheTrianglesOfItsAtoms)
 
 TEST(SolidSurfaceMeshTest, AtomsFarApartGiveAnEmptyMesh)
 {
-    QualityScope quality(3);
+    MeshQualityScope quality(3);
     auto holder = MakeHolder();
     OrdCollection atoms;
     atoms.Add(AddAtom(holder.get(), "C", Point3d(0, 0, 0)));
     atoms.Add(AddAtom(holder.get(), "C", Point3d(5000, 5000, 5000)));
-    Built b;
+    BuiltSurface b;
     b.volume = 7;
     BuildVdwSurfaceMesh(atoms, OrdCollection(), b.mesh, b.volume, b.area);
     EXPECT_EQ(b.mesh.GetNumTriangles(), 0);

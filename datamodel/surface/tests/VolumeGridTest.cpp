@@ -20,7 +20,7 @@ namespace {
 const float kOne[3] = {1, 1, 1};
 const float kZero[3] = {0, 0, 0};
 
-std::vector<uint8_t> Store(const NComponentVolume<float>& grid)
+std::vector<uint8_t> StoreGrid(const NComponentVolume<float>& grid)
 {
     CMemFile file;
     {
@@ -32,7 +32,7 @@ std::vector<uint8_t> Store(const NComponentVolume<float>& grid)
     return file.Detach();
 }
 
-void Load(const std::vector<uint8_t>& bytes, NComponentVolume<float>& grid)
+void LoadGrid(const std::vector<uint8_t>& bytes, NComponentVolume<float>& grid)
 {
     CMemFile file(bytes.data(), bytes.size());
     CArchive ar(&file, CArchive::load);
@@ -166,12 +166,12 @@ TEST(VolumeGridTest, ArchiveRoundTripRebuildsDerivedFields)
         for (int n = 0; n < grid.GetNumPoints(); ++n)
             grid.GetComponent(c)[static_cast<std::size_t>(n)] = static_cast<float>(n * (c + 1)) * 0.5f;
     grid.GetIntegers() = {7, -3};
-    const auto bytes = Store(grid);
+    const auto bytes = StoreGrid(grid);
     // origin 12, counts 12, spacings 12, angles 12, component count 4, two components of
     // 2 + 60 * 4, integers 2 + 8
     EXPECT_EQ(bytes.size(), 12u * 4 + 4 + 2 * (2 + 240) + 2 + 8);
     NComponentVolume<float> back;
-    Load(bytes, back);
+    LoadGrid(bytes, back);
     EXPECT_EQ(back.GetNumPoints(), 60);
     EXPECT_EQ(back.GetBeta(), 100.0f);
     EXPECT_EQ(back.GetOrigin()[0], 1.0f);
@@ -186,7 +186,7 @@ TEST(VolumeGridTest, DamagedArchivesRaiseAndChangeNothing)
 {
     NComponentVolume<float> grid(1);
     grid.SetDimensions(1, 1, 1, kZero, 1, 1, 1);
-    const auto good = Store(grid);
+    const auto good = StoreGrid(grid);
     auto patchInt = [](std::vector<uint8_t> bytes, std::size_t at, int32_t v) {
         std::memcpy(bytes.data() + at, &v, 4);
         return bytes;
@@ -201,7 +201,7 @@ TEST(VolumeGridTest, DamagedArchivesRaiseAndChangeNothing)
     for (const auto& bytes : damaged) {
         NComponentVolume<float> target(1);
         target.SetDimensions(2, 2, 2, kOne, 2, 2, 2);
-        EXPECT_THROW(Load(bytes, target), CArchiveException);
+        EXPECT_THROW(LoadGrid(bytes, target), CArchiveException);
         EXPECT_EQ(target.GetNumPoints(), 27);
         EXPECT_EQ(target.GetComponent(0).size(), 27u);
     }
