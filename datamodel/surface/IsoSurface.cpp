@@ -217,7 +217,7 @@ void IsoSurface::Setup(const Point3d& start, const Point3d& end, bool wholeGrid)
         for (int b = 0; b < m_by; ++b) {
             const float* column = m_values + ((m_i0 + a) * m_NY + (m_j0 + b)) * m_NZ + m_k0;
             for (int c = 0; c < m_bz; ++c)
-                m_insideCount += column[c] >= m_isovalue ? 1 : 0;
+                m_insideCount += IsInside(column[c]) ? 1 : 0;
         }
 }
 
@@ -254,7 +254,7 @@ void IsoSurface::BuildTriangleMesh(std::vector<VertexNormal>& vertices, std::vec
         for (int a = 0; a < m_bx; ++a)
             for (int b = 0; b < m_by; ++b)
                 for (int c = 0; c < m_bz; ++c)
-                    flags[(static_cast<std::size_t>(a) * m_by + b) * m_bz + c] = Value(a, b, c) >= m_isovalue ? 1 : 0;
+                    flags[(static_cast<std::size_t>(a) * m_by + b) * m_bz + c] = IsInside(Value(a, b, c)) ? 1 : 0;
         std::vector<uint8_t> cases(cx * cy * cz);
         int64_t total = 0;
         for (std::size_t a = 0; a < cx; ++a)
@@ -406,7 +406,7 @@ void IsoSurface::BuildContourLines(std::vector<LinePrimitive>& lines) const
             t = 0.5;
         return p + std::clamp(t, 0.0, 1.0) * (q - p);
     };
-    auto crossed = [&](float u, float w) { return (u >= m_isovalue) != (w >= m_isovalue); };
+    auto crossed = [&](float u, float w) { return IsInside(u) != IsInside(w); };
     for (int i = m_i0; i < m_i1; ++i)
         for (int j = m_j0; j < m_j1; ++j)
             for (int k = m_k0; k < m_k1; ++k) {

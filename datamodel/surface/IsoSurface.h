@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace Halcyne {
@@ -56,6 +57,8 @@ private:
         return m_values[static_cast<std::size_t>(((m_i0 + a) * m_NY + (m_j0 + b)) * m_NZ + (m_k0 + c))];
     }
     Point3d Gradient(int a, int b, int c) const;
+    // At or above the level and finite: non-finite samples are outside.
+    bool IsInside(float v) const { return v >= m_isovalue && v <= std::numeric_limits<float>::max(); }
 
     const NComponentVolume<float>& m_grid;
     const float* m_values = nullptr;

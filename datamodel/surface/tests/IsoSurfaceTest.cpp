@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -299,6 +300,8 @@ TEST(IsoSurfaceTest, NoisyFieldsStayClosedAndFinite)
                 if (i == 0 || j == 0 || k == 0 || i == 23 || j == 23 || k == 23)
                     grid.GetComponent(0)[static_cast<std::size_t>(grid.Index(i, j, k))] = 0;
     grid.GetComponent(0)[static_cast<std::size_t>(grid.Index(5, 5, 5))] = std::nanf("");
+    grid.GetComponent(0)[static_cast<std::size_t>(grid.Index(9, 9, 9))] = std::numeric_limits<float>::infinity();
+    grid.GetComponent(0)[static_cast<std::size_t>(grid.Index(12, 9, 9))] = -std::numeric_limits<float>::infinity();
     IsoSurface builder(0.5f, grid, true);
     std::vector<VertexNormal> vertices;
     std::vector<TriangleIndex> triangles;

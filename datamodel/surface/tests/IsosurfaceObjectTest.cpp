@@ -210,6 +210,34 @@ TEST(IsosurfaceObjectTest, DrawsPerStyle)
     }
 }
 
+TEST(IsosurfaceObjectTest, SkewedGridsPlaceVerticesAndTurnNormalsWithTheCell)
+{
+    auto holder = MakeHolder();
+    auto* iso = new IsosurfaceObject(holder.get());
+    NComponentVolume<float> grid(1);
+    grid.SetCellAngles(90, 90, 120);
+    const float origin[3] = {0, 0, 0};
+    grid.SetDimensions(24, 24, 24, origin, 0.25f, 0.25f, 0.25f);
+    const Point3d centre = grid.ToPosition(grid.GetAxisPoint(12, 12, 12));
+    for (int i = 0; i <= 24; ++i)
+        for (int j = 0; j <= 24; ++j)
+            for (int k = 0; k <= 24; ++k)
+                grid.GetComponent(0)[static_cast<std::size_t>(grid.Index(i, j, k))] =
+                    static_cast<float>(-Distance(grid.ToPosition(grid.GetAxisPoint(i, j, k)), centre));
+    iso->SetVolume(grid);
+    iso->SetIsovalue(-1.5f);
+    DisplayList3D list;
+    iso->Display(list);
+    const TriangleMeshPrimitive& mesh = iso->GetTriangleMesh();
+    ASSERT_GT(mesh.GetNumVertices(), 100);
+    for (const VertexNormal& v : mesh.GetVertexArray()) {
+        const Point3d radial = (v.GetPoint() - centre) * (1.0 / Distance(v.GetPoint(), centre));
+        ASSERT_NEAR(Distance(v.GetPoint(), centre), 1.5, 0.03);
+        ASSERT_NEAR(v.GetNormal().Length(), 1.0, 1e-5);
+        ASSERT_GT(v.GetNormal().Dot(radial), 0.97) << "normals follow the cell";
+    }
+}
+
 TEST(IsosurfaceObjectTest, MovesLeaveTheGeometry)
 {
     auto holder = MakeHolder();
@@ -258,6 +286,26 @@ TEST(IsosurfaceObjectTest, DocumentKeepsOneSharedGridForContours)
     auto* copied = structuretest::FindLabelledAs<IsosurfaceObject>(copy.get(), "c1");
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->GetVolume().GetNumPoints(), 17 * 17 * 17);
+}
+
+TEST(IsosurfaceObjectTest, TruncatedDocumentsFailWithoutLeavingGrids)
+{
+    ChemDoc doc;
+    auto* iso = new IsosurfaceObject(doc.GetTreeRoot());
+    iso->SetVolume(SphereGrid(9));
+    iso->CreateContour(-0.5);
+    iso->CreateContour(-0.8);
+    const auto bytes = structuretest::SaveDocument(doc);
+    int failures = 0;
+    for (int part = 1; part < 40; ++part) {
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * part / 40));
+        try {
+            structuretest::LoadDocument(cut);
+        } catch (...) {
+            ++failures; // the leak checker of sanitised builds watches the shared grid
+        }
+    }
+    EXPECT_GT(failures, 30);
 }
 
 } // namespace
