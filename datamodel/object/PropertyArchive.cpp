@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 
@@ -17,6 +18,10 @@
 namespace Halcyne {
 
 namespace {
+
+// Numbers every name interned by any archive of the process, never twice, so that a class's
+// property list can remember what it found for a name across objects (PropertyList).
+std::atomic<uint64_t> nextNameSerial{1};
 
 const std::string& NoPropertyName()
 {
@@ -45,11 +50,13 @@ struct PropertyArchive::Machine {
     // Names that items and frames refer to, by number; the map's nodes keep their addresses.
     std::unordered_map<std::string, uint32_t> nameIds;
     std::vector<const std::string*> names;
+    std::vector<uint64_t> serials; // by name number
     uint32_t InternSlow(const std::string& name)
     {
         const auto [it, added] = nameIds.try_emplace(name, static_cast<uint32_t>(names.size()));
         if (added) {
             names.push_back(&it->first);
+            serials.push_back(nextNameSerial.fetch_add(1, std::memory_order_relaxed));
             successor.push_back(noName);
         }
         return it->second;
@@ -90,9 +97,25 @@ struct PropertyArchive::Machine {
     }
     uint32_t InternClass(const std::string& name) { return InternInRun(classRun, name); }
     uint32_t InternProperty(const std::string& name) { return InternInRun(propertyRun, name); }
-    const std::string* Intern(const std::string& name) { return names[InternSlow(name)]; }
     const std::string* InternClassName(const std::string& name) { return names[InternClass(name)]; }
-    const std::string* InternPropertyName(const std::string& name) { return names[InternProperty(name)]; }
+
+    // Storing: the names and kinds that the archive has settled for good, by class and
+    // property name number; items for them are not collected, since they would write nothing.
+    static constexpr uint8_t settledName = 1, settledType = 2;
+    std::vector<std::vector<uint8_t>> settled;
+    bool IsSettled(uint32_t cls, uint32_t name, uint8_t what) const
+    {
+        return cls < settled.size() && name < settled[cls].size() && (settled[cls][name] & what) != 0;
+    }
+    void Settle(uint32_t cls, uint32_t name, uint8_t what)
+    {
+        if (cls >= settled.size())
+            settled.resize(cls + 1);
+        std::vector<uint8_t>& row = settled[cls];
+        if (name >= row.size())
+            row.resize(name + 1, 0);
+        row[name] |= what;
+    }
 
     // Storing: what a class hands over during its store pass, in order. The value bytes go to
     // the scratch buffer; each item remembers how many buffer bytes came before it.
@@ -126,6 +149,7 @@ struct PropertyArchive::Machine {
         std::size_t record = noOwner; // the object's place in loaded
         const std::string* className = nullptr;
         const std::string* propertyName = nullptr;
+        uint32_t propertyId = 0;
         std::unique_ptr<Storage> payload;
         int count = 0, position = 0;
         int elementCount = 0, element = 0;
@@ -234,7 +258,9 @@ bool PropertyArchive::IsStoring() const
 
 void PropertyArchive::SetPropertyName(const std::string& name)
 {
-    m_propertyName = m_machine->Intern(name);
+    const uint32_t id = m_machine->InternSlow(name);
+    m_propertyName = m_machine->names[id];
+    m_propertySerial = m_machine->serials[id];
 }
 
 uint32_t PropertyArchive::GetOID(uint32_t key) const
@@ -268,7 +294,7 @@ void PropertyArchive::RunFinishList()
 
 bool PropertyArchive::GetValue(std::string& value) const
 {
-    const auto* text = dynamic_cast<const PropertyStorageString*>(m_payload);
+    const auto* text = GetPropertyAs<PropertyStorageString>();
     if (text == nullptr)
         return false;
     value = text->GetData();
@@ -277,9 +303,9 @@ bool PropertyArchive::GetValue(std::string& value) const
 
 Base* PropertyArchive::GetObjectValue(int position) const
 {
-    if (const auto* one = dynamic_cast<const PropertyStorageObject*>(m_payload))
+    if (const auto* one = GetPropertyAs<PropertyStorageObject>())
         return position == 0 ? one->GetData() : nullptr;
-    if (const auto* pair = dynamic_cast<const PropertyStoragePair*>(m_payload))
+    if (const auto* pair = GetPropertyAs<PropertyStoragePair>())
         return pair->GetData(position);
     return nullptr;
 }
@@ -293,10 +319,14 @@ void PropertyArchive::WritePropertyName(const std::string& className, const std:
         EmitPropertyName(className, propertyName, isArray);
         return;
     }
+    const uint32_t cls = m.InternClass(className);
+    const uint32_t name = m.InternProperty(propertyName);
+    if (m.IsSettled(cls, name, Machine::settledName))
+        return; // it would write nothing
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Name);
     item.isArray = isArray;
-    item.className = m.InternClass(className);
-    item.propertyName = m.InternProperty(propertyName);
+    item.className = cls;
+    item.propertyName = name;
 }
 
 void PropertyArchive::WritePropertyType(const std::string& className, const std::string& propertyName, int kind)
@@ -306,10 +336,14 @@ void PropertyArchive::WritePropertyType(const std::string& className, const std:
         EmitPropertyType(className, propertyName, kind);
         return;
     }
+    const uint32_t cls = m.InternClass(className);
+    const uint32_t name = m.InternProperty(propertyName);
+    if (m.IsSettled(cls, name, Machine::settledType))
+        return;
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Type);
     item.value = static_cast<uint32_t>(kind);
-    item.className = m.InternClass(className);
-    item.propertyName = m.InternProperty(propertyName);
+    item.className = cls;
+    item.propertyName = name;
 }
 
 void PropertyArchive::WriteObjectReference(Base* object)
@@ -409,10 +443,12 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
             frame.byteCursor = itemStart;
             switch (item.op) {
             case Machine::WriteItem::Op::Name:
-                EmitPropertyName(*m.names[item.className], *m.names[item.propertyName], item.isArray);
+                if (EmitPropertyName(*m.names[item.className], *m.names[item.propertyName], item.isArray))
+                    m.Settle(item.className, item.propertyName, Machine::settledName);
                 break;
             case Machine::WriteItem::Op::Type:
-                EmitPropertyType(*m.names[item.className], *m.names[item.propertyName], static_cast<int>(item.value));
+                if (EmitPropertyType(*m.names[item.className], *m.names[item.propertyName], static_cast<int>(item.value)))
+                    m.Settle(item.className, item.propertyName, Machine::settledType);
                 break;
             case Machine::WriteItem::Op::Reference: {
                 auto* object = static_cast<Base*>(item.target);
@@ -494,7 +530,8 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 break;
             }
             bool isArray = false;
-            f.propertyName = m.InternPropertyName(ReadPropertyName(*f.className, f.position, isArray));
+            f.propertyId = m.InternProperty(ReadPropertyName(*f.className, f.position, isArray));
+            f.propertyName = m.names[f.propertyId];
             f.isArray = isArray;
             f.elementCount = 1;
             if (isArray) {
@@ -550,6 +587,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 const int element = f.element;
                 const bool firstOfArray = f.isArray && element == 0;
                 m_propertyName = f.propertyName;
+                m_propertySerial = m.serials[f.propertyId];
                 m_payload = f.payload.get();
                 if (firstOfArray) {
                     SetArraySize(f.elementCount);
@@ -792,9 +830,10 @@ int PropertyArchive::ReadNumberOfProperties(const std::string&)
     return count;
 }
 
-void PropertyArchive::EmitPropertyName(const std::string&, const std::string& propertyName, bool isArray)
+bool PropertyArchive::EmitPropertyName(const std::string&, const std::string& propertyName, bool isArray)
 {
     m_archive << propertyName << static_cast<int32_t>(isArray ? 1 : 0);
+    return false; // written every time
 }
 
 std::string PropertyArchive::ReadPropertyName(const std::string&, int, bool& isArray)
@@ -806,9 +845,10 @@ std::string PropertyArchive::ReadPropertyName(const std::string&, int, bool& isA
     return name;
 }
 
-void PropertyArchive::EmitPropertyType(const std::string&, const std::string&, int kind)
+bool PropertyArchive::EmitPropertyType(const std::string&, const std::string&, int kind)
 {
     m_archive << static_cast<int32_t>(kind);
+    return false;
 }
 
 int PropertyArchive::ReadPropertyType(const std::string&, const std::string&)

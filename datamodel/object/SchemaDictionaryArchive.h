@@ -40,9 +40,11 @@ public:
     ClassHierarchy ReadClassHierarchy(CArchive& ar);
     void WriteNumberOfProperties(const std::string& className, int count, CArchive& ar);
     int ReadNumberOfProperties(const std::string& className, CArchive& ar);
-    void WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray, CArchive& ar);
+    // The writers answer true when the name and flag (the kind) of that class's property are
+    // known now, so that later calls for them write nothing.
+    bool WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray, CArchive& ar);
     std::string ReadPropertyName(const std::string& className, int position, bool& isArray, CArchive& ar);
-    void WritePropertyType(const std::string& className, const std::string& propertyName, int kind, CArchive& ar);
+    bool WritePropertyType(const std::string& className, const std::string& propertyName, int kind, CArchive& ar);
     int ReadPropertyType(const std::string& className, const std::string& propertyName, CArchive& ar);
 
     const ClassEntry* FindEntry(const std::string& className) const;
@@ -83,8 +85,8 @@ public:
     const SchemaDictionary& GetDictionary() const { return *m_dictionary; }
 
 protected:
-    void EmitPropertyName(const std::string& className, const std::string& propertyName, bool isArray) override;
-    void EmitPropertyType(const std::string& className, const std::string& propertyName, int kind) override;
+    bool EmitPropertyName(const std::string& className, const std::string& propertyName, bool isArray) override;
+    bool EmitPropertyType(const std::string& className, const std::string& propertyName, int kind) override;
 
 private:
     std::unique_ptr<SchemaDictionary> m_dictionary;
