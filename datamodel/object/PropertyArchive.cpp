@@ -5,14 +5,17 @@
 #include "datamodel/object/ClassHierarchy.h"
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/OidSlots.h"
+#include "datamodel/object/SchemaDictionaryArchive.h"
 #include "datamodel/object/TreeNode.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <typeinfo>
 
 
 namespace Halcyne {
@@ -97,7 +100,6 @@ struct PropertyArchive::Machine {
     }
     uint32_t InternClass(const std::string& name) { return InternInRun(classRun, name); }
     uint32_t InternProperty(const std::string& name) { return InternInRun(propertyRun, name); }
-    const std::string* InternClassName(const std::string& name) { return names[InternClass(name)]; }
 
     // Storing: the names and kinds that the archive has settled for good, by class and
     // property name number; items for them are not collected, since they would write nothing.
@@ -147,6 +149,7 @@ struct PropertyArchive::Machine {
         enum class Step : uint8_t { Property, Element, Reference, Deliver, End };
         Base* object = nullptr; // null when no class of the stored hierarchy is known
         std::size_t record = noOwner; // the object's place in loaded
+        uint32_t classId = 0;
         const std::string* className = nullptr;
         const std::string* propertyName = nullptr;
         uint32_t propertyId = 0;
@@ -158,6 +161,113 @@ struct PropertyArchive::Machine {
         Step step = Step::Property;
     };
     std::vector<ReadFrame> readStack;
+
+    // Loading through a schema dictionary: once it has answered the name at a position of a
+    // class, or the kind of a class's property, it answers the same without reading until an
+    // entry is made or a name is read, so the answers are kept here by number instead of
+    // being asked for by name for every object.
+    const SchemaDictionary* dictionary = nullptr;
+    bool dictionaryChecked = false;
+    uint64_t entriesMade = 0;
+    struct NameAnswer {
+        uint32_t name = noName;
+        bool isArray = false;
+    };
+    std::vector<std::vector<NameAnswer>> nameAnswers; // by class number, then position
+    std::vector<std::vector<int>> kindAnswers;        // by class and name number: kind + 1, 0 unknown
+    void CheckDictionary()
+    {
+        if (dictionary != nullptr && dictionary->GetEntriesMade() != entriesMade) {
+            entriesMade = dictionary->GetEntriesMade();
+            nameAnswers.clear();
+            kindAnswers.clear();
+        }
+    }
+    const NameAnswer* KnownName(uint32_t cls, int position) const
+    {
+        if (cls >= nameAnswers.size() || position < 0 || static_cast<std::size_t>(position) >= nameAnswers[cls].size())
+            return nullptr;
+        const NameAnswer& answer = nameAnswers[cls][static_cast<std::size_t>(position)];
+        return answer.name != noName ? &answer : nullptr;
+    }
+    void KeepName(uint32_t cls, int position, uint32_t name, bool isArray)
+    {
+        kindAnswers.clear(); // a name read may move where another name's kind is kept
+        if (dictionary == nullptr || position < 0)
+            return;
+        if (cls >= nameAnswers.size())
+            nameAnswers.resize(cls + 1);
+        std::vector<NameAnswer>& row = nameAnswers[cls];
+        if (static_cast<std::size_t>(position) >= row.size())
+            row.resize(static_cast<std::size_t>(position) + 1);
+        row[static_cast<std::size_t>(position)] = NameAnswer{name, isArray};
+    }
+    int KnownKind(uint32_t cls, uint32_t name) const
+    {
+        if (cls >= kindAnswers.size() || name >= kindAnswers[cls].size())
+            return -1;
+        return kindAnswers[cls][name] - 1;
+    }
+    void KeepKind(uint32_t cls, uint32_t name, int kind)
+    {
+        if (dictionary == nullptr || kind < 0)
+            return;
+        if (cls >= kindAnswers.size())
+            kindAnswers.resize(cls + 1);
+        std::vector<int>& row = kindAnswers[cls];
+        if (name >= row.size())
+            row.resize(name + 1, 0);
+        row[name] = kind + 1;
+    }
+
+    // Payloads of one property element each, kept for the next element of their kind.
+    static constexpr std::size_t kindCount = Storage::PairKind + 1;
+    static constexpr std::size_t spareLimit = 64;
+    std::array<std::vector<std::unique_ptr<Storage>>, kindCount> spare;
+    // An empty payload of a kind (as Storage::GetStorageObject makes it); an unknown kind
+    // raises the archive exception: the size of the value is unknown, so nothing after it can
+    // be read.
+    std::unique_ptr<Storage> TakePayload(int kind, const CArchive& ar)
+    {
+        if (kind >= 0 && static_cast<std::size_t>(kind) < kindCount) {
+            std::vector<std::unique_ptr<Storage>>& kept = spare[static_cast<std::size_t>(kind)];
+            if (!kept.empty()) {
+                std::unique_ptr<Storage> payload = std::move(kept.back());
+                kept.pop_back();
+                return payload;
+            }
+        }
+        switch (kind) {
+        case Storage::ObjectKind: return std::make_unique<PropertyStorageObject>();
+        case Storage::StringKind: return std::make_unique<PropertyStorageString>();
+        case Storage::ArchiveKind: return std::make_unique<PropertyStorageArchive>();
+        case Storage::PairKind: return std::make_unique<PropertyStoragePair>();
+        case Storage::CharKind: return std::make_unique<PropertyStorageSimple<int8_t>>();
+        case Storage::UCharKind: return std::make_unique<PropertyStorageSimple<uint8_t>>();
+        case Storage::ShortKind: return std::make_unique<PropertyStorageSimple<int16_t>>();
+        case Storage::UShortKind: return std::make_unique<PropertyStorageSimple<uint16_t>>();
+        case Storage::IntKind:
+        case Storage::LongKind:
+            return std::make_unique<PropertyStorageSimple<int32_t>>(0, static_cast<Storage::StorageType>(kind));
+        case Storage::UIntKind:
+        case Storage::ULongKind:
+            return std::make_unique<PropertyStorageSimple<uint32_t>>(0u, static_cast<Storage::StorageType>(kind));
+        case Storage::FloatKind: return std::make_unique<PropertyStorageSimple<float>>();
+        case Storage::DoubleKind: return std::make_unique<PropertyStorageSimple<double>>();
+        case Storage::BoolKind: return std::make_unique<PropertyStorageSimple<bool>>();
+        default: throw CArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+        }
+    }
+    // Every loaded payload overwrites its whole value (and each of its references) before a
+    // class sees it, so a kept one carries nothing over.
+    void GivePayload(std::unique_ptr<Storage> payload)
+    {
+        if (!payload)
+            return;
+        const auto kind = static_cast<std::size_t>(payload->GetStorageType());
+        if (kind < kindCount && spare[kind].size() < spareLimit)
+            spare[kind].push_back(std::move(payload));
+    }
 
     // Objects made while loading, oldest first; the archive owns those not claimed.
     struct Loaded {
@@ -488,6 +598,12 @@ Base* PropertyArchive::RunReader(bool reserveTop)
     using Step = Machine::ReadFrame::Step;
     Machine& m = *m_machine;
     const std::size_t base = m.readStack.size();
+    if (!m.dictionaryChecked) {
+        // Only the dictionary's own answers are known to stand; a class of its own may differ.
+        m.dictionaryChecked = true;
+        if (typeid(*this) == typeid(SchemaDictionaryArchive))
+            m.dictionary = &static_cast<const SchemaDictionaryArchive*>(this)->GetDictionary();
+    }
 
     auto checkCount = [&](int32_t count) {
         if (count < 0)
@@ -501,8 +617,10 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
         const uint32_t fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
         const ClassHierarchy hierarchy = ReadClassHierarchy();
+        m.CheckDictionary();
         Machine::ReadFrame frame;
-        frame.className = m.InternClassName(hierarchy.GetClassName());
+        frame.classId = m.InternClass(hierarchy.GetClassName());
+        frame.className = m.names[frame.classId];
         std::unique_ptr<CObject> made = hierarchy.CreateMostKnownDerivedObject();
         if (auto* object = dynamic_cast<Base*>(made.get())) {
             (void)made.release();
@@ -530,7 +648,13 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 break;
             }
             bool isArray = false;
-            f.propertyId = m.InternProperty(ReadPropertyName(*f.className, f.position, isArray));
+            if (const Machine::NameAnswer* known = m.KnownName(f.classId, f.position)) {
+                f.propertyId = known->name;
+                isArray = known->isArray;
+            } else {
+                f.propertyId = m.InternProperty(ReadPropertyName(*f.className, f.position, isArray));
+                m.KeepName(f.classId, f.position, f.propertyId, isArray);
+            }
             f.propertyName = m.names[f.propertyId];
             f.isArray = isArray;
             f.elementCount = 1;
@@ -548,11 +672,16 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 f.step = Step::Property;
                 break;
             }
-            if (f.isArray) {
+            if (f.isArray && m.KnownName(f.classId, f.position) == nullptr) {
                 bool elementIsArray = false;
                 (void)ReadPropertyName(*f.className, f.position, elementIsArray);
             }
-            f.payload = Storage::GetStorageObject(*f.className, *f.propertyName, *this);
+            int kind = m.KnownKind(f.classId, f.propertyId);
+            if (kind < 0) {
+                kind = ReadPropertyType(*f.className, *f.propertyName);
+                m.KeepKind(f.classId, f.propertyId, kind);
+            }
+            f.payload = m.TakePayload(kind, m_archive);
             f.reference = 0;
             if (f.payload->GetReferenceCount() > 0) {
                 f.step = Step::Reference;
@@ -600,7 +729,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 m_payload = nullptr;
             }
             Machine::ReadFrame& g = m.readStack[at]; // the class may have read nested records
-            g.payload.reset();
+            m.GivePayload(std::move(g.payload));
             ++g.element;
             g.step = Step::Element;
             break;

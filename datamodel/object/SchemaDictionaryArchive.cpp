@@ -80,6 +80,7 @@ const SchemaDictionary::ClassEntry* SchemaDictionary::FindEntry(const std::strin
 
 SchemaDictionary::ClassEntry& SchemaDictionary::Enter(const ClassHierarchy& hierarchy, int classIndex)
 {
+    ++m_entriesMade;
     ClassEntry entry;
     entry.classIndex = classIndex;
     entry.hierarchy = hierarchy;

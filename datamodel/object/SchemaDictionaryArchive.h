@@ -48,6 +48,9 @@ public:
     int ReadPropertyType(const std::string& className, const std::string& propertyName, CArchive& ar);
 
     const ClassEntry* FindEntry(const std::string& className) const;
+    // How many class entries were made so far, replaced ones included: while it stays the
+    // same, every answer the dictionary gave about a known position, name or kind stands.
+    uint64_t GetEntriesMade() const { return m_entriesMade; }
 
 private:
     ClassEntry* Find(const std::string& className);
@@ -67,6 +70,7 @@ private:
     std::array<Recent, recentCount> m_recent{};
     std::size_t m_recentNext = 0;
     std::size_t m_recentHit = 0;
+    uint64_t m_entriesMade = 0;
     void Remember(const std::string* name, ClassEntry* entry);
 };
 
