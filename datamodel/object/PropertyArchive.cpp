@@ -5,18 +5,26 @@
 #include "datamodel/object/ClassHierarchy.h"
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/OidSlots.h"
+#include "datamodel/object/SchemaDictionaryArchive.h"
 #include "datamodel/object/TreeNode.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
+#include <typeinfo>
 
 
 namespace Halcyne {
 
 namespace {
+
+// Numbers every name interned by any archive of the process, never twice, so that a class's
+// property list can remember what it found for a name across objects (PropertyList).
+std::atomic<uint64_t> nextNameSerial{1};
 
 const std::string& NoPropertyName()
 {
@@ -45,11 +53,13 @@ struct PropertyArchive::Machine {
     // Names that items and frames refer to, by number; the map's nodes keep their addresses.
     std::unordered_map<std::string, uint32_t> nameIds;
     std::vector<const std::string*> names;
+    std::vector<uint64_t> serials; // by name number
     uint32_t InternSlow(const std::string& name)
     {
         const auto [it, added] = nameIds.try_emplace(name, static_cast<uint32_t>(names.size()));
         if (added) {
             names.push_back(&it->first);
+            serials.push_back(nextNameSerial.fetch_add(1, std::memory_order_relaxed));
             successor.push_back(noName);
         }
         return it->second;
@@ -90,9 +100,24 @@ struct PropertyArchive::Machine {
     }
     uint32_t InternClass(const std::string& name) { return InternInRun(classRun, name); }
     uint32_t InternProperty(const std::string& name) { return InternInRun(propertyRun, name); }
-    const std::string* Intern(const std::string& name) { return names[InternSlow(name)]; }
-    const std::string* InternClassName(const std::string& name) { return names[InternClass(name)]; }
-    const std::string* InternPropertyName(const std::string& name) { return names[InternProperty(name)]; }
+
+    // Storing: the names and kinds that the archive has settled for good, by class and
+    // property name number; items for them are not collected, since they would write nothing.
+    static constexpr uint8_t settledName = 1, settledType = 2;
+    std::vector<std::vector<uint8_t>> settled;
+    bool IsSettled(uint32_t cls, uint32_t name, uint8_t what) const
+    {
+        return cls < settled.size() && name < settled[cls].size() && (settled[cls][name] & what) != 0;
+    }
+    void Settle(uint32_t cls, uint32_t name, uint8_t what)
+    {
+        if (cls >= settled.size())
+            settled.resize(cls + 1);
+        std::vector<uint8_t>& row = settled[cls];
+        if (name >= row.size())
+            row.resize(name + 1, 0);
+        row[name] |= what;
+    }
 
     // Storing: what a class hands over during its store pass, in order. The value bytes go to
     // the scratch buffer; each item remembers how many buffer bytes came before it.
@@ -124,8 +149,10 @@ struct PropertyArchive::Machine {
         enum class Step : uint8_t { Property, Element, Reference, Deliver, End };
         Base* object = nullptr; // null when no class of the stored hierarchy is known
         std::size_t record = noOwner; // the object's place in loaded
+        uint32_t classId = 0;
         const std::string* className = nullptr;
         const std::string* propertyName = nullptr;
+        uint32_t propertyId = 0;
         std::unique_ptr<Storage> payload;
         int count = 0, position = 0;
         int elementCount = 0, element = 0;
@@ -134,6 +161,113 @@ struct PropertyArchive::Machine {
         Step step = Step::Property;
     };
     std::vector<ReadFrame> readStack;
+
+    // Loading through a schema dictionary: once it has answered the name at a position of a
+    // class, or the kind of a class's property, it answers the same without reading until an
+    // entry is made or a name is read, so the answers are kept here by number instead of
+    // being asked for by name for every object.
+    const SchemaDictionary* dictionary = nullptr;
+    bool dictionaryChecked = false;
+    uint64_t entriesMade = 0;
+    struct NameAnswer {
+        uint32_t name = noName;
+        bool isArray = false;
+    };
+    std::vector<std::vector<NameAnswer>> nameAnswers; // by class number, then position
+    std::vector<std::vector<int>> kindAnswers;        // by class and name number: kind + 1, 0 unknown
+    void CheckDictionary()
+    {
+        if (dictionary != nullptr && dictionary->GetEntriesMade() != entriesMade) {
+            entriesMade = dictionary->GetEntriesMade();
+            nameAnswers.clear();
+            kindAnswers.clear();
+        }
+    }
+    const NameAnswer* KnownName(uint32_t cls, int position) const
+    {
+        if (cls >= nameAnswers.size() || position < 0 || static_cast<std::size_t>(position) >= nameAnswers[cls].size())
+            return nullptr;
+        const NameAnswer& answer = nameAnswers[cls][static_cast<std::size_t>(position)];
+        return answer.name != noName ? &answer : nullptr;
+    }
+    void KeepName(uint32_t cls, int position, uint32_t name, bool isArray)
+    {
+        kindAnswers.clear(); // a name read may move where another name's kind is kept
+        if (dictionary == nullptr || position < 0)
+            return;
+        if (cls >= nameAnswers.size())
+            nameAnswers.resize(cls + 1);
+        std::vector<NameAnswer>& row = nameAnswers[cls];
+        if (static_cast<std::size_t>(position) >= row.size())
+            row.resize(static_cast<std::size_t>(position) + 1);
+        row[static_cast<std::size_t>(position)] = NameAnswer{name, isArray};
+    }
+    int KnownKind(uint32_t cls, uint32_t name) const
+    {
+        if (cls >= kindAnswers.size() || name >= kindAnswers[cls].size())
+            return -1;
+        return kindAnswers[cls][name] - 1;
+    }
+    void KeepKind(uint32_t cls, uint32_t name, int kind)
+    {
+        if (dictionary == nullptr || kind < 0)
+            return;
+        if (cls >= kindAnswers.size())
+            kindAnswers.resize(cls + 1);
+        std::vector<int>& row = kindAnswers[cls];
+        if (name >= row.size())
+            row.resize(name + 1, 0);
+        row[name] = kind + 1;
+    }
+
+    // Payloads of one property element each, kept for the next element of their kind.
+    static constexpr std::size_t kindCount = Storage::PairKind + 1;
+    static constexpr std::size_t spareLimit = 64;
+    std::array<std::vector<std::unique_ptr<Storage>>, kindCount> spare;
+    // An empty payload of a kind (as Storage::GetStorageObject makes it); an unknown kind
+    // raises the archive exception: the size of the value is unknown, so nothing after it can
+    // be read.
+    std::unique_ptr<Storage> TakePayload(int kind, const CArchive& ar)
+    {
+        if (kind >= 0 && static_cast<std::size_t>(kind) < kindCount) {
+            std::vector<std::unique_ptr<Storage>>& kept = spare[static_cast<std::size_t>(kind)];
+            if (!kept.empty()) {
+                std::unique_ptr<Storage> payload = std::move(kept.back());
+                kept.pop_back();
+                return payload;
+            }
+        }
+        switch (kind) {
+        case Storage::ObjectKind: return std::make_unique<PropertyStorageObject>();
+        case Storage::StringKind: return std::make_unique<PropertyStorageString>();
+        case Storage::ArchiveKind: return std::make_unique<PropertyStorageArchive>();
+        case Storage::PairKind: return std::make_unique<PropertyStoragePair>();
+        case Storage::CharKind: return std::make_unique<PropertyStorageSimple<int8_t>>();
+        case Storage::UCharKind: return std::make_unique<PropertyStorageSimple<uint8_t>>();
+        case Storage::ShortKind: return std::make_unique<PropertyStorageSimple<int16_t>>();
+        case Storage::UShortKind: return std::make_unique<PropertyStorageSimple<uint16_t>>();
+        case Storage::IntKind:
+        case Storage::LongKind:
+            return std::make_unique<PropertyStorageSimple<int32_t>>(0, static_cast<Storage::StorageType>(kind));
+        case Storage::UIntKind:
+        case Storage::ULongKind:
+            return std::make_unique<PropertyStorageSimple<uint32_t>>(0u, static_cast<Storage::StorageType>(kind));
+        case Storage::FloatKind: return std::make_unique<PropertyStorageSimple<float>>();
+        case Storage::DoubleKind: return std::make_unique<PropertyStorageSimple<double>>();
+        case Storage::BoolKind: return std::make_unique<PropertyStorageSimple<bool>>();
+        default: throw CArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+        }
+    }
+    // Every loaded payload overwrites its whole value (and each of its references) before a
+    // class sees it, so a kept one carries nothing over.
+    void GivePayload(std::unique_ptr<Storage> payload)
+    {
+        if (!payload)
+            return;
+        const auto kind = static_cast<std::size_t>(payload->GetStorageType());
+        if (kind < kindCount && spare[kind].size() < spareLimit)
+            spare[kind].push_back(std::move(payload));
+    }
 
     // Objects made while loading, oldest first; the archive owns those not claimed.
     struct Loaded {
@@ -234,7 +368,9 @@ bool PropertyArchive::IsStoring() const
 
 void PropertyArchive::SetPropertyName(const std::string& name)
 {
-    m_propertyName = m_machine->Intern(name);
+    const uint32_t id = m_machine->InternSlow(name);
+    m_propertyName = m_machine->names[id];
+    m_propertySerial = m_machine->serials[id];
 }
 
 uint32_t PropertyArchive::GetOID(uint32_t key) const
@@ -268,7 +404,7 @@ void PropertyArchive::RunFinishList()
 
 bool PropertyArchive::GetValue(std::string& value) const
 {
-    const auto* text = dynamic_cast<const PropertyStorageString*>(m_payload);
+    const auto* text = GetPropertyAs<PropertyStorageString>();
     if (text == nullptr)
         return false;
     value = text->GetData();
@@ -277,9 +413,9 @@ bool PropertyArchive::GetValue(std::string& value) const
 
 Base* PropertyArchive::GetObjectValue(int position) const
 {
-    if (const auto* one = dynamic_cast<const PropertyStorageObject*>(m_payload))
+    if (const auto* one = GetPropertyAs<PropertyStorageObject>())
         return position == 0 ? one->GetData() : nullptr;
-    if (const auto* pair = dynamic_cast<const PropertyStoragePair*>(m_payload))
+    if (const auto* pair = GetPropertyAs<PropertyStoragePair>())
         return pair->GetData(position);
     return nullptr;
 }
@@ -293,10 +429,14 @@ void PropertyArchive::WritePropertyName(const std::string& className, const std:
         EmitPropertyName(className, propertyName, isArray);
         return;
     }
+    const uint32_t cls = m.InternClass(className);
+    const uint32_t name = m.InternProperty(propertyName);
+    if (m.IsSettled(cls, name, Machine::settledName))
+        return; // it would write nothing
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Name);
     item.isArray = isArray;
-    item.className = m.InternClass(className);
-    item.propertyName = m.InternProperty(propertyName);
+    item.className = cls;
+    item.propertyName = name;
 }
 
 void PropertyArchive::WritePropertyType(const std::string& className, const std::string& propertyName, int kind)
@@ -306,10 +446,14 @@ void PropertyArchive::WritePropertyType(const std::string& className, const std:
         EmitPropertyType(className, propertyName, kind);
         return;
     }
+    const uint32_t cls = m.InternClass(className);
+    const uint32_t name = m.InternProperty(propertyName);
+    if (m.IsSettled(cls, name, Machine::settledType))
+        return;
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Type);
     item.value = static_cast<uint32_t>(kind);
-    item.className = m.InternClass(className);
-    item.propertyName = m.InternProperty(propertyName);
+    item.className = cls;
+    item.propertyName = name;
 }
 
 void PropertyArchive::WriteObjectReference(Base* object)
@@ -409,10 +553,12 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
             frame.byteCursor = itemStart;
             switch (item.op) {
             case Machine::WriteItem::Op::Name:
-                EmitPropertyName(*m.names[item.className], *m.names[item.propertyName], item.isArray);
+                if (EmitPropertyName(*m.names[item.className], *m.names[item.propertyName], item.isArray))
+                    m.Settle(item.className, item.propertyName, Machine::settledName);
                 break;
             case Machine::WriteItem::Op::Type:
-                EmitPropertyType(*m.names[item.className], *m.names[item.propertyName], static_cast<int>(item.value));
+                if (EmitPropertyType(*m.names[item.className], *m.names[item.propertyName], static_cast<int>(item.value)))
+                    m.Settle(item.className, item.propertyName, Machine::settledType);
                 break;
             case Machine::WriteItem::Op::Reference: {
                 auto* object = static_cast<Base*>(item.target);
@@ -452,6 +598,12 @@ Base* PropertyArchive::RunReader(bool reserveTop)
     using Step = Machine::ReadFrame::Step;
     Machine& m = *m_machine;
     const std::size_t base = m.readStack.size();
+    if (!m.dictionaryChecked) {
+        // Only the dictionary's own answers are known to stand; a class of its own may differ.
+        m.dictionaryChecked = true;
+        if (typeid(*this) == typeid(SchemaDictionaryArchive))
+            m.dictionary = &static_cast<const SchemaDictionaryArchive*>(this)->GetDictionary();
+    }
 
     auto checkCount = [&](int32_t count) {
         if (count < 0)
@@ -465,8 +617,10 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
         const uint32_t fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
         const ClassHierarchy hierarchy = ReadClassHierarchy();
+        m.CheckDictionary();
         Machine::ReadFrame frame;
-        frame.className = m.InternClassName(hierarchy.GetClassName());
+        frame.classId = m.InternClass(hierarchy.GetClassName());
+        frame.className = m.names[frame.classId];
         std::unique_ptr<CObject> made = hierarchy.CreateMostKnownDerivedObject();
         if (auto* object = dynamic_cast<Base*>(made.get())) {
             (void)made.release();
@@ -494,7 +648,14 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 break;
             }
             bool isArray = false;
-            f.propertyName = m.InternPropertyName(ReadPropertyName(*f.className, f.position, isArray));
+            if (const Machine::NameAnswer* known = m.KnownName(f.classId, f.position)) {
+                f.propertyId = known->name;
+                isArray = known->isArray;
+            } else {
+                f.propertyId = m.InternProperty(ReadPropertyName(*f.className, f.position, isArray));
+                m.KeepName(f.classId, f.position, f.propertyId, isArray);
+            }
+            f.propertyName = m.names[f.propertyId];
             f.isArray = isArray;
             f.elementCount = 1;
             if (isArray) {
@@ -511,11 +672,16 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 f.step = Step::Property;
                 break;
             }
-            if (f.isArray) {
+            if (f.isArray && m.KnownName(f.classId, f.position) == nullptr) {
                 bool elementIsArray = false;
                 (void)ReadPropertyName(*f.className, f.position, elementIsArray);
             }
-            f.payload = Storage::GetStorageObject(*f.className, *f.propertyName, *this);
+            int kind = m.KnownKind(f.classId, f.propertyId);
+            if (kind < 0) {
+                kind = ReadPropertyType(*f.className, *f.propertyName);
+                m.KeepKind(f.classId, f.propertyId, kind);
+            }
+            f.payload = m.TakePayload(kind, m_archive);
             f.reference = 0;
             if (f.payload->GetReferenceCount() > 0) {
                 f.step = Step::Reference;
@@ -550,6 +716,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 const int element = f.element;
                 const bool firstOfArray = f.isArray && element == 0;
                 m_propertyName = f.propertyName;
+                m_propertySerial = m.serials[f.propertyId];
                 m_payload = f.payload.get();
                 if (firstOfArray) {
                     SetArraySize(f.elementCount);
@@ -562,7 +729,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 m_payload = nullptr;
             }
             Machine::ReadFrame& g = m.readStack[at]; // the class may have read nested records
-            g.payload.reset();
+            m.GivePayload(std::move(g.payload));
             ++g.element;
             g.step = Step::Element;
             break;
@@ -792,9 +959,10 @@ int PropertyArchive::ReadNumberOfProperties(const std::string&)
     return count;
 }
 
-void PropertyArchive::EmitPropertyName(const std::string&, const std::string& propertyName, bool isArray)
+bool PropertyArchive::EmitPropertyName(const std::string&, const std::string& propertyName, bool isArray)
 {
     m_archive << propertyName << static_cast<int32_t>(isArray ? 1 : 0);
+    return false; // written every time
 }
 
 std::string PropertyArchive::ReadPropertyName(const std::string&, int, bool& isArray)
@@ -806,9 +974,10 @@ std::string PropertyArchive::ReadPropertyName(const std::string&, int, bool& isA
     return name;
 }
 
-void PropertyArchive::EmitPropertyType(const std::string&, const std::string&, int kind)
+bool PropertyArchive::EmitPropertyType(const std::string&, const std::string&, int kind)
 {
     m_archive << static_cast<int32_t>(kind);
+    return false;
 }
 
 int PropertyArchive::ReadPropertyType(const std::string&, const std::string&)

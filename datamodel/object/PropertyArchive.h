@@ -66,6 +66,9 @@ public:
     MethodType GetMethodType() const { return m_method; }
     void SetMethodType(MethodType method) { m_method = method; }
     const std::string& GetPropertyName() const { return *m_propertyName; }
+    // A number for the current name, the same for the same interned name and never given to
+    // another name in the process; 0 when there is none.
+    uint64_t GetPropertyNameSerial() const { return m_propertySerial; }
     void SetPropertyName(const std::string& name);
     // The payload of the current property while loading; valid for one pass only.
     Storage* GetProperty() const { return m_payload; }
@@ -99,14 +102,32 @@ public:
     // untouched, for any other kind, so that a damaged stream never hands a class a payload of
     // the wrong kind.
     template <typename P>
+    static constexpr Storage::Form FormOf()
+    {
+        if constexpr (requires { P::kForm; })
+            return P::kForm;
+        else
+            return Storage::Form::Other;
+    }
+    template <typename P>
     P* GetPropertyAs() const
     {
-        return dynamic_cast<P*>(m_payload);
+        if constexpr (FormOf<P>() != Storage::Form::Other) {
+            // A payload's form is set by the payload class that made it, and no payload class
+            // derives from another: only a payload of a class of its own needs the cast.
+            if (m_payload == nullptr)
+                return nullptr;
+            if (m_payload->GetForm() == P::kForm)
+                return static_cast<P*>(m_payload);
+            return m_payload->GetForm() == Storage::Form::Other ? dynamic_cast<P*>(m_payload) : nullptr;
+        } else {
+            return dynamic_cast<P*>(m_payload);
+        }
     }
     template <typename T>
     bool GetValue(T& value) const
     {
-        const auto* simple = dynamic_cast<const PropertyStorageSimple<T>*>(m_payload);
+        const auto* simple = GetPropertyAs<PropertyStorageSimple<T>>();
         if (simple == nullptr)
             return false;
         value = simple->GetData();
@@ -154,9 +175,11 @@ public:
     virtual int ReadPropertyType(const std::string& className, const std::string& propertyName);
 
 protected:
-    // Writing a property's name and flag, and its kind, at its place in the stream.
-    virtual void EmitPropertyName(const std::string& className, const std::string& propertyName, bool isArray);
-    virtual void EmitPropertyType(const std::string& className, const std::string& propertyName, int kind);
+    // Writing a property's name and flag, and its kind, at its place in the stream. True when
+    // what was asked is settled for good: every later call for the same class and property
+    // name writes nothing, so the archive may leave such calls out.
+    virtual bool EmitPropertyName(const std::string& className, const std::string& propertyName, bool isArray);
+    virtual bool EmitPropertyType(const std::string& className, const std::string& propertyName, int kind);
     // The underlying archive, also during a store pass.
     CArchive& Stream() { return m_archive; }
 
@@ -181,6 +204,7 @@ private:
     CArchive& m_archive;
     MethodType m_method = BeginObject;
     const std::string* m_propertyName;
+    uint64_t m_propertySerial = 0;
     Storage* m_payload = nullptr;
     int m_arrayIndex = 0;
     int m_arraySize = 0;

@@ -34,6 +34,8 @@
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/TextCompare.h"
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -84,6 +86,25 @@ public:
         }
         return nullptr;
     }
+    // The entry of the archive's current name. Every object of a load asks each of its class
+    // levels about each of its names: what a name's serial found is remembered, so that the
+    // names are compared once per list, not once per object.
+    const Entry* Find(const PropertyArchive& archive) const
+    {
+        const uint64_t serial = archive.GetPropertyNameSerial();
+        if (serial == 0 || serial > kSerialMask)
+            return Find(archive.GetPropertyName());
+        std::atomic<uint64_t>& slot = m_found[serial % m_found.size()];
+        uint64_t known = slot.load(std::memory_order_relaxed);
+        if ((known & kSerialMask) != serial) {
+            const Entry* entry = Find(archive.GetPropertyName());
+            const uint64_t at = entry != nullptr ? static_cast<uint64_t>(entry - m_entries.data()) + 1 : 0;
+            known = serial | (at << kSerialBits);
+            slot.store(known, std::memory_order_relaxed);
+        }
+        const uint64_t at = known >> kSerialBits;
+        return at != 0 ? &m_entries[static_cast<std::size_t>(at - 1)] : nullptr;
+    }
 
     // One pass of the archive. basePass runs the base class's pass: before this class's
     // properties when storing and counting, instead of them for a name that is not in the list,
@@ -93,13 +114,13 @@ public:
     {
         switch (archive.GetMethodType()) {
         case PropertyArchive::LoadProperty:
-            if (const Entry* entry = Find(archive.GetPropertyName())) {
+            if (const Entry* entry = Find(archive)) {
                 entry->load(self, archive);
                 return;
             }
             break;
         case PropertyArchive::ResizeArray:
-            if (const Entry* entry = Find(archive.GetPropertyName())) {
+            if (const Entry* entry = Find(archive)) {
                 if (entry->resize != nullptr)
                     entry->resize(self, archive);
                 return;
@@ -124,8 +145,14 @@ public:
     }
 
 private:
+    // A remembered finding: the name's serial in the low bits, the entry's place plus one (0:
+    // not this list's) above them, in one word so that no reader sees half of one.
+    static constexpr int kSerialBits = 48;
+    static constexpr uint64_t kSerialMask = (uint64_t{1} << kSerialBits) - 1;
+
     std::vector<Entry> m_entries;
     NameMatch m_match;
+    mutable std::array<std::atomic<uint64_t>, 16> m_found{};
 };
 
 namespace property_list_detail {

@@ -80,6 +80,7 @@ const SchemaDictionary::ClassEntry* SchemaDictionary::FindEntry(const std::strin
 
 SchemaDictionary::ClassEntry& SchemaDictionary::Enter(const ClassHierarchy& hierarchy, int classIndex)
 {
+    ++m_entriesMade;
     ClassEntry entry;
     entry.classIndex = classIndex;
     entry.hierarchy = hierarchy;
@@ -151,12 +152,12 @@ int SchemaDictionary::ReadNumberOfProperties(const std::string& className, CArch
     return count;
 }
 
-void SchemaDictionary::WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray,
+bool SchemaDictionary::WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray,
                                          CArchive& ar)
 {
     ClassEntry* entry = Find(className);
     if (entry == nullptr)
-        return;
+        return false; // the class may still come
     int found = FindPosition(*entry, propertyName);
     if (found < 0) {
         entry->names.push_back(propertyName);
@@ -175,6 +176,7 @@ void SchemaDictionary::WritePropertyName(const std::string& className, const std
         entry->arrayFlags[position] = isArray ? 1 : 0;
         CompressionInteger::Write(static_cast<int32_t>(isArray ? 1 : 0), ar);
     }
+    return true;
 }
 
 std::string SchemaDictionary::ReadPropertyName(const std::string& className, int position, bool& isArray,
@@ -205,20 +207,23 @@ std::string SchemaDictionary::ReadPropertyName(const std::string& className, int
     return name;
 }
 
-void SchemaDictionary::WritePropertyType(const std::string& className, const std::string& propertyName, int kind,
+bool SchemaDictionary::WritePropertyType(const std::string& className, const std::string& propertyName, int kind,
                                          CArchive& ar)
 {
     ClassEntry* entry = Find(className);
     if (entry == nullptr)
-        return;
+        return false;
     const int found = FindPosition(*entry, propertyName);
     if (found < 0)
-        return;
+        return false; // its name may still come
     const auto position = static_cast<std::size_t>(found);
-    if (position < entry->kinds.size() && entry->kinds[position] == -1) {
+    if (position >= entry->kinds.size())
+        return false;
+    if (entry->kinds[position] == -1) {
         entry->kinds[position] = kind;
         CompressionInteger::Write(static_cast<int32_t>(kind), ar);
     }
+    return true;
 }
 
 int SchemaDictionary::ReadPropertyType(const std::string& className, const std::string& propertyName, CArchive& ar)
@@ -265,10 +270,10 @@ int SchemaDictionaryArchive::ReadNumberOfProperties(const std::string& className
     return m_dictionary->ReadNumberOfProperties(className, Stream());
 }
 
-void SchemaDictionaryArchive::EmitPropertyName(const std::string& className, const std::string& propertyName,
+bool SchemaDictionaryArchive::EmitPropertyName(const std::string& className, const std::string& propertyName,
                                                bool isArray)
 {
-    m_dictionary->WritePropertyName(className, propertyName, isArray, Stream());
+    return m_dictionary->WritePropertyName(className, propertyName, isArray, Stream());
 }
 
 std::string SchemaDictionaryArchive::ReadPropertyName(const std::string& className, int position, bool& isArray)
@@ -276,10 +281,10 @@ std::string SchemaDictionaryArchive::ReadPropertyName(const std::string& classNa
     return m_dictionary->ReadPropertyName(className, position, isArray, Stream());
 }
 
-void SchemaDictionaryArchive::EmitPropertyType(const std::string& className, const std::string& propertyName,
+bool SchemaDictionaryArchive::EmitPropertyType(const std::string& className, const std::string& propertyName,
                                                int kind)
 {
-    m_dictionary->WritePropertyType(className, propertyName, kind, Stream());
+    return m_dictionary->WritePropertyType(className, propertyName, kind, Stream());
 }
 
 int SchemaDictionaryArchive::ReadPropertyType(const std::string& className, const std::string& propertyName)

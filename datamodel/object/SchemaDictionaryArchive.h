@@ -40,12 +40,17 @@ public:
     ClassHierarchy ReadClassHierarchy(CArchive& ar);
     void WriteNumberOfProperties(const std::string& className, int count, CArchive& ar);
     int ReadNumberOfProperties(const std::string& className, CArchive& ar);
-    void WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray, CArchive& ar);
+    // The writers answer true when the name and flag (the kind) of that class's property are
+    // known now, so that later calls for them write nothing.
+    bool WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray, CArchive& ar);
     std::string ReadPropertyName(const std::string& className, int position, bool& isArray, CArchive& ar);
-    void WritePropertyType(const std::string& className, const std::string& propertyName, int kind, CArchive& ar);
+    bool WritePropertyType(const std::string& className, const std::string& propertyName, int kind, CArchive& ar);
     int ReadPropertyType(const std::string& className, const std::string& propertyName, CArchive& ar);
 
     const ClassEntry* FindEntry(const std::string& className) const;
+    // How many class entries were made so far, replaced ones included: while it stays the
+    // same, every answer the dictionary gave about a known position, name or kind stands.
+    uint64_t GetEntriesMade() const { return m_entriesMade; }
 
 private:
     ClassEntry* Find(const std::string& className);
@@ -65,6 +70,7 @@ private:
     std::array<Recent, recentCount> m_recent{};
     std::size_t m_recentNext = 0;
     std::size_t m_recentHit = 0;
+    uint64_t m_entriesMade = 0;
     void Remember(const std::string* name, ClassEntry* entry);
 };
 
@@ -83,8 +89,8 @@ public:
     const SchemaDictionary& GetDictionary() const { return *m_dictionary; }
 
 protected:
-    void EmitPropertyName(const std::string& className, const std::string& propertyName, bool isArray) override;
-    void EmitPropertyType(const std::string& className, const std::string& propertyName, int kind) override;
+    bool EmitPropertyName(const std::string& className, const std::string& propertyName, bool isArray) override;
+    bool EmitPropertyType(const std::string& className, const std::string& propertyName, int kind) override;
 
 private:
     std::unique_ptr<SchemaDictionary> m_dictionary;

@@ -45,11 +45,18 @@ public:
         PairKind = 14,
     };
 
+    // Which payload class made the object (the one its constructor names), so that the loaders
+    // of the property passes tell payloads apart without a dynamic_cast per value.
+    enum class Form : uint8_t {
+        Other, Int8, UInt8, Int16, UInt16, Int32, UInt32, Float, Double, Bool, Object, Pair, String, Block
+    };
+
     explicit Storage(StorageType kind) : m_kind(kind) {}
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
     StorageType GetStorageType() const { return m_kind; }
+    Form GetForm() const { return m_form; }
 
     // The class library's archive operation does nothing for a payload.
     void Serialize(CArchive& ar) override;
@@ -71,11 +78,26 @@ protected:
     static int32_t ReadCompressedInteger(CArchive& ar);
     static uint32_t ReadCompressedUnsignedInteger(CArchive& ar);
 
+    void SetForm(Form form) { m_form = form; }
+
 private:
     static std::unique_ptr<Storage> CreateSimpleStorage(StorageType kind);
 
     StorageType m_kind;
+    Form m_form = Form::Other;
 };
+
+// The form of the plain payload of a value type.
+template <typename T> inline constexpr Storage::Form simpleStorageForm = Storage::Form::Other;
+template <> inline constexpr Storage::Form simpleStorageForm<int8_t> = Storage::Form::Int8;
+template <> inline constexpr Storage::Form simpleStorageForm<uint8_t> = Storage::Form::UInt8;
+template <> inline constexpr Storage::Form simpleStorageForm<int16_t> = Storage::Form::Int16;
+template <> inline constexpr Storage::Form simpleStorageForm<uint16_t> = Storage::Form::UInt16;
+template <> inline constexpr Storage::Form simpleStorageForm<int32_t> = Storage::Form::Int32;
+template <> inline constexpr Storage::Form simpleStorageForm<uint32_t> = Storage::Form::UInt32;
+template <> inline constexpr Storage::Form simpleStorageForm<float> = Storage::Form::Float;
+template <> inline constexpr Storage::Form simpleStorageForm<double> = Storage::Form::Double;
+template <> inline constexpr Storage::Form simpleStorageForm<bool> = Storage::Form::Bool;
 
 // The storage kind a value type takes unless told otherwise.
 template <typename T> inline constexpr Storage::StorageType defaultStorageKind = Storage::ObjectKind;
@@ -93,9 +115,12 @@ template <> inline constexpr Storage::StorageType defaultStorageKind<bool> = Sto
 template <typename T>
 class PropertyStorageSimple : public Storage {
 public:
+    static constexpr Form kForm = simpleStorageForm<T>;
+
     explicit PropertyStorageSimple(T value = T(), StorageType kind = defaultStorageKind<T>)
         : Storage(kind), m_value(value)
     {
+        SetForm(kForm);
     }
     T GetData() const { return m_value; }
     void SetData(T value) { m_value = value; }
@@ -120,7 +145,9 @@ extern template class PropertyStorageSimple<bool>;
 // One object reference (not owned).
 class PropertyStorageObject : public Storage {
 public:
-    explicit PropertyStorageObject(Base* object = nullptr) : Storage(ObjectKind), m_object(object) {}
+    static constexpr Form kForm = Form::Object;
+
+    explicit PropertyStorageObject(Base* object = nullptr) : Storage(ObjectKind), m_object(object) { SetForm(kForm); }
     Base* GetData() const { return m_object; }
     void SetData(Base* object) { m_object = object; }
 
@@ -136,9 +163,12 @@ private:
 // Two object references (not owned); position 0 is the first, any other the second.
 class PropertyStoragePair : public Storage {
 public:
+    static constexpr Form kForm = Form::Pair;
+
     PropertyStoragePair(Base* first = nullptr, Base* second = nullptr)
         : Storage(PairKind), m_first(first), m_second(second)
     {
+        SetForm(kForm);
     }
     Base* GetData(int position) const { return position == 0 ? m_first : m_second; }
     void SetData(int position, Base* object) { (position == 0 ? m_first : m_second) = object; }
@@ -155,7 +185,12 @@ private:
 
 class PropertyStorageString : public Storage {
 public:
-    explicit PropertyStorageString(std::string text = {}) : Storage(StringKind), m_text(std::move(text)) {}
+    static constexpr Form kForm = Form::String;
+
+    explicit PropertyStorageString(std::string text = {}) : Storage(StringKind), m_text(std::move(text))
+    {
+        SetForm(kForm);
+    }
     const std::string& GetData() const { return m_text; }
     void SetData(std::string text) { m_text = std::move(text); }
 
@@ -169,7 +204,12 @@ private:
 // A block of bytes the payload owns.
 class PropertyStorageArchive : public Storage {
 public:
-    explicit PropertyStorageArchive(std::vector<uint8_t> bytes = {}) : Storage(ArchiveKind), m_bytes(std::move(bytes)) {}
+    static constexpr Form kForm = Form::Block;
+
+    explicit PropertyStorageArchive(std::vector<uint8_t> bytes = {}) : Storage(ArchiveKind), m_bytes(std::move(bytes))
+    {
+        SetForm(kForm);
+    }
     const uint8_t* GetData() const { return m_bytes.data(); }
     int GetLength() const { return static_cast<int>(m_bytes.size()); }
     const std::vector<uint8_t>& GetBytes() const { return m_bytes; }
