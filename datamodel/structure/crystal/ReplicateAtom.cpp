@@ -526,11 +526,11 @@ std::vector<ReplicateAtom*> ImageChildrenOfKind(Atom* atom, bool (Atom::*isKind)
     return images;
 }
 
-// Deletes the nodes, last first, so that each leaves the end of its parent's children.
+// Removes the nodes, last first, so that each leaves the end of its parent's children.
 bool DeleteImagesFromTheEnd(std::vector<ReplicateAtom*>& images)
 {
     for (auto it = images.rbegin(); it != images.rend(); ++it)
-        delete *it;
+        RemoveNode(*it);
     return !images.empty();
 }
 
