@@ -238,7 +238,7 @@ int ReplicateAtom::GetValenceSproutVectors(Point3d::Array& vectors) const
 Atom::Chirality ReplicateAtom::GetChirality(bool recalculate)
 {
     Atom3d* c = GetChemicalParent();
-    return c != nullptr ? c->GetChirality(recalculate) : static_cast<Chirality>(1);
+    return c != nullptr ? c->GetChirality(recalculate) : NotStereoCenter;
 }
 
 #define HALCYNE_FORWARD_SET(Name, Params, Args)                                                   \
