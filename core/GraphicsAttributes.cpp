@@ -34,14 +34,14 @@ GraphicsAttributes::GraphicsAttributes() = default;
 
 LightSource GraphicsAttributes::GetLight(int i) const
 {
-    if (i < 0 || i >= numLights)
+    if (i < 0 || i >= kNumLights)
         return LightSource();
     return m_lights[i];
 }
 
 void GraphicsAttributes::SetLight(int i, const LightSource& light)
 {
-    if (i >= 0 && i < numLights)
+    if (i >= 0 && i < kNumLights)
         m_lights[i] = light;
 }
 
@@ -56,7 +56,7 @@ void GraphicsAttributes::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         PrimitiveArchive::StoreColor(ar, m_bkColor);
-        ar << static_cast<uint32_t>(numLights);
+        ar << static_cast<uint32_t>(kNumLights);
         for (LightSource& light : m_lights)
             light.Serialize(ar);
         std::apply([&ar](const auto&... field) { (ar << ... << field); }, StoredViewFields());
@@ -78,7 +78,7 @@ void GraphicsAttributes::Load(CArchive& ar)
         for (uint32_t i = 0; i < count; ++i) {
             LightSource light;
             light.Serialize(ar);
-            if (i < static_cast<uint32_t>(numLights))
+            if (i < static_cast<uint32_t>(kNumLights))
                 m_lights[i] = light;
         }
     }

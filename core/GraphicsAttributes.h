@@ -40,7 +40,7 @@ private:
 
 class GraphicsAttributes {
 public:
-    static constexpr int numLights = 4;
+    static constexpr int kNumLights = 4;
 
     GraphicsAttributes();
 
@@ -96,7 +96,7 @@ private:
     float m_viewSize = 18.0f;
     int32_t m_quality = 0;
     int32_t m_projection = 0;
-    LightSource m_lights[numLights];
+    LightSource m_lights[kNumLights];
     uint32_t m_fog = 0;
     uint32_t m_stereo = 0;
     float m_stereoAngle = 3.5f;

@@ -1,13 +1,11 @@
-// The neighbour list over the core's spatial grid. Points are added one at a time, so cells are
-// found through an open-addressing table of their grid coordinates and their points live in
-// blocks of one shared array; GetPairs sorts the points into the grid's flat form and walks its
-// cells in coordinate order, so that its memory accesses stay local however the points were
-// added.
+// The neighbour list over the core's spatial grid. Add only stores a point; the grid's flat
+// form is built when a search needs it. Points added between searches go into grids of their
+// own (levels) that merge as they grow, so that code alternating adds and searches (a crystal
+// build asks about each atom before adding its images) stays O(n log n) in all. Searches
+// visit the levels cell by cell, oldest level first, which keeps the one order of results:
+// cells in search order, within a cell insertion order.
 #include "core/NeighborList.h"
 
-#include <algorithm>
-#include <bit>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -22,6 +20,9 @@ constexpr int kWalkOffsets[14][3] = {
     {1, 1, 1},  {-1, 0, 1}, {0, 0, 1},   {1, 0, 1},  {-1, -1, 1}, {0, -1, 1}, {1, -1, 1},
 };
 
+// Levels shrink by more than half from the oldest to the newest, so there are fewer than 32.
+constexpr std::size_t kMaxLevels = 32;
+
 double GridSquaredDistance(const Point3d& a, const Point3d& b)
 {
     const double dx = a.GetX() - b.GetX();
@@ -30,26 +31,14 @@ double GridSquaredDistance(const Point3d& a, const Point3d& b)
     return dx * dx + dy * dy + dz * dz;
 }
 
-// Room of a cell's block for its count of points: blocks start at 2 and double.
-std::uint32_t GridBlockRoom(std::uint32_t count)
-{
-    return count <= 2 ? 2 : std::bit_ceil(count);
-}
-
 } // namespace
 
-NeighborList::NeighborList(double cellSize, int buckets)
+NeighborList::NeighborList(double cellSize, int /*buckets*/)
     : m_grid(cellSize),
       m_cellSize(cellSize),
       m_squaredCellSize(cellSize * cellSize),
       m_gridHalfExtent(kGridHalfExtentCells * cellSize)
 {
-    // The bucket count is only a hint for the table's first size.
-    const std::size_t hint = static_cast<std::size_t>(std::clamp(buckets, 1, 1 << 20));
-    std::size_t capacity = 16;
-    while (capacity < 2 * hint)
-        capacity *= 2;
-    m_slots.assign(capacity, Slot{{0, 0, 0}, 0, 0});
 }
 
 NeighborList::~NeighborList() = default;
@@ -68,79 +57,48 @@ bool NeighborList::GetIndex(const Point3d& position, CellKey& key) const
     return true;
 }
 
-std::uint64_t NeighborList::HashKey(const CellKey& key)
-{
-    std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(key.y) * 0xC2B2AE3D27D4EB4Full;
-    h ^= static_cast<std::uint64_t>(key.z) * 0x165667B19E3779F9ull;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return h;
-}
-
-const NeighborList::Slot* NeighborList::FindCell(const CellKey& key) const
-{
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = HashKey(key) & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (slot.count == 0)
-            return nullptr;
-        if (slot.key == key)
-            return &slot;
-    }
-}
-
-NeighborList::Slot& NeighborList::FindOrAddCell(const CellKey& key)
-{
-    // At most half full, so probes stay short.
-    if (2 * (m_cells + 1) > m_slots.size())
-        Rehash(2 * m_slots.size());
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = HashKey(key) & mask;
-    for (; m_slots[i].count != 0; i = (i + 1) & mask) {
-        if (m_slots[i].key == key)
-            return m_slots[i];
-    }
-    ++m_cells;
-    m_slots[i].key = key;
-    return m_slots[i];
-}
-
-void NeighborList::Rehash(std::size_t capacity)
-{
-    std::vector<Slot> old(capacity, Slot{{0, 0, 0}, 0, 0});
-    old.swap(m_slots);
-    const std::size_t mask = capacity - 1;
-    for (const Slot& slot : old) {
-        if (slot.count == 0)
-            continue;
-        std::size_t i = HashKey(slot.key) & mask;
-        while (m_slots[i].count != 0)
-            i = (i + 1) & mask;
-        m_slots[i] = slot;
-    }
-}
-
 int NeighborList::Add(const Point3d& position)
 {
-    const int index = m_count++;
-    CellKey key;
-    if (!GetIndex(position, key))
-        return index;
-    Slot& slot = FindOrAddCell(key);
-    if (slot.count == 0 || slot.count == GridBlockRoom(slot.count)) {
-        // A new cell, or a full block: take a block with twice the room at the end.
-        const std::uint32_t room = slot.count == 0 ? 2 : 2 * slot.count;
-        const std::size_t begin = m_store.size();
-        if (begin + room > std::numeric_limits<std::uint32_t>::max())
-            throw std::length_error("NeighborList: too many points");
-        m_store.resize(begin + room, VoxelData{0, Point3d()});
-        std::copy_n(m_store.begin() + slot.begin, slot.count, m_store.begin() + static_cast<std::ptrdiff_t>(begin));
-        slot.begin = static_cast<std::uint32_t>(begin);
+    if (m_points.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw std::length_error("NeighborList: too many points");
+    m_points.push_back(position);
+    return static_cast<int>(m_points.size()) - 1;
+}
+
+void NeighborList::BuildLevel(Level& level, const std::vector<Point3d>& points, SpatialGrid::Searches searches)
+{
+    level.grid.Build(points.data() + level.first, static_cast<std::size_t>(level.count), searches);
+    level.positions.clear();
+    const std::size_t cells = level.grid.GetCellCount();
+    if (cells == 0)
+        return;
+    const int* begin = level.grid.CellBegin(0);
+    const int* end = level.grid.CellEnd(cells - 1);
+    level.positions.reserve(static_cast<std::size_t>(end - begin));
+    for (const int* k = begin; k != end; ++k)
+        level.positions.push_back(points[static_cast<std::size_t>(level.first + *k)]);
+}
+
+void NeighborList::Settle() const
+{
+    const int count = static_cast<int>(m_points.size());
+    if (m_settled == count)
+        return;
+    // The new points, and every newer level that is not more than twice their size.
+    std::size_t keep = m_levels.size();
+    int first = m_settled;
+    int size = count - m_settled;
+    while (keep > 0 && m_levels[keep - 1].count <= 2 * size) {
+        --keep;
+        first = m_levels[keep].first;
+        size += m_levels[keep].count;
     }
-    m_store[slot.begin + slot.count++] = VoxelData{index, position};
-    return index;
+    m_levels.erase(m_levels.begin() + static_cast<std::ptrdiff_t>(keep), m_levels.end());
+    Level& level = m_levels.emplace_back(m_cellSize);
+    level.first = first;
+    level.count = size;
+    BuildLevel(level, m_points, SpatialGrid::Searches::AroundPositions);
+    m_settled = count;
 }
 
 int NeighborList::GetNeighbors(const Point3d& position, std::vector<int>& result) const
@@ -150,25 +108,37 @@ int NeighborList::GetNeighbors(const Point3d& position, std::vector<int>& result
 
 int NeighborList::GetNeighbors(const Point3d& position, double cutoff, std::vector<int>& result) const
 {
-    CellKey centre;
-    if (m_cells == 0 || !GetIndex(position, centre))
+    Settle();
+    // The occupied cells around the position in every level, by search rank.
+    std::ptrdiff_t around[kMaxLevels][27];
+    bool any = false;
+    for (std::size_t l = 0; l < m_levels.size(); ++l)
+        any = m_levels[l].grid.FindCellsAround(position, around[l]) || any;
+    if (!any)
         return -1;
     const double cutoff2 = cutoff * cutoff;
     // The nearest point only counts below this bound, as the grid has always done.
     double best = m_gridHalfExtent;
     int nearest = -1;
-    for (const auto& offset : kGridSearchOffsets) {
-        const Slot* cell = FindCell({centre.x + offset[0], centre.y + offset[1], centre.z + offset[2]});
-        if (cell == nullptr)
-            continue;
-        const VoxelData* points = m_store.data() + cell->begin;
-        for (std::uint32_t k = 0; k < cell->count; ++k) {
-            const double d2 = GridSquaredDistance(points[k].position, position);
-            if (d2 < cutoff2) {
-                result.push_back(points[k].index);
-                if (d2 < best) {
-                    best = d2;
-                    nearest = points[k].index;
+    for (int k = 0; k < 27; ++k) {
+        for (std::size_t l = 0; l < m_levels.size(); ++l) {
+            const std::ptrdiff_t cell = around[l][k];
+            if (cell < 0)
+                continue;
+            const Level& level = m_levels[l];
+            const std::size_t c = static_cast<std::size_t>(cell);
+            const int* begin = level.grid.CellBegin(0);
+            const int* end = level.grid.CellEnd(c);
+            const Point3d* p = level.positions.data() + (level.grid.CellBegin(c) - begin);
+            for (const int* i = level.grid.CellBegin(c); i != end; ++i, ++p) {
+                const double d2 = GridSquaredDistance(*p, position);
+                if (d2 < cutoff2) {
+                    const int index = level.first + *i;
+                    result.push_back(index);
+                    if (d2 < best) {
+                        best = d2;
+                        nearest = index;
+                    }
                 }
             }
         }
@@ -176,27 +146,26 @@ int NeighborList::GetNeighbors(const Point3d& position, double cutoff, std::vect
     return nearest;
 }
 
-void NeighborList::AddPairs(const VoxelData* a, const VoxelData* aEnd, std::vector<int>& first,
-                            std::vector<int>& second) const
+void NeighborList::AddPairs(const CellPoints& a, std::vector<int>& first, std::vector<int>& second) const
 {
-    for (; a != aEnd; ++a) {
-        for (const VoxelData* b = a + 1; b != aEnd; ++b) {
-            if (GridSquaredDistance(a->position, b->position) < m_squaredCellSize) {
-                first.push_back(a->index);
-                second.push_back(b->index);
+    for (const Point3d* p = a.begin; p != a.end; ++p) {
+        for (const Point3d* q = p + 1; q != a.end; ++q) {
+            if (GridSquaredDistance(*p, *q) < m_squaredCellSize) {
+                first.push_back(a.index[p - a.begin]);
+                second.push_back(a.index[q - a.begin]);
             }
         }
     }
 }
 
-void NeighborList::AddPairs(const VoxelData* a, const VoxelData* aEnd, const VoxelData* b, const VoxelData* bEnd,
-                            std::vector<int>& first, std::vector<int>& second) const
+void NeighborList::AddPairs(const CellPoints& a, const CellPoints& b, std::vector<int>& first,
+                            std::vector<int>& second) const
 {
-    for (; a != aEnd; ++a) {
-        for (const VoxelData* q = b; q != bEnd; ++q) {
-            if (GridSquaredDistance(a->position, q->position) < m_squaredCellSize) {
-                first.push_back(a->index);
-                second.push_back(q->index);
+    for (const Point3d* p = a.begin; p != a.end; ++p) {
+        for (const Point3d* q = b.begin; q != b.end; ++q) {
+            if (GridSquaredDistance(*p, *q) < m_squaredCellSize) {
+                first.push_back(a.index[p - a.begin]);
+                second.push_back(b.index[q - b.begin]);
             }
         }
     }
@@ -204,44 +173,33 @@ void NeighborList::AddPairs(const VoxelData* a, const VoxelData* aEnd, const Vox
 
 int NeighborList::GetPairs(std::vector<int>& first, std::vector<int>& second) const
 {
-    if (m_cells == 0)
+    // One grid over every point: the level that holds them all, or one built for this walk.
+    Level whole(m_cellSize);
+    const Level* all = &whole;
+    if (m_levels.size() == 1 && m_settled == static_cast<int>(m_points.size())) {
+        all = &m_levels.front();
+    } else {
+        whole.count = static_cast<int>(m_points.size());
+        BuildLevel(whole, m_points, SpatialGrid::Searches::CellSweeps);
+    }
+    const SpatialGrid& grid = all->grid;
+    if (grid.GetCellCount() == 0)
         return static_cast<int>(first.size());
-    // The grid over one point of each occupied cell puts the cells in its order; the blocks of
-    // points (each in insertion order) are then copied in that order, so that the walk below
-    // reads memory in sequence.
-    Point3d::Array representatives;
-    std::vector<const Slot*> slots;
-    representatives.reserve(m_cells);
-    slots.reserve(m_cells);
-    for (const Slot& slot : m_slots) {
-        if (slot.count == 0)
-            continue;
-        representatives.push_back(m_store[slot.begin].position);
-        slots.push_back(&slot);
-    }
-    SpatialGrid grid(m_cellSize);
-    grid.Build(representatives.data(), representatives.size(), SpatialGrid::Searches::CellSweeps);
-    const std::size_t cellCount = grid.GetCellCount();
-    std::vector<VoxelData> points;
-    points.reserve(m_store.size());
-    std::vector<std::size_t> start(cellCount + 1, 0);
-    for (std::size_t c = 0; c < cellCount; ++c) {
-        start[c] = points.size();
-        const Slot& slot = *slots[static_cast<std::size_t>(*grid.CellBegin(c))];
-        const VoxelData* block = m_store.data() + slot.begin;
-        points.insert(points.end(), block, block + slot.count);
-    }
-    start[cellCount] = points.size();
-    const auto cellBegin = [&](std::size_t c) { return points.data() + start[c]; };
-    const auto cellEnd = [&](std::size_t c) { return points.data() + start[c + 1]; };
+    // Point numbers are insertion numbers: the grid holds every point from the first.
+    const int* base = grid.CellBegin(0);
+    const Point3d* positions = all->positions.data();
+    const auto cellPoints = [&](std::size_t c) {
+        const int* begin = grid.CellBegin(c);
+        return CellPoints{positions + (begin - base), positions + (grid.CellEnd(c) - base), begin};
+    };
 
     // Cells in coordinate order; within a cell in insertion order; across cells the walked
     // cell's point first.
     grid.VisitCellsAtOffsets(kWalkOffsets, [&](std::size_t c, std::size_t other) {
         if (other == c)
-            AddPairs(cellBegin(c), cellEnd(c), first, second);
+            AddPairs(cellPoints(c), first, second);
         else
-            AddPairs(cellBegin(c), cellEnd(c), cellBegin(other), cellEnd(other), first, second);
+            AddPairs(cellPoints(c), cellPoints(other), first, second);
     });
     return static_cast<int>(first.size());
 }

@@ -1,7 +1,7 @@
 // Proximity searches over points added one at a time: which stored points lie near a position,
 // and which pairs of stored points lie closer than the cell size. The cells, their coordinates
-// and the search order are those of the core's SpatialGrid with the cell size; only occupied
-// cells exist. Points are identified by the order in which they were added.
+// and the search order are those of the core's SpatialGrid with the cell size. Points are
+// identified by the order in which they were added.
 #pragma once
 
 #include "core/Point3d.h"
@@ -14,13 +14,15 @@ namespace Halcyne {
 
 class NeighborList {
 public:
+    // One stored point: its insertion number and position.
     struct VoxelData {
-        int index;        // insertion number
+        int index;
         Point3d position;
     };
 
-    // An empty grid; buckets is a hint for the number of occupied cells. A cell size that is
-    // not a positive finite number gives a grid in which no point has neighbours.
+    // An empty grid. buckets was the size of a cell table; the grids size themselves now. A
+    // cell size that is not a positive finite number gives a grid in which no point has
+    // neighbours.
     NeighborList(double cellSize, int buckets);
     virtual ~NeighborList();
 
@@ -52,38 +54,44 @@ protected:
     bool GetIndex(const Point3d& position, CellKey& key) const;
 
 private:
-    // A cell of the hash table: its coordinates and its block of points in m_store.
-    struct Slot {
-        CellKey key;
-        std::uint32_t begin; // first point in m_store
-        std::uint32_t count; // points in the cell; 0 for a free slot
+    // The points numbered first to first + count - 1 in a built grid, with their positions
+    // copied in the grid's cell order so that a cell's points lie together in memory.
+    struct Level {
+        explicit Level(double cellSize) : grid(cellSize) {}
+        int first = 0;
+        int count = 0;
+        SpatialGrid grid;
+        std::vector<Point3d> positions;
     };
 
-    static std::uint64_t HashKey(const CellKey& key);
-    // The slot of an occupied cell, or null.
-    const Slot* FindCell(const CellKey& key) const;
-    // The slot of the cell, claimed (with no points yet) when it is new.
-    Slot& FindOrAddCell(const CellKey& key);
-    void Rehash(std::size_t capacity);
+    // Builds the points added since the last search into the levels.
+    void Settle() const;
+    static void BuildLevel(Level& level, const std::vector<Point3d>& points, SpatialGrid::Searches searches);
 
-    void AddPairs(const VoxelData* a, const VoxelData* aEnd, std::vector<int>& first, std::vector<int>& second) const;
-    void AddPairs(const VoxelData* a, const VoxelData* aEnd, const VoxelData* b, const VoxelData* bEnd,
-                  std::vector<int>& first, std::vector<int>& second) const;
+    // The points of one cell: positions and their insertion numbers, side by side.
+    struct CellPoints {
+        const Point3d* begin;
+        const Point3d* end;
+        const int* index;
+    };
+    // The close pairs within a cell, and between two cells.
+    void AddPairs(const CellPoints& a, std::vector<int>& first, std::vector<int>& second) const;
+    void AddPairs(const CellPoints& a, const CellPoints& b, std::vector<int>& first, std::vector<int>& second) const;
 
     // The nearest point only counts within this many cell sizes, as the grid has always done.
     static constexpr int kGridHalfExtentCells = 645;
 
-    int m_count = 0;
-    SpatialGrid m_grid; // cell geometry; its built form serves GetPairs
+    SpatialGrid m_grid; // the cell geometry
     double m_cellSize;
     double m_squaredCellSize;
     double m_gridHalfExtent;
-    // Every cell's points lie in one block here, in insertion order; a full block moves to the
-    // end with twice the room, so that adding stays amortised constant without an allocation
-    // per cell.
-    std::vector<VoxelData> m_store;
-    std::vector<Slot> m_slots; // open addressing, a power of two in size, at most half full
-    std::size_t m_cells = 0;
+    std::vector<Point3d> m_points; // in insertion order
+    // Points are only stored by Add; a search first builds the new ones into a grid of their
+    // own (a level) and merges it with the newer levels when they are not much larger, so that
+    // searches between adds stay cheap: each point is rebuilt O(log n) times, and a search
+    // visits O(log n) levels (one when every point came before the first search).
+    mutable std::vector<Level> m_levels;
+    mutable int m_settled = 0; // points in the levels
 };
 
 } // namespace Halcyne

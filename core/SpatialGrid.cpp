@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -185,6 +186,28 @@ void SpatialGrid::BuildLookup()
             i = (i + 1) & mask;
         m_lookup[i] = static_cast<std::uint32_t>(c + 1);
     }
+}
+
+bool SpatialGrid::FindCellsAround(const Point3d& position, std::ptrdiff_t (&cells)[27]) const
+{
+    std::fill(std::begin(cells), std::end(cells), std::ptrdiff_t{-1});
+    CellKey centre;
+    if (GetCellCount() == 0 || (!m_wide && m_lookup.empty()) || !CellOf(position, centre))
+        return false;
+    const std::int64_t c[3] = {centre.x, centre.y, centre.z};
+    std::int64_t stored[3][3]; // axis, offset + 1
+    for (int a = 0; a < 3; ++a)
+        for (int d = -1; d <= 1; ++d)
+            stored[a][d + 1] = StoredCoordinate(a, c[a] + d);
+    bool any = false;
+    for (int k = 0; k < 27; ++k) {
+        const int* o = kGridSearchOffsets[k];
+        const std::int64_t x = stored[0][o[0] + 1], y = stored[1][o[1] + 1], z = stored[2][o[2] + 1];
+        if (x >= 0 && y >= 0 && z >= 0)
+            cells[k] = FindStored(x, y, z);
+        any = any || cells[k] >= 0;
+    }
+    return any;
 }
 
 std::int64_t SpatialGrid::StoredCoordinate(int axis, std::int64_t cell) const

@@ -93,9 +93,13 @@ public:
 
     // The occupied cells among the 27 around the position's cell, in search order: visit(cell)
     // returns true to stop. Returns whether a visit stopped the search; a position that is not
-    // finite is near no cell. Needs a grid built for Searches::AroundPositions.
+    // finite is near no cell. Needs a grid built for Searches::AroundPositions (or one whose
+    // keys are wide, which are searched by bisection).
     template <class Visit>
     bool VisitCellsAround(const Point3d& position, Visit&& visit) const;
+    // The same cells as a table by search rank: cells[k] is the occupied cell at offset k of
+    // kGridSearchOffsets, or -1. False (and every entry -1) when the position is near no cell.
+    bool FindCellsAround(const Point3d& position, std::ptrdiff_t (&cells)[27]) const;
 
     // Every occupied cell with itself and then with each occupied neighbour once: visit(a, b),
     // a sweep that reaches from each cell to the forward half of its neighbourhood ((0, 0, 1),
@@ -167,7 +171,7 @@ template <class Visit>
 bool SpatialGrid::VisitCellsAround(const Point3d& position, Visit&& visit) const
 {
     CellKey centre;
-    if (GetCellCount() == 0 || m_lookup.empty() || !CellOf(position, centre))
+    if (GetCellCount() == 0 || (!m_wide && m_lookup.empty()) || !CellOf(position, centre))
         return false;
     const std::int64_t c[3] = {centre.x, centre.y, centre.z};
     std::int64_t stored[3][3];  // axis, offset + 1

@@ -243,6 +243,41 @@ TEST(NeighborList, QueriesBetweenAddsSeeEveryPointSoFar)
     }
 }
 
+TEST(NeighborList, SearchesBetweenAddsKeepTheOrderOfOneFilledAtOnce)
+{
+    // Batches of 1 to 40 points with searches between them (as a crystal build asks about an
+    // atom before adding its images): every answer, order and nearest included, equals that of
+    // a list given the same points before its first search, and so do the pairs at the end.
+    const Point3d::Array points = RandomCloud(3000, 0, 6, 1.0, 11);
+    NeighborList growing(1.0, 1003);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> batch(1, 40);
+    std::size_t added = 0;
+    while (added < points.size()) {
+        const std::size_t end = std::min(points.size(), added + static_cast<std::size_t>(batch(rng)));
+        for (; added < end; ++added)
+            ASSERT_EQ(growing.Add(points[added]), static_cast<int>(added));
+        NeighborList whole(1.0, 1003);
+        for (std::size_t i = 0; i < added; ++i)
+            whole.Add(points[i]);
+        for (std::size_t q = 0; q < added; q += 13) {
+            const Point3d probe = points[q] + Point3d(0.3, -0.2, 0.1);
+            std::vector<int> found;
+            std::vector<int> expected;
+            const int nearest = growing.GetNeighbors(probe, 0.9, found);
+            ASSERT_EQ(nearest, whole.GetNeighbors(probe, 0.9, expected)) << added;
+            ASSERT_EQ(found, expected) << added;
+        }
+    }
+    NeighborList whole(1.0, 1003);
+    for (const Point3d& p : points)
+        whole.Add(p);
+    std::vector<int> first, second, wholeFirst, wholeSecond;
+    EXPECT_EQ(growing.GetPairs(first, second), whole.GetPairs(wholeFirst, wholeSecond));
+    EXPECT_EQ(first, wholeFirst);
+    EXPECT_EQ(second, wholeSecond);
+}
+
 TEST(NeighborList, PointsThatAreNotFiniteHaveNoNeighbours)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -128,6 +128,41 @@ TEST(SpatialGrid, CellsAroundAPositionComeInSearchOrder)
     // Far away, or not finite: no cells.
     EXPECT_FALSE(grid.VisitCellsAround(Point3d(5.5, 0.5, 0.5), [](std::size_t) { return true; }));
     EXPECT_FALSE(grid.VisitCellsAround(Point3d(std::nan(""), 0, 0), [](std::size_t) { return true; }));
+
+    // The same as a table by search rank.
+    std::ptrdiff_t cells[27];
+    ASSERT_TRUE(grid.FindCellsAround(Point3d(0.5, 0.5, 0.5), cells));
+    for (int k = 0; k < 27; ++k)
+        EXPECT_EQ(*grid.CellBegin(static_cast<std::size_t>(cells[k])), 26 - k) << k;
+    EXPECT_FALSE(grid.FindCellsAround(Point3d(5.5, 0.5, 0.5), cells));
+    EXPECT_EQ(std::count(std::begin(cells), std::end(cells), -1), 27);
+}
+
+TEST(SpatialGrid, CellsAroundAPositionInAGridOfWideKeys)
+{
+    // 2^20 points two cells apart along the diagonal: renumbered, the cells need 22 bits per
+    // axis, more than a 64-bit key holds. Their cells are still found around a position.
+    const std::size_t n = std::size_t{1} << 20;
+    Point3d::Array points;
+    points.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double c = 2.0 * static_cast<double>(i) + 0.5;
+        points.emplace_back(c, c, c);
+    }
+    SpatialGrid grid(1.0);
+    grid.Build(points.data(), n, SpatialGrid::Searches::AroundPositions);
+    ASSERT_EQ(grid.GetCellCount(), n);
+    for (const std::size_t i : {std::size_t{0}, std::size_t{12345}, n - 1}) {
+        std::vector<int> found;
+        grid.VisitCellsAround(points[i] + Point3d(0.7, 0, 0), [&](std::size_t cell) {
+            found.push_back(*grid.CellBegin(cell));
+            return false;
+        });
+        EXPECT_EQ(found, std::vector<int>{static_cast<int>(i)});
+        std::ptrdiff_t cells[27];
+        ASSERT_TRUE(grid.FindCellsAround(points[i], cells));
+        EXPECT_EQ(*grid.CellBegin(static_cast<std::size_t>(cells[0])), static_cast<int>(i));
+    }
 }
 
 // Both sweeps meet every pair of neighbouring occupied cells (and every cell with itself)

@@ -47,14 +47,10 @@ constexpr uint32_t documentSchema = 10;
 // The root of a copied tree, which is a TreeRoot when the original was one.
 std::unique_ptr<TreeRoot> CopyTree(const TreeRoot& root)
 {
-    TreeNode* copy = root.TreeCopy();
-    if (copy == nullptr)
+    std::unique_ptr<TreeNode> copy(root.TreeCopy());
+    if (copy == nullptr || !copy->IsA(TreeRoot::classType))
         return nullptr;
-    if (!copy->IsA(TreeRoot::classType)) {
-        delete copy;
-        return nullptr;
-    }
-    return std::unique_ptr<TreeRoot>(static_cast<TreeRoot*>(copy));
+    return std::unique_ptr<TreeRoot>(static_cast<TreeRoot*>(copy.release()));
 }
 
 // The levels below the node, counted as a load counts them (a leaf has none).

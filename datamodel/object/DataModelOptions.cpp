@@ -1,4 +1,5 @@
-// DataModelOptions.
+// DataModelOptions: the defaults of every option, the four default lights, and the exchange of
+// options with a document.
 #include "datamodel/object/DataModelOptions.h"
 
 #include "datamodel/object/ChemDoc.h"
@@ -18,8 +19,8 @@ void DataModelOptions::InitializeOptions()
 
 void DataModelOptions::SetDefaultLights()
 {
-    const int greys[numLights] = {255, 127, 63, 31};
-    for (int i = 0; i < numLights; ++i)
+    const int greys[kNumLights] = {255, 127, 63, 31};
+    for (int i = 0; i < kNumLights; ++i)
         m_lights[i] = LightSource(Point3d(0, 0, 1), Color(greys[i], greys[i], greys[i], 0), i == 0);
 }
 
@@ -92,7 +93,7 @@ void DataModelOptions::GetGraphicsAttributes(GraphicsAttributes& a) const
     a.SetViewSize(GetViewSize());
     a.SetQuality(m_quality);
     a.SetProjection(m_projection);
-    for (int i = 0; i < numLights; ++i)
+    for (int i = 0; i < kNumLights; ++i)
         a.SetLight(i, m_lights[i]);
     a.SetFog(m_depthCue);
     a.SetStereo(m_useStereo);
@@ -114,7 +115,7 @@ void DataModelOptions::SetGraphicsAttributes(const GraphicsAttributes& a)
     SetViewSize(a.GetViewSize());
     m_quality = a.GetQuality();
     m_projection = a.GetProjection();
-    for (int i = 0; i < numLights; ++i)
+    for (int i = 0; i < kNumLights; ++i)
         m_lights[i] = a.GetLight(i);
     m_depthCue = a.GetFog();
     m_useStereo = a.GetStereo();

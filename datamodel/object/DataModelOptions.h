@@ -14,7 +14,7 @@ class ChemDoc;
 
 class DataModelOptions {
 public:
-    static constexpr int numLights = 4;
+    static constexpr int kNumLights = 4;
 
     DataModelOptions();
     DataModelOptions(const DataModelOptions& other) = default;
@@ -93,7 +93,7 @@ public:
     // Also hands the graphics quality to the drawing of chains and surfaces.
     void SetGraphicsAttributes(const GraphicsAttributes& attributes);
 
-    static int GetMaximumNumberOfLights() { return numLights; }
+    static int GetMaximumNumberOfLights() { return kNumLights; }
     static double GetMinimumLineWidth() { return 1.0; }
     static double GetMaximumLineWidth() { return 10.0; }
     static double GetMinimumPerspectiveAngle() { return 15.0; }
@@ -138,10 +138,10 @@ public:
 private:
     // NaN lies within no limits.
     static bool Within(double v, double low, double high) { return v >= low && v <= high; }
-    static bool IsLight(int i) { return i >= 0 && i < numLights; }
+    static bool IsLight(int i) { return i >= 0 && i < kNumLights; }
     void InitializeOptions();
 
-    LightSource m_lights[numLights];
+    LightSource m_lights[kNumLights];
     Matrix4x4 m_modelMatrix{Matrix4x4::IdentityMatrix};
     float m_fontScale = 1.0f;
     float m_lineWidth = 1.6f;

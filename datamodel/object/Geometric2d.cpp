@@ -1,4 +1,5 @@
-// Geometric2d.
+// Geometric2d: a 2-D annotation's screen position, its centre and extents over its children,
+// its persisted position and the position properties shown to users.
 #include "datamodel/object/Geometric2d.h"
 
 #include "datamodel/object/ObjectProperty.h"

@@ -1,4 +1,5 @@
-// LogicalIdentifierSet.
+// LogicalIdentifierSet: collecting logical identifiers from collections and iterators, and
+// finding their objects again under a tree root.
 #include "datamodel/object/LogicalIdentifierSet.h"
 
 #include "datamodel/object/BaseCollection.h"

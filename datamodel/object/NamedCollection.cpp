@@ -1,4 +1,4 @@
-// NamedCollection.
+// NamedCollection: a named group whose selection and visibility reach every member.
 #include "datamodel/object/NamedCollection.h"
 
 namespace Halcyne {

@@ -1,4 +1,5 @@
-// ObjectGroup.
+// ObjectGroup: many objects shown to a property editor as one; shared values, all-or-nothing
+// changes, and members forgotten as they are deleted.
 #include "datamodel/object/ObjectGroup.h"
 
 #include "datamodel/object/CollectionIterator.h"

@@ -1,4 +1,5 @@
-// OrdCollection.
+// OrdCollection: an indexable array of object pointers: copies, persistence, filtering, walks
+// and the nearest common ancestor of its members.
 #include "datamodel/object/OrdCollection.h"
 
 #include "datamodel/object/CompressionInteger.h"

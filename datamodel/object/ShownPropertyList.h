@@ -12,8 +12,10 @@
 //       return kAminoAcidShown.Text(*this, name, [&] { return Residue::GetPropertyAsString(name); });
 //   }
 //
-// What the list cannot say (names matched by prefix, values that depend on other names) stays
-// in the class's own protocol functions, before or after the list.
+// An entry without a text is set only: reading, describing and listing its name go to the base.
+// An entry marked setInBase is shown by the class but set by the base (as a user property of
+// that name, say). What the list cannot say (names matched by prefix, values that depend on
+// other names) stays in the class's own protocol functions, before or after the list.
 #pragma once
 
 #include "datamodel/object/ObjectProperty.h"
@@ -28,11 +30,12 @@ namespace Halcyne {
 template <class C>
 struct ShownProperty {
     const char* name;
-    std::string (*text)(const C&);
+    std::string (*text)(const C&);                  // null: set only, never shown
     bool (*set)(C&, const std::string&) = nullptr; // null: setting it answers false
     int access = 1;                                // as editors see it: 1 read, 3 read and write
     ObjectProperty (*describe)(const C&) = nullptr; // null: the text, as plain text
     bool (*listed)(const C&) = nullptr;             // null: GetProperties always lists it
+    bool setInBase = false;                         // setting it goes to the base class
 };
 
 template <class C>
@@ -46,24 +49,20 @@ public:
 
     const Entry* Find(const std::string& name) const
     {
-        for (const Entry& entry : m_entries) {
-            if (PropertyNameIs(name, entry.name))
-                return &entry;
-        }
-        return nullptr;
+        return Find(name, [](const Entry&) { return true; });
     }
 
     // Each answers for a name of the list and asks base for any other.
     template <class BaseText>
     std::string Text(const C& self, const std::string& name, BaseText base) const
     {
-        const Entry* entry = Find(name);
+        const Entry* entry = FindShown(name);
         return entry != nullptr ? entry->text(self) : base();
     }
     template <class BaseSet>
     bool Set(C& self, const std::string& name, const std::string& value, BaseSet base) const
     {
-        const Entry* entry = Find(name);
+        const Entry* entry = Find(name, [](const Entry& e) { return !e.setInBase; });
         if (entry == nullptr)
             return base();
         return entry->set != nullptr && entry->set(self, value);
@@ -71,20 +70,35 @@ public:
     template <class BaseDescribe>
     ObjectProperty Describe(const C& self, const std::string& name, BaseDescribe base) const
     {
-        const Entry* entry = Find(name);
+        const Entry* entry = FindShown(name);
         return entry != nullptr ? Describe(self, *entry) : base();
     }
     // Appends the listed entries in list order; answers the new size.
     int List(const C& self, ObjectPropertyArray& properties) const
     {
         for (const Entry& entry : m_entries) {
-            if (entry.listed == nullptr || entry.listed(self))
+            if (entry.text != nullptr && (entry.listed == nullptr || entry.listed(self)))
                 properties.push_back(Describe(self, entry));
         }
         return static_cast<int>(properties.size());
     }
 
 private:
+    // The first entry of the name that answers true to wanted; null when there is none.
+    template <class Wanted>
+    const Entry* Find(const std::string& name, Wanted wanted) const
+    {
+        for (const Entry& entry : m_entries) {
+            if (PropertyNameIs(name, entry.name) && wanted(entry))
+                return &entry;
+        }
+        return nullptr;
+    }
+    const Entry* FindShown(const std::string& name) const
+    {
+        return Find(name, [](const Entry& e) { return e.text != nullptr; });
+    }
+
     static ObjectProperty Describe(const C& self, const Entry& entry)
     {
         if (entry.describe != nullptr)

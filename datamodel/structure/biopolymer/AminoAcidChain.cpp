@@ -8,6 +8,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/PropertyList.h"
 #include "datamodel/object/SetCollection.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/biopolymer/AminoAcid.h"
@@ -28,8 +29,8 @@ HALCYNE_IMPLEMENT_CLASS(AminoAcidChain, Chain)
 namespace {
 
 // Texts of the chain's property "Style", by style.
-const char* const chainStyleTexts[] = {"None",        "RibbonLine", "RibbonFlat", "RibbonTube",
-                                       "CAlphaStick", "Tube",       "Schematic",  "CAlphaWire"};
+const char* const kChainStyleTexts[] = {"None",        "RibbonLine", "RibbonFlat", "RibbonTube",
+                                        "CAlphaStick", "Tube",       "Schematic",  "CAlphaWire"};
 
 // The ribbon spline shared by every chain: the uniform cubic B-spline.
 Spline& RibbonSpline()
@@ -252,23 +253,30 @@ void AminoAcidChain::SetDisplaySize(float size)
     m_geometryStale = true;
 }
 
+namespace {
+
+// A style by its text; a style other than "None" also colours the chain by secondary structure,
+// even when the text names no style.
+bool SetChainStyle(AminoAcidChain& chain, const std::string& value)
+{
+    const int style = IndexNoCase(value, kChainStyleTexts);
+    if (style >= 0)
+        chain.SetDisplayStyle(style);
+    if (!EqualsNoCase(value, "None"))
+        chain.SetColorScheme("Secondary Type");
+    return style >= 0;
+}
+
+// The style is set only: the chain shows no style of its own.
+const ShownPropertyList<AminoAcidChain> kAminoAcidChainShown{
+    {.name = "Style", .text = nullptr, .set = SetChainStyle},
+};
+
+} // namespace
+
 bool AminoAcidChain::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (!PropertyNameIs(name, "Style"))
-        return Chain::SetPropertyFromString(name, value);
-    bool result = false;
-    for (int style = 0; style < static_cast<int>(std::size(chainStyleTexts)); ++style) {
-        if (EqualsNoCase(value, chainStyleTexts[style])) {
-            SetDisplayStyle(style);
-            result = true;
-            break;
-        }
-    }
-    if (!EqualsNoCase(value, "None"))
-        SetColorScheme("Secondary Type");
-    return result;
+    return kAminoAcidChainShown.Set(*this, name, value, [&] { return Chain::SetPropertyFromString(name, value); });
 }
 
 // Secondary structure and structure

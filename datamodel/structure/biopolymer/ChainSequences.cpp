@@ -3,7 +3,7 @@
 
 #include "datamodel/object/BaseCollection.h"
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/biopolymer/AminoAcid.h"
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
@@ -25,15 +25,11 @@ const char* const kSequenceName = "Sequence";
 struct SequenceKind {
     unsigned chainType;
     unsigned residueType;
-    const char* countName;
 };
 
-SequenceKind ProteinKind()
-{
-    return {AminoAcidChain::classType, AminoAcid::classType, "Number of Residues"};
-}
+SequenceKind ProteinKind() { return {AminoAcidChain::classType, AminoAcid::classType}; }
 
-SequenceKind NucleicKind() { return {NucleicAcidChain::classType, NucleicAcid::classType, "Number of Bases"}; }
+SequenceKind NucleicKind() { return {NucleicAcidChain::classType, NucleicAcid::classType}; }
 
 // The nearest molecule above the sequence object, or null.
 const Object* SequenceMolecule(const Object* sequence)
@@ -86,42 +82,21 @@ void ForEachChainResidue(const Object* sequence, const SequenceKind& kind, Visit
     }
 }
 
-ObjectProperty SequenceProperty(const Object* sequence, const SequenceKind& kind, const std::string& name)
+// The count, then the sequence, both read-only as shown. The sequence cannot be set; the count's
+// name is handed to Object, which keeps a user property under it.
+template <class Sequence>
+ShownPropertyList<Sequence> MakeSequenceShown(const char* countName)
 {
-    if (PropertyNameIs(name, kSequenceName))
-        return ObjectProperty(kSequenceName, sequence->GetPropertyAsString(kSequenceName), 1, ObjectProperty::Text);
-    if (PropertyNameIs(name, kind.countName))
-        return ObjectProperty(kind.countName, sequence->GetPropertyAsString(kind.countName), 1, ObjectProperty::Text);
-    return sequence->Object::GetPropertyAsObjectProperty(name);
+    return {
+        {.name = countName,
+         .text = [](const Sequence& s) { return FormatText("%d", s.GetNumberOfResidues()); },
+         .setInBase = true},
+        {.name = kSequenceName, .text = [](const Sequence& s) { return s.GetSequence(); }},
+    };
 }
 
-int SequenceProperties(const Object* sequence, const SequenceKind& kind, ObjectPropertyArray& properties)
-{
-    sequence->Object::GetProperties(properties);
-    properties.push_back(sequence->GetPropertyAsObjectProperty(kind.countName));
-    properties.push_back(sequence->GetPropertyAsObjectProperty(kSequenceName));
-    return static_cast<int>(properties.size());
-}
-
-template <typename Sequence>
-std::string SequencePropertyText(const Sequence* sequence, const SequenceKind& kind, const std::string& name)
-{
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, kSequenceName))
-        return sequence->GetSequence();
-    if (PropertyNameIs(name, kind.countName))
-        return FormatText("%d", sequence->GetNumberOfResidues());
-    return sequence->Object::GetPropertyAsString(name);
-}
-
-// The sequence is read from the molecule and cannot be set.
-bool SetSequencePropertyFromString(Object* sequence, const std::string& name, const std::string& value)
-{
-    if (name.empty() || PropertyNameIs(name, kSequenceName))
-        return false;
-    return sequence->Object::SetPropertyFromString(name, value);
-}
+const ShownPropertyList<ProteinSequence> kProteinSequenceShown = MakeSequenceShown<ProteinSequence>("Number of Residues");
+const ShownPropertyList<DNASequence> kDNASequenceShown = MakeSequenceShown<DNASequence>("Number of Bases");
 
 }  // namespace
 
@@ -166,22 +141,23 @@ int ProteinSequence::GetResidues(BaseCollection& out) const
 
 ObjectProperty ProteinSequence::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    return SequenceProperty(this, ProteinKind(), name);
+    return kProteinSequenceShown.Describe(*this, name, [&] { return Object::GetPropertyAsObjectProperty(name); });
 }
 
 int ProteinSequence::GetProperties(ObjectPropertyArray& properties) const
 {
-    return SequenceProperties(this, ProteinKind(), properties);
+    Object::GetProperties(properties);
+    return kProteinSequenceShown.List(*this, properties);
 }
 
 std::string ProteinSequence::GetPropertyAsString(const std::string& name) const
 {
-    return SequencePropertyText(this, ProteinKind(), name);
+    return kProteinSequenceShown.Text(*this, name, [&] { return Object::GetPropertyAsString(name); });
 }
 
 bool ProteinSequence::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    return SetSequencePropertyFromString(this, name, value);
+    return kProteinSequenceShown.Set(*this, name, value, [&] { return Object::SetPropertyFromString(name, value); });
 }
 
 DNASequence::DNASequence() = default;
@@ -209,22 +185,23 @@ Residue* DNASequence::GetResidue(int n) const
 
 ObjectProperty DNASequence::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    return SequenceProperty(this, NucleicKind(), name);
+    return kDNASequenceShown.Describe(*this, name, [&] { return Object::GetPropertyAsObjectProperty(name); });
 }
 
 int DNASequence::GetProperties(ObjectPropertyArray& properties) const
 {
-    return SequenceProperties(this, NucleicKind(), properties);
+    Object::GetProperties(properties);
+    return kDNASequenceShown.List(*this, properties);
 }
 
 std::string DNASequence::GetPropertyAsString(const std::string& name) const
 {
-    return SequencePropertyText(this, NucleicKind(), name);
+    return kDNASequenceShown.Text(*this, name, [&] { return Object::GetPropertyAsString(name); });
 }
 
 bool DNASequence::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    return SetSequencePropertyFromString(this, name, value);
+    return kDNASequenceShown.Set(*this, name, value, [&] { return Object::SetPropertyFromString(name, value); });
 }
 
 }  // namespace Halcyne

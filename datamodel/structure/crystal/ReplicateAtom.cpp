@@ -2,10 +2,11 @@
 #include "datamodel/structure/crystal/ReplicateAtom.h"
 
 #include "core/Matrix3x3.h"
+#include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/PropertyList.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/Cell.h"
 #include "datamodel/structure/crystal/Symmetry.h"
@@ -28,9 +29,6 @@ HALCYNE_IMPLEMENT_CLASS(ReplicateAtom, Atom)
 namespace {
 
 double sameCoordTol = 0.19;
-
-const std::string kFractionalXYZ = "Fractional XYZ";
-const std::string kOperator = "Operator";
 
 bool AcceptableSameCoordTol(double tol)
 {
@@ -240,7 +238,7 @@ int ReplicateAtom::GetValenceSproutVectors(Point3d::Array& vectors) const
 Atom::Chirality ReplicateAtom::GetChirality(bool recalculate)
 {
     Atom3d* c = GetChemicalParent();
-    return c != nullptr ? c->GetChirality(recalculate) : static_cast<Chirality>(1);
+    return c != nullptr ? c->GetChirality(recalculate) : NotStereoCenter;
 }
 
 #define HALCYNE_FORWARD_SET(Name, Params, Args)                                                   \
@@ -528,11 +526,11 @@ std::vector<ReplicateAtom*> ImageChildrenOfKind(Atom* atom, bool (Atom::*isKind)
     return images;
 }
 
-// Deletes the nodes, last first, so that each leaves the end of its parent's children.
+// Removes the nodes, last first, so that each leaves the end of its parent's children.
 bool DeleteImagesFromTheEnd(std::vector<ReplicateAtom*>& images)
 {
     for (auto it = images.rbegin(); it != images.rend(); ++it)
-        delete *it;
+        RemoveNode(*it);
     return !images.empty();
 }
 
@@ -606,51 +604,61 @@ void ReplicateAtom::ConstructBonds(Atom* source)
 
 // Properties shown to users -------------------------------------------------------------------------
 
-std::string ReplicateAtom::OperatorText() const
+namespace {
+
+// The operator, and the lattice offset of an image that is also periodic.
+std::string ReplicaOperatorText(const ReplicateAtom& r)
 {
-    if (IsSymmetric() && !IsPeriodic())
-        return FormatText("%d", int{m_operator});
-    return FormatText("%d (%ld,%ld,%ld)", int{m_operator}, long{m_offset.GetAt(0)}, long{m_offset.GetAt(1)},
-                              long{m_offset.GetAt(2)});
+    const LatticeOffset offset = r.GetLatticeOffset();
+    if (r.IsSymmetric() && !r.IsPeriodic())
+        return FormatText("%d", int{r.GetSymmetryOperator()});
+    return FormatText("%d (%ld,%ld,%ld)", int{r.GetSymmetryOperator()}, long{offset.GetAt(0)}, long{offset.GetAt(1)},
+                      long{offset.GetAt(2)});
 }
+
+Point3d ReplicaFractional(const ReplicateAtom& r)
+{
+    Point3d frac;
+    r.GetCrystalCoordinate(frac);
+    return frac;
+}
+
+// Both read-only.
+const ShownPropertyList<ReplicateAtom> kReplicateAtomShown{
+    {.name = "Fractional XYZ",
+     .text =
+         [](const ReplicateAtom& r) {
+             const Point3d frac = ReplicaFractional(r);
+             return FormatText("%.4f %.4f %.4f ", frac.GetX(), frac.GetY(), frac.GetZ());
+         },
+     .describe =
+         [](const ReplicateAtom& r) {
+             return ObjectProperty("Fractional XYZ", ReplicaFractional(r), 1, ObjectProperty::Point3dValue);
+         }},
+    {.name = "Operator", .text = ReplicaOperatorText},
+};
+
+} // namespace
 
 ObjectProperty ReplicateAtom::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (PropertyNameIs(name, kFractionalXYZ)) {
-        Point3d frac;
-        GetCrystalCoordinate(frac);
-        return ObjectProperty(kFractionalXYZ, frac, 1, ObjectProperty::Point3dValue);
-    }
-    if (PropertyNameIs(name, kOperator))
-        return ObjectProperty(kOperator, OperatorText(), 1, ObjectProperty::Text);
-    return Atom::GetPropertyAsObjectProperty(name);
+    return kReplicateAtomShown.Describe(*this, name, [&] { return Atom::GetPropertyAsObjectProperty(name); });
 }
 
 int ReplicateAtom::GetProperties(ObjectPropertyArray& properties) const
 {
     Atom::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty(kFractionalXYZ));
-    properties.push_back(GetPropertyAsObjectProperty(kOperator));
-    return static_cast<int>(properties.size());
+    return kReplicateAtomShown.List(*this, properties);
 }
 
 std::string ReplicateAtom::GetPropertyAsString(const std::string& name) const
 {
-    if (PropertyNameIs(name, kFractionalXYZ)) {
-        Point3d frac;
-        GetCrystalCoordinate(frac);
-        return FormatText("%.4f %.4f %.4f ", frac.GetX(), frac.GetY(), frac.GetZ());
-    }
-    if (PropertyNameIs(name, kOperator))
-        return OperatorText();
-    return Atom::GetPropertyAsString(name);
+    return kReplicateAtomShown.Text(*this, name, [&] { return Atom::GetPropertyAsString(name); });
 }
 
 bool ReplicateAtom::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty() || PropertyNameIs(name, kFractionalXYZ) || PropertyNameIs(name, kOperator))
-        return false;
-    return Atom::SetPropertyFromString(name, value);
+    return kReplicateAtomShown.Set(*this, name, value, [&] { return Atom::SetPropertyFromString(name, value); });
 }
 
 // Persistence ----------------------------------------------------------------------------------------

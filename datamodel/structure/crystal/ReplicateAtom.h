@@ -162,7 +162,6 @@ private:
                            const LatticeOffset& offset);
     Cell* NearestCell() const;
     void TakeLooksFrom(const Atom* source);
-    std::string OperatorText() const;
 
     int16_t m_operator = 0;
     LatticeOffset m_offset;

@@ -51,27 +51,27 @@ float Element::GetBondingRadius() const
 
 int32_t Element::GetOxidationStates(int32_t* states) const
 {
-    const int32_t n = std::clamp(m_numOxidationStates, 0, maxOxidationStates);
+    const int32_t n = std::clamp(m_numOxidationStates, 0, kMaxOxidationStates);
     std::copy(m_oxidationStates, m_oxidationStates + n, states);
     return n;
 }
 
 void Element::SetOxidationStates(const int32_t* states, int32_t n)
 {
-    n = std::clamp(n, 0, maxOxidationStates);
-    for (int i = 0; i < maxOxidationStates; ++i)
+    n = std::clamp(n, 0, kMaxOxidationStates);
+    for (int i = 0; i < kMaxOxidationStates; ++i)
         m_oxidationStates[i] = i < n ? states[i] : 0;
     m_numOxidationStates = n;
 }
 
 int32_t Element::GetIthOxidationState(int index) const
 {
-    return index >= 0 && index < maxOxidationStates ? m_oxidationStates[index] : 0;
+    return index >= 0 && index < kMaxOxidationStates ? m_oxidationStates[index] : 0;
 }
 
 void Element::SetIthOxidationState(int index, int32_t state)
 {
-    if (index >= 0 && index < maxOxidationStates)
+    if (index >= 0 && index < kMaxOxidationStates)
         m_oxidationStates[index] = state;
 }
 
@@ -96,7 +96,7 @@ void Element::Serialize(CArchive& ar)
         ar >> state;
     ar >> read.m_numOxidationStates >> read.m_commonOxidationState >> read.m_covalentRadius
        >> read.m_vdwRadius;
-    if (read.m_numOxidationStates < 0 || read.m_numOxidationStates > maxOxidationStates)
+    if (read.m_numOxidationStates < 0 || read.m_numOxidationStates > kMaxOxidationStates)
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     read.m_type = static_cast<ElementType>(type);
     const bool user = m_user;

@@ -38,7 +38,7 @@ public:
     int32_t GetOxidationStates(int32_t* states) const;
     bool GetUser() const { return m_user; }
 
-    static constexpr int maxOxidationStates = 5;
+    static constexpr int kMaxOxidationStates = 5;
 
 private:
     friend class ElementFactory;
@@ -74,7 +74,7 @@ private:
     float m_atomicWeight = 0.0f;
     double m_exactMass = 0.0;
     Color m_color{0, 0, 0};
-    int32_t m_oxidationStates[maxOxidationStates] = {0, 0, 0, 0, 0};
+    int32_t m_oxidationStates[kMaxOxidationStates] = {0, 0, 0, 0, 0};
     int32_t m_numOxidationStates = 0;
     int32_t m_commonOxidationState = 0;
     float m_covalentRadius = 0.0f;

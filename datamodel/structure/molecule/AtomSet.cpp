@@ -1,4 +1,4 @@
-// AtomSet.
+// AtomSet: a set of atoms that forgets each atom through its deletion event.
 #include "datamodel/structure/molecule/AtomSet.h"
 
 #include "datamodel/object/BaseCollection.h"

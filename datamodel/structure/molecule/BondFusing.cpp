@@ -105,12 +105,12 @@ void MergeFusedAtom(Atom* survivor, Atom* merged, bool takeElement, bool rehybri
     if (takeElement)
         survivor->ChangeElement(merged->GetElementSymbol());
     if (hadHydrogens)
-        survivor->RemoveHydrogens(Atom::HydrogenSet(2));
+        survivor->RemoveHydrogens(Atom::AllHydrogens);
     survivor->Fuse(merged);
     if (rehybridize)
         survivor->SetHybridization(Atom::HybridizationType(12));
     if (hadHydrogens)
-        survivor->UpdateHydrogens(Atom::HydrogenSet(2), true);
+        survivor->UpdateHydrogens(Atom::AllHydrogens, true);
 }
 
 // The first atom that `atom` overlaps within the tolerance, if any.
@@ -222,7 +222,7 @@ void Bond::FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragment
         restoreHydrogens = restoreHydrogens || atom->GetNumHydrogens() != 0;
     if (restoreHydrogens) {
         for (Atom* atom : {E1, F1, E2, F2})
-            atom->RemoveHydrogens(Atom::HydrogenSet(2));
+            atom->RemoveHydrogens(Atom::AllHydrogens);
     }
 
     const uint32_t f1 = F1->GetOID();
@@ -247,8 +247,8 @@ void Bond::FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragment
     }
 
     if (restoreHydrogens) {
-        E1->UpdateHydrogens(Atom::HydrogenSet(2), true);
-        E2->UpdateHydrogens(Atom::HydrogenSet(2), true);
+        E1->UpdateHydrogens(Atom::AllHydrogens, true);
+        E2->UpdateHydrogens(Atom::AllHydrogens, true);
     }
     E1->SetHybridization(Atom::HybridizationType(12));
     E2->SetHybridization(Atom::HybridizationType(12));

@@ -4,7 +4,7 @@
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/PropertyList.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/elements/Element.h"
 #include "datamodel/structure/elements/ElementFactory.h"
@@ -19,15 +19,15 @@ HALCYNE_IMPLEMENT_CLASS(Molecule, Geometric3d)
 
 namespace {
 
-constexpr const char* numberOfAtomsName = "Number of Atoms";
-constexpr const char* formulaName = "Molecular Formula";
-constexpr const char* compositionName = "Molecular Composition";
-constexpr const char* weightName = "Molecular Weight";
-constexpr const char* exactWeightName = "Exact Mol. Weight";
-constexpr const char* volumeName = "Molecular Volume";
-constexpr const char* cleanEnergyName = "Clean Energy";
+constexpr const char* kNumberOfAtomsName = "Number of Atoms";
+constexpr const char* kFormulaName = "Molecular Formula";
+constexpr const char* kCompositionName = "Molecular Composition";
+constexpr const char* kWeightName = "Molecular Weight";
+constexpr const char* kExactWeightName = "Exact Mol. Weight";
+constexpr const char* kVolumeName = "Molecular Volume";
+constexpr const char* kCleanEnergyName = "Clean Energy";
 
-constexpr double moleculePi = 3.141592653589793;
+constexpr double kMoleculePi = 3.141592653589793;
 
 // The concrete atoms below a molecule, in pre-order.
 std::vector<Atom3d*> MoleculeAtoms(const Object* root)
@@ -193,7 +193,7 @@ double Molecule::CalculateFastVolume() const
             const double rb = b->GetVDWRadius();
             const double d = Distance(a->GetXYZ(), b->GetXYZ());
             const double h = (d - ra - rb) * -0.5;
-            volume -= 2 * ((3 * h - h) * h * h * moleculePi * 0.3333333);
+            volume -= 2 * ((3 * h - h) * h * h * kMoleculePi * 0.3333333);
         }
     }
     return volume * 0.95;
@@ -256,61 +256,59 @@ Point3d Molecule::GetAnnotationXYZ() const
     return CalculateCenter();
 }
 
+// The values computed from the atoms, all read-only. Formula, composition and the clean-up's
+// energy are set by the base, as user properties of those names.
+namespace {
+
+std::string CleanEnergyText(const Molecule& m)
+{
+    float energy = 0;
+    if (!m.GetProperty(kCleanEnergyName, energy))
+        return "Not Calculated";
+    return FormatText("%.1f", static_cast<double>(energy));
+}
+
+const ShownPropertyList<Molecule> kMoleculeShown{
+    {.name = kNumberOfAtomsName,
+     .text = [](const Molecule& m) { return FormatText("%d", m.CalculateNumberAtoms()); },
+     .describe =
+         [](const Molecule& m) {
+             return ObjectProperty(kNumberOfAtomsName, m.CalculateNumberAtoms(), 1, ObjectProperty::Text);
+         }},
+    {.name = kFormulaName, .text = [](const Molecule& m) { return m.CalculateMolFormula(); }, .setInBase = true},
+    {.name = kCompositionName, .text = [](const Molecule& m) { return m.CalculateComposition(); }, .setInBase = true},
+    {.name = kWeightName,
+     .text = [](const Molecule& m) { return FormatText("%.3f", static_cast<double>(m.CalculateMolWeight())); }},
+    {.name = kExactWeightName, .text = [](const Molecule& m) { return FormatText("%.7f", m.CalculateExactWeight()); }},
+    {.name = kVolumeName, .text = [](const Molecule& m) { return FormatText("%.1f", m.CalculateFastVolume()); }},
+    {.name = kCleanEnergyName,
+     .text = CleanEnergyText,
+     .listed = [](const Molecule& m) { return m.HasProperty(kCleanEnergyName); },
+     .setInBase = true},
+};
+
+} // namespace
+
 std::string Molecule::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return std::string();
-    if (EqualsNoCase(name, numberOfAtomsName))
-        return FormatText("%d", CalculateNumberAtoms());
-    if (EqualsNoCase(name, formulaName))
-        return CalculateMolFormula();
-    if (EqualsNoCase(name, compositionName))
-        return CalculateComposition();
-    if (EqualsNoCase(name, weightName))
-        return FormatText("%.3f", static_cast<double>(CalculateMolWeight()));
-    if (EqualsNoCase(name, exactWeightName))
-        return FormatText("%.7f", CalculateExactWeight());
-    if (EqualsNoCase(name, volumeName))
-        return FormatText("%.1f", CalculateFastVolume());
-    if (EqualsNoCase(name, cleanEnergyName)) {
-        float energy = 0;
-        if (!GetProperty(cleanEnergyName, energy))
-            return "Not Calculated";
-        return FormatText("%.1f", static_cast<double>(energy));
-    }
-    return Geometric3d::GetPropertyAsString(name);
+    return kMoleculeShown.Text(*this, name, [&] { return Geometric3d::GetPropertyAsString(name); });
 }
 
 ObjectProperty Molecule::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (EqualsNoCase(name, numberOfAtomsName))
-        return ObjectProperty(numberOfAtomsName, CalculateNumberAtoms(), 1, ObjectProperty::Text);
-    for (const char* shown : {formulaName, compositionName, weightName, exactWeightName, volumeName, cleanEnergyName}) {
-        if (EqualsNoCase(name, shown))
-            return ObjectProperty(shown, GetPropertyAsString(shown), 1, ObjectProperty::Text);
-    }
-    return Geometric3d::GetPropertyAsObjectProperty(name);
+    return kMoleculeShown.Describe(*this, name, [&] { return Geometric3d::GetPropertyAsObjectProperty(name); });
 }
 
+// The list leaves out Geometric's position.
 int Molecule::GetProperties(ObjectPropertyArray& properties) const
 {
     Object::GetProperties(properties);
-    for (const char* shown : {numberOfAtomsName, formulaName, compositionName, weightName, exactWeightName, volumeName})
-        properties.push_back(GetPropertyAsObjectProperty(shown));
-    if (HasProperty(cleanEnergyName))
-        properties.push_back(GetPropertyAsObjectProperty(cleanEnergyName));
-    return static_cast<int>(properties.size());
+    return kMoleculeShown.List(*this, properties);
 }
 
 bool Molecule::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    for (const char* readOnly : {numberOfAtomsName, weightName, exactWeightName, volumeName}) {
-        if (EqualsNoCase(name, readOnly))
-            return false;
-    }
-    return Geometric3d::SetPropertyFromString(name, value);
+    return kMoleculeShown.Set(*this, name, value, [&] { return Geometric3d::SetPropertyFromString(name, value); });
 }
 
 } // namespace Halcyne

@@ -3,7 +3,7 @@
 
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/elements/Element.h"
 #include "datamodel/structure/molecule/Atom.h"
@@ -78,36 +78,34 @@ float Monomer::CalculateWeight() const
     return weight;
 }
 
+// The weight is shown read-only, yet setting its name is SubUnit's business, as it always was.
+namespace {
+const ShownPropertyList<Monomer> kMonomerShown{
+    {.name = kMonomerWeight,
+     .text = [](const Monomer& m) { return FormatText("%.3f", m.CalculateWeight()); },
+     .setInBase = true},
+};
+} // namespace
+
 ObjectProperty Monomer::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, kMonomerWeight))
-        return ObjectProperty(kMonomerWeight, GetPropertyAsString(kMonomerWeight), 1, ObjectProperty::Text);
-    return SubUnit::GetPropertyAsObjectProperty(name);
+    return kMonomerShown.Describe(*this, name, [&] { return SubUnit::GetPropertyAsObjectProperty(name); });
 }
 
 int Monomer::GetProperties(ObjectPropertyArray& properties) const
 {
     SubUnit::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty(kMonomerWeight));
-    return static_cast<int>(properties.size());
+    return kMonomerShown.List(*this, properties);
 }
 
 std::string Monomer::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, kMonomerWeight))
-        return FormatText("%.3f", CalculateWeight());
-    return SubUnit::GetPropertyAsString(name);
+    return kMonomerShown.Text(*this, name, [&] { return SubUnit::GetPropertyAsString(name); });
 }
 
 bool Monomer::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    return SubUnit::SetPropertyFromString(name, value);
+    return kMonomerShown.Set(*this, name, value, [&] { return SubUnit::SetPropertyFromString(name, value); });
 }
 
 }  // namespace Halcyne

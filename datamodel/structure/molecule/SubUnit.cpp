@@ -3,7 +3,7 @@
 
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/PropertyList.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "platform/Archive.h"
 
 namespace Halcyne {
@@ -44,27 +44,30 @@ void SubUnit::SetColorScheme(const std::string& name)
         SetColor(Color::White());
 }
 
+// A sub-unit shows no property of its own, nor Geometric's position: its protocol is Object's.
+namespace {
+const ShownPropertyList<SubUnit> kSubUnitShown{};
+} // namespace
+
 ObjectProperty SubUnit::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    return Object::GetPropertyAsObjectProperty(name);
+    return kSubUnitShown.Describe(*this, name, [&] { return Object::GetPropertyAsObjectProperty(name); });
 }
 
-int SubUnit::GetProperties(ObjectPropertyArray& properties) const { return Object::GetProperties(properties); }
+int SubUnit::GetProperties(ObjectPropertyArray& properties) const
+{
+    Object::GetProperties(properties);
+    return kSubUnitShown.List(*this, properties);
+}
 
 std::string SubUnit::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    return Object::GetPropertyAsString(name);
+    return kSubUnitShown.Text(*this, name, [&] { return Object::GetPropertyAsString(name); });
 }
 
 bool SubUnit::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    return Object::SetPropertyFromString(name, value);
+    return kSubUnitShown.Set(*this, name, value, [&] { return Object::SetPropertyFromString(name, value); });
 }
 
 Point3d SubUnit::GetXYZ() const

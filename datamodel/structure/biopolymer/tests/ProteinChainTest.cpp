@@ -246,6 +246,13 @@ TEST(AminoAcidChain, StylePropertySetsStyleAndScheme)
         EXPECT_EQ(m.chain->GetColorScheme(), c.scheme) << c.value;
         EXPECT_EQ(m.residues[3]->GetDisplayStyle(), c.style) << c.value;
     }
+    // The style is set only: reading it and listing the chain's properties are Chain's.
+    Model m = HelixModel(4, 1);
+    ObjectPropertyArray all;
+    m.chain->GetProperties(all);
+    for (const ObjectProperty& p : all)
+        EXPECT_NE(p.GetName(), "Style");
+    EXPECT_EQ(m.chain->GetPropertyAsObjectProperty("Style").GetName(), "");
 }
 
 TEST(AminoAcidChain, RunsOfThreeOrMoreResiduesAreDrawn)

@@ -191,6 +191,9 @@ TEST(Monomer, BackboneAtomsAreMarkedDirectChildren)
     EXPECT_EQ(monomer.GetPropertyAsString("Monomer Weight"), FormatText("%.3f", monomer.CalculateWeight()));
     EXPECT_EQ(monomer.GetPropertyAsObjectProperty("monomer weight").GetAccess(), 1);
     EXPECT_FALSE(monomer.SetPropertyFromString("", "1"));
+    // Read-only as shown, yet its name is handed to SubUnit's, which keeps a user property.
+    EXPECT_TRUE(monomer.SetPropertyFromString("Monomer Weight", "1"));
+    EXPECT_EQ(monomer.GetPropertyAsString("Monomer Weight"), FormatText("%.3f", monomer.CalculateWeight()));
 }
 
 }  // namespace

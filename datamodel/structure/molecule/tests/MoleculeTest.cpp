@@ -179,6 +179,14 @@ TEST(Molecule, ShownPropertiesAreReadOnly)
     EXPECT_FALSE(water->SetPropertyFromString("Molecular Weight", "3"));
     EXPECT_FALSE(water->SetPropertyFromString("", "3"));
     EXPECT_FALSE(water->SetPropertyFromString("molecular volume", "3"));
+    // Formula, composition and energy are handed to the base, which keeps the text as a user
+    // property under the name as given; the shown values stay computed.
+    EXPECT_TRUE(water->SetPropertyFromString("molecular formula", "C60"));
+    EXPECT_TRUE(water->HasProperty("molecular formula"));
+    EXPECT_EQ(water->GetPropertyAsString("Molecular Formula"), "H2 O");
+    EXPECT_TRUE(water->SetPropertyFromString("Molecular Composition", "x"));
+    EXPECT_TRUE(water->SetPropertyFromString("Clean Energy", "7.5"));
+    EXPECT_EQ(water->GetPropertyAsString("Clean Energy"), "7.5");
 
     water->Set2D(true);
     EXPECT_TRUE(water->Is2D());
