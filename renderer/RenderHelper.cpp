@@ -44,8 +44,12 @@ bool RenderHelper::UseDC(OffscreenPicture* picture, bool accelerate, bool hardwa
     const bool ok = m_renderer.Create(picture, 1);
     CRenderWGL::SetDisableAcceleration(disable);
     CRenderWGL::SetEnableHardwareStereo(stereo);
-    if (ok)
+    if (ok) {
         m_created = true;
+        // Between frames the thread's context belongs to the window system (a window's own
+        // context cannot be made current over it); the renderer takes it back to draw.
+        m_renderer.MakeCurrent(false);
+    }
     return ok;
 }
 
