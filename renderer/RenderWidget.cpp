@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int kDepthBits = 24;
+// The depth bits that the renderer asks of a window: 16, or 24 for a stereo format.
+constexpr int kDepthBits = 16;
+constexpr int kStereoDepthBits = 24;
 
 // The helper's button number, or -1 for a button it does not know.
 int ButtonNumber(Qt::MouseButton button)
@@ -47,7 +49,7 @@ RenderWidget::RenderWidget(RenderHelper& helper, int width, int height, bool har
     format.setRedBufferSize(8);
     format.setGreenBufferSize(8);
     format.setBlueBufferSize(8);
-    format.setDepthBufferSize(kDepthBits);
+    format.setDepthBufferSize(hardwareStereo ? kStereoDepthBits : kDepthBits);
     format.setStereo(hardwareStereo);
     setFormat(format);
     setFocusPolicy(Qt::StrongFocus);

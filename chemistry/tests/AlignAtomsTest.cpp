@@ -28,7 +28,7 @@ using StructureTest::MakeHolder;
 
 constexpr double kTolerance = 1e-4;
 
-class Probe : public AlignAtoms {
+class AlignProbe : public AlignAtoms {
 public:
     using AlignAtoms::GetCenter;
     using AlignAtoms::PerformFit;
@@ -173,7 +173,7 @@ TEST(AlignAtomsTest, FitsEqualNumpysKabsch)
         SCOPED_TRACE(c.name);
         auto holder = MakeHolder();
         const std::vector<Atom3d*> atoms = AddMolecule(holder.get(), c.points);
-        Probe().PerformFit(c.from, c.to, atoms[0]->GetParent());
+        AlignProbe().PerformFit(c.from, c.to, atoms[0]->GetParent());
         const std::size_t compared = c.unique ? atoms.size() : c.from.size();
         for (std::size_t i = 0; i < compared; ++i)
             ExpectNear(atoms[i]->GetXYZ(), c.expected[i], c.name + " point " + std::to_string(i));

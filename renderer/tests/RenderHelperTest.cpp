@@ -25,7 +25,7 @@ using Halcyne::SpherePrimitive;
 
 namespace {
 
-const Color kRed(255, 0, 0);
+const Color kHelperRed(255, 0, 0);
 
 class TestWindow : public RenderWindow {
 public:
@@ -40,7 +40,7 @@ public:
     int repaints = 0;
 };
 
-class Recorder : public RenderHelper {
+class HelperRecorder : public RenderHelper {
 public:
     struct Pick {
         SelectionEventType type;
@@ -68,7 +68,7 @@ protected:
     void OnLightPositionChanged(int light, const Point3d& p) override { lights.emplace_back(light, p); }
 };
 
-RenderAttributes Attributes(int w, int h)
+RenderAttributes HelperAttributes(int w, int h)
 {
     RenderAttributes a;
     a.SetWindowSize(CSize(w, h));
@@ -82,15 +82,15 @@ RenderAttributes Attributes(int w, int h)
 // 7 at x = 2 (pixel 140, 100) and 8 at x = -2 (pixel 60, 100).
 struct Bound {
     TestWindow window;
-    Recorder helper;
+    HelperRecorder helper;
     DisplayList3D list;
     bool created;
     Bound()
     {
         created = helper.Create(&window, true, false);
-        helper.SetRenderAttributes(Attributes(200, 200));
-        list.Add(SpherePrimitive(Point3d(2, 0, 0), 1, kRed, 7));
-        list.Add(SpherePrimitive(Point3d(-2, 0, 0), 1, kRed, 8));
+        helper.SetRenderAttributes(HelperAttributes(200, 200));
+        list.Add(SpherePrimitive(Point3d(2, 0, 0), 1, kHelperRed, 7));
+        list.Add(SpherePrimitive(Point3d(-2, 0, 0), 1, kHelperRed, 8));
         helper.Draw(&list);
     }
 };
@@ -128,7 +128,7 @@ TEST(RenderHelper, ClicksOfTheSelectionToolAndOfOtherTools)
     b.helper.LButtonUp(b.list, 0, CPoint(140, 100));
     EXPECT_FALSE(b.window.captured);
     ASSERT_EQ(b.helper.picks.size(), 2u);
-    for (const Recorder::Pick& p : b.helper.picks) {
+    for (const HelperRecorder::Pick& p : b.helper.picks) {
         EXPECT_EQ(p.type, RenderHelper::Click);
         EXPECT_EQ(p.ids, OIDArray{7});
     }
@@ -304,7 +304,7 @@ TEST(RenderHelper, SettingsRoundTrip)
     TestWindow window;
     RenderHelper helper;
     ASSERT_TRUE(helper.Create(&window, true, false));
-    RenderAttributes a = Attributes(200, 200);
+    RenderAttributes a = HelperAttributes(200, 200);
     a.SetViewSize(7.5);
     a.SetProjection(CRender3D::Perspective);
     a.SetPerspectiveAngle(30);
@@ -329,8 +329,8 @@ TEST(RenderHelper, SettingsRoundTrip)
 TEST(RenderHelper, RenderToDibMakesANewPicture)
 {
     DisplayList3D list;
-    list.Add(SpherePrimitive(Point3d(0, 0, 0), 3, kRed, 1));
-    RenderAttributes a = Attributes(64, 48);
+    list.Add(SpherePrimitive(Point3d(0, 0, 0), 3, kHelperRed, 1));
+    RenderAttributes a = HelperAttributes(64, 48);
     a.SetBackgroundColor(Color(0, 0, 255));
 
     OffscreenPicture true24(1, 1);

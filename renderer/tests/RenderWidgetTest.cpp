@@ -84,7 +84,7 @@ private:
     std::string m_display;
 };
 
-class Recorder : public RenderHelper {
+class WidgetRecorder : public RenderHelper {
 public:
     std::vector<Matrix4x4> matrices;
     std::vector<int> rawButtons;
@@ -100,7 +100,7 @@ protected:
     void OnSelection(unsigned, SelectionEventType, const OIDArray& ids) override { picks.push_back(ids); }
 };
 
-RenderAttributes Attributes()
+RenderAttributes WidgetAttributes()
 {
     RenderAttributes a;
     a.SetWindowSize(CSize(120, 100));
@@ -156,10 +156,10 @@ std::unique_ptr<QApplication> RenderWidgetTest::application;
 
 TEST_F(RenderWidgetTest, ShowsTheFrameOfTheOffscreenPath)
 {
-    Recorder helper;
+    WidgetRecorder helper;
     RenderWidget widget(helper, 120, 100);
     ASSERT_TRUE(helper.Create(&widget, true, false));
-    helper.SetRenderAttributes(Attributes());
+    helper.SetRenderAttributes(WidgetAttributes());
     widget.SetDisplayList(&list);
     widget.show();
     const QImage frame = widget.grabFramebuffer().convertToFormat(QImage::Format_RGB888);
@@ -167,7 +167,7 @@ TEST_F(RenderWidgetTest, ShowsTheFrameOfTheOffscreenPath)
     frame.save("renderer_pictures/widget_frame.png");
 
     OffscreenPicture reference(1, 1);
-    ASSERT_TRUE(RenderHelper::RenderToDib(&list, Attributes(), reference, 24));
+    ASSERT_TRUE(RenderHelper::RenderToDib(&list, WidgetAttributes(), reference, 24));
     ASSERT_EQ(frame.width(), reference.GetWidth());
     ASSERT_EQ(frame.height(), reference.GetHeight());
     int worst = 0;
@@ -189,10 +189,10 @@ TEST_F(RenderWidgetTest, ShowsTheFrameOfTheOffscreenPath)
 // product of all steps.
 TEST_F(RenderWidgetTest, RotationDragReportsTheProductOfItsSteps)
 {
-    Recorder helper;
+    WidgetRecorder helper;
     RenderWidget widget(helper, 120, 100);
     ASSERT_TRUE(helper.Create(&widget, true, false));
-    helper.SetRenderAttributes(Attributes());
+    helper.SetRenderAttributes(WidgetAttributes());
     helper.SetTool(RenderHelper::RotationTool);
     widget.SetDisplayList(&list);
     widget.show();
@@ -226,10 +226,10 @@ TEST_F(RenderWidgetTest, RotationDragReportsTheProductOfItsSteps)
 
 TEST_F(RenderWidgetTest, RawMoveWithoutButtonsAndClicksThroughTheWidget)
 {
-    Recorder helper;
+    WidgetRecorder helper;
     RenderWidget widget(helper, 120, 100);
     ASSERT_TRUE(helper.Create(&widget, true, false));
-    helper.SetRenderAttributes(Attributes());
+    helper.SetRenderAttributes(WidgetAttributes());
     widget.SetDisplayList(&list);
     widget.show();
     helper.SetTool(RenderHelper::RawTool);

@@ -27,7 +27,7 @@ using StructureTest::AddAtom;
 
 using Bytes = std::vector<uint8_t>;
 
-OrdCollection Items(std::initializer_list<Object*> objects)
+OrdCollection GraphItems(std::initializer_list<Object*> objects)
 {
     OrdCollection c;
     for (Object* o : objects)
@@ -47,14 +47,14 @@ Bytes WriteGraph(const CObject* top)
 
 // The tree and the monitors of the tests: two molecules, then a holder of the monitors, as
 // commands place them (below the common ancestor, after the molecules).
-struct Document {
+struct GraphDocument {
     std::unique_ptr<TreeRoot> root = std::make_unique<TreeRoot>();
     Atom3d *a, *b, *c;
     Object* monitors;
     DistanceMonitor* distance;
     TupleMonitor* tether;
     CentroidMonitor* centroid;
-    Document()
+    GraphDocument()
     {
         auto* first = new Molecule(root.get());
         auto* second = new Molecule(root.get());
@@ -63,13 +63,13 @@ struct Document {
         c = AddAtom(second, "N", Point3d(0, 4, 0));
         monitors = new Object(root.get());
         distance = new DistanceMonitor(monitors, a, b);
-        tether = new TupleMonitor(monitors, Items({a, c}));
+        tether = new TupleMonitor(monitors, GraphItems({a, c}));
         tether->SetDisplayLines(true);
-        centroid = new CentroidMonitor(monitors, Items({a, b, c}));
+        centroid = new CentroidMonitor(monitors, GraphItems({a, b, c}));
     }
 };
 
-struct ReadBack {
+struct GraphReadBack {
     std::unique_ptr<TreeRoot> root;
     Object* monitors = nullptr;
     Atom3d *a = nullptr, *b = nullptr, *c = nullptr;
@@ -77,9 +77,9 @@ struct ReadBack {
     T* Monitor(int i) const { return dynamic_cast<T*>(monitors->GetChild(i)); }
 };
 
-ReadBack Read(const Bytes& bytes)
+GraphReadBack ReadGraph(const Bytes& bytes)
 {
-    ReadBack r;
+    GraphReadBack r;
     CMemFile file(bytes.data(), bytes.size());
     CArchive ar(&file, CArchive::load);
     std::unique_ptr<CObject> read = ar.ClaimObject(ar.ReadObject(RUNTIME_CLASS(TreeRoot)));
@@ -95,9 +95,9 @@ ReadBack Read(const Bytes& bytes)
 
 TEST(MonitorObjectGraphTest, ItemsComeBackInOrderAndTheSecondWriteIsIdentical)
 {
-    Document doc;
+    GraphDocument doc;
     const Bytes bytes = WriteGraph(doc.root.get());
-    ReadBack r = Read(bytes);
+    GraphReadBack r = ReadGraph(bytes);
     ASSERT_NE(r.root, nullptr);
     ASSERT_NE(r.c, nullptr);
     ASSERT_EQ(r.monitors->GetNumChildren(), 3);
@@ -131,7 +131,7 @@ TEST(MonitorObjectGraphTest, ItemsComeBackInOrderAndTheSecondWriteIsIdentical)
 // The object's fields, then the item count, the two references and the lines byte.
 TEST(MonitorObjectGraphTest, TetherEndsWithItsArrayAndTheLinesByte)
 {
-    Document doc;
+    GraphDocument doc;
     for (const bool lines : {true, false}) {
         doc.tether->SetDisplayLines(lines);
         CMemFile file;
@@ -158,10 +158,10 @@ TEST(MonitorObjectGraphTest, TetherEndsWithItsArrayAndTheLinesByte)
 // A monitor named among its own items reads it back as an empty slot.
 TEST(MonitorObjectGraphTest, SelfReferenceIsAnEmptySlot)
 {
-    Document doc;
+    GraphDocument doc;
     doc.tether->AddMonitoredItem(doc.tether);
     ASSERT_EQ(doc.tether->GetNumItemsMonitoring(), 3);
-    ReadBack r = Read(WriteGraph(doc.root.get()));
+    GraphReadBack r = ReadGraph(WriteGraph(doc.root.get()));
     ASSERT_NE(r.root, nullptr);
     auto* tether = r.Monitor<TupleMonitor>(1);
     ASSERT_NE(tether, nullptr);
@@ -177,10 +177,10 @@ TEST(MonitorObjectGraphTest, SelfReferenceIsAnEmptySlot)
 // monitors that watched it follow it out, and nothing points at it.
 TEST(MonitorObjectGraphTest, ItemOutsideTheTreeLeavesNoDanglingItem)
 {
-    Document doc;
+    GraphDocument doc;
     auto outside = std::make_unique<Atom3d>(nullptr, "S");
     doc.centroid->AddMonitoredItem(outside.get());
-    new TupleMonitor(doc.monitors, Items({doc.b, outside.get()}));
+    new TupleMonitor(doc.monitors, GraphItems({doc.b, outside.get()}));
     const Bytes bytes = WriteGraph(doc.root.get());
 
     std::unique_ptr<TreeRoot> root;
