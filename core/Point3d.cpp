@@ -277,6 +277,85 @@ Point3d& Point3d::Randomize()
     return Randomize(seq);
 }
 
+namespace {
+
+using Rows = std::array<std::array<double, 3>, 3>;
+using Rows4 = std::array<std::array<double, 4>, 4>;
+
+// The eigenvector of the largest eigenvalue of a symmetric 4x4 matrix, by cyclic Jacobi
+// rotations (exact to rounding for so small a matrix).
+std::array<double, 4> LargestEigenvector(Rows4 a)
+{
+    Rows4 v{};
+    for (int i = 0; i < 4; ++i)
+        v[i][i] = 1;
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        double off = 0, scale = 0;
+        for (int p = 0; p < 4; ++p) {
+            scale += std::abs(a[p][p]);
+            for (int q = p + 1; q < 4; ++q)
+                off += std::abs(a[p][q]);
+        }
+        if (off == 0 || off <= 1e-15 * scale)
+            break;
+        for (int p = 0; p < 3; ++p) {
+            for (int q = p + 1; q < 4; ++q) {
+                if (a[p][q] == 0)
+                    continue;
+                const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::abs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+                for (int k = 0; k < 4; ++k) {
+                    const double akp = a[k][p], akq = a[k][q];
+                    a[k][p] = c * akp - s * akq;
+                    a[k][q] = s * akp + c * akq;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const double apk = a[p][k], aqk = a[q][k];
+                    a[p][k] = c * apk - s * aqk;
+                    a[q][k] = s * apk + c * aqk;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const double vkp = v[k][p], vkq = v[k][q];
+                    v[k][p] = c * vkp - s * vkq;
+                    v[k][q] = s * vkp + c * vkq;
+                }
+            }
+        }
+    }
+    int best = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (a[i][i] > a[best][best])
+            best = i;
+    }
+    return {v[0][best], v[1][best], v[2][best], v[3][best]};
+}
+
+// The proper rotation U that maximises the trace of U*R, R[i][j] the sum of from_i * to_j
+// over the centred pairs, so that U carries the moving points onto the reference.
+Rows BestRotation(const Rows& R)
+{
+    const double xx = R[0][0], xy = R[0][1], xz = R[0][2];
+    const double yx = R[1][0], yy = R[1][1], yz = R[1][2];
+    const double zx = R[2][0], zy = R[2][1], zz = R[2][2];
+    const Rows4 n{{{xx + yy + zz, yz - zy, zx - xz, xy - yx},
+                   {yz - zy, xx - yy - zz, xy + yx, zx + xz},
+                   {zx - xz, xy + yx, -xx + yy - zz, yz + zy},
+                   {xy - yx, zx + xz, yz + zy, -xx - yy + zz}}};
+    std::array<double, 4> q = LargestEigenvector(n);
+    const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (!(norm > 0))
+        return Rows{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (double& c : q)
+        c /= norm;
+    const double w = q[0], x = q[1], y = q[2], z = q[3];
+    return Rows{{{w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                 {2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)},
+                 {2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z}}};
+}
+
+} // namespace
+
 void RMSBestFit(const Point3d::Array& from, const Point3d::Array& to, Point3d::Array& points)
 {
     // Only the pairs both arrays hold take part.
@@ -299,7 +378,6 @@ void RMSBestFit(const Point3d::Array& from, const Point3d::Array& to, Point3d::A
     cA = {cA.x * inv, cA.y * inv, cA.z * inv};
     cB = {cB.x * inv, cB.y * inv, cB.z * inv};
 
-    using Rows = std::array<std::array<double, 3>, 3>;
     Rows R{};
     for (std::size_t k = 0; k < n; ++k) {
         const detail::Vec3d a = detail::Vec3d(from[k]) - cA;
@@ -312,35 +390,10 @@ void RMSBestFit(const Point3d::Array& from, const Point3d::Array& to, Point3d::A
         }
     }
 
-    // Plane rotations that each maximise the trace of U*R in one plane, until a whole pass
-    // over the three axes changes nothing. A rotation counts when its angle exceeds 1e-9
-    // radians: a coarser cut (1e-3) leaves errors of a few hundredths of the set's size.
-    Rows U{};
-    U[0][0] = U[1][1] = U[2][2] = 1;
-    bool quiet = true;
-    for (int step = 0; step < 101; ++step) {
-        const int i = step % 3;
-        if (i == 0) {
-            if (step > 0 && quiet)
-                break;
-            quiet = true;
-        }
-        const int f = (i + 1) % 3, g = (i + 2) % 3;
-        const double sigma = R[g][f] - R[f][g];
-        const double gamma = R[g][g] + R[f][f];
-        const double K = std::sqrt(sigma * sigma + gamma * gamma);
-        if (K != 0 && std::abs(sigma) > 1e-9 * std::abs(gamma)) {
-            quiet = false;
-            for (Rows* m : {&R, &U}) {
-                for (int j = 0; j < 3; ++j) {
-                    const double rf = (*m)[f][j], rg = (*m)[g][j];
-                    (*m)[f][j] = (gamma * rf + sigma * rg) / K;
-                    (*m)[g][j] = (gamma * rg - sigma * rf) / K;
-                }
-            }
-        }
-    }
-
+    // Horn's unit quaternion: the rotation is the eigenvector of the largest eigenvalue of a
+    // symmetric 4x4 matrix built from R. Unlike an ascent over plane rotations it cannot stall
+    // at a saddle (half turns, mirror images, reversed lines) and it never yields a reflection.
+    const Rows U = BestRotation(R);
     const double ca[3] = {cA.x, cA.y, cA.z};
     const double cb[3] = {cB.x, cB.y, cB.z};
     double T[3];

@@ -4,6 +4,8 @@
 #include "renderer/OffscreenPicture.h"
 #include "renderer/PixelFormat.h"
 
+#include <QOpenGLContext>
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
@@ -36,6 +38,13 @@ EGLDisplay Display()
     }();
     return display;
 }
+// A window's context current on the thread (Qt's, over GLX) keeps EGL from making one of
+// ours current: the window's is let go first; Qt makes it current again when it paints.
+void ReleaseWindowContext()
+{
+    if (QOpenGLContext* window = QOpenGLContext::currentContext())
+        window->doneCurrent();
+}
 } // namespace
 
 struct CRenderWGL::Context {
@@ -59,6 +68,8 @@ void CRenderWGL::Destroy()
     if (!m_context)
         return;
     Context& c = *m_context;
+    if (eglGetCurrentContext() != c.context)
+        ReleaseWindowContext();
     if (eglMakeCurrent(c.display, c.surface, c.surface, c.context)) {
         m_fonts.Reset();
         if (c.framebuffer) {
@@ -124,6 +135,7 @@ bool CRenderWGL::Create(OffscreenPicture* picture, int /*doubleBuffer*/)
             eglDestroySurface(display, context->surface);
         return false;
     };
+    ReleaseWindowContext();
     if (context->surface == EGL_NO_SURFACE || context->context == EGL_NO_CONTEXT ||
         !eglMakeCurrent(display, context->surface, context->surface, context->context))
         return fail();
@@ -205,6 +217,8 @@ void CRenderWGL::MakeCurrent(bool current)
             eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return;
     }
+    if (eglGetCurrentContext() != c.context)
+        ReleaseWindowContext();
     if (eglGetCurrentContext() != c.context && !eglMakeCurrent(c.display, c.surface, c.surface, c.context)) {
         SetError(eglGetError());
         return;

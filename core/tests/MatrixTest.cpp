@@ -501,5 +501,46 @@ TEST(RMSBestFit, EdgeCases)
     EXPECT_EQ(untouched, pts);
 }
 
+// Starting points where a search over plane rotations finds no better plane: the exact half
+// turn, a line matched to itself reversed, and a mirror image (whose best proper fit keeps
+// the distances and is no reflection).
+TEST(RMSBestFit, HalfTurnsReversedLinesAndMirrorImages)
+{
+    const Point3d::Array shape = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {-1, -1, 0.5}, {2, 1, -1}};
+    for (const Point3d& axis : {Point3d(0, 0, 1), Point3d(1, 0, 0), Point3d(1, 1, 0)}) {
+        const Matrix4x4 halfTurn(axis, 180.0);
+        Point3d::Array to, moved = shape;
+        for (const Point3d& p : shape)
+            to.push_back(p * halfTurn);
+        RMSBestFit(shape, to, moved);
+        for (std::size_t i = 0; i < shape.size(); ++i)
+            EXPECT_LT(moved[i].Distance(to[i]), 1e-5) << axis;
+    }
+
+    const Point3d::Array line = {{0, 0, 0}, {1, 2, 0}, {2, 4, 0}, {3, 6, 0}};
+    const Point3d::Array reversed(line.rbegin(), line.rend());
+    Point3d::Array flipped = line;
+    RMSBestFit(line, reversed, flipped);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        EXPECT_LT(flipped[i].Distance(reversed[i]), 1e-5);
+
+    Point3d::Array mirror, fitted = shape;
+    for (const Point3d& p : shape)
+        mirror.push_back(Point3d(p.GetX(), p.GetY(), -p.GetZ()));
+    RMSBestFit(shape, mirror, fitted);
+    double before = 0, after = 0;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        before += Distance2(shape[i], mirror[i]);
+        after += Distance2(fitted[i], mirror[i]);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NEAR(fitted[i].Distance(fitted[j]), shape[i].Distance(shape[j]), 1e-5);
+    }
+    EXPECT_LT(after, before);
+    // A proper motion keeps the handedness of the first three points.
+    const double volume = DotProduct(CrossProduct(fitted[1] - fitted[0], fitted[2] - fitted[0]), fitted[3] - fitted[0]);
+    const double original = DotProduct(CrossProduct(shape[1] - shape[0], shape[2] - shape[0]), shape[3] - shape[0]);
+    EXPECT_GT(volume * original, 0);
+}
+
 } // namespace
 } // namespace Halcyne

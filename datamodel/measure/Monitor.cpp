@@ -8,6 +8,7 @@
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
+#include "platform/Archive.h"
 
 #include <algorithm>
 
@@ -330,6 +331,31 @@ void Monitor::ResolveLoaded()
         if (entry.object != nullptr && m_index[entry.object].front() == static_cast<uint32_t>(&entry - m_entries.data()))
             WatchItem(entry.object);
     }
+}
+
+void Monitor::Serialize(CArchive& ar)
+{
+    // Object's form, not Geometric3d's: the position is recalculated, never stored here.
+    Object::Serialize(ar);
+    if (ar.IsStoring()) {
+        Compact();
+        ar.WriteCount(static_cast<uint32_t>(m_entries.size()));
+        for (const Entry& entry : m_entries)
+            ar.WriteObject(LiveObject(entry));
+        return;
+    }
+    const uint32_t count = ar.ReadCount();
+    ar.RequireBytes(uint64_t(count) * 2); // a reference takes two bytes at least
+    std::vector<uint32_t> ids(count, 0u);
+    for (uint32_t& id : ids) {
+        auto* object = dynamic_cast<Object*>(ar.ReadObject(nullptr));
+        if (object != nullptr && object != this)
+            id = object->GetOID();
+    }
+    // An item the graph makes outside the tree goes with the archive; its deletion reaches
+    // this monitor like any other.
+    m_loadedIds = std::move(ids);
+    ResolveLoaded();
 }
 
 void Monitor::FinishLoading(unsigned schema)

@@ -36,6 +36,10 @@ public:
     void DeepenShallowCopy() override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
     void FinishLoading(unsigned schema) override;
+    // The object graph of old documents: the object's form (no position), then the items as
+    // the class library's object array. Loaded items are watched at once; a reference to
+    // anything but an object, or to the monitor itself, is an empty slot.
+    void Serialize(CArchive& ar) override;
     // "Objects": the invariant path of every non-null item, each followed by one blank.
     std::string GetPropertyAsString(const std::string& name) const override;
 

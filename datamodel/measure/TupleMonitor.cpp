@@ -13,6 +13,7 @@
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "platform/Archive.h"
 #include "platform/NumberText.h"
 
 #include <vector>
@@ -113,6 +114,19 @@ void TupleMonitor::GetSetObjectProperties(PropertyArchive& archive)
 void TupleMonitor::FinishLoading(unsigned schema)
 {
     GeometryMonitor::FinishLoading(schema);
+    Calculate();
+}
+
+void TupleMonitor::Serialize(CArchive& ar)
+{
+    GeometryMonitor::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<uint8_t>(m_displayLines);
+        return;
+    }
+    uint8_t lines = 0;
+    ar >> lines;
+    m_displayLines = lines != 0;
     Calculate();
 }
 

@@ -21,6 +21,8 @@ public:
     std::unique_ptr<Base> ShallowCopy() const override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
     void FinishLoading(unsigned schema) override;
+    // The base's object-graph form, then one byte: the display-lines flag.
+    void Serialize(CArchive& ar) override;
 
     ObjectProperty GetPropertyAsObjectProperty(const std::string& name) const override;
     int GetProperties(ObjectPropertyArray& properties) const override;
