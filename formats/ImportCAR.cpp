@@ -170,10 +170,11 @@ bool ParseAtomRecord(std::string_view line, const CarColumns& columns, AtomRecor
     return true;
 }
 
-// A bond to a symmetry or lattice image, resolved after the cell is built.
+// A bond to a symmetry or lattice image, resolved after the cell is built. The ends are kept
+// by their atom numbers: the build may merge an atom that is another's symmetry image.
 struct PeriodicConnection {
-    Atom* a = nullptr;
-    Atom* b = nullptr;
+    int a = 0;
+    int b = 0;
     Bond::BondType type = Bond::Single;
     int op = 0;
     LatticeOffset offset;
@@ -362,8 +363,8 @@ void MdfReader::ReadConnection(std::string_view word, Atom* atom, SubUnit* resid
         return;
     }
     PeriodicConnection connection;
-    connection.a = atom;
-    connection.b = other;
+    connection.a = atom->GetID();
+    connection.b = other->GetID();
     connection.type = type;
     // Without "#" the first operator, the identity.
     connection.op = hasOp ? LeadingInt(opText) - 1 : 0;
@@ -382,13 +383,26 @@ void ResolvePeriodic(Cell3d& cell, const std::vector<PeriodicConnection>& connec
     const double t = cell.GetBuildInfo().GetSameTol();
     const Matrix3x3 toFrac = cell.GetCartToFrac();
     const Matrix3x3 toCart = cell.GetFracToCart();
-    for (const PeriodicConnection& c : connections) {
-        if (c.op < 0 || c.op >= n)
+    std::unordered_map<int, Atom3d*> atoms;
+    ForEachBelowOfClass<Atom3d>(cell, [&atoms](Atom3d* atom) {
+        if (atom->GetClassType() == Atom3d::classType)
+            atoms.try_emplace(atom->GetID(), atom);
+    });
+    const auto find = [&atoms](int id) -> Atom* {
+        const auto it = atoms.find(id);
+        return it == atoms.end() ? nullptr : it->second;
+    };
+    for (const PeriodicConnection& connection : connections) {
+        struct Ends {
+            Atom* a;
+            Atom* b;
+        } c{find(connection.a), find(connection.b)};
+        if (connection.op < 0 || connection.op >= n || c.a == nullptr || c.b == nullptr)
             continue;
         const Point3d fa = toFrac.Transform(c.a->GetXYZ());
         Point3d fb;
-        symmetry->GetSymmetryOp(c.op)->Transform(toFrac.Transform(c.b->GetXYZ()), fb);
-        fb += Point3d(c.offset.GetAt(0), c.offset.GetAt(1), c.offset.GetAt(2));
+        symmetry->GetSymmetryOp(connection.op)->Transform(toFrac.Transform(c.b->GetXYZ()), fb);
+        fb += Point3d(connection.offset.GetAt(0), connection.offset.GetAt(1), connection.offset.GetAt(2));
         for (int k = 0; k < n; ++k) {
             const SymmetryOp* op = symmetry->GetSymmetryOp(k);
             Point3d image;
@@ -422,7 +436,7 @@ void ResolvePeriodic(Cell3d& cell, const std::vector<PeriodicConnection>& connec
                 }
             }
             if (first != nullptr && second != nullptr && first != second)
-                first->MakeBond(second, c.type);
+                first->MakeBond(second, connection.type);
         }
     }
 }

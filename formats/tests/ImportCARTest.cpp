@@ -427,3 +427,23 @@ TEST(ImportCAR, PeriodicBonds)
 }
 
 } // namespace
+
+namespace {
+
+// In P21/c, C2 is C1's inversion image, so the build keeps one of them; the connections that
+// named the other are dropped rather than followed.
+TEST(ImportCAR, PeriodicBondsToAtomsTheBuildMerged)
+{
+    const std::string pbc = "PBC   10.0000   10.0000   10.0000   90.0000   90.0000   90.0000 (P21/c)";
+    const std::vector<CarAtom> atoms = {{"C1", 5, 9.3, 5, "XXXX", "1", "C"}, {"C2", 5, 0.7, 5, "XXXX", "1", "C"}};
+    const std::string mdf =
+        MdfFile({{"m", {MdfLine("XXXX_1:C1", "C2%000#2"), MdfLine("XXXX_1:C2", "C1%0-10#1/2.0 C1%000#2")}}});
+    TempFolder folder;
+    Read r;
+    ReadCar(r, folder, CarFile(pbc, {atoms}), &mdf);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "");
+    EXPECT_FALSE(OwnAtoms(r.root()).empty());
+}
+
+} // namespace
