@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace car_test {
 
 using namespace Halcyne;
 using formats_test::TextArchive;
@@ -176,19 +176,19 @@ void ReadCar(Read& r, const TempFolder& folder, const std::string& car, const st
 // A small peptide: ALA 1 and GLY 2.
 std::vector<CarAtom> Peptide()
 {
-    return {{"N", 0.0, 0.0, 0.0, "ALA", "1", "N"},     {"CA", 1.45, 0.0, 0.0, "ALA", "1", "C"},
-            {"C", 2.0, 1.4, 0.0, "ALA", "1", "C"},     {"O", 1.3, 2.4, 0.0, "ALA", "1", "O"},
-            {"CB", 2.0, -0.8, 1.2, "ALA", "1", "C"},   {"N", 3.3, 1.5, 0.0, "GLY", "2", "N"},
-            {"CA", 3.9, 2.8, 0.0, "GLY", "2", "C"},    {"C", 5.4, 2.7, 0.0, "GLY", "2", "C"},
-            {"O", 6.0, 1.6, 0.0, "GLY", "2", "O"}};
+    return {{"N", 0.0, 0.0, 0.0, "ALA", "12", "N"},   {"CA", 1.45, 0.0, 0.0, "ALA", "12", "C"},
+            {"C", 2.0, 1.4, 0.0, "ALA", "12", "C"},   {"O", 1.3, 2.4, 0.0, "ALA", "12", "O"},
+            {"CB", 2.0, -0.8, 1.2, "ALA", "12", "C"}, {"N", 3.3, 1.5, 0.0, "GLY", "13", "N"},
+            {"CA", 3.9, 2.8, 0.0, "GLY", "13", "C"},  {"C", 5.4, 2.7, 0.0, "GLY", "13", "C"},
+            {"O", 6.0, 1.6, 0.0, "GLY", "13", "O"}};
 }
 
 std::string PeptideMdf()
 {
     return MdfFile({{"peptide",
-                     {MdfLine("ALA_1:N", "CA"), MdfLine("ALA_1:CA", "N C CB"), MdfLine("ALA_1:C", "CA O/2.0 GLY_2:N"),
-                      MdfLine("ALA_1:O", "C/2.0"), MdfLine("ALA_1:CB", "CA"), MdfLine("GLY_2:N", "ALA_1:C CA"),
-                      MdfLine("GLY_2:CA", "N C"), MdfLine("GLY_2:C", "CA O/1.5"), MdfLine("GLY_2:O", "C/1.5")}}});
+                     {MdfLine("ALA_12:N", "CA"), MdfLine("ALA_12:CA", "N C CB"), MdfLine("ALA_12:C", "CA O/2.0 GLY_13:N"),
+                      MdfLine("ALA_12:O", "C/2.0"), MdfLine("ALA_12:CB", "CA"), MdfLine("GLY_13:N", "ALA_12:C CA"),
+                      MdfLine("GLY_13:CA", "N C"), MdfLine("GLY_13:C", "CA O/1.5"), MdfLine("GLY_13:O", "C/1.5,x")}}});
 }
 
 TEST(ImportCAR, AnswersAsAFormat)
@@ -241,8 +241,9 @@ TEST(ImportCAR, PeptideWithItsMdf)
     EXPECT_EQ(molecules[0]->GetLabel(), "PEP");
     const auto residues = Below<Residue>(r.root());
     ASSERT_EQ(residues.size(), 2u);
-    EXPECT_EQ(residues[0]->GetLabel(), "ALA_1");
-    EXPECT_EQ(residues[1]->GetID(), 2);
+    EXPECT_EQ(residues[0]->GetLabel(), "ALA_12");
+    EXPECT_EQ(residues[0]->GetID(), 12);
+    EXPECT_EQ(residues[1]->GetID(), 13);
     EXPECT_EQ(Below<Chain>(r.root()).size(), 1u);
     const auto atoms = OwnAtoms(r.root());
     ASSERT_EQ(atoms.size(), 9u);
@@ -283,10 +284,10 @@ TEST(ImportCAR, FailedMdfStages)
     const Case cases[] = {
         {"header", "!TARVEN molecular_data 2\n", "Not MDF type 3 or 4 file."},
         {"residue", MdfFile({{"p", {MdfLine("XXX_9:N", "CA")}}}), inconsistent},
-        {"atom", MdfFile({{"p", {MdfLine("ALA_1:ZZ", "CA")}}}), inconsistent},
-        {"connection residue", MdfFile({{"p", {MdfLine("ALA_1:N", "XXX_1:CA")}}}), inconsistent},
-        {"line before its connections", MdfFile({{"p", {"ALA_1:N  C"}}}), inconsistent},
-        {"molecule beyond the car's", MdfFile({{"p", {MdfLine("ALA_1:N", "CA")}}, {"q", {}}}), inconsistent},
+        {"atom", MdfFile({{"p", {MdfLine("ALA_12:ZZ", "CA")}}}), inconsistent},
+        {"connection residue", MdfFile({{"p", {MdfLine("ALA_12:N", "XXX_1:CA")}}}), inconsistent},
+        {"line before its connections", MdfFile({{"p", {"ALA_12:N  C"}}}), inconsistent},
+        {"molecule beyond the car's", MdfFile({{"p", {MdfLine("ALA_12:N", "CA")}}, {"q", {}}}), inconsistent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,9 +427,6 @@ TEST(ImportCAR, PeriodicBonds)
     EXPECT_EQ(c3->FindBond(own[3]), nullptr);
 }
 
-} // namespace
-
-namespace {
 
 // In P21/c, C2 is C1's inversion image, so the build keeps one of them; the connections that
 // named the other are dropped rather than followed.
@@ -446,4 +444,33 @@ TEST(ImportCAR, PeriodicBondsToAtomsTheBuildMerged)
     EXPECT_FALSE(OwnAtoms(r.root()).empty());
 }
 
-} // namespace
+// Amino-acid residues share a chain within a molecule until the residue number's key letter
+// changes; other residues are plain subunits.
+TEST(ImportCAR, ChainsByKeyLetter)
+{
+    TempFolder folder;
+    Read r;
+    ReadCar(r, folder,
+            CarFile("", {{{"N", 0, 0, 0, "ALA", "A1", "N"}, {"N", 3, 0, 0, "GLY", "A2", "N"},
+                          {"N", 6, 0, 0, "SER", "B1", "N"}, {"C1", 9, 0, 0, "LIG", "B2", "C"}},
+                         {{"N", 20, 0, 0, "ALA", "B3", "N"}}}),
+            nullptr);
+    EXPECT_EQ(Below<Chain>(r.root()).size(), 3u);
+    EXPECT_EQ(Below<Residue>(r.root()).size(), 4u);
+    EXPECT_EQ(Below<SubUnit>(r.root()).size(), 5u);
+}
+
+TEST(ImportCAR, TwoDimensionalPeriodicityMakesNoCell)
+{
+    TempFolder folder;
+    Read r;
+    ReadCar(r, folder,
+            "!TARVEN archive 3\nPBC=2D\ntitle\n!DATE\nPBC 10 10 90\n" +
+                CarLine({"C1", 1, 1, 1, "XXXX", "1", "C"}, true) + "\nend\nend\n",
+            nullptr);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(Below<Cell3d>(r.root()).empty());
+    EXPECT_EQ(OwnAtoms(r.root()).size(), 1u);
+}
+
+} // namespace car_test

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cif_test {
 
 using namespace Halcyne;
 using formats_test::TextArchive;
@@ -594,4 +594,4 @@ TEST(ImportCIF, NoBlockIsAFailure)
     }
 }
 
-} // namespace
+} // namespace cif_test
