@@ -20,10 +20,12 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "datamodel/structure/molecule/SubUnit.h"
 #include "formats/CStrException.h"
+#include "formats/CrystalBuildGuard.h"
 #include "formats/TextArchiveParser.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -43,6 +45,9 @@ constexpr const char* kBadMdfHeader = "Not MDF type 3 or 4 file.";
 constexpr const char* kInconsistent = "MDF file is not consistent with CAR file.";
 constexpr const char* kKeep3DProperty = "3DMol";
 constexpr int kCellOrientation = 18;
+constexpr const char* kNotBuilt = "The crystal was not built: its sites do not fit in its cell.";
+// Positions are stored as floats: a larger value is no coordinate.
+constexpr double kLargestValue = FLT_MAX;
 
 // Column offsets of an atom record.
 struct CarColumns {
@@ -104,7 +109,7 @@ std::string ScanWord(std::string_view line, std::size_t offset, std::size_t n)
     return begin < line.size() ? std::string(line.substr(begin, pos - begin)) : std::string();
 }
 
-// "%lf" from the offset; nothing for text that is no finite number.
+// "%lf" from the offset; nothing for text that is no number within a float's range.
 std::optional<double> ScanNumber(std::string_view line, std::size_t& pos)
 {
     pos = SkipBlanks(line, pos);
@@ -112,7 +117,7 @@ std::optional<double> ScanNumber(std::string_view line, std::size_t& pos)
         ++pos;
     double value = 0;
     const auto [end, ec] = std::from_chars(line.data() + std::min(pos, line.size()), line.data() + line.size(), value);
-    if (ec != std::errc() || !std::isfinite(value))
+    if (ec != std::errc() || !(std::fabs(value) <= kLargestValue))
         return std::nullopt;
     pos = static_cast<std::size_t>(end - line.data());
     return value;
@@ -593,9 +598,13 @@ bool ImportCAR::Import(CArchive& ar, Object* parent)
     if (cell != nullptr) {
         Cell3d::BuildInfo info = cell->GetBuildInfo();
         info.SetProximityBonding(mdfFailed);
-        cell->Build(info);
+        const bool fits = CrystalFitsItsCell(*cell);
+        if (fits)
+            cell->Build(info);
+        else
+            SetErrorMessage(kNotBuilt);
         cell->SetDisplayStyle(1);
-        if (!connections.empty()) {
+        if (fits && !connections.empty()) {
             ResolvePeriodic(*cell, connections);
             cell->BuildDisplay(info);
         }

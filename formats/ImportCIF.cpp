@@ -20,12 +20,14 @@
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "formats/CrystalBuildGuard.h"
 #include "formats/TextArchiveParser.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -38,8 +40,11 @@ namespace {
 namespace cif {
 
 constexpr int kCellOrientation = 15;
+// Positions are stored as floats: a larger value is no coordinate.
+constexpr double kLargestValue = FLT_MAX;
 constexpr double kBuildTolerance = 0.001;
 constexpr const char* kAlternateLabel = "Conformation B";
+constexpr const char* kNotBuiltMessage = "The crystal was not built: its sites do not fit in its cell.";
 constexpr const char* kNoSettingMessage =
     "The symmetry operators of the file match no setting of its space group; the setting of its name is used.";
 
@@ -119,7 +124,7 @@ std::string_view AfterFirstWord(std::string_view line)
 }
 
 // A decimal number at the start of the text (blanks skipped); an uncertainty such as "(3)" may
-// follow. Not a number: nothing, and so are infinities and NaN.
+// follow. Not a number: nothing, and so are infinities, NaN and values beyond a float.
 std::optional<double> ParseNumber(std::string_view text)
 {
     std::size_t i = 0;
@@ -129,7 +134,7 @@ std::optional<double> ParseNumber(std::string_view text)
         ++i;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (ec != std::errc() || end == text.data() + i || !std::isfinite(value))
+    if (ec != std::errc() || end == text.data() + i || !(std::fabs(value) <= kLargestValue))
         return std::nullopt;
     return value;
 }
@@ -351,7 +356,8 @@ public:
     Reader(Object* parent, bool readAltLocations) : m_parent(parent), m_readAlt(readAltLocations) {}
 
     void Read(CArchive& ar);
-    // Finishes every block; the message of the first block whose operators fit no setting.
+    // Finishes every block; the message of the first block whose operators fit no setting or
+    // whose crystal was not built.
     std::string Finish();
     bool AnyBlock() const { return !m_blocks.empty(); }
 
@@ -375,6 +381,7 @@ private:
     std::vector<Block> m_blocks;
     Object* m_atomParent = nullptr;
     std::vector<std::string> m_words;
+    std::string m_message;
 
     // Atom-loop state.
     float m_occupancy = 1;
@@ -763,12 +770,11 @@ void Reader::FinishAlternates()
 std::string Reader::Finish()
 {
     m_alternates.clear(); // those of the last residue have no next residue to finish them
-    std::string message;
     for (Block& block : m_blocks) {
-        if (!FinishBlock(block) && message.empty())
-            message = kNoSettingMessage;
+        if (!FinishBlock(block) && m_message.empty())
+            m_message = kNoSettingMessage;
     }
-    return message;
+    return m_message;
 }
 
 // False when the block's operator loop fit no setting of its group.
@@ -799,8 +805,12 @@ bool Reader::FinishBlock(Block& block)
         for (Atom3d* atom : block.unconverted)
             atom->SetXYZ(block.fracToCart.Transform(atom->GetXYZ()));
         block.cell->SetOrientation(kCellOrientation);
-        if (!block.cartesian)
-            block.cell->Build(Cell3d::BuildInfo(SymBuildDefault, kBuildTolerance, true, LatticeOffset(1, 1, 1)));
+        if (!block.cartesian) {
+            if (CrystalFitsItsCell(*block.cell))
+                block.cell->Build(Cell3d::BuildInfo(SymBuildDefault, kBuildTolerance, true, LatticeOffset(1, 1, 1)));
+            else
+                m_message = kNotBuiltMessage;
+        }
     }
     block.unconverted.clear();
 

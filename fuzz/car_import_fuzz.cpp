@@ -40,6 +40,17 @@ const std::string& Folder()
 
 } // namespace
 
+namespace {
+
+// The reader alone: the post-processing pipeline is fuzzed through the XYZ target, and leaving
+// it out here lets several times more inputs run.
+class Reader : public Halcyne::ImportCAR {
+public:
+    void PostProcess(Halcyne::Object*) override {}
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Halcyne;
@@ -60,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CFile file(carPath, CFile::modeRead);
         CArchive ar(&file, CArchive::load);
         ChemDoc doc;
-        ImportCAR car;
+        Reader car;
         car.Import(ar, doc.GetTreeRoot());
     } catch (const CException&) {
         // Damaged input may raise the class library's exceptions; nothing else.

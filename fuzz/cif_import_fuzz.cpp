@@ -3,7 +3,7 @@
 // packages: libgsf-1
 //
 // Arbitrary bytes into the CIF reader: blocks, cells with their space groups and operator loops,
-// atom loops of both dialects, the crystal build and the post-processing. Odd-sized inputs read
+// atom loops of both dialects and the crystal build. Odd-sized inputs read
 // alternate locations too.
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/TreeRoot.h"
@@ -15,6 +15,17 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+// The reader alone: the post-processing pipeline is fuzzed through the XYZ target, and leaving
+// it out here lets several times more inputs run.
+class Reader : public Halcyne::ImportCIF {
+public:
+    void PostProcess(Halcyne::Object*) override {}
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Halcyne;
@@ -22,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CMemFile file(data, size);
         CArchive ar(&file, CArchive::load);
         ChemDoc doc;
-        ImportCIF cif;
+        Reader cif;
         cif.SetReadAltLocations(size % 2 == 1);
         cif.Import(ar, doc.GetTreeRoot());
     } catch (const CException&) {

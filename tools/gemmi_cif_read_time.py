@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Times gemmi (python3-gemmi) on a CIF file that bench_import_cif wrote (BENCH_CIF_DUMP): the read
 # into a structure, and the read plus a bond-like contact search (all pairs within 2.0 angstrom,
-# neighbour grid included). Best of three runs each, in seconds.
+# neighbour grid included). Best of three runs each, CPU seconds of
+# the process.
 # Usage: /usr/bin/python3 tools/gemmi_cif_read_time.py <file.cif>...
 import sys
 import time
@@ -10,11 +11,12 @@ import gemmi
 
 
 def best(function, runs=3):
+    # Process CPU time, as the benchmarks report it on a shared machine.
     times = []
     for _ in range(runs):
-        start = time.perf_counter()
+        start = time.process_time()
         function()
-        times.append(time.perf_counter() - start)
+        times.append(time.process_time() - start)
     return min(times)
 
 

@@ -584,6 +584,39 @@ TEST(ImportCIF, BlocksAreFinishedOneByOne)
     EXPECT_FALSE(Below<ReplicateAtom>(*cells[1]).empty());
 }
 
+// Damaged files that stack sites, or put more in a cell than it holds, are read but not built:
+// the build would bond every image to every other.
+TEST(ImportCIF, OvercrowdedCellsAreNotBuilt)
+{
+    std::string stacked, packed;
+    for (int i = 0; i < 12; ++i)
+        stacked += "C" + std::to_string(i) + " 0.1 0.2 ?\n";
+    for (int i = 0; i < 60; ++i)
+        packed += "C" + std::to_string(i) + " 0.0" + std::to_string(i % 10) + " 0." + std::to_string(i / 10) + " 0.5\n";
+    const std::string group = "_symmetry_space_group_name_H-M 'P 1'\n";
+    const std::string cases[] = {
+        SmallFile(group, "", "C 0.1 0.2 0.3\n" + stacked),
+        "data_t\n" + group + "_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n_cell_angle_alpha 90\n"
+            "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+            "_atom_site_fract_y\n_atom_site_fract_z\n" + packed,
+        SmallFile(group, "", "C1 0.1 0.2 1e30\n"),
+    };
+    for (const std::string& text : cases) {
+        Read r;
+        ReadText(r, text);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.message, "The crystal was not built: its sites do not fit in its cell.");
+        EXPECT_TRUE(Below<ReplicateAtom>(r.root()).empty());
+        EXPECT_EQ(Below<Cell3d>(r.root()).size(), 1u);
+    }
+    // Beyond a float a value is no number.
+    Read r;
+    ReadText(r, SmallFile(group, "", "C1 0.1 0.2 0.3\nC2 0.4 0.5 1e39\n"));
+    const auto atoms = OwnAtoms(r.root());
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_TRUE(atoms[0]->GetXYZ().Compare(atoms[1]->GetXYZ() - Point3d(1.5, 1.8, 0), 1e-4));
+}
+
 TEST(ImportCIF, NoBlockIsAFailure)
 {
     for (const std::string text : {"", "# only a comment\n", "_cell_length_a 5\n"}) {
