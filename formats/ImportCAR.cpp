@@ -569,8 +569,10 @@ bool ImportCAR::Import(CArchive& ar, Object* parent)
                 }
                 residue = pool->CreateResidue(chain, type);
             } else {
-                residue = new SubUnit(molecule);
+                residue = nullptr;
             }
+            if (residue == nullptr)
+                residue = new SubUnit(molecule);
             residue->SetLabel(record.residueName + "_" + residueNumber);
             residue->SetID(LeadingInt(residueNumber));
         }
