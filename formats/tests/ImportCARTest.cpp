@@ -17,6 +17,8 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "datamodel/structure/molecule/SubUnit.h"
 #include "formats/ImportCAR.h"
+#include "formats/ImportCIF.h"
+#include "formats/MoleculeIO.h"
 #include "formats/tests/FormatsTestUtil.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
@@ -471,6 +473,29 @@ TEST(ImportCAR, TwoDimensionalPeriodicityMakesNoCell)
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(Below<Cell3d>(r.root()).empty());
     EXPECT_EQ(OwnAtoms(r.root()).size(), 1u);
+}
+
+} // namespace car_test
+
+namespace car_test {
+
+// The registry takes car files by extension and by content, CIF files by extension only.
+TEST(ImportCAR, ChosenByTheRegistry)
+{
+    MoleculeIO io;
+    io.RegisterImporter(new ImportCIF);
+    io.RegisterImporter(new ImportCAR);
+    TempFolder folder;
+    const std::string car = CarFile("", {Peptide()});
+    EXPECT_EQ(io.DetermineFileType(folder.Write("a.car", car)), "car");
+    EXPECT_EQ(io.DetermineFileType(folder.Write("a.txt", car)), "car");
+    EXPECT_EQ(io.DetermineFileType(folder.Write("a.cif", "data_x\n")), "cif");
+    EXPECT_EQ(io.DetermineFileType(folder.Write("b.txt", "data_x\n")), "");
+
+    ChemDoc doc;
+    CFile file(folder.Write("pep.car", car), CFile::modeRead);
+    EXPECT_TRUE(io.ImportMol(doc, file));
+    EXPECT_EQ(OwnAtoms(*doc.GetTreeRoot()).size(), 9u);
 }
 
 } // namespace car_test
