@@ -20,6 +20,7 @@
 namespace Halcyne {
 
 namespace {
+namespace crystal_guard {
 
 struct CubeHash {
     std::size_t operator()(const SpatialGrid::CellKey& k) const
@@ -50,10 +51,12 @@ double CellVolume(const Cell3d& cell)
     return cell.GetA() * cell.GetB() * cell.GetC() * std::sqrt(factor > 0 ? factor : 0);
 }
 
+} // namespace crystal_guard
 } // namespace
 
 bool CrystalFitsItsCell(const Cell3d& cell)
 {
+    using namespace crystal_guard;
     const Symmetry* symmetry = cell.GetSymmetry();
     const int operators = symmetry != nullptr ? symmetry->GetNumSymmetryOps() : 0;
     const double limit = kMaxImagesPerCubicAngstrom * CellVolume(cell);
