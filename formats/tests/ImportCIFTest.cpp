@@ -335,6 +335,21 @@ TEST(ImportCIF, OperatorLoopChoosesTheSetting)
     });
     EXPECT_TRUE(screwImage);
 
+    // The same name in either axes, told by the loop.
+    const std::pair<std::string, int> r3[] = {
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nz,x,y\ny,z,x\n-x,-y,-z\n-z,-x,-y\n-y,-z,-x\n", 6},
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-y,x-y,z\n-x+y,-x,z\n-x,-y,-z\ny,-x+y,-z\nx-y,x,-z\n"
+         "x+2/3,y+1/3,z+1/3\n-y+2/3,x-y+1/3,z+1/3\n-x+y+2/3,-x+1/3,z+1/3\n-x+2/3,-y+1/3,-z+1/3\n"
+         "y+2/3,-x+y+1/3,-z+1/3\nx-y+2/3,x+1/3,-z+1/3\nx+1/3,y+2/3,z+2/3\n-y+1/3,x-y+2/3,z+2/3\n"
+         "-x+y+1/3,-x+2/3,z+2/3\n-x+1/3,-y+2/3,-z+2/3\ny+1/3,-x+y+2/3,-z+2/3\nx-y+1/3,x+2/3,-z+2/3\n",
+         18}};
+    for (const auto& [loop, operators] : r3) {
+        Read r;
+        ReadText(r, SmallFile("_symmetry_space_group_name_H-M 'R -3'\n", loop, "C1 0.1 0.2 0.3\n"));
+        EXPECT_EQ(r.message, "");
+        EXPECT_EQ(Below<Cell3d>(r.root()).at(0)->GetSymmetry()->GetNumSymmetryOps(), operators);
+    }
+
     Read mismatch;
     ReadText(mismatch, SmallFile("_symmetry_space_group_name_H-M 'P 21/c'\n", origin2Ops, "C1 0.1 0.2 0.3\n"));
     ASSERT_TRUE(mismatch.ok);
