@@ -6,6 +6,7 @@
 
 #include "core/Matrix3x3.h"
 #include "core/Point3d.h"
+#include "core/StringUtils.h"
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/TreeWalk.h"
@@ -82,14 +83,7 @@ bool StartsWith(std::string_view text, std::string_view key)
 
 bool StartsWithNoCase(std::string_view text, std::string_view key)
 {
-    if (text.size() < key.size())
-        return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(text[i]) != lower(key[i]))
-            return false;
-    }
-    return true;
+    return text.size() >= key.size() && StringUtils::EqualsIgnoringCase(text.substr(0, key.size()), key);
 }
 
 std::size_t SkipBlanks(std::string_view line, std::size_t pos)

@@ -8,6 +8,7 @@
 
 #include "core/Matrix3x3.h"
 #include "core/Point3d.h"
+#include "core/StringUtils.h"
 #include "datamodel/object/NodeRemoval.h"
 #include "datamodel/structure/biopolymer/Chain.h"
 #include "datamodel/structure/biopolymer/ChainSequences.h"
@@ -53,25 +54,14 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view key)
 {
-    if (text.size() < key.size())
-        return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        if (Lower(text[i]) != Lower(key[i]))
-            return false;
-    }
-    return true;
+    return text.size() >= key.size() && StringUtils::EqualsIgnoringCase(text.substr(0, key.size()), key);
 }
 
 bool EqualsNoCase(std::string_view text, std::string_view key)
 {
-    return text.size() == key.size() && StartsWithNoCase(text, key);
+    return StringUtils::EqualsIgnoringCase(text, key);
 }
 
 // Splits a line into words, appended to words from index count on (strings are reused). A word
@@ -205,7 +195,7 @@ bool ParseSymOp(std::string_view text, SymOp& op)
         }
         if (i >= text.size())
             return false;
-        const char l = Lower(text[i]);
+        const char l = StringUtils::FoldAscii(text[i]);
         if (l == 'x' || l == 'y' || l == 'z') {
             op.rotation[row][l - 'x'] += static_cast<int>(sign);
             ++i;

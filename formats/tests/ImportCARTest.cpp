@@ -20,6 +20,7 @@
 #include "formats/ImportCIF.h"
 #include "formats/MoleculeIO.h"
 #include "formats/tests/FormatsTestUtil.h"
+#include "formats/tests/StructureTestUtil.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
@@ -37,23 +38,9 @@ namespace car_test {
 using namespace Halcyne;
 using formats_test::TextArchive;
 
-template <class T>
-std::vector<T*> Below(const Object& o)
-{
-    std::vector<T*> found;
-    ForEachBelowOfClass<T>(o, [&](T* x) { found.push_back(x); });
-    return found;
-}
-
-std::vector<Atom3d*> OwnAtoms(const Object& o)
-{
-    std::vector<Atom3d*> atoms;
-    ForEachBelowOfClass<Atom3d>(o, [&](Atom3d* a) {
-        if (a->GetClassType() == Atom3d::classType)
-            atoms.push_back(a);
-    });
-    return atoms;
-}
+using formats_test::Below;
+using formats_test::OwnAtoms;
+using Read = formats_test::ReadResult;
 
 // One atom record at the columns of its version.
 struct CarAtom {
@@ -153,13 +140,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-struct Read {
-    ChemDoc doc;
-    bool ok = false;
-    std::string message;
-    Object& root() { return *doc.GetTreeRoot(); }
 };
 
 void ReadCar(Read& r, const TempFolder& folder, const std::string& car, const std::string* mdf,

@@ -18,6 +18,7 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/ImportCIF.h"
 #include "formats/tests/FormatsTestUtil.h"
+#include "formats/tests/StructureTestUtil.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 
@@ -35,31 +36,9 @@ namespace cif_test {
 using namespace Halcyne;
 using formats_test::TextArchive;
 
-template <class T>
-std::vector<T*> Below(const Object& o)
-{
-    std::vector<T*> found;
-    ForEachBelowOfClass<T>(o, [&](T* x) { found.push_back(x); });
-    return found;
-}
-
-// Own atoms only (images are ReplicateAtoms).
-std::vector<Atom3d*> OwnAtoms(const Object& o)
-{
-    std::vector<Atom3d*> atoms;
-    ForEachBelowOfClass<Atom3d>(o, [&](Atom3d* a) {
-        if (a->GetClassType() == Atom3d::classType)
-            atoms.push_back(a);
-    });
-    return atoms;
-}
-
-struct Read {
-    ChemDoc doc;
-    bool ok = false;
-    std::string message;
-    Object& root() { return *doc.GetTreeRoot(); }
-};
+using formats_test::Below;
+using formats_test::OwnAtoms;
+using Read = formats_test::ReadResult;
 
 void ReadText(Read& r, const std::string& text, bool alternates = false)
 {
