@@ -186,6 +186,8 @@ bool ParseSymOp(std::string_view text, SymOp& op)
             ++i;
             continue;
         }
+        if (row > 2)
+            return false; // a fourth component
         double sign = 1;
         if (c == '+' || c == '-') {
             sign = c == '-' ? -1 : 1;

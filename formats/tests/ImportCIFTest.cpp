@@ -329,11 +329,17 @@ TEST(ImportCIF, OperatorLoopChoosesTheSetting)
         EXPECT_EQ(Below<Cell3d>(r.root()).at(0)->GetSymmetry()->GetNumSymmetryOps(), operators);
     }
 
-    Read mismatch;
-    ReadText(mismatch, SmallFile("_symmetry_space_group_name_H-M 'P 21/c'\n", origin2Ops, "C1 0.1 0.2 0.3\n"));
-    ASSERT_TRUE(mismatch.ok);
-    EXPECT_NE(mismatch.message, "");
-    EXPECT_EQ(Below<Cell3d>(mismatch.root()).at(0)->GetSymmetry()->GetNumSymmetryOps(), 4);
+    // Operators of another group, and texts that are no operators, keep the name's setting.
+    const std::string loops[] = {origin2Ops, "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z,x'\n-x,-y,-z\n",
+                                 "loop_\n_symmetry_equiv_pos_as_xyz\nx,y\n'x,y,z+1/0'\n"};
+    for (const std::string& loop : loops) {
+        Read mismatch;
+        ReadText(mismatch, SmallFile("_symmetry_space_group_name_H-M 'P 21/c'\n", loop, "C1 0.1 0.2 0.3\n"));
+        ASSERT_TRUE(mismatch.ok);
+        EXPECT_EQ(mismatch.message,
+                  "The symmetry operators of the file match no setting of its space group; the setting of its name is used.");
+        EXPECT_EQ(Below<Cell3d>(mismatch.root()).at(0)->GetSymmetry()->GetNumSymmetryOps(), 4);
+    }
 }
 
 TEST(ImportCIF, CellBeforeOrAfterTheAtoms)
