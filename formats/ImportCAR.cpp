@@ -358,7 +358,8 @@ void MdfReader::ReadConnection(std::string_view word, Atom* atom, SubUnit* resid
     }
     const Bond::BondType type = BondTypeOf(orderText);
     if (!hasOffset && !hasOp) {
-        atom->MakeBond(other, type);
+        if (other != atom) // an atom is not bonded to itself
+            atom->MakeBond(other, type);
         return;
     }
     PeriodicConnection connection;

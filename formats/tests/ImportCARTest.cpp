@@ -168,7 +168,7 @@ std::vector<CarAtom> Peptide()
 std::string PeptideMdf()
 {
     return MdfFile({{"peptide",
-                     {MdfLine("ALA_12:N", "CA"), MdfLine("ALA_12:CA", "N C CB"), MdfLine("ALA_12:C", "CA O/2.0 GLY_13:N"),
+                     {MdfLine("ALA_12:N", "CA N"), MdfLine("ALA_12:CA", "N C CB"), MdfLine("ALA_12:C", "CA O/2.0 GLY_13:N"),
                       MdfLine("ALA_12:O", "C/2.0"), MdfLine("ALA_12:CB", "CA"), MdfLine("GLY_13:N", "ALA_12:C CA"),
                       MdfLine("GLY_13:CA", "N C"), MdfLine("GLY_13:C", "CA O/1.5"), MdfLine("GLY_13:O", "C/1.5,x")}}});
 }
