@@ -1,0 +1,843 @@
+// ImportCIF: reading. Lines are read whole and split into words (a quoted word keeps its blanks
+// and loses its quotes); numbers follow C-locale rules, an uncertainty in parentheses after a
+// number is ignored, and a value that is not a finite number leaves the previous one. Each data
+// block keeps its own state, so blocks are finished one by one after the last line: cell from
+// the table number, setting from the symmetry-operator loop, conversion of the sites read
+// before the cell, crystal build.
+#include "formats/ImportCIF.h"
+
+#include "core/Matrix3x3.h"
+#include "core/Point3d.h"
+#include "core/StringUtils.h"
+#include "datamodel/object/NodeRemoval.h"
+#include "datamodel/structure/biopolymer/Chain.h"
+#include "datamodel/structure/biopolymer/ChainSequences.h"
+#include "datamodel/structure/biopolymer/Residue.h"
+#include "datamodel/structure/biopolymer/ResiduePool.h"
+#include "datamodel/structure/crystal/Cell3d.h"
+#include "datamodel/structure/crystal/SpaceGroupBuilder.h"
+#include "datamodel/structure/crystal/SpaceGroupTables.h"
+#include "datamodel/structure/crystal/Symmetry.h"
+#include "datamodel/structure/dynamics/Conformation.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Molecule.h"
+#include "formats/CrystalBuildGuard.h"
+#include "formats/TextArchiveParser.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace Halcyne {
+
+namespace {
+namespace cif {
+
+constexpr int kCellOrientation = 15;
+// Positions are stored as floats: a larger value is no coordinate.
+constexpr double kLargestValue = FLT_MAX;
+constexpr double kBuildTolerance = 0.001;
+constexpr const char* kAlternateLabel = "Conformation B";
+constexpr const char* kNotBuiltMessage = "The crystal was not built: its sites do not fit in its cell.";
+constexpr const char* kNoSettingMessage =
+    "The symmetry operators of the file match no setting of its space group; the setting of its name is used.";
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view key)
+{
+    return text.size() >= key.size() && StringUtils::EqualsIgnoringCase(text.substr(0, key.size()), key);
+}
+
+bool EqualsNoCase(std::string_view text, std::string_view key)
+{
+    return StringUtils::EqualsIgnoringCase(text, key);
+}
+
+// Splits a line into words, appended to words from index count on (strings are reused). A word
+// that starts with a quote ends at the same quote followed by a blank or the line end.
+void SplitWords(std::string_view line, std::vector<std::string>& words, std::size_t& count)
+{
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::size_t begin = i;
+        std::size_t end = i;
+        const char quote = line[i];
+        if (quote == '\'' || quote == '"') {
+            begin = i + 1;
+            end = begin;
+            while (end < line.size() && !(line[end] == quote && (end + 1 == line.size() || IsBlank(line[end + 1]))))
+                ++end;
+            i = end < line.size() ? end + 1 : end;
+        } else {
+            while (end < line.size() && !IsBlank(line[end]))
+                ++end;
+            i = end;
+        }
+        if (count == words.size())
+            words.emplace_back();
+        words[count++].assign(line.data() + begin, end - begin);
+    }
+}
+
+// The first blank-separated word of a line, unquoted.
+std::string_view FirstWord(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    std::size_t end = i;
+    while (end < line.size() && !IsBlank(line[end]))
+        ++end;
+    return line.substr(i, end - i);
+}
+
+// The text after the first word.
+std::string_view AfterFirstWord(std::string_view line)
+{
+    const std::string_view first = FirstWord(line);
+    return line.substr(static_cast<std::size_t>(first.data() + first.size() - line.data()));
+}
+
+// A decimal number at the start of the text (blanks skipped); an uncertainty such as "(3)" may
+// follow. Not a number: nothing, and so are infinities, NaN and values beyond a float.
+std::optional<double> ParseNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() + i || !(std::fabs(value) <= kLargestValue))
+        return std::nullopt;
+    return value;
+}
+
+// An unsigned table number at the start of the text (blanks skipped).
+std::optional<int> ParseTableNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() + i || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+// The space-group name of a name line: between the first and the last quote of the line
+// without blanks and quotes when it holds one ('P 21/c' gives P21/c), else the second word.
+std::string GroupName(std::string_view line)
+{
+    const std::size_t quote = line.find_first_of("'\"");
+    if (quote == std::string_view::npos)
+        return std::string(FirstWord(AfterFirstWord(line)));
+    const std::size_t last = line.rfind(line[quote]);
+    std::string name;
+    for (std::size_t i = quote; i <= last; ++i) {
+        if (!IsBlank(line[i]) && line[i] != '\'' && line[i] != '"')
+            name += line[i];
+    }
+    return name;
+}
+
+// One symmetry operator of the file: p -> R p + t on fractional coordinates.
+struct SymOp {
+    int rotation[3][3] = {};
+    double translation[3] = {};
+};
+
+// "-x+1/2, y, z+1/2", "x-y,x,z", "1/2+x,0.5-y,z": three comma-separated sums of signed terms,
+// each an axis letter or a number (a fraction "1/2" included). False for anything else.
+bool ParseSymOp(std::string_view text, SymOp& op)
+{
+    op = SymOp{};
+    int row = 0;
+    std::size_t i = 0;
+    bool termSeen = false;
+    while (i <= text.size()) {
+        const char c = i < text.size() ? text[i] : ',';
+        if (IsBlank(c)) {
+            ++i;
+            continue;
+        }
+        if (c == ',') {
+            if (!termSeen || row > 2)
+                return false;
+            ++row;
+            termSeen = false;
+            ++i;
+            continue;
+        }
+        if (row > 2)
+            return false; // a fourth component
+        double sign = 1;
+        if (c == '+' || c == '-') {
+            sign = c == '-' ? -1 : 1;
+            ++i;
+            while (i < text.size() && IsBlank(text[i]))
+                ++i;
+        }
+        if (i >= text.size())
+            return false;
+        const char l = StringUtils::FoldAscii(text[i]);
+        if (l == 'x' || l == 'y' || l == 'z') {
+            op.rotation[row][l - 'x'] += static_cast<int>(sign);
+            ++i;
+        } else {
+            double value = 0;
+            const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+            if (ec != std::errc() || !std::isfinite(value))
+                return false;
+            i = static_cast<std::size_t>(end - text.data());
+            if (i < text.size() && text[i] == '/') {
+                double denominator = 0;
+                const auto [end2, ec2] = std::from_chars(text.data() + i + 1, text.data() + text.size(), denominator);
+                if (ec2 != std::errc() || denominator == 0 || !std::isfinite(denominator))
+                    return false;
+                value /= denominator;
+                i = static_cast<std::size_t>(end2 - text.data());
+            }
+            op.translation[row] += sign * value;
+        }
+        termSeen = true;
+    }
+    return row == 3;
+}
+
+bool SameTranslation(double a, double b)
+{
+    const double d = a - b;
+    return std::fabs(d - std::floor(d + 0.5)) < 1e-3;
+}
+
+bool SameOp(const SymOp& op, const BuiltOperator& built)
+{
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::lround(built.matrix[r][c]) != op.rotation[r][c])
+                return false;
+        }
+        if (!SameTranslation(op.translation[r], built.translation[r]))
+            return false;
+    }
+    return true;
+}
+
+// Whether the two lists hold the same operators (translations modulo whole cells).
+bool SameOperatorSet(const std::vector<SymOp>& ops, const std::vector<BuiltOperator>& built)
+{
+    if (ops.size() != built.size())
+        return false;
+    std::vector<bool> used(built.size(), false);
+    for (const SymOp& op : ops) {
+        bool found = false;
+        for (std::size_t k = 0; k < built.size() && !found; ++k) {
+            if (!used[k] && SameOp(op, built[k])) {
+                used[k] = true;
+                found = true;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The record of the group's setting whose operators are the file's; null when none is.
+const SpaceGroupSetting* MatchingSetting(int number, const std::vector<SymOp>& ops)
+{
+    for (int i = 1; i < kSpaceGroupSettingCount; ++i) {
+        const SpaceGroupSetting& s = SpaceGroupSettings[i];
+        if (s.number == number && SameOperatorSet(ops, SpaceGroupBuilder::BuildOperators(s)))
+            return &s;
+    }
+    return nullptr;
+}
+
+// What one data block has read so far.
+struct Block {
+    Molecule* molecule = nullptr;
+    ProteinSequence* sequence = nullptr;
+    Cell3d* cell = nullptr;
+    // A cell was asked for (made, or refused and deleted).
+    bool cellTried = false;
+    std::string groupName;
+    bool groupNameSeen = false;
+    int tableNumber = 0;
+    bool tableNumberSeen = false;
+    double lengths[3] = {0, 0, 0};
+    double angles[3] = {0, 0, 0};
+    bool seen[6] = {false, false, false, false, false, false};
+    bool cartesian = false;
+    bool residuesMade = false;
+    Matrix3x3 fracToCart;
+    // Fractional sites read while the block had no cell.
+    std::vector<Atom3d*> unconverted;
+    std::vector<SymOp> symOps;
+    bool symOpsBad = false;
+};
+
+// Column indices of an atom loop; -1 for an item the header does not name.
+struct AtomColumns {
+    int count = 0;
+    int name = -1;
+    int label = -1;
+    int element = -1;
+    int xyz[3] = {-1, -1, -1};
+    int residueName = -1;
+    int chain = -1;
+    int altLoc = -1;
+    int residueNumber = -1;
+    int occupancy = -1;
+    int displacement = -1;
+};
+
+// A stored alternate location, applied to its residue's conformation by atom name.
+struct Alternate {
+    std::string name;
+    Point3d position;
+    double occupancy = 1;
+    double displacement = 0;
+};
+
+// The line source with one line of look-ahead given back.
+class Lines {
+public:
+    explicit Lines(CArchive& ar) : m_parser(ar) {}
+    bool Next(std::string& line)
+    {
+        if (m_hasBack) {
+            m_hasBack = false;
+            line.swap(m_back);
+            return true;
+        }
+        return m_parser.ReadString(line);
+    }
+    void GiveBack(const std::string& line)
+    {
+        m_back = line;
+        m_hasBack = true;
+    }
+
+private:
+    CTextArchiveParser m_parser;
+    std::string m_back;
+    bool m_hasBack = false;
+};
+
+class Reader {
+public:
+    Reader(Object* parent, bool readAltLocations) : m_parent(parent), m_readAlt(readAltLocations) {}
+
+    void Read(CArchive& ar);
+    // Finishes every block; the message of the first block whose operators fit no setting or
+    // whose crystal was not built.
+    std::string Finish();
+    bool AnyBlock() const { return !m_blocks.empty(); }
+
+private:
+    void Interpret(const std::string& line);
+    void ReadLoop();
+    void ReadAtomRows(const AtomColumns& columns, std::string& line);
+    void ReadSymOpRows(int column, int count);
+    void MakeAtom(const AtomColumns& columns, const std::vector<std::string>& words);
+    void StartResidue(const std::string& residueName, const std::string& chainId, const std::string& number);
+    void FinishAlternates();
+    void TryCell();
+    bool FinishBlock(Block& block);
+    void AdoptCell(Block& block, std::unique_ptr<Cell3d> cell);
+
+    Block* Current() { return m_blocks.empty() ? nullptr : &m_blocks.back(); }
+
+    Object* m_parent;
+    bool m_readAlt;
+    Lines* m_lines = nullptr;
+    std::vector<Block> m_blocks;
+    Object* m_atomParent = nullptr;
+    std::vector<std::string> m_words;
+    std::string m_message;
+
+    // Atom-loop state.
+    float m_occupancy = 1;
+    float m_displacement = 0;
+    Point3d m_position;
+    std::string m_residueNumber;
+    std::string m_chainId;
+    Chain* m_chain = nullptr;
+    Residue* m_residue = nullptr;
+    std::vector<Alternate> m_alternates;
+    std::string m_name;
+    std::string m_element;
+};
+
+void Reader::Read(CArchive& ar)
+{
+    Lines lines(ar);
+    m_lines = &lines;
+    std::string line;
+    while (lines.Next(line))
+        Interpret(line);
+    m_lines = nullptr;
+}
+
+void Reader::Interpret(const std::string& text)
+{
+    const std::string_view line = text;
+    const std::string_view first = FirstWord(line);
+    if (first.empty() || first[0] == '#')
+        return;
+    if (StartsWithNoCase(first, "data_")) {
+        FinishAlternates();
+        Block block;
+        block.molecule = new Molecule(m_parent);
+        block.sequence = new ProteinSequence(block.molecule);
+        m_blocks.push_back(std::move(block));
+        m_atomParent = m_blocks.back().molecule;
+        m_residue = nullptr;
+        m_chain = nullptr;
+        return;
+    }
+    Block* block = Current();
+    if (block == nullptr)
+        return; // nothing before the first block has a molecule to go to
+
+    const std::string_view rest = AfterFirstWord(line);
+    if (StartsWithNoCase(first, "_symmetry_space_group_name_H-M") ||
+        StartsWithNoCase(first, "_symmetry.space_group_name_H-M") ||
+        EqualsNoCase(first, "_space_group_name_H-M_alt") || EqualsNoCase(first, "_space_group.name_H-M_alt")) {
+        block->groupName = GroupName(line);
+        block->groupNameSeen = true;
+    } else if (StartsWithNoCase(first, "_symmetry_Int_Tables_numbe") ||
+               StartsWithNoCase(first, "_symmetry_long_Tables_numbe") ||
+               EqualsNoCase(first, "_space_group_IT_number") || EqualsNoCase(first, "_space_group.IT_number")) {
+        if (const auto number = ParseTableNumber(rest)) {
+            block->tableNumber = *number;
+            block->tableNumberSeen = true;
+        }
+    } else if (EqualsNoCase(first, "loop_")) {
+        ReadLoop();
+    } else {
+        // a by word; b, c and the angles by the start of the line, so not when indented.
+        static constexpr std::array<std::string_view, 6> kUnderscore = {
+            "_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+        static constexpr std::array<std::string_view, 6> kDot = {
+            "_cell.length_a", "_cell.length_b", "_cell.length_c", "_cell.angle_alpha", "_cell.angle_beta", "_cell.angle_gamma"};
+        for (int k = 0; k < 6; ++k) {
+            std::optional<double> value;
+            if (k == 0) {
+                if (EqualsNoCase(first, kUnderscore[0]) || EqualsNoCase(first, kDot[0]))
+                    value = ParseNumber(rest);
+                else
+                    continue;
+            } else if (StartsWithNoCase(line, kUnderscore[k])) {
+                value = ParseNumber(line.substr(kUnderscore[k].size()));
+            } else if (StartsWithNoCase(line, kDot[k])) {
+                value = ParseNumber(line.substr(kDot[k].size()));
+            } else {
+                continue;
+            }
+            if (value) {
+                (k < 3 ? block->lengths[k] : block->angles[k - 3]) = *value;
+                block->seen[k] = true;
+            }
+            break;
+        }
+    }
+    TryCell();
+}
+
+void Reader::TryCell()
+{
+    Block* block = Current();
+    if (block == nullptr || block->cellTried || !block->groupNameSeen)
+        return;
+    for (int k = 0; k < 6; ++k) {
+        if (!block->seen[k])
+            return;
+    }
+    for (double length : block->lengths) {
+        if (!(length > 1))
+            return;
+    }
+    block->cellTried = true;
+    AdoptCell(*block, std::make_unique<Cell3d>(m_parent, block->angles, block->lengths, block->groupName, "", 0));
+}
+
+// Takes a new cell over the block's molecule when it found a parent; one that refused its group
+// or geometry is dropped and the molecule stays where it is.
+void Reader::AdoptCell(Block& block, std::unique_ptr<Cell3d> cell)
+{
+    if (cell->GetParent() == nullptr)
+        return;
+    Cell3d* adopted = cell.release(); // owned by m_parent now
+    block.molecule->SetParent(adopted);
+    adopted->SetOrientation(kCellOrientation);
+    block.fracToCart = adopted->GetFracToCart();
+    if (block.cell != nullptr)
+        RemoveNode(block.cell);
+    block.cell = adopted;
+}
+
+void Reader::ReadLoop()
+{
+    std::vector<std::string> items;
+    std::string line;
+    bool ended = false;
+    while (m_lines->Next(line)) {
+        const std::string_view first = FirstWord(line);
+        if (first.empty() || first[0] != '_') {
+            ended = true;
+            break;
+        }
+        items.emplace_back(first);
+    }
+    AtomColumns columns;
+    columns.count = static_cast<int>(items.size());
+    bool atomLoop = false;
+    int symOpColumn = -1;
+    for (int k = 0; k < columns.count; ++k) {
+        const std::string& item = items[static_cast<std::size_t>(k)];
+        if (StartsWithNoCase(item, "_atom_site_label") || EqualsNoCase(item, "_atom_site.id"))
+            atomLoop = true;
+        if (EqualsNoCase(item, "_atom_site_label"))
+            columns.label = k;
+        if (EqualsNoCase(item, "_atom_site.label_atom_id"))
+            columns.name = k;
+        else if (StartsWithNoCase(item, "_atom_site_type_symbol") || StartsWithNoCase(item, "_atom_site.type_symbol"))
+            columns.element = k;
+        else if (StartsWithNoCase(item, "_atom_site_fract_x") || EqualsNoCase(item, "_atom_site.cartn_x"))
+            columns.xyz[0] = k;
+        else if (StartsWithNoCase(item, "_atom_site_fract_y") || EqualsNoCase(item, "_atom_site.cartn_y"))
+            columns.xyz[1] = k;
+        else if (StartsWithNoCase(item, "_atom_site_fract_z") || EqualsNoCase(item, "_atom_site.cartn_z"))
+            columns.xyz[2] = k;
+        else if (EqualsNoCase(item, "_atom_site.label_comp_id"))
+            columns.residueName = k;
+        else if (EqualsNoCase(item, "_atom_site.label_asym_id"))
+            columns.chain = k;
+        else if (EqualsNoCase(item, "_atom_site.label_alt_id"))
+            columns.altLoc = k;
+        else if (EqualsNoCase(item, "_atom_site.auth_seq_id"))
+            columns.residueNumber = k;
+        else if (StartsWithNoCase(item, "_atom_site_occupancy") || EqualsNoCase(item, "_atom_site.occupancy"))
+            columns.occupancy = k;
+        else if (StartsWithNoCase(item, "_atom_site_B_iso_or_equiv") || EqualsNoCase(item, "_atom_site.B_iso_or_equiv"))
+            columns.displacement = k;
+        if (EqualsNoCase(item, "_atom_site.cartn_x"))
+            Current()->cartesian = true;
+        if (EqualsNoCase(item, "_symmetry_equiv_pos_as_xyz") || EqualsNoCase(item, "_symmetry_equiv.pos_as_xyz") ||
+            EqualsNoCase(item, "_space_group_symop_operation_xyz") ||
+            EqualsNoCase(item, "_space_group_symop.operation_xyz"))
+            symOpColumn = k;
+    }
+    if (!ended)
+        return;
+    if (atomLoop) {
+        ReadAtomRows(columns, line);
+    } else if (symOpColumn >= 0) {
+        m_lines->GiveBack(line);
+        ReadSymOpRows(symOpColumn, columns.count);
+    } else {
+        m_lines->GiveBack(line); // the rows of other loops match no keyword
+    }
+}
+
+// Rows of words until a line that is blank, "loop_", an item or a new block; that line is
+// interpreted again.
+void Reader::ReadSymOpRows(int column, int count)
+{
+    Block& block = *Current();
+    block.symOps.clear();
+    block.symOpsBad = false;
+    std::string line;
+    std::size_t n = 0;
+    while (m_lines->Next(line)) {
+        const std::string_view first = FirstWord(line);
+        if (!first.empty() && first[0] == '#')
+            continue;
+        if (first.empty() || first[0] == '_' || EqualsNoCase(first, "loop_") || StartsWithNoCase(first, "data_")) {
+            m_lines->GiveBack(line);
+            break;
+        }
+        SplitWords(line, m_words, n);
+        if (n < static_cast<std::size_t>(count))
+            continue;
+        SymOp op;
+        if (ParseSymOp(m_words[static_cast<std::size_t>(column)], op))
+            block.symOps.push_back(op);
+        else
+            block.symOpsBad = true;
+        n = 0;
+    }
+}
+
+void Reader::ReadAtomRows(const AtomColumns& columns, std::string& line)
+{
+    m_occupancy = 1;
+    m_displacement = 0;
+    m_residueNumber = "_x";
+    m_chainId = "_zzz";
+    m_chain = nullptr;
+    // A loop without all three coordinates makes no atoms; its rows are still passed over.
+    const bool hasCoordinates = columns.xyz[0] >= 0 && columns.xyz[1] >= 0 && columns.xyz[2] >= 0;
+    const auto wanted = static_cast<std::size_t>(columns.count);
+    std::size_t n = 0;
+    bool more = true;
+    while (more) {
+        const std::string_view first = FirstWord(line);
+        if (StartsWithNoCase(first, "data_")) {
+            m_lines->GiveBack(line); // a new block is never part of a row
+            return;
+        }
+        if (first.empty() || first[0] == '_' || EqualsNoCase(first, "loop_"))
+            return;
+        if (first[0] != '#') {
+            SplitWords(line, m_words, n);
+            // Words past a full row begin the next one.
+            std::size_t used = 0;
+            while (wanted > 0 && n - used >= wanted) {
+                if (used > 0)
+                    std::rotate(m_words.begin(), m_words.begin() + static_cast<std::ptrdiff_t>(used), m_words.begin() + static_cast<std::ptrdiff_t>(n));
+                n -= used;
+                if (hasCoordinates)
+                    MakeAtom(columns, m_words);
+                used = wanted;
+            }
+            if (used > 0) {
+                std::rotate(m_words.begin(), m_words.begin() + static_cast<std::ptrdiff_t>(used), m_words.begin() + static_cast<std::ptrdiff_t>(n));
+                n -= used;
+            }
+        }
+        more = m_lines->Next(line);
+    }
+}
+
+void Reader::MakeAtom(const AtomColumns& columns, const std::vector<std::string>& words)
+{
+    Block& block = *Current();
+    const auto word = [&words](int column) -> const std::string& {
+        return words[static_cast<std::size_t>(column < 0 ? 0 : column)];
+    };
+    const int nameColumn = columns.name >= 0 ? columns.name : (columns.label >= 0 ? columns.label : 0);
+    m_name = word(nameColumn);
+
+    m_element.clear();
+    if (columns.element >= 0) {
+        const std::string& symbol = word(columns.element);
+        if (!symbol.empty()) {
+            m_element += symbol[0];
+            if (symbol.size() > 1 && std::isalpha(static_cast<unsigned char>(symbol[1])))
+                m_element += symbol[1];
+        }
+    } else if (!m_name.empty()) {
+        m_element += m_name[0];
+        if (m_name.size() > 1 && m_name[1] >= 'a' && m_name[1] <= 'z')
+            m_element += m_name[1];
+    }
+
+    float xyz[3];
+    m_position.GetXYZ(xyz[0], xyz[1], xyz[2]);
+    for (int k = 0; k < 3; ++k) {
+        if (const auto value = ParseNumber(word(columns.xyz[k])))
+            xyz[k] = static_cast<float>(*value);
+    }
+    m_position = Point3d(xyz[0], xyz[1], xyz[2]);
+    if (columns.occupancy >= 0) {
+        if (const auto value = ParseNumber(word(columns.occupancy)))
+            m_occupancy = static_cast<float>(*value);
+    }
+    if (columns.displacement >= 0) {
+        if (const auto value = ParseNumber(word(columns.displacement)))
+            m_displacement = static_cast<float>(*value);
+    }
+
+    bool alternate = false;
+    if (columns.altLoc >= 0) {
+        const std::string& alt = word(columns.altLoc);
+        alternate = !(alt == "." || alt.empty() || alt == " " || alt == "A");
+    }
+
+    if (block.cartesian)
+        StartResidue(word(columns.residueName), word(columns.chain), word(columns.residueNumber));
+
+    if (alternate) {
+        if (!m_readAlt)
+            return;
+        // Matched by name within the residue; a name the residue lacks becomes an atom.
+        if (m_atomParent->FindChild(m_name, Atom3d::classType) != nullptr) {
+            m_alternates.push_back({m_name, m_position, m_occupancy, m_displacement});
+            return;
+        }
+    }
+
+    auto* atom = new Atom3d(m_atomParent, m_element.c_str());
+    atom->SetLabel(m_name);
+    Point3d position = m_position;
+    if (!block.cartesian) {
+        if (block.cell != nullptr)
+            block.fracToCart.Transform(position);
+        else
+            block.unconverted.push_back(atom);
+    }
+    atom->SetXYZ(position);
+    atom->SetOccupancy(m_occupancy);
+    atom->SetIsotropicDisplacement(m_displacement);
+}
+
+void Reader::StartResidue(const std::string& residueName, const std::string& chainId, const std::string& number)
+{
+    // A new chain starts a new residue even when its first number equals the last one.
+    if (number == m_residueNumber && chainId == m_chainId)
+        return;
+    Block& block = *Current();
+    if (chainId != m_chainId) {
+        m_chain = ResiduePool::GetResiduePool()->CreateChain(block.molecule, residueName);
+        m_chainId = chainId;
+    }
+    if (m_chain == nullptr)
+        return;
+    m_chain->SetLabel(chainId);
+    FinishAlternates();
+    m_residue = ResiduePool::GetResiduePool()->CreateResidue(m_chain, residueName);
+    if (m_residue == nullptr)
+        return;
+    m_residue->SetLabel(residueName + number);
+    int id = 0;
+    std::from_chars(number.data(), number.data() + number.size(), id);
+    m_residue->SetID(id);
+    if (!number.empty() && std::isalpha(static_cast<unsigned char>(number.back())))
+        m_residue->SetInsertionCode(std::string(1, number.back()));
+    m_atomParent = m_residue;
+    m_residueNumber = number;
+    block.residuesMade = true;
+}
+
+// The pending alternates as a "Conformation B" of the residue they were read in.
+void Reader::FinishAlternates()
+{
+    if (m_alternates.empty() || m_residue == nullptr) {
+        m_alternates.clear();
+        return;
+    }
+    auto* conformation = new Conformation(m_residue, false);
+    conformation->SetLabel(kAlternateLabel);
+    const int count = conformation->GetAtomCount();
+    for (int k = 0; k < count; ++k) {
+        const Atom* atom = conformation->GetAtom(k);
+        if (atom != nullptr)
+            conformation->SetPosition(k, atom->GetXYZ());
+        conformation->SetOccupancy(k, 1);
+        conformation->SetIsotropicDisplacement(k, 0);
+    }
+    for (const Alternate& alt : m_alternates) {
+        const auto* atom = dynamic_cast<const Atom*>(m_residue->FindChild(alt.name, Atom3d::classType));
+        const int k = atom != nullptr ? conformation->GetAtomIndex(atom) : -1;
+        if (k < 0)
+            continue;
+        conformation->SetPosition(k, alt.position);
+        conformation->SetOccupancy(k, alt.occupancy);
+        conformation->SetIsotropicDisplacement(k, alt.displacement);
+    }
+    m_alternates.clear();
+}
+
+std::string Reader::Finish()
+{
+    m_alternates.clear(); // those of the last residue have no next residue to finish them
+    for (Block& block : m_blocks) {
+        if (!FinishBlock(block) && m_message.empty())
+            m_message = kNoSettingMessage;
+    }
+    return m_message;
+}
+
+// False when the block's operator loop fit no setting of its group.
+bool Reader::FinishBlock(Block& block)
+{
+    // A table number stands over a name that gave P1 or was refused.
+    if (block.tableNumberSeen && block.tableNumber != 1 && block.cellTried) {
+        const Symmetry* symmetry = block.cell != nullptr ? block.cell->GetSymmetry() : nullptr;
+        if (block.cell == nullptr || (symmetry != nullptr && symmetry->GetTableNumber() == 1))
+            AdoptCell(block, std::make_unique<Cell3d>(m_parent, block.angles, block.lengths, block.tableNumber, "", 0));
+    }
+
+    bool settingFound = true;
+    if (block.cell != nullptr && (!block.symOps.empty() || block.symOpsBad)) {
+        Symmetry* symmetry = block.cell->GetSymmetry();
+        const SpaceGroupSetting* setting =
+            block.symOpsBad || symmetry == nullptr ? nullptr : MatchingSetting(symmetry->GetTableNumber(), block.symOps);
+        if (setting == nullptr) {
+            settingFound = false;
+        } else {
+            auto chosen = std::make_unique<Symmetry>();
+            if (chosen->LoadSpaceGroup(setting->number, setting->qualifier, setting->choice & 0xFFFF))
+                block.cell->SetSymmetry(std::move(chosen));
+        }
+    }
+
+    if (block.cell != nullptr) {
+        for (Atom3d* atom : block.unconverted)
+            atom->SetXYZ(block.fracToCart.Transform(atom->GetXYZ()));
+        block.cell->SetOrientation(kCellOrientation);
+        if (!block.cartesian) {
+            if (CrystalFitsItsCell(*block.cell))
+                block.cell->Build(Cell3d::BuildInfo(SymBuildDefault, kBuildTolerance, true, LatticeOffset(1, 1, 1)));
+            else
+                m_message = kNotBuiltMessage;
+        }
+    }
+    block.unconverted.clear();
+
+    if (block.residuesMade)
+        ResiduePool::GetResiduePool()->ConstructResidueBonds(block.molecule);
+    else
+        RemoveNode(block.sequence);
+    block.sequence = nullptr;
+    return settingFound;
+}
+
+} // namespace cif
+} // namespace
+
+std::unique_ptr<Importer> ImportCIF::Copy() const
+{
+    return std::make_unique<ImportCIF>(*this);
+}
+
+bool ImportCIF::Test(CArchive&)
+{
+    return false;
+}
+
+bool ImportCIF::Import(CArchive& ar, Object* parent)
+{
+    if (parent == nullptr)
+        return false;
+    cif::Reader reader(parent, m_readAltLocations);
+    reader.Read(ar);
+    const std::string message = reader.Finish();
+    if (!message.empty())
+        SetErrorMessage(message);
+    PostProcess(parent);
+    return reader.AnyBlock();
+}
+
+} // namespace Halcyne
