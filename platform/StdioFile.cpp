@@ -1,0 +1,70 @@
+// CStdioFile: line reads over CFile. Reads take a block and give back what follows the line,
+// so that plain reads and seeks after a line see the file where the line ended.
+#include "platform/StdioFile.h"
+
+#include "platform/Exceptions.h"
+
+#include <cstring>
+
+CStdioFile::CStdioFile(const std::string& path, unsigned flags) : CFile(path, flags) {}
+
+std::unique_ptr<CStdioFile> CStdioFile::Adopt(int fd, const std::string& name)
+{
+    auto file = std::make_unique<CStdioFile>();
+    file->m_fd = fd;
+    file->m_path = name;
+    return file;
+}
+
+bool CStdioFile::ReadString(std::string& line)
+{
+    line.clear();
+    char block[512];
+    bool any = false;
+    for (;;) {
+        const unsigned n = Read(block, sizeof block);
+        if (n == 0)
+            return false; // the end, before any byte or inside a line without its line feed
+        any = true;
+        const char* end = static_cast<const char*>(std::memchr(block, '\n', n));
+        const unsigned used = end != nullptr ? static_cast<unsigned>(end - block) : n;
+        if (line.size() + used > kMaxLine)
+            throw CFileException(CFileException::generic, 0, m_path + ": line too long");
+        line.append(block, used);
+        if (end != nullptr) {
+            const unsigned rest = n - used - 1;
+            if (rest > 0)
+                Seek(-static_cast<int64_t>(rest), current);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return any;
+        }
+    }
+}
+
+char* CStdioFile::ReadString(char* buffer, unsigned max)
+{
+    unsigned stored = 0;
+    bool sawLineFeed = false;
+    char c = 0;
+    while (stored < max) {
+        if (Read(&c, 1) == 0)
+            return nullptr;
+        if (c == '\n') {
+            sawLineFeed = true;
+            break;
+        }
+        buffer[stored++] = c;
+    }
+    if (stored > 0 && buffer[stored - 1] == '\r')
+        --stored;
+    if (sawLineFeed && stored < max)
+        buffer[stored++] = '\n';
+    buffer[stored] = '\0';
+    return buffer;
+}
+
+void CStdioFile::WriteString(const char* text)
+{
+    Write(text, static_cast<unsigned>(std::strlen(text)));
+}
