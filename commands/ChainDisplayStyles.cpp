@@ -394,8 +394,11 @@ void CmdDisplayStyleNucleicAcidChain::SetInitialValues(const TreeRoot* root)
         SetColor(first->GetColor());
         SetScheme(scheme);
     } else {
+        // Chains that disagree define neither: a defined colour would be forced onto every
+        // chain and nucleotide by a run that the user did not change.
         SetColor(first->GetColor());
-        StoreScheme("Residue");
+        UndefineColor();
+        UndefineScheme();
     }
 }
 
