@@ -47,17 +47,17 @@ constexpr LabelHint kLabelHints[] = {
     {"N", CmdDisplayStyleAminoAcidChain::HasN},
 };
 
-struct StyleWord {
+struct ChainStyleWord {
     const char* word;
     long style;
 };
 
-constexpr StyleWord kProteinStyleWords[] = {
+constexpr ChainStyleWord kProteinStyleWords[] = {
     {"Off", 0}, {"LineRibbon", 1}, {"FlatRibbon", 2}, {"SolidRibbon", 3},
     {"Calpha", 4}, {"Tube", 5}, {"Schematic", 6}, {"CAlphaWire", 7},
 };
 
-constexpr StyleWord kNucleicStyleWords[] = {
+constexpr ChainStyleWord kNucleicStyleWords[] = {
     {"Off", 0}, {"ArrowLadder", 1}, {"Ladder", 1}, {"ArrowRings", 2}, {"Rings", 2},
     {"Arrows", 3}, {"TubeLadder", 4}, {"TubeRings", 5}, {"Tubes", 6},
 };
@@ -94,7 +94,7 @@ std::unique_ptr<CmdDisplayStyleAminoAcidChain> CmdDisplayStyleAminoAcidChain::Cr
     auto command = std::make_unique<CmdDisplayStyleAminoAcidChain>();
     std::string word, rest;
     ParseStyle(text, word, rest);
-    for (const StyleWord& w : kProteinStyleWords) {
+    for (const ChainStyleWord& w : kProteinStyleWords) {
         if (EqualsNoCase(word, w.word)) {
             command->SetStyle(w.style);
             return command;
@@ -343,7 +343,7 @@ std::unique_ptr<CmdDisplayStyleNucleicAcidChain> CmdDisplayStyleNucleicAcidChain
     command->SetColor(Color(0, 255, 0, 0));
     std::string word, rest;
     ParseStyle(text, word, rest);
-    for (const StyleWord& w : kNucleicStyleWords) {
+    for (const ChainStyleWord& w : kNucleicStyleWords) {
         if (EqualsNoCase(word, w.word)) {
             command->SetStyle(w.style);
             return command;
