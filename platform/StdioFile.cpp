@@ -20,12 +20,12 @@ bool CStdioFile::ReadString(std::string& line)
 {
     line.clear();
     char block[512];
-    bool any = false;
     for (;;) {
         const unsigned n = Read(block, sizeof block);
-        if (n == 0)
-            return false; // the end, before any byte or inside a line without its line feed
-        any = true;
+        if (n == 0) {
+            line.clear(); // the end, before any byte or inside a line without its line feed
+            return false;
+        }
         const char* end = static_cast<const char*>(std::memchr(block, '\n', n));
         const unsigned used = end != nullptr ? static_cast<unsigned>(end - block) : n;
         if (line.size() + used > kMaxLine)
@@ -37,7 +37,7 @@ bool CStdioFile::ReadString(std::string& line)
                 Seek(-static_cast<int64_t>(rest), current);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            return any;
+            return true;
         }
     }
 }

@@ -20,7 +20,7 @@ public:
     static std::unique_ptr<CStdioFile> Adopt(int fd, const std::string& name);
 
     // The next line without its end; false at the end of the data before the first byte, and
-    // for a last line without a line feed, which is dropped.
+    // for a last line without a line feed, which is dropped (line is then empty).
     virtual bool ReadString(std::string& line);
     // Up to max bytes of the next line into buffer (max + 1 bytes); the line feed is kept when
     // it fits. Null at the end of the data.
