@@ -55,6 +55,29 @@ ExtentDots GatherExtentDots(const ChemDoc* doc, bool selectedOnly)
     return out;
 }
 
+// Folds the 3-D dots, mapped by the view matrix, into min and max and answers their mean; the
+// origin for all three without dots.
+Point3d FoldViewDots(const ChemDoc* doc, const Halcyne::DisplayList3D::DotArray& dots, Point3d& min, Point3d& max)
+{
+    if (dots.empty()) {
+        min = max = Point3d(0, 0, 0);
+        return Point3d(0, 0, 0);
+    }
+    min = Point3d::maximum;
+    max = Point3d::minimum;
+    double sum[3] = {0, 0, 0};
+    for (const Halcyne::DotPrimitive& dot : dots) {
+        const Point3d p = dot.GetCoord() * doc->GetMatrix();
+        min.Minimum(p);
+        max.Maximum(p);
+        sum[0] += p.GetX();
+        sum[1] += p.GetY();
+        sum[2] += p.GetZ();
+    }
+    const double n = double(dots.size());
+    return Point3d(sum[0] / n, sum[1] / n, sum[2] / n);
+}
+
 // Moves the 2-D objects of the collection by -offset.
 void Shift2d(const Halcyne::OrdCollection& objects, const Point2d& offset)
 {
@@ -255,23 +278,7 @@ bool CmdFitView::IsSuitable(const ChemDoc* doc) const
 Point3d CmdFitView::GetBoundingBox3d(const ChemDoc* doc, Point3d& min, Point3d& max, bool selectedOnly)
 {
     const ExtentDots dots = GatherExtentDots(doc, selectedOnly);
-    if (dots.dots3d.empty()) {
-        min = max = Point3d(0, 0, 0);
-        return Point3d(0, 0, 0);
-    }
-    min = Point3d::maximum;
-    max = Point3d::minimum;
-    double sum[3] = {0, 0, 0};
-    for (const Halcyne::DotPrimitive& dot : dots.dots3d) {
-        const Point3d p = dot.GetCoord() * doc->GetMatrix();
-        min.Minimum(p);
-        max.Maximum(p);
-        sum[0] += p.GetX();
-        sum[1] += p.GetY();
-        sum[2] += p.GetZ();
-    }
-    const double n = double(dots.dots3d.size());
-    return Point3d(sum[0] / n, sum[1] / n, sum[2] / n);
+    return FoldViewDots(doc, dots.dots3d, min, max);
 }
 
 Point2d CmdFitView::GetBoundingBox2d(const ChemDoc* doc, Point2d& min, Point2d& max, bool selectedOnly)
@@ -298,27 +305,14 @@ Point2d CmdFitView::GetBoundingBox2d(const ChemDoc* doc, Point2d& min, Point2d& 
 Point3d CmdFitView::GetBoundingBox(const ChemDoc* doc, Point3d& min, Point3d& max, bool selectedOnly)
 {
     const ExtentDots dots = GatherExtentDots(doc, selectedOnly);
-    if (dots.dots3d.empty()) {
-        min = max = Point3d(0, 0, 0);
-        return Point3d(0, 0, 0);
-    }
-    min = Point3d::maximum;
-    max = Point3d::minimum;
-    double sum[3] = {0, 0, 0};
-    for (const Halcyne::DotPrimitive& dot : dots.dots3d) {
-        const Point3d p = dot.GetCoord() * doc->GetMatrix();
-        min.Minimum(p);
-        max.Maximum(p);
-        sum[0] += p.GetX();
-        sum[1] += p.GetY();
-        sum[2] += p.GetZ();
-    }
+    const Point3d mean = FoldViewDots(doc, dots.dots3d, min, max);
+    if (dots.dots3d.empty())
+        return mean; // 2-D dots alone leave the origin
     for (const Halcyne::DotPrimitive& dot : dots.dots2d) {
         min.Minimum(dot.GetCoord());
         max.Maximum(dot.GetCoord());
     }
-    const double n = double(dots.dots3d.size());
-    return Point3d(sum[0] / n, sum[1] / n, sum[2] / n);
+    return mean;
 }
 
 bool CmdFitView::Do(ChemDoc* doc)

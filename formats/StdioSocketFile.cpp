@@ -248,24 +248,7 @@ bool CStdioSocketFile::ReadString(std::string& line)
 
 char* CStdioSocketFile::ReadString(char* buffer, unsigned max)
 {
-    unsigned stored = 0;
-    bool sawLineFeed = false;
-    while (stored < max) {
-        const int c = ReadChar();
-        if (c < 0)
-            return nullptr;
-        if (c == '\n') {
-            sawLineFeed = true;
-            break;
-        }
-        buffer[stored++] = static_cast<char>(c);
-    }
-    if (stored > 0 && buffer[stored - 1] == '\r')
-        --stored;
-    if (sawLineFeed && stored < max)
-        buffer[stored++] = '\n';
-    buffer[stored] = '\0';
-    return buffer;
+    return ReadLineInto(buffer, max, [this] { return ReadChar(); });
 }
 
 void CStdioSocketFile::WriteChar(char c)

@@ -44,24 +44,10 @@ bool CStdioFile::ReadString(std::string& line)
 
 char* CStdioFile::ReadString(char* buffer, unsigned max)
 {
-    unsigned stored = 0;
-    bool sawLineFeed = false;
-    char c = 0;
-    while (stored < max) {
-        if (Read(&c, 1) == 0)
-            return nullptr;
-        if (c == '\n') {
-            sawLineFeed = true;
-            break;
-        }
-        buffer[stored++] = c;
-    }
-    if (stored > 0 && buffer[stored - 1] == '\r')
-        --stored;
-    if (sawLineFeed && stored < max)
-        buffer[stored++] = '\n';
-    buffer[stored] = '\0';
-    return buffer;
+    return ReadLineInto(buffer, max, [this] {
+        unsigned char c = 0;
+        return Read(&c, 1) == 1 ? int(c) : -1;
+    });
 }
 
 void CStdioFile::WriteString(const char* text)

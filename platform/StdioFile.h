@@ -27,4 +27,29 @@ public:
     virtual char* ReadString(char* buffer, unsigned max);
     // Writes the text up to its NUL.
     virtual void WriteString(const char* text);
+
+protected:
+    // The buffer form of ReadString over a source of bytes (next() gives a byte or -1).
+    template <typename Next>
+    static char* ReadLineInto(char* buffer, unsigned max, Next next)
+    {
+        unsigned stored = 0;
+        bool sawLineFeed = false;
+        while (stored < max) {
+            const int c = next();
+            if (c < 0)
+                return nullptr;
+            if (c == '\n') {
+                sawLineFeed = true;
+                break;
+            }
+            buffer[stored++] = static_cast<char>(c);
+        }
+        if (stored > 0 && buffer[stored - 1] == '\r')
+            --stored;
+        if (sawLineFeed && stored < max)
+            buffer[stored++] = '\n';
+        buffer[stored] = '\0';
+        return buffer;
+    }
 };
