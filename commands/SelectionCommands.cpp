@@ -1,0 +1,258 @@
+// The selection commands.
+#include "commands/SelectionCommands.h"
+
+#include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/Filters.h"
+#include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/TreeIterators.h"
+#include "datamodel/object/TreeRoot.h"
+#include "datamodel/structure/molecule/Atom.h"
+#include "datamodel/structure/molecule/Bond.h"
+
+#include <unordered_set>
+#include <vector>
+
+using Halcyne::ChemDoc;
+using Halcyne::Command;
+using Halcyne::Object;
+using Halcyne::OIV;
+using Halcyne::OrdCollection;
+using Halcyne::TreeRoot;
+
+namespace {
+
+OIV::Array ReferencesTo(const OrdCollection& objects)
+{
+    OIV::Array references;
+    for (int i = 0; i < objects.GetNumItems(); ++i)
+        references.push_back(OIV(objects.GetAt(i)));
+    return references;
+}
+
+// Objects, each once, in the order first met.
+class UniqueObjects {
+public:
+    void Add(Object* o)
+    {
+        if (m_seen.insert(o).second)
+            m_order.push_back(o);
+    }
+    const std::vector<Object*>& Items() const { return m_order; }
+
+private:
+    std::unordered_set<Object*> m_seen;
+    std::vector<Object*> m_order;
+};
+
+} // namespace
+
+// CmdSelectCore
+
+CmdSelectCore::CmdSelectCore(const Object* object, int extend) : m_extend(extend)
+{
+    if (object != nullptr)
+        m_objects.push_back(OIV(object));
+}
+
+CmdSelectCore::CmdSelectCore(const OrdCollection& objects, int extend)
+    : m_objects(ReferencesTo(objects)), m_extend(extend)
+{
+}
+
+CmdSelectCore::CmdSelectCore(const OIV::Array& objects, int extend) : m_objects(objects), m_extend(extend) {}
+
+CmdSelectCore& CmdSelectCore::operator=(const CmdSelectCore& other)
+{
+    m_objects = other.m_objects;
+    m_extend = other.m_extend;
+    return *this;
+}
+
+// CmdSelect
+
+CmdSelect::CmdSelect(const Object* object, int extend, int propagateUp)
+    : CmdSelectCore(object, extend), m_propagateUp(propagateUp)
+{
+}
+
+CmdSelect::CmdSelect(const OrdCollection& objects, int extend, int propagateUp)
+    : CmdSelectCore(objects, extend), m_propagateUp(propagateUp)
+{
+}
+
+CmdSelect::CmdSelect(const OIV::Array& objects, int extend, int propagateUp)
+    : CmdSelectCore(objects, extend), m_propagateUp(propagateUp)
+{
+}
+
+CmdSelect& CmdSelect::operator=(const CmdSelect& other)
+{
+    CmdSelectCore::operator=(other);
+    m_propagateUp = other.m_propagateUp;
+    return *this;
+}
+
+std::unique_ptr<Command> CmdSelect::Copy() const
+{
+    return std::make_unique<CmdSelect>(*this);
+}
+
+bool CmdSelect::Do(ChemDoc* doc)
+{
+    TreeRoot* root = doc != nullptr ? doc->GetTreeRoot() : nullptr;
+    if (root == nullptr)
+        return false;
+    if (GetExtend() == 0)
+        root->UnSelect(true);
+    UniqueObjects toSelect, toUnselect;
+    for (const OIV& reference : GetOivArray()) {
+        Object* o = reference.GetObject(*root);
+        if (o == nullptr)
+            continue;
+        if (GetExtend() != 0 && o->IsSelected())
+            toUnselect.Add(o);
+        else
+            toSelect.Add(o);
+    }
+    for (Object* o : toSelect.Items())
+        o->Select(true);
+    for (Object* o : toUnselect.Items())
+        o->UnSelect(true);
+    if (m_propagateUp != 0)
+        root->SelectIfChildrenSelected();
+    return true;
+}
+
+std::unique_ptr<CmdSelect> CmdSelect::CreateSelectParent(const ChemDoc* doc, int extend)
+{
+    OrdCollection selection;
+    if (doc != nullptr && doc->GetTreeRoot() != nullptr)
+        doc->GetTreeRoot()->GetSelectionSet(selection, TreeRoot::AllObjects);
+    for (int i = 0; i < selection.GetSize(); ++i) {
+        if (Object* parent = selection.GetAt(i)->GetParent())
+            selection.SetAt(i, parent);
+    }
+    return std::make_unique<CmdSelect>(selection, extend, 0);
+}
+
+std::unique_ptr<CmdSelect> CmdSelect::CreateSelectParent(const ChemDoc* doc, const OIV::Array& objects, int extend)
+{
+    UniqueObjects parents;
+    if (doc != nullptr && doc->GetTreeRoot() != nullptr) {
+        for (const OIV& reference : objects) {
+            Object* o = reference.GetObject(*doc->GetTreeRoot());
+            if (o != nullptr && o->GetParent() != nullptr)
+                parents.Add(o->GetParent());
+        }
+    }
+    OrdCollection collection;
+    for (Object* o : parents.Items())
+        collection.Add(o);
+    return std::make_unique<CmdSelect>(collection, extend, 0);
+}
+
+std::unique_ptr<CmdSelect> CmdSelect::CreateInvertSelection(const ChemDoc* doc)
+{
+    OrdCollection candidates;
+    if (doc != nullptr && doc->GetTreeRoot() != nullptr) {
+        const Halcyne::ClassTypeArray types{Halcyne::Atom::classType, Halcyne::Bond::classType};
+        doc->GetTreeRoot()->GetUnselectedSet(candidates, types, TreeRoot::AllObjects);
+    }
+    const Halcyne::FilterSelection selected(false, Halcyne::Filter::Include);
+    for (int i = candidates.GetSize() - 1; i >= 0; --i) {
+        const Object* o = candidates.GetAt(i);
+        if (o->GetNumChildren() > 0 && Halcyne::DescendentIterator(o, selected, false).GetNext() != nullptr)
+            candidates.RemoveAt(i);
+    }
+    return std::make_unique<CmdSelect>(candidates, 0, 0);
+}
+
+// CmdSelectAll and CmdUnSelectAll
+
+std::unique_ptr<CmdSelectAll> CmdSelectAll::Create(const char*)
+{
+    return std::make_unique<CmdSelectAll>();
+}
+
+std::unique_ptr<Command> CmdSelectAll::Copy() const
+{
+    return std::make_unique<CmdSelectAll>(*this);
+}
+
+bool CmdSelectAll::Do(ChemDoc* doc)
+{
+    if (doc == nullptr || doc->GetTreeRoot() == nullptr)
+        return false;
+    OIV::Array all;
+    all.push_back(OIV(doc->GetTreeRoot()));
+    SetOivArray(all);
+    return CmdSelect::Do(doc);
+}
+
+std::unique_ptr<CmdUnSelectAll> CmdUnSelectAll::Create(const char*)
+{
+    return std::make_unique<CmdUnSelectAll>();
+}
+
+std::unique_ptr<Command> CmdUnSelectAll::Copy() const
+{
+    return std::make_unique<CmdUnSelectAll>(*this);
+}
+
+bool CmdUnSelectAll::Do(ChemDoc* doc)
+{
+    SetOivArray(OIV::Array{});
+    return CmdSelect::Do(doc);
+}
+
+// CmdToggleSelect
+
+CmdToggleSelect::CmdToggleSelect(const Object* object)
+{
+    if (object != nullptr) {
+        m_object = std::make_unique<OIV>(object);
+        m_unselect = object->IsSelected();
+    }
+}
+
+CmdToggleSelect::CmdToggleSelect(const Object* object, bool select) : m_unselect(!select)
+{
+    if (object != nullptr)
+        m_object = std::make_unique<OIV>(object);
+}
+
+CmdToggleSelect::CmdToggleSelect(const CmdToggleSelect& other) : Command(other), m_unselect(other.m_unselect)
+{
+    if (other.m_object != nullptr)
+        m_object = std::make_unique<OIV>(*other.m_object);
+}
+
+std::unique_ptr<Command> CmdToggleSelect::Copy() const
+{
+    return std::make_unique<CmdToggleSelect>(*this);
+}
+
+bool CmdToggleSelect::IsSuitable(const ChemDoc* doc) const
+{
+    return doc != nullptr && doc->GetTreeRoot() != nullptr && doc->GetTreeRoot()->GetNumChildren() > 0;
+}
+
+bool CmdToggleSelect::Do(ChemDoc* doc)
+{
+    TreeRoot* root = doc != nullptr ? doc->GetTreeRoot() : nullptr;
+    if (root == nullptr)
+        return false;
+    if (m_object == nullptr) {
+        root->UnSelect(true);
+        return true;
+    }
+    Object* o = m_object->GetObject(*root);
+    if (o == nullptr)
+        return false;
+    root->UnSelect(true);
+    if (m_unselect)
+        o->UnSelect(true);
+    else
+        o->Select(true);
+    return true;
+}
