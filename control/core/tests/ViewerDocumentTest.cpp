@@ -265,7 +265,9 @@ TEST(ViewerDocument, MergedCheckpointCommandsTakeOneCheckpointPerGesture)
     ASSERT_TRUE(vd.Redo());
     EXPECT_EQ(Dump(vd.GetDoc()), end);
 
-    // A different command after the drag takes the pending checkpoint first.
+    // A different command after the drag takes the pending checkpoint first. (The restores
+    // made new objects: the atom is looked up again.)
+    atom = AtomsOf(vd.GetDoc())[2];
     MoveAtom again(atom, Point3d(0, 0, 1));
     again.SetWantsCheckpoint(true);
     vd.Execute(again, true);
@@ -302,6 +304,69 @@ TEST(ViewerDocument, FailedUndoReplayKeepsTheEntryAndARecordedDocument)
     ASSERT_TRUE(vd.Redo());
     ASSERT_TRUE(vd.Redo());
     EXPECT_EQ(vd.GetDoc().GetViewSize(), 4.0f);
+}
+
+TEST(ViewerDocument, AFailedRedoKeepsTheEntryAndTheDocument)
+{
+    CViewerDocument vd;
+    auto runs = std::make_shared<int>(0);
+    auto fail = std::make_shared<bool>(false);
+    Zoom zoom(3.0);
+    vd.Execute(zoom, false);
+    Counted counted(runs, fail);
+    vd.Execute(counted, false);
+    ASSERT_TRUE(vd.Undo());
+    const std::string before = Dump(vd.GetDoc());
+    *fail = true;
+    EXPECT_FALSE(vd.Redo());
+    EXPECT_EQ(Dump(vd.GetDoc()), before);
+    EXPECT_EQ(vd.GetRedoName(), "Counted");
+    *fail = false;
+    EXPECT_TRUE(vd.Redo());
+    EXPECT_EQ(vd.GetDoc().GetViewSize(), 4.0f);
+}
+
+// Told of every restored checkpoint, in order of registration; an observer added twice is
+// told once.
+TEST(ViewerDocument, ObserversHearOfRestoredCheckpoints)
+{
+    struct Listener : CDocumentObserver {
+        bool WantsNotification(int code) override { return code == 1; }
+        void Notify(ChemDoc&, int code) override { codes.push_back(code); }
+        std::vector<int> codes;
+    } listener, other;
+    CViewerDocument vd;
+    vd.AddObserver(&listener);
+    vd.AddObserver(&listener);
+    vd.AddObserver(&other);
+    vd.AddObserver(nullptr);
+    Zoom zoom(2.0);
+    vd.Execute(zoom, false);
+    vd.Undo(); // restores the base checkpoint
+    EXPECT_EQ(listener.codes, (std::vector<int>{1}));
+    vd.RemoveObserver(&other);
+    Zoom keep(3.0);
+    keep.SetWantsCheckpoint(true);
+    vd.Execute(keep, false);
+    vd.Undo();
+    vd.Redo(); // restores the entry's own checkpoint
+    EXPECT_EQ(listener.codes, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(other.codes, (std::vector<int>{1}));
+}
+
+TEST(ViewerDocument, CheckpointNowGivesTheNewestEntryACheckpoint)
+{
+    CViewerDocument vd;
+    Zoom zoom(2.0);
+    vd.Execute(zoom, false);
+    EXPECT_FALSE(vd.GetUndoList().GetHead()->HasCheckpoint());
+    vd.CheckpointNow();
+    EXPECT_TRUE(vd.GetUndoList().GetHead()->HasCheckpoint());
+    CViewerDocument off(0);
+    EXPECT_EQ(off.GetUndoList().GetCount(), 0);
+    off.Execute(zoom, false);
+    EXPECT_EQ(off.GetUndoList().GetCount(), 0);
+    EXPECT_FALSE(off.CanUndo());
 }
 
 TEST(ViewerDocument, ResetHistoryKeepsOnlyTheCurrentDocument)
