@@ -1,0 +1,373 @@
+// The viewer document's history: recording, merging, forced checkpoints, trimming, undo and redo.
+#include "control/core/ViewerDocument.h"
+
+#include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/Command.h"
+
+#include <algorithm>
+#include <new>
+
+using Halcyne::ChemDoc;
+using Halcyne::Command;
+
+namespace {
+
+// A deep copy of the document, or null when memory runs out (recording goes on without it).
+std::unique_ptr<ChemDoc> TakeCheckpoint(const ChemDoc& doc)
+{
+    try {
+        return doc.CreateCheckpoint();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// CHistoryEntry
+
+CHistoryEntry::CHistoryEntry(const Command& command, const ChemDoc& doc) : m_command(command.Copy())
+{
+    if (m_command != nullptr && command.WantsCheckpoint() == Command::NeedsCheckpoint)
+        m_checkpoint = TakeCheckpoint(doc);
+}
+
+CHistoryEntry::CHistoryEntry(const ChemDoc& doc) : m_checkpoint(TakeCheckpoint(doc)) {}
+
+CHistoryEntry::~CHistoryEntry() = default;
+
+std::string CHistoryEntry::GetName() const
+{
+    if (m_command != nullptr) {
+        const char* name = m_command->GetName();
+        return name != nullptr ? name : "";
+    }
+    return "Checkpoint";
+}
+
+void CHistoryEntry::DropCommand()
+{
+    m_command.reset();
+    m_replayCommand = false;
+}
+
+bool CHistoryEntry::Apply(ChemDoc& doc)
+{
+    if (m_checkpoint != nullptr)
+        return Restore(doc);
+    if (m_command != nullptr)
+        return m_command->Do(&doc);
+    return false;
+}
+
+bool CHistoryEntry::Restore(ChemDoc& doc)
+{
+    if (m_checkpoint == nullptr || !doc.RestoreCheckpoint(m_checkpoint.get()))
+        return false;
+    if (m_replayCommand && m_command != nullptr)
+        return m_command->Do(&doc);
+    return true;
+}
+
+bool CHistoryEntry::Merge(const Command& newer, ChemDoc&)
+{
+    if (m_command == nullptr)
+        return false;
+    // Merged on a copy: the stored command changes only when the entry takes the merge.
+    std::unique_ptr<Command> merged = m_command->Copy();
+    if (merged == nullptr || !merged->Merge(&newer))
+        return false;
+    if (m_checkpoint == nullptr && !m_checkpointPending) {
+        m_command = std::move(merged);
+        return true;
+    }
+    if (m_checkpointPending || merged->WantsCheckpoint() != Command::NoCheckpoint) {
+        // The fresh checkpoint waits for the end of the gesture: one copy of the document per
+        // drag rather than one per step.
+        m_command = std::move(merged);
+        m_checkpoint.reset();
+        m_replayCommand = false;
+        m_checkpointPending = true;
+        return true;
+    }
+    // Keep the old checkpoint and replay the newer command on restore, once only.
+    if (m_replayCommand)
+        return false;
+    std::unique_ptr<Command> copy = newer.Copy();
+    if (copy == nullptr)
+        return false;
+    m_command = std::move(copy);
+    m_replayCommand = true;
+    return true;
+}
+
+bool CHistoryEntry::RetakeCheckpoint(const ChemDoc& doc)
+{
+    m_checkpoint.reset();
+    m_checkpoint = TakeCheckpoint(doc);
+    // The new checkpoint already holds the stored command's effect.
+    m_replayCommand = false;
+    m_checkpointPending = false;
+    return m_checkpoint != nullptr;
+}
+
+void CHistoryEntry::TakePendingCheckpoint(const ChemDoc& doc)
+{
+    if (m_checkpointPending)
+        RetakeCheckpoint(doc);
+}
+
+void CHistoryEntry::ForgetPendingCheckpoint()
+{
+    m_checkpointPending = false;
+}
+
+// CHistoryList
+
+void CHistoryList::Truncate(int count)
+{
+    while (static_cast<int>(m_entries.size()) > std::max(count, 0))
+        m_entries.pop_back();
+}
+
+std::unique_ptr<CHistoryEntry> CHistoryList::RemoveHead()
+{
+    if (m_entries.empty())
+        return nullptr;
+    std::unique_ptr<CHistoryEntry> head = std::move(m_entries.front());
+    m_entries.pop_front();
+    return head;
+}
+
+// CViewerDocument
+
+CViewerDocument::CViewerDocument(int historyDepth) : m_doc(std::make_unique<ChemDoc>()), m_historyDepth(historyDepth)
+{
+    if (m_historyDepth >= 1)
+        m_undoList.AddHead(std::make_unique<CHistoryEntry>(*m_doc));
+}
+
+CViewerDocument::~CViewerDocument() = default;
+
+void CViewerDocument::ResetHistory()
+{
+    EndGesture();
+    m_commandsSinceCheckpoint = 0;
+    std::unique_ptr<CHistoryEntry> head;
+    if (m_undoList.GetCount() >= 2)
+        head = m_undoList.RemoveHead();
+    m_undoList.Truncate(0);
+    // A replaying entry's checkpoint is the state before its command, not the document.
+    if (head != nullptr && head->HasCheckpoint() && !head->GetReplayCommand()) {
+        head->DropCommand();
+        m_undoList.AddHead(std::move(head));
+    } else {
+        head.reset();
+        m_undoList.AddHead(std::make_unique<CHistoryEntry>(*m_doc));
+    }
+    m_redoList.Truncate(0);
+}
+
+bool CViewerDocument::Execute(Command& command, bool merge)
+{
+    CHistoryEntry* head = m_undoList.GetHead();
+    // A pending checkpoint must be taken while the document still is in the newest entry's state.
+    if (head != nullptr && head->IsCheckpointPending() && !(merge && NewestWouldMerge(command)))
+        head->TakePendingCheckpoint(*m_doc);
+    if (!command.Do(m_doc.get()))
+        return false;
+    if (merge && MergeIntoNewest(command))
+        return true;
+    if (head != nullptr && head->IsCheckpointPending()) {
+        // The merge was refused after all and the state it needed is gone: the entry keeps its
+        // command and replays it.
+        head->ForgetPendingCheckpoint();
+    }
+    Record(command);
+    return true;
+}
+
+bool CViewerDocument::NewestWouldMerge(const Command& command) const
+{
+    const CHistoryEntry* head = m_undoList.GetHead();
+    if (head == nullptr || head->GetCommand() == nullptr)
+        return false;
+    std::unique_ptr<Command> probe = head->GetCommand()->Copy();
+    return probe != nullptr && probe->Merge(&command);
+}
+
+void CViewerDocument::CheckpointNow()
+{
+    if (m_historyDepth <= 0)
+        return;
+    if (CHistoryEntry* head = m_undoList.GetHead())
+        head->RetakeCheckpoint(*m_doc);
+    else
+        m_undoList.AddHead(std::make_unique<CHistoryEntry>(*m_doc));
+}
+
+std::string CViewerDocument::GetRedoName() const
+{
+    const CHistoryEntry* head = m_redoList.GetHead();
+    return head != nullptr ? head->GetName() : std::string();
+}
+
+std::string CViewerDocument::GetUndoName() const
+{
+    const CHistoryEntry* head = m_undoList.GetHead();
+    return head != nullptr ? head->GetName() : std::string();
+}
+
+bool CViewerDocument::CanRedo() const
+{
+    return !m_redoList.IsEmpty();
+}
+
+bool CViewerDocument::CanUndo() const
+{
+    return m_undoList.GetCount() > 1;
+}
+
+bool CViewerDocument::Undo()
+{
+    EndGesture();
+    if (!CanUndo() || !m_undoList.GetHead()->HasCommand())
+        return false;
+    std::unique_ptr<CHistoryEntry> entry = m_undoList.RemoveHead();
+    if (ReplayToNewest()) {
+        --m_commandsSinceCheckpoint;
+        m_redoList.AddHead(std::move(entry));
+        return true;
+    }
+    RecoverFromFailedReplay(std::move(entry));
+    return false;
+}
+
+bool CViewerDocument::Redo()
+{
+    EndGesture();
+    std::unique_ptr<CHistoryEntry> entry = m_redoList.RemoveHead();
+    if (entry == nullptr || !entry->HasCommand())
+        return false;
+    if (entry->Apply(*m_doc)) {
+        if (entry->HasCheckpoint())
+            NotifyObservers(1);
+        ++m_commandsSinceCheckpoint;
+        m_undoList.AddHead(std::move(entry));
+        return true;
+    }
+    // The entry stays to be redone, and the document goes back to the newest recorded state.
+    m_redoList.AddHead(std::move(entry));
+    if (!ReplayToNewest())
+        RecoverFromFailedReplay(nullptr);
+    return false;
+}
+
+void CViewerDocument::RecoverFromFailedReplay(std::unique_ptr<CHistoryEntry> undone)
+{
+    int moved = 0;
+    if (undone != nullptr) {
+        m_redoList.AddHead(std::move(undone));
+        ++moved;
+    }
+    while (m_undoList.GetCount() > 1 && !m_undoList.GetHead()->HasCheckpoint()) {
+        m_redoList.AddHead(m_undoList.RemoveHead());
+        ++moved;
+    }
+    m_commandsSinceCheckpoint -= moved;
+    CHistoryEntry* newest = m_undoList.GetHead();
+    if (newest == nullptr || newest->GetCheckpoint() == nullptr)
+        return;
+    if (!newest->Restore(*m_doc))
+        m_doc->RestoreCheckpoint(newest->GetCheckpoint());
+    NotifyObservers(1);
+}
+
+void CViewerDocument::AddObserver(CDocumentObserver* observer)
+{
+    if (observer != nullptr && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void CViewerDocument::RemoveObserver(CDocumentObserver* observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void CViewerDocument::NotifyObservers(int code)
+{
+    for (CDocumentObserver* observer : m_observers)
+        if (observer->WantsNotification(code))
+            observer->Notify(*m_doc, code);
+}
+
+void CViewerDocument::EndGesture()
+{
+    if (CHistoryEntry* head = m_undoList.GetHead())
+        head->TakePendingCheckpoint(*m_doc);
+}
+
+bool CViewerDocument::MergeIntoNewest(const Command& command)
+{
+    CHistoryEntry* head = m_undoList.GetHead();
+    return head != nullptr && head->Merge(command, *m_doc);
+}
+
+bool CViewerDocument::ReplayToNewest()
+{
+    const int count = m_undoList.GetCount();
+    if (count == 0)
+        return false;
+    int start = 0;
+    while (start < count && !m_undoList.GetAt(start)->HasCheckpoint())
+        ++start;
+    if (start == count)
+        start = count - 1;
+    bool result = false;
+    for (int i = start; i >= 0; --i) {
+        CHistoryEntry* entry = m_undoList.GetAt(i);
+        result = entry->Apply(*m_doc);
+        if (!result)
+            return false;
+        if (entry->HasCheckpoint())
+            NotifyObservers(1);
+    }
+    return result;
+}
+
+void CViewerDocument::ForceCheckpointIfDue()
+{
+    if (m_commandsSinceCheckpoint < m_historyDepth)
+        return;
+    TrimHistory();
+    CHistoryEntry* head = m_undoList.GetHead();
+    if (head != nullptr && !head->HasCheckpoint())
+        head->RetakeCheckpoint(*m_doc);
+    m_commandsSinceCheckpoint = 0;
+}
+
+void CViewerDocument::Record(const Command& command)
+{
+    if (m_historyDepth <= 0 || !command.IsUndoable())
+        return;
+    m_redoList.Truncate(0);
+    ++m_commandsSinceCheckpoint;
+    try {
+        m_undoList.AddHead(std::make_unique<CHistoryEntry>(command, *m_doc));
+    } catch (const std::bad_alloc&) {
+        // No entry; recording goes on.
+    }
+    ForceCheckpointIfDue();
+}
+
+void CViewerDocument::TrimHistory()
+{
+    const int count = m_undoList.GetCount();
+    if (count <= m_historyDepth)
+        return;
+    int i = m_historyDepth + 1;
+    while (i < count && !m_undoList.GetAt(i)->HasCheckpoint())
+        ++i;
+    if (i < count - 1)
+        m_undoList.Truncate(i + 1);
+}
