@@ -110,7 +110,7 @@ std::vector<uint8_t> PackGraphicsAttributes(const GraphicsAttributes& a)
     w.F32(kViewSizeAt, a.GetViewSize());
     w.I32(kQualityAt, a.GetQuality());
     w.I32(kProjectionAt, a.GetProjection());
-    for (int i = 0; i < GraphicsAttributes::numLights; ++i) {
+    for (int i = 0; i < GraphicsAttributes::kNumLights; ++i) {
         const LightSource light = a.GetLight(i);
         const std::size_t at = kLightsAt + kLightSize * static_cast<std::size_t>(i);
         w.F32(at + 4, light.GetPosition().GetX());
@@ -146,7 +146,7 @@ std::optional<GraphicsAttributes> UnpackGraphicsAttributes(const std::vector<uin
     a.SetViewSize(r.F32(kViewSizeAt));
     a.SetQuality(std::clamp(r.I32(kQualityAt), 0, kMaxQuality));
     a.SetProjection(r.I32(kProjectionAt));
-    for (int i = 0; i < GraphicsAttributes::numLights; ++i) {
+    for (int i = 0; i < GraphicsAttributes::kNumLights; ++i) {
         const std::size_t at = kLightsAt + kLightSize * static_cast<std::size_t>(i);
         const float x = r.F32(at + 4), y = r.F32(at + 8), z = r.F32(at + 12);
         a.SetLight(i, LightSource(Point3d(x, y, z), r.Rgba(at + 16), r.Byte(at + 20) != 0));
