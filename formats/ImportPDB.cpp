@@ -43,16 +43,10 @@ constexpr const char* kBadCryst = "Unrecognizable CRYST1 record.";
 // Placeholder of the current chain ID that no column holds.
 constexpr char kNoChain = '?';
 
-struct PDBAtomValues {
-    double x = 0, y = 0, z = 0;
-    double occupancy = 1.0;
-    double displacement = 0.0;
-};
-
 // Coordinates, occupancy and B of an atom line: from their columns when x, y and z each read
 // there, else as free reals from column 31. Missing occupancy is 1 and missing B 0; false when
 // fewer than three coordinates read or one is not finite.
-bool ReadAtomValues(std::string_view line, PDBAtomValues& values)
+bool ReadAtomValues(std::string_view line, pdb::AtomValues& values)
 {
     double fixed[3];
     if (pdb::ReadWholeReal(pdb::Columns(line, 31, 38), fixed[0]) && pdb::ReadWholeReal(pdb::Columns(line, 39, 46), fixed[1]) &&
@@ -149,7 +143,7 @@ struct ImportPDB::ReadState {
     std::unique_ptr<NamedCollection> hetatms;
     struct Alternate {
         Atom3d* atom;
-        PDBAtomValues values;
+        pdb::AtomValues values;
     };
     std::vector<Alternate> alternates;
 };
@@ -390,7 +384,7 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
 
 void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
 {
-    PDBAtomValues values;
+    pdb::AtomValues values;
     if (!ReadAtomValues(line, values))
         return;
     std::string key(pdb::Columns(line, 22, 28));
@@ -505,7 +499,7 @@ void ImportPDB::FlushAlternates(ReadState& state)
             conformation->SetIsotropicDisplacement(atom, 0.0);
         });
         for (const auto& alternate : state.alternates) {
-            const PDBAtomValues& v = alternate.values;
+            const pdb::AtomValues& v = alternate.values;
             conformation->SetPosition(alternate.atom, Point3d(v.x, v.y, v.z));
             conformation->SetOccupancy(alternate.atom, v.occupancy);
             conformation->SetIsotropicDisplacement(alternate.atom, v.displacement);

@@ -44,7 +44,8 @@ public:
     // record whose cell cannot be made leaves a message and no cell.
     bool Import(CArchive& ar, Object* parent) override;
     // The molecules below root as ATOM lines; false with a message, nothing written, when a
-    // coordinate does not fit its eight columns.
+    // coordinate or cell length needs more than its eight columns, or a serial or residue
+    // number more than hybrid-36 gives its field.
     bool Export(CArchive& ar, Object* root) override;
     bool IsExporter() const override { return true; }
 

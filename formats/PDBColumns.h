@@ -11,6 +11,13 @@
 
 namespace Halcyne::pdb {
 
+// The numbers of an atom line: coordinates, occupancy and isotropic B.
+struct AtomValues {
+    double x = 0, y = 0, z = 0;
+    double occupancy = 1.0;
+    double displacement = 0.0;
+};
+
 inline bool IsBlankChar(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

@@ -421,6 +421,42 @@ TEST(ImportPDBTest, HelixSheetAndTurnRecordsMarkTheirRanges)
     }
 }
 
+TEST(ImportPDBTest, RangesAreMatchedWithoutInsertionCodes)
+{
+    // Residue 12 carries the insertion code A: its label ALA12A is not the range's ALA12.
+    std::string text = "HELIX    1   1 ALA A   12  LEU A   20  1\n";
+    const char* names[] = {"ALA", "GLY", "LEU"};
+    for (int k = 0; k < 9; ++k) {
+        AtomSpec a;
+        a.serial = k + 1;
+        a.number = 12 + k;
+        a.residue = k == 0 ? "ALA" : k == 8 ? "LEU" : names[k % 3];
+        a.insertion = k == 0 ? 'A' : ' ';
+        a.x = 3.8 * k;
+        text += AtomLine(a);
+    }
+    ChemDoc doc;
+    PlainPDB reader;
+    Read(reader, text, doc);
+    const auto chains = Below<AminoAcidChain>(*doc.GetTreeRoot());
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_EQ(Environments(*chains[0]), std::vector<int>(9, 0));
+}
+
+TEST(ImportPDBTest, LaterModelsTakeTheFileNameOnly)
+{
+    ChemDoc doc;
+    std::string text = "HEADER    HYDROLASE                               01-JAN-00   1ABC              \n";
+    for (int model = 1; model <= 2; ++model)
+        text += FormatText("MODEL        %d\n", model) + AtomLine({}) + "ENDMDL\n";
+    PlainPDB reader;
+    Read(reader, text, doc);
+    const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+    ASSERT_EQ(molecules.size(), 2u);
+    EXPECT_EQ(molecules[0]->GetLabel(), "1abc");
+    EXPECT_EQ(molecules[1]->GetLabel(), "");
+}
+
 TEST(ImportPDBTest, ChainKindsFollowTheirResiduesInPlace)
 {
     ChemDoc doc;
