@@ -46,6 +46,8 @@ constexpr const char* kBadMdfHeader = "Not MDF type 3 or 4 file.";
 constexpr const char* kInconsistent = "MDF file is not consistent with CAR file.";
 constexpr const char* kKeep3DProperty = "3DMol";
 constexpr int kCellOrientation = 18;
+// The display style of a shown cell box.
+constexpr int kCellShown = 1;
 constexpr const char* kNotBuilt = "The crystal was not built: its sites do not fit in its cell.";
 // Positions are stored as floats: a larger value is no coordinate.
 constexpr double kLargestValue = FLT_MAX;
@@ -600,7 +602,7 @@ bool ImportCAR::Import(CArchive& ar, Object* parent)
             cell->Build(info);
         else
             SetErrorMessage(kNotBuilt);
-        cell->SetDisplayStyle(1);
+        cell->SetDisplayStyle(kCellShown);
         if (fits && !connections.empty()) {
             ResolvePeriodic(*cell, connections);
             cell->BuildDisplay(info);

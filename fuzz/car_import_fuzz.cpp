@@ -23,24 +23,28 @@
 
 namespace {
 
+// The run's private folder, removed when the program ends.
+struct PrivateFolder {
+    PrivateFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "carfuzzXXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "carfuzzXXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            return std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return pattern;
-    }();
-    return folder;
+    static const PrivateFolder folder;
+    return folder.path;
 }
-
-} // namespace
-
-namespace {
 
 // The reader alone: the post-processing pipeline is fuzzed through the XYZ target, and leaving
 // it out here lets several times more inputs run.
