@@ -115,8 +115,14 @@ CTimerEvent::~CTimerEvent()
     try {
         Stop();
     } catch (...) {
-        if (m_timerId != 0)
+        if (m_timerId != 0) {
             TimerMap().erase(m_timerId);
+            try {
+                GetTimerService().KillTimer(m_timerId);
+            } catch (...) {
+                // Nothing more can be done for a timer that cannot be killed; its ticks find no event.
+            }
+        }
     }
 }
 

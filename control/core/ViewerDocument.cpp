@@ -73,14 +73,13 @@ bool CHistoryEntry::Merge(const Command& newer, ChemDoc&)
 {
     if (m_command == nullptr)
         return false;
-    // Merged on a copy: the stored command changes only when the entry takes the merge.
+    if (m_checkpoint == nullptr && !m_checkpointPending)
+        return m_command->Merge(&newer);
+    // With a checkpoint the entry may still refuse after its command took the newer one, so
+    // the merge runs on a copy that replaces the stored command only when the entry takes it.
     std::unique_ptr<Command> merged = m_command->Copy();
     if (merged == nullptr || !merged->Merge(&newer))
         return false;
-    if (m_checkpoint == nullptr && !m_checkpointPending) {
-        m_command = std::move(merged);
-        return true;
-    }
     if (m_checkpointPending || merged->WantsCheckpoint() != Command::NoCheckpoint) {
         // The fresh checkpoint waits for the end of the gesture: one copy of the document per
         // drag rather than one per step.

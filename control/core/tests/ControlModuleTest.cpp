@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace reg = ControlRegistration;
 
 namespace {
@@ -59,6 +61,16 @@ TEST(ControlModule, RegisteringTwiceSucceedsAndUnregisteringRemovesTheTree)
     EXPECT_FALSE(registry.KeyExists(kRoot + "/TypeLib/" + reg::kTypeLibId));
     // Unregistering what is not there still succeeds.
     EXPECT_EQ(DllUnregisterServer(), kS_OK);
+}
+
+// A registry that cannot be written: a folder stands where its file would be.
+TEST(ControlModule, AnUnwritableRegistryReportsTheTypeLibraryCode)
+{
+    controltest::TemporarySettings folder;
+    ASSERT_TRUE(QDir().mkpath(folder.Path() + "/Quorvane/Classes.conf"));
+    ClassRegistry registry;
+    EXPECT_EQ(RegisterServer(registry), kSELFREG_E_TYPELIB);
+    EXPECT_EQ(DllRegisterServer(), kSELFREG_E_TYPELIB);
 }
 
 TEST(ControlModule, DeleteKeyTreeOfAMissingKey)
