@@ -23,6 +23,8 @@ public:
     // The most derived name, or the empty string.
     std::string GetClassName() const;
     const std::vector<std::string>& GetNames() const { return m_names; }
+    // Empties the list and keeps its room, for a writer that builds one hierarchy after another.
+    void Clear() { m_names.clear(); }
 
     // A 32-bit count, then each name in the string form, most derived first. Loading appends
     // the stored names; a count of 0 or less reads nothing more.

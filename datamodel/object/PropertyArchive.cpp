@@ -25,6 +25,8 @@ namespace {
 // Numbers every name interned by any archive of the process, never twice, so that a class's
 // property list can remember what it found for a name across objects (PropertyList).
 std::atomic<uint64_t> nextNameSerial{1};
+// Numbers the entries of every property list.
+std::atomic<uint32_t> nextEntryNumber{1};
 
 const std::string& NoPropertyName()
 {
@@ -101,6 +103,29 @@ struct PropertyArchive::Machine {
     uint32_t InternClass(const std::string& name) { return InternInRun(classRun, name); }
     uint32_t InternProperty(const std::string& name) { return InternInRun(propertyRun, name); }
 
+    // The names a property list hinted at (PropertyArchive::StoreHint): addresses of strings
+    // alive while the hint stands, so an equal address is the same text.
+    const std::string* hintClass = nullptr;
+    uint32_t hintClassId = 0;
+    const std::string* hintName = nullptr;
+    uint32_t hintEntry = 0;
+    std::vector<uint32_t> entryNames; // by entry number: name number plus one, 0 not yet
+    uint32_t ClassOf(const std::string& name)
+    {
+        return &name == hintClass ? hintClassId : InternClass(name);
+    }
+    uint32_t PropertyOf(const std::string& name)
+    {
+        if (&name != hintName)
+            return InternProperty(name);
+        if (hintEntry >= entryNames.size())
+            entryNames.resize(hintEntry + 1, 0);
+        uint32_t& known = entryNames[hintEntry];
+        if (known == 0)
+            known = InternSlow(name) + 1;
+        return known - 1;
+    }
+
     // Storing: the names and kinds that the archive has settled for good, by class and
     // property name number; items for them are not collected, since they would write nothing.
     static constexpr uint8_t settledName = 1, settledType = 2;
@@ -137,6 +162,7 @@ struct PropertyArchive::Machine {
         std::size_t itemBegin = 0, itemEnd = 0, next = 0;
         uint64_t byteBegin = 0, byteEnd = 0, byteCursor = 0;
     };
+    ClassHierarchy hierarchy; // of the record being opened, its room kept
     std::unique_ptr<ScratchBytes> scratchFile;
     std::unique_ptr<CArchive> scratch;
     bool collecting = false;
@@ -422,6 +448,38 @@ Base* PropertyArchive::GetObjectValue(int position) const
 
 // ---- Storing
 
+PropertyArchive::StoreHint::StoreHint(PropertyArchive& archive, const std::string& className)
+    : m_archive(archive), m_outerClass(archive.m_machine->hintClass), m_outerClassId(archive.m_machine->hintClassId),
+      m_outerName(archive.m_machine->hintName), m_outerEntry(archive.m_machine->hintEntry)
+{
+    Machine& m = *archive.m_machine;
+    m.hintClass = nullptr; // not yet: the class name is interned first
+    m.hintClassId = m.InternClass(className);
+    m.hintClass = &className;
+    m.hintName = nullptr;
+}
+
+PropertyArchive::StoreHint::~StoreHint()
+{
+    Machine& m = *m_archive.m_machine;
+    m.hintClass = m_outerClass;
+    m.hintClassId = m_outerClassId;
+    m.hintName = m_outerName;
+    m.hintEntry = m_outerEntry;
+}
+
+void PropertyArchive::StoreHint::SetEntry(const std::string& propertyName, uint32_t entryNumber)
+{
+    Machine& m = *m_archive.m_machine;
+    m.hintName = entryNumber != 0 ? &propertyName : nullptr;
+    m.hintEntry = entryNumber;
+}
+
+uint32_t PropertyArchive::NewEntryNumber()
+{
+    return nextEntryNumber.fetch_add(1, std::memory_order_relaxed);
+}
+
 void PropertyArchive::WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray)
 {
     Machine& m = *m_machine;
@@ -429,8 +487,8 @@ void PropertyArchive::WritePropertyName(const std::string& className, const std:
         EmitPropertyName(className, propertyName, isArray);
         return;
     }
-    const uint32_t cls = m.InternClass(className);
-    const uint32_t name = m.InternProperty(propertyName);
+    const uint32_t cls = m.ClassOf(className);
+    const uint32_t name = m.PropertyOf(propertyName);
     if (m.IsSettled(cls, name, Machine::settledName))
         return; // it would write nothing
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Name);
@@ -446,8 +504,8 @@ void PropertyArchive::WritePropertyType(const std::string& className, const std:
         EmitPropertyType(className, propertyName, kind);
         return;
     }
-    const uint32_t cls = m.InternClass(className);
-    const uint32_t name = m.InternProperty(propertyName);
+    const uint32_t cls = m.ClassOf(className);
+    const uint32_t name = m.PropertyOf(propertyName);
     if (m.IsSettled(cls, name, Machine::settledType))
         return;
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Type);
@@ -500,7 +558,8 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         SetMethodType(BeginObject);
         target.GetSetObjectProperties(*this);
         CompressionInteger::Write(targetOid, m_archive);
-        ClassHierarchy hierarchy;
+        ClassHierarchy& hierarchy = m.hierarchy;
+        hierarchy.Clear();
         target.BuildClassHierarchy(hierarchy);
         WriteClassHierarchy(hierarchy);
         WriteNumberOfProperties(target.GetClassHierarchyName(), target.GetNumberOfProperties(*this));

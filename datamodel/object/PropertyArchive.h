@@ -137,6 +137,27 @@ public:
     // The object a reference payload refers to (position 1: the second of a pair); null for none.
     Base* GetObjectValue(int position = 0) const;
 
+    // The names a property list passes while it stores its entries, recognised by address so
+    // that their text is not compared again for every object. The class name is the list's
+    // own copy for the pass; an entry's name lives as long as its list, and the entry's number
+    // (NewEntryNumber) is never given to another. The hints end with the object.
+    class StoreHint {
+    public:
+        StoreHint(PropertyArchive& archive, const std::string& className);
+        StoreHint(const StoreHint&) = delete;
+        StoreHint& operator=(const StoreHint&) = delete;
+        ~StoreHint();
+        void SetEntry(const std::string& propertyName, uint32_t entryNumber);
+
+    private:
+        PropertyArchive& m_archive;
+        const std::string* m_outerClass;
+        uint32_t m_outerClassId;
+        const std::string* m_outerName;
+        uint32_t m_outerEntry;
+    };
+    static uint32_t NewEntryNumber();
+
     // Storing, as GetSetObjectProperties and the payloads call them.
     void WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray);
     void WritePropertyType(const std::string& className, const std::string& propertyName, int kind);

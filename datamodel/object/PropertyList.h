@@ -63,6 +63,7 @@ struct StoredProperty {
     Store store = nullptr;
     Take load = nullptr;
     Take resize = nullptr; // arrays sized before their elements arrive
+    uint32_t number = 0;   // for the life of the process, given by the list
 };
 
 template <class C>
@@ -70,7 +71,11 @@ class PropertyList {
 public:
     using Entry = StoredProperty<C>;
 
-    PropertyList(NameMatch match, std::initializer_list<Entry> entries) : m_entries(entries), m_match(match) {}
+    PropertyList(NameMatch match, std::initializer_list<Entry> entries) : m_entries(entries), m_match(match)
+    {
+        for (Entry& entry : m_entries)
+            entry.number = PropertyArchive::NewEntryNumber();
+    }
     PropertyList(const PropertyList&) = delete;
     PropertyList& operator=(const PropertyList&) = delete;
 
@@ -129,8 +134,11 @@ public:
         case PropertyArchive::StoreProperties: {
             basePass();
             const std::string cls = self.GetClassHierarchyName();
-            for (const Entry& entry : m_entries)
+            PropertyArchive::StoreHint hint(archive, cls);
+            for (const Entry& entry : m_entries) {
+                hint.SetEntry(entry.name, entry.number);
                 entry.store(self, archive, cls, entry);
+            }
             return;
         }
         case PropertyArchive::CountProperties:
@@ -184,16 +192,22 @@ using CallOf = Call<decltype(&L::operator())>;
 template <class T>
 constexpr bool isReference = std::is_pointer_v<T> && std::is_base_of_v<Base, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
+// What StoreProperty writes with the payload of the value, without making the payload.
 template <class T>
 void WriteValue(PropertyArchive& archive, const std::string& cls, const std::string& name, const T& value,
                 Storage::StorageType kind)
 {
-    if constexpr (std::is_same_v<T, std::string>)
-        StoreProperty(archive, cls, name, PropertyStorageString(value));
-    else if constexpr (isReference<T>)
-        StoreProperty(archive, cls, name, PropertyStorageObject(const_cast<Base*>(static_cast<const Base*>(value))));
-    else
-        StoreProperty(archive, cls, name, PropertyStorageSimple<T>(value, kind));
+    archive.WritePropertyName(cls, name, false);
+    if constexpr (std::is_same_v<T, std::string>) {
+        archive.WritePropertyType(cls, name, Storage::StringKind);
+        archive.GetArchive() << value;
+    } else if constexpr (isReference<T>) {
+        archive.WritePropertyType(cls, name, Storage::ObjectKind);
+        archive.WriteObjectReference(const_cast<Base*>(static_cast<const Base*>(value)));
+    } else {
+        archive.WritePropertyType(cls, name, kind);
+        PropertyStorageSimple<T>::WriteValue(value, kind, archive.GetArchive());
+    }
 }
 
 // The loaded value as T; false (value untouched) when the payload is of another kind.

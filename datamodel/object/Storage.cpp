@@ -70,31 +70,40 @@ std::unique_ptr<Storage> Storage::GetStorageObject(const std::string& className,
 }
 
 template <typename T>
+void PropertyStorageSimple<T>::WriteValue(T value, StorageType kind, CArchive& ar)
+{
+    if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>) {
+        if (kind == IntKind) {
+            WriteCompressedInteger(static_cast<int32_t>(value), ar);
+            return;
+        }
+        if (kind == UIntKind) {
+            WriteCompressedInteger(static_cast<uint32_t>(value), ar);
+            return;
+        }
+    }
+    ar << value;
+}
+
+template <typename T>
 void PropertyStorageSimple<T>::Serialize(const std::string& className, const std::string& propertyName,
                                          PropertyArchive& archive)
 {
     const StorageType kind = GetStorageType();
-    if (archive.IsStoring())
+    if (archive.IsStoring()) {
         archive.WritePropertyType(className, propertyName, kind);
+        WriteValue(m_value, kind, archive.GetArchive());
+        return;
+    }
     CArchive& ar = archive.GetArchive();
     if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>) {
         if (kind == IntKind || kind == UIntKind) {
-            if (ar.IsStoring()) {
-                if (kind == IntKind)
-                    WriteCompressedInteger(static_cast<int32_t>(m_value), ar);
-                else
-                    WriteCompressedInteger(static_cast<uint32_t>(m_value), ar);
-            } else {
-                m_value = kind == IntKind ? static_cast<T>(ReadCompressedInteger(ar))
-                                          : static_cast<T>(ReadCompressedUnsignedInteger(ar));
-            }
+            m_value = kind == IntKind ? static_cast<T>(ReadCompressedInteger(ar))
+                                      : static_cast<T>(ReadCompressedUnsignedInteger(ar));
             return;
         }
     }
-    if (ar.IsStoring())
-        ar << m_value;
-    else
-        ar >> m_value;
+    ar >> m_value;
 }
 
 template class PropertyStorageSimple<int8_t>;

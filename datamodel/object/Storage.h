@@ -127,6 +127,8 @@ public:
 
     using Storage::Serialize;
     void Serialize(const std::string& className, const std::string& propertyName, PropertyArchive& archive) override;
+    // The bytes of a value of the kind, as Serialize stores them after the kind.
+    static void WriteValue(T value, StorageType kind, CArchive& ar);
 
 private:
     T m_value;

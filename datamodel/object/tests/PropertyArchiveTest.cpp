@@ -410,6 +410,28 @@ TEST(PropertyArchive, ReferencesToUnreadObjectsAreNullAndUnknownRecordsAreConsum
     EXPECT_TRUE(loaded.others.empty());
 }
 
+TEST(PropertyArchive, AClassIntroducedAgainStartsItsSchemaAfresh)
+{
+    // The inner record brings its class in again under a new index: from there on the class's
+    // names and kinds are the new ones, for the inner record and for the rest of the outer.
+    ByteBuilder b;
+    b.c(1).c(0).c(1).i32(2).str("TestRecord").str("Base").c(2);
+    b.str("Next").c(0).c(0).u8({0}).c(0);
+    b.c(2).c(0).c(2).i32(2).str("TestRecord").str("Base").c(2);
+    b.str("Count").c(0).c(7).c(5);
+    b.str("Selected").c(0).c(13).u8({1});
+    b.u8({1}); // the outer record's second property: "Selected" now, its kind known
+    Loaded loaded = Read(Kind::Dictionary, b.bytes);
+    auto* outer = dynamic_cast<TestRecord*>(loaded.top.get());
+    ASSERT_NE(outer, nullptr);
+    auto* inner = dynamic_cast<TestRecord*>(outer->next);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->count, 5);
+    EXPECT_TRUE(inner->selected);
+    EXPECT_TRUE(outer->selected);
+    EXPECT_EQ(outer->count, 0);
+}
+
 TEST(PropertyArchive, AnObjectWithoutPropertiesWritesItsHeadAndCountZero)
 {
     Base plain;
