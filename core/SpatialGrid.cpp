@@ -188,23 +188,27 @@ void SpatialGrid::BuildLookup()
     }
 }
 
-bool SpatialGrid::FindCellsAround(const Point3d& position, std::ptrdiff_t (&cells)[27]) const
+bool SpatialGrid::StoredAround(const Point3d& position, std::int64_t (&stored)[3][3]) const
 {
-    std::fill(std::begin(cells), std::end(cells), std::ptrdiff_t{-1});
     CellKey centre;
     if (GetCellCount() == 0 || (!m_wide && m_lookup.empty()) || !CellOf(position, centre))
         return false;
     const std::int64_t c[3] = {centre.x, centre.y, centre.z};
-    std::int64_t stored[3][3]; // axis, offset + 1
     for (int a = 0; a < 3; ++a)
         for (int d = -1; d <= 1; ++d)
-            stored[a][d + 1] = StoredCoordinate(a, c[a] + d);
+            stored[a][d + 1] = StoredCoordinate(a, c[a] + d); // clamped cells leave room for d
+    return true;
+}
+
+bool SpatialGrid::FindCellsAround(const Point3d& position, std::ptrdiff_t (&cells)[27]) const
+{
+    std::fill(std::begin(cells), std::end(cells), std::ptrdiff_t{-1});
+    std::int64_t stored[3][3];
+    if (!StoredAround(position, stored))
+        return false;
     bool any = false;
     for (int k = 0; k < 27; ++k) {
-        const int* o = kGridSearchOffsets[k];
-        const std::int64_t x = stored[0][o[0] + 1], y = stored[1][o[1] + 1], z = stored[2][o[2] + 1];
-        if (x >= 0 && y >= 0 && z >= 0)
-            cells[k] = FindStored(x, y, z);
+        cells[k] = FindStoredAt(stored, kGridSearchOffsets[k]);
         any = any || cells[k] >= 0;
     }
     return any;
