@@ -88,7 +88,7 @@ void NeighborList::Settle() const
     std::size_t keep = m_levels.size();
     int first = m_settled;
     int size = count - m_settled;
-    while (keep > 0 && m_levels[keep - 1].count <= 2 * size) {
+    while (keep > 0 && m_levels[keep - 1].count <= 2 * static_cast<std::int64_t>(size)) {
         --keep;
         first = m_levels[keep].first;
         size += m_levels[keep].count;
