@@ -88,7 +88,7 @@ void NeighborList::Settle() const
     std::size_t keep = m_levels.size();
     int first = m_settled;
     int size = count - m_settled;
-    while (keep > 0 && m_levels[keep - 1].count <= 2 * size) {
+    while (keep > 0 && m_levels[keep - 1].count <= 2 * static_cast<std::int64_t>(size)) {
         --keep;
         first = m_levels[keep].first;
         size += m_levels[keep].count;
@@ -109,38 +109,44 @@ int NeighborList::GetNeighbors(const Point3d& position, std::vector<int>& result
 int NeighborList::GetNeighbors(const Point3d& position, double cutoff, std::vector<int>& result) const
 {
     Settle();
-    // The occupied cells around the position in every level, by search rank.
+    const double cutoff2 = cutoff * cutoff;
+    // The nearest point only counts below this bound, as the grid has always done.
+    double best = m_gridHalfExtent;
+    int nearest = -1;
+    const auto searchCell = [&](const Level& level, std::size_t cell) {
+        const int* i = level.grid.CellBegin(cell);
+        const int* end = level.grid.CellEnd(cell);
+        const Point3d* p = level.positions.data() + (i - level.grid.CellBegin(0));
+        for (; i != end; ++i, ++p) {
+            const double d2 = GridSquaredDistance(*p, position);
+            if (d2 < cutoff2) {
+                const int index = level.first + *i;
+                result.push_back(index);
+                if (d2 < best) {
+                    best = d2;
+                    nearest = index;
+                }
+            }
+        }
+    };
+    if (m_levels.size() == 1) {
+        m_levels.front().grid.VisitCellsAround(position, [&](std::size_t cell) {
+            searchCell(m_levels.front(), cell);
+            return false;
+        });
+        return nearest;
+    }
+    // Several levels: each cell around the position in every level, oldest first.
     std::ptrdiff_t around[kMaxLevels][27];
     bool any = false;
     for (std::size_t l = 0; l < m_levels.size(); ++l)
         any = m_levels[l].grid.FindCellsAround(position, around[l]) || any;
     if (!any)
         return -1;
-    const double cutoff2 = cutoff * cutoff;
-    // The nearest point only counts below this bound, as the grid has always done.
-    double best = m_gridHalfExtent;
-    int nearest = -1;
     for (int k = 0; k < 27; ++k) {
         for (std::size_t l = 0; l < m_levels.size(); ++l) {
-            const std::ptrdiff_t cell = around[l][k];
-            if (cell < 0)
-                continue;
-            const Level& level = m_levels[l];
-            const std::size_t c = static_cast<std::size_t>(cell);
-            const int* begin = level.grid.CellBegin(0);
-            const int* end = level.grid.CellEnd(c);
-            const Point3d* p = level.positions.data() + (level.grid.CellBegin(c) - begin);
-            for (const int* i = level.grid.CellBegin(c); i != end; ++i, ++p) {
-                const double d2 = GridSquaredDistance(*p, position);
-                if (d2 < cutoff2) {
-                    const int index = level.first + *i;
-                    result.push_back(index);
-                    if (d2 < best) {
-                        best = d2;
-                        nearest = index;
-                    }
-                }
-            }
+            if (around[l][k] >= 0)
+                searchCell(m_levels[l], static_cast<std::size_t>(around[l][k]));
         }
     }
     return nearest;

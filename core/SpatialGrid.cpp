@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace Halcyne {
@@ -35,11 +36,44 @@ std::uint64_t HashKey(std::uint64_t key)
     return key;
 }
 
-template <class Key>
-void SortIntoCells(std::vector<std::pair<Key, int>>& keyed, std::vector<int>& points, std::vector<std::uint32_t>& begin,
-                   std::vector<Key>& keys)
+// Keys of at most this many bits, and at least this many points, are sorted by radix.
+constexpr int kRadixKeyBits = 44;
+constexpr std::size_t kRadixLeastPoints = 256;
+constexpr int kRadixDigitBits = 11;
+
+// A stable sort by key over the key's low bits, 11 bits a pass: the points of one key keep
+// their order, as the comparison sort of (key, point) gives them.
+void RadixSortByKey(std::vector<std::pair<std::uint64_t, int>>& keyed, int keyBits)
 {
-    std::sort(keyed.begin(), keyed.end());
+    constexpr std::uint64_t mask = (std::uint64_t{1} << kRadixDigitBits) - 1;
+    std::vector<std::pair<std::uint64_t, int>> sorted(keyed.size());
+    std::vector<std::uint32_t> start(std::size_t{1} << kRadixDigitBits);
+    for (int shift = 0; shift < keyBits; shift += kRadixDigitBits) {
+        std::fill(start.begin(), start.end(), 0u);
+        for (const auto& entry : keyed)
+            ++start[(entry.first >> shift) & mask];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& s : start)
+            sum += std::exchange(s, sum);
+        for (const auto& entry : keyed)
+            sorted[start[(entry.first >> shift) & mask]++] = entry;
+        keyed.swap(sorted);
+    }
+}
+
+template <class Key>
+void SortIntoCells(std::vector<std::pair<Key, int>>& keyed, int keyBits, std::vector<int>& points,
+                   std::vector<std::uint32_t>& begin, std::vector<Key>& keys)
+{
+    // The pairs come in point order, so the radix sort's order equals the comparison sort's.
+    if constexpr (std::is_same_v<Key, std::uint64_t>) {
+        if (keyBits <= kRadixKeyBits && keyed.size() >= kRadixLeastPoints)
+            RadixSortByKey(keyed, keyBits);
+        else
+            std::sort(keyed.begin(), keyed.end());
+    } else {
+        std::sort(keyed.begin(), keyed.end());
+    }
     points.resize(keyed.size());
     keys.clear();
     begin.clear();
@@ -117,7 +151,7 @@ void SpatialGrid::Build(const Point3d* positions, std::size_t count, Searches se
             const auto z = static_cast<std::uint64_t>(key.z - m_low[2] + 1);
             keyed.emplace_back((x << shiftX) | (y << shiftY) | z, static_cast<int>(i));
         }
-        SortIntoCells(keyed, m_points, m_cellBegin, m_keys);
+        SortIntoCells(keyed, m_bits[0] + m_bits[1] + m_bits[2], m_points, m_cellBegin, m_keys);
         if (searches == Searches::AroundPositions)
             BuildLookup();
         return;
@@ -160,7 +194,7 @@ void SpatialGrid::Build(const Point3d* positions, std::size_t count, Searches se
             keyed[k] = {(static_cast<std::uint64_t>(stored[0][k]) << shiftX) | (static_cast<std::uint64_t>(stored[1][k]) << shiftY) |
                             static_cast<std::uint64_t>(stored[2][k]),
                         index[k]};
-        SortIntoCells(keyed, m_points, m_cellBegin, m_keys);
+        SortIntoCells(keyed, m_bits[0] + m_bits[1] + m_bits[2], m_points, m_cellBegin, m_keys);
         if (searches == Searches::AroundPositions)
             BuildLookup();
     } else {
@@ -169,7 +203,7 @@ void SpatialGrid::Build(const Point3d* positions, std::size_t count, Searches se
             keyed[k] = {(static_cast<WideKey>(stored[0][k]) << shiftX) | (static_cast<WideKey>(stored[1][k]) << shiftY) |
                             static_cast<WideKey>(stored[2][k]),
                         index[k]};
-        SortIntoCells(keyed, m_points, m_cellBegin, m_wideKeys);
+        SortIntoCells(keyed, m_bits[0] + m_bits[1] + m_bits[2], m_points, m_cellBegin, m_wideKeys);
     }
 }
 
@@ -188,23 +222,27 @@ void SpatialGrid::BuildLookup()
     }
 }
 
-bool SpatialGrid::FindCellsAround(const Point3d& position, std::ptrdiff_t (&cells)[27]) const
+bool SpatialGrid::StoredAround(const Point3d& position, std::int64_t (&stored)[3][3]) const
 {
-    std::fill(std::begin(cells), std::end(cells), std::ptrdiff_t{-1});
     CellKey centre;
     if (GetCellCount() == 0 || (!m_wide && m_lookup.empty()) || !CellOf(position, centre))
         return false;
     const std::int64_t c[3] = {centre.x, centre.y, centre.z};
-    std::int64_t stored[3][3]; // axis, offset + 1
     for (int a = 0; a < 3; ++a)
         for (int d = -1; d <= 1; ++d)
-            stored[a][d + 1] = StoredCoordinate(a, c[a] + d);
+            stored[a][d + 1] = StoredCoordinate(a, c[a] + d); // clamped cells leave room for d
+    return true;
+}
+
+bool SpatialGrid::FindCellsAround(const Point3d& position, std::ptrdiff_t (&cells)[27]) const
+{
+    std::fill(std::begin(cells), std::end(cells), std::ptrdiff_t{-1});
+    std::int64_t stored[3][3];
+    if (!StoredAround(position, stored))
+        return false;
     bool any = false;
     for (int k = 0; k < 27; ++k) {
-        const int* o = kGridSearchOffsets[k];
-        const std::int64_t x = stored[0][o[0] + 1], y = stored[1][o[1] + 1], z = stored[2][o[2] + 1];
-        if (x >= 0 && y >= 0 && z >= 0)
-            cells[k] = FindStored(x, y, z);
+        cells[k] = FindStoredAt(stored, kGridSearchOffsets[k]);
         any = any || cells[k] >= 0;
     }
     return any;

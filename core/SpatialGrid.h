@@ -141,6 +141,16 @@ private:
     }
     // The occupied cell with these stored coordinates, or -1.
     std::ptrdiff_t FindStored(std::int64_t x, std::int64_t y, std::int64_t z) const;
+    // The stored coordinates of the cells one below, at and one above the position's cell on
+    // each axis (stored[axis][offset + 1], -1 where no occupied cell lies); false when the
+    // position is near no cell or the grid cannot be searched around positions.
+    bool StoredAround(const Point3d& position, std::int64_t (&stored)[3][3]) const;
+    // The occupied cell at an offset of kGridSearchOffsets from that position's cell, or -1.
+    std::ptrdiff_t FindStoredAt(const std::int64_t (&stored)[3][3], const int (&offset)[3]) const
+    {
+        const std::int64_t x = stored[0][offset[0] + 1], y = stored[1][offset[1] + 1], z = stored[2][offset[2] + 1];
+        return x < 0 || y < 0 || z < 0 ? -1 : FindStored(x, y, z);
+    }
     void BuildLookup();
 
     template <class Key, class Visit>
@@ -170,19 +180,11 @@ private:
 template <class Visit>
 bool SpatialGrid::VisitCellsAround(const Point3d& position, Visit&& visit) const
 {
-    CellKey centre;
-    if (GetCellCount() == 0 || (!m_wide && m_lookup.empty()) || !CellOf(position, centre))
+    std::int64_t stored[3][3];
+    if (!StoredAround(position, stored))
         return false;
-    const std::int64_t c[3] = {centre.x, centre.y, centre.z};
-    std::int64_t stored[3][3];  // axis, offset + 1
-    for (int a = 0; a < 3; ++a)
-        for (int d = -1; d <= 1; ++d)
-            stored[a][d + 1] = StoredCoordinate(a, c[a] + d);  // clamped cells leave room for d
     for (const auto& o : kGridSearchOffsets) {
-        const std::int64_t x = stored[0][o[0] + 1], y = stored[1][o[1] + 1], z = stored[2][o[2] + 1];
-        if (x < 0 || y < 0 || z < 0)
-            continue;
-        const std::ptrdiff_t cell = FindStored(x, y, z);
+        const std::ptrdiff_t cell = FindStoredAt(stored, o);
         if (cell >= 0 && visit(static_cast<std::size_t>(cell)))
             return true;
     }
