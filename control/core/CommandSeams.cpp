@@ -1,6 +1,7 @@
 // The installed command makers.
 #include "control/core/CommandSeams.h"
 
+#include "commands/ViewCommands.h"
 #include "datamodel/object/Command.h"
 
 namespace {
@@ -20,5 +21,8 @@ void SetRotateCommandMaker(RotateCommandMaker maker)
 
 std::unique_ptr<Halcyne::Command> MakeRotateCommand(double aboutX, double aboutY, double aboutZ, bool reset)
 {
-    return RotateMaker() ? RotateMaker()(aboutX, aboutY, aboutZ, reset) : nullptr;
+    if (RotateMaker())
+        return RotateMaker()(aboutX, aboutY, aboutZ, reset);
+    return std::make_unique<CmdRotate>(static_cast<float>(aboutX), static_cast<float>(aboutY),
+                                       static_cast<float>(aboutZ), reset ? 1 : 0);
 }

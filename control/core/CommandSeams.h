@@ -1,6 +1,5 @@
-// Where the control builds commands of the command library that it does not link yet: each
-// maker answers null until the library provides the command, and a caller that gets null
-// runs nothing. Tests and the library's own start-up install the makers.
+// Where the control builds commands of the command library: by default the library's own
+// command; a test may install a maker of its own (and installs null to go back).
 #pragma once
 
 #include <functional>

@@ -318,7 +318,15 @@ TEST_F(ControlFixture, UndoAndRedoMenuTexts)
     EXPECT_EQ(control.invalidations, 4);
 }
 
-// The spin step as the command library will build it, seen through a test command.
+// Without a maker of the test's own, the spin step is the command library's rotation.
+TEST(CommandSeams, TheSpinStepIsTheLibrarysRotation)
+{
+    const std::unique_ptr<Command> step = MakeRotateCommand(0, -5.0, 0, false);
+    ASSERT_NE(step, nullptr);
+    EXPECT_STREQ(step->GetName(), "Rotate");
+}
+
+// The spin step seen through a test command.
 struct SpinSteps {
     SpinSteps()
     {
@@ -388,14 +396,14 @@ TEST_F(ControlFixture, TwoSpinningControlsGetTheirOwnTicksAndADestroyedOneNone)
     EXPECT_EQ(steps.made, 4);
 }
 
-TEST_F(ControlFixture, WithoutTheRotateCommandSpinRunsNothing)
+TEST_F(ControlFixture, SpinRunsTheLibrarysRotation)
 {
     ManualTimers timers;
     TestControl control;
     control.SetSpin(true);
     timers->Advance(200);
-    EXPECT_EQ(control.invalidations, 0);
-    EXPECT_FALSE(control.GetViewerDocument().CanUndo());
+    EXPECT_GT(control.invalidations, 0);
+    EXPECT_TRUE(control.GetViewerDocument().CanUndo());
 }
 
 TEST_F(ControlFixture, TheEndOfADragTakesItsPendingCheckpoint)
