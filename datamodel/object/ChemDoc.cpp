@@ -130,11 +130,14 @@ std::unique_ptr<ChemDoc> ChemDoc::CreateCheckpoint() const
 
 bool ChemDoc::RestoreCheckpoint(const ChemDoc* checkpoint)
 {
-    if (checkpoint == nullptr || checkpoint == this || checkpoint->m_root == nullptr)
+    if (checkpoint == nullptr || checkpoint == this)
         return true;
+    // A checkpoint whose tree does not copy restores nothing, and says so.
+    if (checkpoint->m_root == nullptr || checkpoint->m_matrix == nullptr)
+        return false;
     std::unique_ptr<TreeRoot> root = CopyTree(*checkpoint->m_root);
     if (root == nullptr)
-        return true;
+        return false;
     m_root = std::move(root);
     *m_matrix = *checkpoint->m_matrix;
     m_options = checkpoint->m_options;

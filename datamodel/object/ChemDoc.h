@@ -62,6 +62,8 @@ public:
     static constexpr int kMaxHeaderOffset = 64 * 1024;
 
     std::unique_ptr<ChemDoc> CreateCheckpoint() const;
+    // True, changing nothing, for null or this document; false, changing nothing, when the
+    // checkpoint's tree does not copy.
     bool RestoreCheckpoint(const ChemDoc* checkpoint);
     void ReplaceChemDoc(const ChemDoc* other);
     void ReplaceTreeRoot(const TreeRoot* root);

@@ -21,7 +21,7 @@ namespace {
 using StructureTest::AddAtom;
 using StructureTest::MakeHolder;
 
-void ExpectNear(const Point3d& p, double x, double y, double z)
+void ExpectCentreNear(const Point3d& p, double x, double y, double z)
 {
     EXPECT_NEAR(p.GetX(), x, 1e-5);
     EXPECT_NEAR(p.GetY(), y, 1e-5);
@@ -48,7 +48,7 @@ TEST(CentroidMonitorTest, SelectionKeepsAtomsAndDropsMoleculesAndBonds)
     ASSERT_EQ(centroid->GetNumItemsMonitoring(), 2);
     EXPECT_EQ(centroid->GetItem(0), a);
     EXPECT_EQ(centroid->GetItem(1), b);
-    ExpectNear(centroid->GetCenter(), 1, 0, 0);
+    ExpectCentreNear(centroid->GetCenter(), 1, 0, 0);
 }
 
 TEST(CentroidMonitorTest, CentreOfMassWeighsTheAtoms)
@@ -63,9 +63,9 @@ TEST(CentroidMonitorTest, CentreOfMassWeighsTheAtoms)
     EXPECT_TRUE(centroid->SetPropertyFromString("center of mass", "TrUe"));
     const double mh = h->GetMass();
     const double mc = c->GetMass();
-    ExpectNear(centroid->GetCenter(), 2 * mc / (mh + mc), 0, 0);
+    ExpectCentreNear(centroid->GetCenter(), 2 * mc / (mh + mc), 0, 0);
     EXPECT_TRUE(centroid->SetPropertyFromString("Center of Mass", "0"));
-    ExpectNear(centroid->GetCenter(), 1, 0, 0);
+    ExpectCentreNear(centroid->GetCenter(), 1, 0, 0);
     EXPECT_FALSE(centroid->SetPropertyFromString("Center of Mass", "yes"));
     EXPECT_EQ(centroid->GetPropertyAsString("Center of Mass"), "False");
 }
@@ -80,7 +80,7 @@ TEST(CentroidMonitorTest, NoAtomItemsUseThePlainMeanInMassMode)
     selection.Add(q);
     auto* centroid = new CentroidMonitor(holder.get(), selection);
     centroid->SetCenterOfMass(true);
-    ExpectNear(centroid->GetCenter(), 1.5, 0, 0);
+    ExpectCentreNear(centroid->GetCenter(), 1.5, 0, 0);
 }
 
 TEST(CentroidMonitorTest, FreePointsMoveOnlyWhenMovable)
@@ -88,11 +88,11 @@ TEST(CentroidMonitorTest, FreePointsMoveOnlyWhenMovable)
     auto holder = MakeHolder();
     auto* centroid = new CentroidMonitor(holder.get());
     centroid->SetXYZ(Point3d(1, 2, 3));
-    ExpectNear(centroid->GetXYZ(), 1, 2, 3);
-    ExpectNear(centroid->GetAnnotationXYZ(), 1, 2, 3.3);
+    ExpectCentreNear(centroid->GetXYZ(), 1, 2, 3);
+    ExpectCentreNear(centroid->GetAnnotationXYZ(), 1, 2, 3.3);
     centroid->SetMovable(false);
     centroid->SetXYZ(Point3d(5, 5, 5));
-    ExpectNear(centroid->GetXYZ(), 1, 2, 3);
+    ExpectCentreNear(centroid->GetXYZ(), 1, 2, 3);
 }
 
 TEST(CentroidMonitorTest, MovingAnAtomIsFollowedAndAnnounced)
@@ -109,7 +109,7 @@ TEST(CentroidMonitorTest, MovingAnAtomIsFollowedAndAnnounced)
     EXPECT_EQ(distance->GetPropertyAsString("Distance"), "5.00");
     b->SetXYZ(Point3d(2, 2, 0));
     // The centroid tells its watchers when it recalculates (here, when read).
-    ExpectNear(centroid->GetCenter(), 1, 1, 0);
+    ExpectCentreNear(centroid->GetCenter(), 1, 1, 0);
     EXPECT_EQ(distance->GetPropertyAsString("Distance"), "4.00");
 }
 
@@ -146,10 +146,10 @@ TEST(CentroidMonitorTest, StoredFlagsAndMassCallbacksSurviveADocument)
     ASSERT_TRUE(copy->IsA(CentroidMonitor::classType));
     EXPECT_TRUE(copy->GetCenterOfMass());
     EXPECT_FALSE(copy->GetMovable());
-    ExpectNear(copy->GetCenter(), centroid->GetCenter().GetX(), 0, 0);
+    ExpectCentreNear(copy->GetCenter(), centroid->GetCenter().GetX(), 0, 0);
     // The element change of an atom reaches the loaded centroid.
     static_cast<Atom3d*>(top->GetChild(0))->SetElement("C");
-    ExpectNear(copy->GetCenter(), 1, 0, 0);
+    ExpectCentreNear(copy->GetCenter(), 1, 0, 0);
 }
 
 } // namespace

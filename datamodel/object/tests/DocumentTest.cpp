@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -330,6 +331,50 @@ TEST(DocumentCheckpoints, CopyKeepsTiesInsideTheDocument)
     auto* tie = dynamic_cast<Tie*>(copy->GetChild(2));
     ASSERT_NE(tie, nullptr);
     EXPECT_EQ(tie->first, copy->GetChild(0));
+}
+
+// Roots whose tree copy gives nothing, or something that is not a root.
+class UncopyableRoot : public TreeRoot {
+public:
+    std::unique_ptr<Base> ShallowCopy() const override { return nullptr; }
+};
+
+class RootCopiedAsObject : public TreeRoot {
+public:
+    std::unique_ptr<Base> ShallowCopy() const override { return std::make_unique<Object>(nullptr); }
+};
+
+// A checkpoint that cannot be copied back reports the failure and leaves the document, its
+// view and its options as they were.
+TEST(DocumentCheckpoints, RestoreThatCannotCopyFailsAndChangesNothing)
+{
+    const std::function<std::unique_ptr<TreeRoot>()> roots[] = {
+        [] { return std::make_unique<UncopyableRoot>(); },
+        [] { return std::make_unique<RootCopiedAsObject>(); },
+    };
+    for (std::size_t i = 0; i < std::size(roots); ++i) {
+        SCOPED_TRACE(i);
+        ChemDoc doc;
+        Fill(doc);
+        const TreeRoot* rootBefore = doc.GetTreeRoot();
+        const std::string shape = Describe(*rootBefore);
+        const Matrix4x4 viewBefore = doc.GetMatrix();
+
+        ChemDoc other;
+        std::unique_ptr<TreeRoot> bad = roots[i]();
+        new Placed(bad.get(), "elsewhere", Point3d(5, 5, 5));
+        other.SetTreeRoot(std::move(bad));
+        other.SetViewSize(3.0);
+        Matrix4x4 turned(Matrix4x4::IdentityMatrix);
+        turned.SetTranslation(Point3d(7, 7, 7));
+        other.SetMatrix(turned);
+
+        EXPECT_FALSE(doc.RestoreCheckpoint(&other));
+        EXPECT_EQ(doc.GetTreeRoot(), rootBefore);
+        EXPECT_EQ(Describe(*doc.GetTreeRoot()), shape);
+        EXPECT_TRUE(SameMatrix(doc.GetMatrix(), viewBefore));
+        EXPECT_EQ(doc.GetViewSize(), 22.5f);
+    }
 }
 
 TEST(DocumentView, FitToScreenSizes)

@@ -64,8 +64,12 @@ AminoAcid::AminoAcid() = default;
 
 AminoAcid::AminoAcid(Object* parent) : Residue(parent) {}
 
-// The colour scheme is not copied.
-AminoAcid::AminoAcid(const AminoAcid& other) : Residue(other), m_environment(other.m_environment) {}
+// The colour scheme is copied: a checkpoint of a drawn chain must give back the residues'
+// schemes, as saving and loading does.
+AminoAcid::AminoAcid(const AminoAcid& other)
+    : Residue(other), m_environment(other.m_environment), m_colorScheme(other.m_colorScheme)
+{
+}
 
 AminoAcid::~AminoAcid() = default;
 

@@ -70,9 +70,11 @@ AminoAcidChain::AminoAcidChain() = default;
 
 AminoAcidChain::AminoAcidChain(Object* parent) : Chain(parent) {}
 
+// The secondary-structure flag is copied, as it is saved: a copy without it would assign the
+// structure again, and reset the ribbon sizes, the next time a residue takes its scheme.
 AminoAcidChain::AminoAcidChain(const AminoAcidChain& other)
-    : Chain(other), m_displaySize(other.m_displaySize), m_colorScheme(other.m_colorScheme),
-      m_disulfideDisplay(other.m_disulfideDisplay)
+    : Chain(other), m_hasSecondaryStructure(other.m_hasSecondaryStructure), m_displaySize(other.m_displaySize),
+      m_colorScheme(other.m_colorScheme), m_disulfideDisplay(other.m_disulfideDisplay)
 {
 }
 

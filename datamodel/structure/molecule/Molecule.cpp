@@ -248,6 +248,10 @@ void Molecule::RemoveHydrogens(Atom::HydrogenSet set)
 
 Point3d Molecule::GetXYZ() const
 {
+    // The centre of nothing falls back on GetXYZ itself: an empty molecule answers its stored
+    // position instead of asking for its centre again without end.
+    if (!HasDescendent(Geometric::classType))
+        return Geometric3d::GetXYZ();
     return CalculateCenter();
 }
 

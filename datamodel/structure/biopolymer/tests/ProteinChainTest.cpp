@@ -149,7 +149,8 @@ TEST(AminoAcid, SecondaryPropertyTextsAndChoices)
     EXPECT_EQ(count, static_cast<int>(all.size()));
 }
 
-TEST(AminoAcid, CopyKeepsTheEnvironmentButNotTheScheme)
+// Copies serve as undo checkpoints: the scheme travels with the residue.
+TEST(AminoAcid, CopyKeepsTheEnvironmentAndTheScheme)
 {
     Model m = HelixModel(3, 0);
     AminoAcid* r = m.residues[0];
@@ -158,7 +159,7 @@ TEST(AminoAcid, CopyKeepsTheEnvironmentButNotTheScheme)
     auto copy = std::unique_ptr<Base>(r->ShallowCopy());
     const auto* c = static_cast<const AminoAcid*>(copy.get());
     EXPECT_EQ(c->GetEnvironment(), AminoAcid::Sheet);
-    EXPECT_EQ(c->GetColorScheme(), "");
+    EXPECT_EQ(c->GetColorScheme(), "Residue");
 }
 
 TEST(AminoAcid, ColourSchemes)
