@@ -55,7 +55,7 @@ void PatchSmallInt(std::vector<uint8_t>& bytes, const std::string& key, uint8_t 
     *(at + static_cast<std::ptrdiff_t>(key.size()) + 2) = value;
 }
 
-std::unique_ptr<CObject> LoadAtSchema(const std::vector<uint8_t>& bytes, uint32_t schema)
+std::unique_ptr<CObject> LoadTextAtSchema(const std::vector<uint8_t>& bytes, uint32_t schema)
 {
     CMemFile file(bytes.data(), bytes.size());
     CArchive ar(&file, CArchive::load);
@@ -320,14 +320,14 @@ TEST(TextAnnotationTest, SchemaNineTextBoxKeepsItsLegacyFont)
     };
     const Case cases[] = {{9, Font("Times New Roman", 20)}, {10, kCourier}};
     for (const Case& c : cases) {
-        std::unique_ptr<CObject> loaded = LoadAtSchema(bytes, c.schema);
+        std::unique_ptr<CObject> loaded = LoadTextAtSchema(bytes, c.schema);
         auto* loadedBox = dynamic_cast<TextBoxAnnotation*>(loaded.get());
         ASSERT_NE(loadedBox, nullptr) << c.schema;
         EXPECT_EQ(loadedBox->GetFont(), c.font) << c.schema;
     }
     // An unknown code gives the whole default font, then the legacy size.
     PatchSmallInt(bytes, "FontFamily", 9);
-    std::unique_ptr<CObject> loaded = LoadAtSchema(bytes, 9);
+    std::unique_ptr<CObject> loaded = LoadTextAtSchema(bytes, 9);
     auto* loadedBox = dynamic_cast<TextBoxAnnotation*>(loaded.get());
     ASSERT_NE(loadedBox, nullptr);
     EXPECT_EQ(loadedBox->GetFont(), Font("Arial", 20));
