@@ -329,9 +329,14 @@ void TextCalloutAnnotation::TargetDeleted(Event& event)
         return;
     // The target is going: only its TreeNode part is left, and no registration of this callout
     // may stay on it.
-    if (TreeNode* gone = event.GetTreeNode(true))
+    TreeNode* gone = event.GetTreeNode(true);
+    if (gone != nullptr)
         gone->UnregisterAllEvents(callout);
     callout->SetTarget(nullptr);
+    // A target below its own callout is being deleted as the callout's child: deleting the
+    // callout now would delete it a second time, so the callout only lets it go.
+    if (gone != nullptr && gone->HasAncestor(callout))
+        return;
     callout->DeleteSelf();
 }
 

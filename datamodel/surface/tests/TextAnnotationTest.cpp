@@ -214,6 +214,25 @@ TEST(TextAnnotationTest, DeletingTheTargetDeletesTheCallout)
     EXPECT_EQ(holder->GetNumChildren(), 0);
 }
 
+TEST(TextAnnotationTest, TargetBelowItsCalloutIsDeletedOnce)
+{
+    // The holder's deletion takes the target first, as the callout's child: the callout lets
+    // it go and is deleted after it, once.
+    auto holder = MakeHolder();
+    TextCalloutAnnotation* callout = MakeCallout(holder.get(), new TestMarker(holder.get()));
+    auto* inner = new TestMarker(callout);
+    EXPECT_EQ(MakeCallout(callout, inner), callout);
+    const uint32_t oid = callout->GetOID();
+    holder.reset();
+    EXPECT_EQ(Base::GetObject(oid), nullptr);
+    // Deleting the callout with its target below it unregisters before the child goes.
+    auto other = MakeHolder();
+    TextCalloutAnnotation* second = MakeCallout(other.get(), new TestMarker(other.get()));
+    MakeCallout(second, new TestMarker(second));
+    structuretest::DestroyNode(second);
+    EXPECT_EQ(other->GetNumChildren(), 1);
+}
+
 TEST(TextAnnotationTest, DeletingTheCalloutFirstLeavesNoRegistration)
 {
     auto holder = MakeHolder();
