@@ -103,6 +103,10 @@ TEST(AnnotationSeedsTest, DamagedCalloutLinksLoadSoundly)
     ASSERT_NE(at, bytes.end());
     // After the key: the array flag, the kind, the reference's tag and its compressed identifier.
     const std::size_t tag = static_cast<std::size_t>(at - bytes.begin()) + key.size() + 2;
+    // Identifiers are process-wide: past 254 the identifier is 0xFF and a little-endian word.
+    const bool wide = bytes[tag + 1] == 0xFF;
+    const std::size_t low = wide ? tag + 2 : tag + 1;
+    const std::size_t high = wide ? tag + 5 : tag + 1;
     struct Damage {
         const char* name;
         std::size_t offset;
@@ -111,8 +115,8 @@ TEST(AnnotationSeedsTest, DamagedCalloutLinksLoadSoundly)
     };
     const Damage damages[] = {
         {"document_callout_null_target", tag, 1, false},
-        {"document_callout_other_target", tag + 1, static_cast<uint8_t>(bytes[tag + 1] + 1), true},
-        {"document_callout_unknown_target", tag + 1, 0x7F, false},
+        {"document_callout_other_target", low, static_cast<uint8_t>(bytes[low] + 1), true},
+        {"document_callout_unknown_target", high, 0x7F, false},
         {"document_callout_target_kind", tag - 1, 7, false},
     };
     int kept = 0;
