@@ -120,6 +120,18 @@ const ShownPropertyList<CylinderObject> kCylinderShown{
      3, [](const CylinderObject& c) { return ObjectProperty("Transparent", c.GetTransparent(), 3, ObjectProperty::Boolean); }},
 };
 
+// The old object form ends with the transparency as a 32-bit word.
+void SerializeTransparentFlag(CArchive& ar, bool& transparent)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<int32_t>(transparent ? 1 : 0);
+        return;
+    }
+    int32_t word = 0;
+    ar >> word;
+    transparent = word != 0;
+}
+
 } // namespace
 
 // SphereObject
@@ -189,13 +201,7 @@ void SphereObject::Serialize(CArchive& ar)
 {
     Geometric3d::Serialize(ar);
     m_sphere.Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << static_cast<int32_t>(m_transparent ? 1 : 0);
-        return;
-    }
-    int32_t transparent = 0;
-    ar >> transparent;
-    m_transparent = transparent != 0;
+    SerializeTransparentFlag(ar, m_transparent);
 }
 
 ObjectProperty SphereObject::GetPropertyAsObjectProperty(const std::string& name) const
@@ -351,13 +357,7 @@ void CylinderObject::Serialize(CArchive& ar)
 {
     Geometric3d::Serialize(ar);
     m_cylinder.Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << static_cast<int32_t>(m_transparent ? 1 : 0);
-        return;
-    }
-    int32_t transparent = 0;
-    ar >> transparent;
-    m_transparent = transparent != 0;
+    SerializeTransparentFlag(ar, m_transparent);
 }
 
 ObjectProperty CylinderObject::GetPropertyAsObjectProperty(const std::string& name) const
