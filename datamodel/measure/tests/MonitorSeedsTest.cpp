@@ -29,16 +29,6 @@ namespace {
 
 using StructureTest::AddChain;
 
-void WriteSeed(const std::string& name, const std::vector<uint8_t>& document)
-{
-    const char* folder = std::getenv("HALCYNE_WRITE_FUZZ_SEEDS");
-    if (folder == nullptr)
-        return;
-    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-    out.put(4);
-    out.write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
-}
-
 TEST(MonitorSeedsTest, DocumentsWithEveryClassLoad)
 {
     // Every class on a small chain, with labels.
@@ -69,7 +59,7 @@ TEST(MonitorSeedsTest, DocumentsWithEveryClassLoad)
         Annotation::Create(atoms[1], "label");
         ScreenAnnotation::Create(doc.GetTreeRoot(), "screen", Point3d(10, 10, 0));
         const auto bytes = structuretest::SaveDocument(doc);
-        WriteSeed("document_monitors", bytes);
+        structuretest::WritePropertyStreamSeed("document_monitors", bytes);
         auto loaded = structuretest::LoadDocument(bytes);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->GetTreeRoot()->GetNumDescendents(Monitor::classType), 5);
@@ -86,7 +76,7 @@ TEST(MonitorSeedsTest, DocumentsWithEveryClassLoad)
         second->AddMonitoredItem(first);
         second->AddMonitoredItem(second);
         const auto bytes = structuretest::SaveDocument(doc);
-        WriteSeed("document_monitor_loops", bytes);
+        structuretest::WritePropertyStreamSeed("document_monitor_loops", bytes);
         auto loaded = structuretest::LoadDocument(bytes);
         ASSERT_NE(loaded, nullptr);
         Object* top = loaded->GetTreeRoot()->GetChild(0);
@@ -113,7 +103,7 @@ TEST(MonitorSeedsTest, DocumentsWithEveryClassLoad)
         Atom3d* outside = StructureTest::AddAtom(stranger.get(), "C");
         new DistanceMonitor(molecule, atoms[1], outside);
         const auto bytes = structuretest::SaveDocument(doc);
-        WriteSeed("document_monitor_outside_item", bytes);
+        structuretest::WritePropertyStreamSeed("document_monitor_outside_item", bytes);
         EXPECT_ANY_THROW(structuretest::LoadDocument(bytes));
     }
 }

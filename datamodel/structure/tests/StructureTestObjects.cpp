@@ -8,6 +8,9 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 
+#include <cstdlib>
+#include <fstream>
+
 namespace Halcyne::structuretest {
 
 HALCYNE_IMPLEMENT_CLASS(TestMarker, Geometric3d)
@@ -113,6 +116,16 @@ std::unique_ptr<ChemDoc> LoadDocument(const std::vector<uint8_t>& bytes)
     CArchive ar(&file, CArchive::load);
     doc->Serialize(ar);
     return doc;
+}
+
+void WritePropertyStreamSeed(const std::string& name, const std::vector<uint8_t>& document)
+{
+    const char* folder = std::getenv("HALCYNE_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr)
+        return;
+    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
+    out.put(4);
+    out.write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
 }
 
 Object* FindLabelled(Object* top, const std::string& label)

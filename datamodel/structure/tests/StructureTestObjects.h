@@ -52,6 +52,9 @@ private:
 
 std::vector<uint8_t> SaveDocument(const ChemDoc& doc);
 std::unique_ptr<ChemDoc> LoadDocument(const std::vector<uint8_t>& bytes);
+// With HALCYNE_WRITE_FUZZ_SEEDS set to the property-stream corpus folder, writes a saved
+// document there as a seed (reader byte 4, then the document); otherwise does nothing.
+void WritePropertyStreamSeed(const std::string& name, const std::vector<uint8_t>& document);
 
 // The first descendant of the node with that label, in pre-order, or null.
 Object* FindLabelled(Object* top, const std::string& label);

@@ -24,16 +24,6 @@
 namespace Halcyne {
 namespace {
 
-void WriteAnnotationSeed(const std::string& name, const std::vector<uint8_t>& document)
-{
-    const char* folder = std::getenv("HALCYNE_WRITE_FUZZ_SEEDS");
-    if (folder == nullptr)
-        return;
-    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-    out.put(4);
-    out.write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
-}
-
 // A small molecule, then one annotation of every class; the callout points at an atom written
 // before it, so that its link is a back reference.
 std::vector<uint8_t> EveryAnnotationDocument()
@@ -79,7 +69,7 @@ void ExpectSoundCallouts(ChemDoc& doc)
 TEST(AnnotationSeedsTest, DocumentWithEveryClassLoads)
 {
     const std::vector<uint8_t> bytes = EveryAnnotationDocument();
-    WriteAnnotationSeed("document_annotations_2d", bytes);
+    structuretest::WritePropertyStreamSeed("document_annotations_2d", bytes);
     auto loaded = structuretest::LoadDocument(bytes);
     ASSERT_NE(loaded, nullptr);
     const unsigned kinds[] = {LineAnnotation::classType,      PolylineAnnotation::classType,
@@ -123,7 +113,7 @@ TEST(AnnotationSeedsTest, DamagedCalloutLinksLoadSoundly)
     for (const Damage& d : damages) {
         std::vector<uint8_t> damaged = bytes;
         damaged[d.offset] = d.value;
-        WriteAnnotationSeed(d.name, damaged);
+        structuretest::WritePropertyStreamSeed(d.name, damaged);
         std::unique_ptr<ChemDoc> loaded;
         try {
             loaded = structuretest::LoadDocument(damaged);

@@ -23,16 +23,6 @@
 namespace Halcyne {
 namespace {
 
-void WriteSurfaceSeed(const std::string& name, const std::vector<uint8_t>& document)
-{
-    const char* folder = std::getenv("HALCYNE_WRITE_FUZZ_SEEDS");
-    if (folder == nullptr)
-        return;
-    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-    out.put(4);
-    out.write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
-}
-
 TEST(SurfaceSeedsTest, DocumentsWithEverySurfaceClassLoad)
 {
     ChemDoc doc;
@@ -74,7 +64,7 @@ TEST(SurfaceSeedsTest, DocumentsWithEverySurfaceClassLoad)
     new TriangleMeshObject(doc.GetTreeRoot(), surface->GetTriangleMesh());
 
     const auto bytes = structuretest::SaveDocument(doc);
-    WriteSurfaceSeed("document_surfaces", bytes);
+    structuretest::WritePropertyStreamSeed("document_surfaces", bytes);
     auto loaded = structuretest::LoadDocument(bytes);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(structuretest::SaveDocument(*loaded).size(), bytes.size());
