@@ -9,6 +9,7 @@
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeWalk.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Halcyne {
@@ -104,11 +105,12 @@ void TreeRoot::SetVisible(bool)
 
 void TreeRoot::Empty()
 {
-    std::vector<TreeNode*> children;
-    for (int i = 0; i < GetNumChildren(); ++i)
-        children.push_back(TreeNode::GetChild(i));
-    for (TreeNode* child : children)
-        RemoveNode(child);
+    // Last child first, looking again after every deletion: a deletion may take siblings
+    // along (a list of pointers taken beforehand would then hold freed nodes).
+    for (int n = GetNumChildren(); n > 0; n = std::min(n - 1, GetNumChildren())) {
+        if (TreeNode* child = TreeNode::GetChild(n - 1))
+            RemoveNode(child);
+    }
 }
 
 // Logical identifiers
