@@ -421,7 +421,10 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
         if (l.GetOpaqueTriangleMesh(i).GetNumVertices() > 0)
             TriangleMesh(l.GetOpaqueTriangleMesh(i));
 
-    // Volumes are drawn here, unlit, by the volume renderer.
+    EnableLighting(false);
+    for (int i = 0; i < l.GetNumVolume(); ++i)
+        Volume(l.GetVolume(i), fast, viewPoint);
+    EnableLighting(true);
 
     for (int i = 0; i < l.GetNumTransparentSpheres(); ++i)
         if (!sphereMisses(l.GetTransparentSphere(i)))
