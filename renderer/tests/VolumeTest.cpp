@@ -344,6 +344,29 @@ TEST(VolumePicture, ValuesThatAreNotNumbersLeaveHolesAndInfinitiesTakeTheEnds)
     EXPECT_TRUE(Near(at(0.5, 1.5), kBlue)); // the next row's cells draw again
 }
 
+TEST(VolumePick, AClickOnTheGridGivesItsIdentifierAndBesideItNothing)
+{
+    const NComponentVolume<float> grid = TwoPlanes();
+    DisplayList3D list;
+    list.Add(MakeVolume(&grid, 0.5f));
+    for (const bool culling : {true, false}) {
+        Scene s(120, 120);
+        ASSERT_TRUE(s.created);
+        s.renderer->SetPickCulling(culling);
+        auto click = [&](const Point3d& where) {
+            const CPoint p = VolumePixel(*s.renderer, where);
+            Halcyne::OIDArray hits;
+            s.renderer->Pick(list, CRect(p.x - 2, p.y - 2, p.x + 2, p.y + 2), hits);
+            return hits;
+        };
+        const Halcyne::OIDArray on = click(Point3d(0.5, 0.5, 0));
+        ASSERT_FALSE(on.empty()) << culling;
+        for (const unsigned id : on)
+            EXPECT_EQ(id, 7u);
+        EXPECT_TRUE(click(Point3d(4, 4, 0)).empty()) << culling;
+    }
+}
+
 TEST(VolumePicture, UnusableInputsDrawNothing)
 {
     const int intervals[3] = {4, 4, 4};
