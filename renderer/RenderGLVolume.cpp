@@ -108,11 +108,6 @@ void DrawVolumeStrips(const VolumeCut& cut, int slice, const Point3d& offset, st
         std::swap(current, next);
     }
 }
-
-bool FiniteVolumePoint(const Point3d& p)
-{
-    return std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ());
-}
 } // namespace
 
 void CRenderGL::Volume(const Halcyne::VolumePrimitive& p, bool fast, const Point3d& viewPoint)
@@ -140,7 +135,7 @@ void CRenderGL::Volume(const Halcyne::VolumePrimitive& p, bool fast, const Point
         return;
     Point3d corners[8];
     grid->GetCorners(corners);
-    if (!std::all_of(corners, corners + 8, FiniteVolumePoint))
+    if (!std::all_of(corners, corners + 8, IsFiniteVolumePoint))
         return;
 
     const VolumeSlicing slicing = ChooseVolumeSlicing(viewPoint, axes);
@@ -165,7 +160,7 @@ void CRenderGL::Volume(const Halcyne::VolumePrimitive& p, bool fast, const Point
         steps.reserve(coordinates[a]->size());
         for (const float coordinate : *coordinates[a])
             steps.push_back(orthogonal ? unit * coordinate : grid->ToPosition(unit * coordinate) - base);
-        if (!std::all_of(steps.begin(), steps.end(), FiniteVolumePoint))
+        if (!std::all_of(steps.begin(), steps.end(), IsFiniteVolumePoint))
             return;
     }
 

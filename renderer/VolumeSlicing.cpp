@@ -18,11 +18,6 @@ constexpr double kFastOpacity = 0.7;
 constexpr double kFullAlpha = 255;
 // Below this triple product of the unit axes the cell is flat: its slices have no direction.
 constexpr double kFlatCell = 1e-6;
-
-bool FinitePoint(const Point3d& p)
-{
-    return std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ());
-}
 } // namespace
 
 bool IsVolumeTableSize(std::size_t n)
@@ -78,7 +73,7 @@ bool GetVolumeAxes(const Halcyne::VolumeGrid& grid, Point3d axes[3])
     for (int a = 0; a < 3; ++a) {
         axes[a] = corners[kNeighbour[a]] - corners[0];
         const double length = axes[a].Length();
-        if (!FinitePoint(axes[a]) || !(length > 0) || !std::isfinite(length))
+        if (!IsFiniteVolumePoint(axes[a]) || !(length > 0) || !std::isfinite(length))
             return false;
         axes[a] /= length;
     }

@@ -6,12 +6,19 @@
 
 #include "core/Point3d.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace Halcyne {
 class VolumeGrid;
 class VolumePrimitive;
+}
+
+// All three coordinates finite: the only points handed to OpenGL.
+inline bool IsFiniteVolumePoint(const Halcyne::Point3d& p)
+{
+    return std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ());
 }
 
 // Transfer tables are one-dimensional textures: a power of two from 2 to 1024 entries.

@@ -8,6 +8,7 @@
 #include "core/NComponentVolume.h"
 #include "core/VolumePrimitive.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,8 +34,8 @@ using rendertest::Scene;
 namespace {
 
 const Color kVolumeBackground(20, 30, 60);
-const Color kRed(255, 0, 0);
-const Color kBlue(0, 0, 255);
+const Color kVolumeRed(255, 0, 0);
+const Color kVolumeBlue(0, 0, 255);
 
 // A grid of nx × ny × nz intervals with one component, filled by value(i, j, k).
 template <typename Fill>
@@ -54,8 +55,8 @@ NComponentVolume<float> MakeGrid(const int (&intervals)[3], const Point3d& origi
 VolumePrimitive MakeVolume(const NComponentVolume<float>* grid, float transparency, std::size_t entries = 2)
 {
     ColorArray colors;
-    colors.push_back(kRed);
-    colors.push_back(kBlue);
+    colors.push_back(kVolumeRed);
+    colors.push_back(kVolumeBlue);
     return VolumePrimitive(grid, 0, 1, 0, 1, false, colors, transparency, BoolArray(entries, true), 7);
 }
 
@@ -197,6 +198,8 @@ TEST(VolumePicture, ADensityBlobShowsColourWhereTheGridProjectsAndBackgroundElse
     s.renderer->Render(&list);
     SavePng(s.picture, "volume_blob");
     EXPECT_EQ(s.renderer->GetError(), 0);
+    s.renderer->MakeCurrent(true);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); // the saved state came back in balance
 
     // Dense centre: the high end of the ramp shows over the background.
     const Color centre = s.picture.GetPixel(100, 100);
@@ -290,8 +293,8 @@ TEST(VolumePicture, SkewedGridsDrawTheirParallelogram)
         const CPoint p = VolumePixel(*s.renderer, Point3d(x, y, 0));
         return s.picture.GetPixel(p.x, p.y);
     };
-    EXPECT_TRUE(Near(at(1, 0.3), kBlue));
-    EXPECT_TRUE(Near(at(6, 2.5), kBlue));
+    EXPECT_TRUE(Near(at(1, 0.3), kVolumeBlue));
+    EXPECT_TRUE(Near(at(6, 2.5), kVolumeBlue));
     EXPECT_TRUE(Near(at(6, 0.3), Color(0, 0, 0)));
     EXPECT_TRUE(Near(at(0.5, 2.5), Color(0, 0, 0)));
 }
@@ -337,11 +340,11 @@ TEST(VolumePicture, ValuesThatAreNotNumbersLeaveHolesAndInfinitiesTakeTheEnds)
         const CPoint p = VolumePixel(*s.renderer, Point3d(x, y, 0));
         return s.picture.GetPixel(p.x, p.y);
     };
-    EXPECT_TRUE(Near(at(-3.5, -3.5), kRed));
-    EXPECT_TRUE(Near(at(3.5, 3.5), kBlue));
+    EXPECT_TRUE(Near(at(-3.5, -3.5), kVolumeRed));
+    EXPECT_TRUE(Near(at(3.5, 3.5), kVolumeBlue));
     EXPECT_TRUE(Near(at(0.2, 0.2), Color(0, 0, 0))); // the four cells around the missing value
     EXPECT_TRUE(Near(at(-0.8, 0.5), Color(0, 0, 0)));
-    EXPECT_TRUE(Near(at(0.5, 1.5), kBlue)); // the next row's cells draw again
+    EXPECT_TRUE(Near(at(0.5, 1.5), kVolumeBlue)); // the next row's cells draw again
 }
 
 TEST(VolumePick, AClickOnTheGridGivesItsIdentifierAndBesideItNothing)
