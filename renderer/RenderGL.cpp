@@ -3,6 +3,7 @@
 
 #include "core/DisplayList3D.h"
 #include "core/GraphicsAttributes.h"
+#include "core/NComponentVolume.h"
 
 #include <GL/gl.h>
 
@@ -421,7 +422,24 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
         if (l.GetOpaqueTriangleMesh(i).GetNumVertices() > 0)
             TriangleMesh(l.GetOpaqueTriangleMesh(i));
 
-    // Volumes are drawn here, unlit, by the volume renderer.
+    // A grid missing the pick rectangle would cost a whole selection-mode drawing of its slices.
+    auto volumeMisses = [&](const Halcyne::VolumePrimitive& p) {
+        if (!cull || !p.GetVolume())
+            return false;
+        Point3d corners[8];
+        p.GetVolume()->GetCorners(corners);
+        Point3d lo = Point3d::maximum, hi = Point3d::minimum;
+        for (const Point3d& c : corners) {
+            lo.Minimum(c);
+            hi.Maximum(c);
+        }
+        return MissesPickRect(lo, hi, full3d);
+    };
+    EnableLighting(false);
+    for (int i = 0; i < l.GetNumVolume(); ++i)
+        if (!volumeMisses(l.GetVolume(i)))
+            Volume(l.GetVolume(i), fast, viewPoint);
+    EnableLighting(true);
 
     for (int i = 0; i < l.GetNumTransparentSpheres(); ++i)
         if (!sphereMisses(l.GetTransparentSphere(i)))

@@ -36,6 +36,7 @@ class TextBoxPrimitive;
 class TextCalloutPrimitive;
 class TextStringPrimitive;
 class TriangleShapePrimitive;
+class VolumePrimitive;
 class UnlitShapePrimitive;
 class SpherePrimitive;
 class TetrahedronPrimitive;
@@ -185,6 +186,11 @@ protected:
     virtual void TriangleMesh(const Halcyne::TriangleMeshPrimitive& p);
     virtual void Arc(const Halcyne::ArcPrimitive& p);
     virtual void Rect2D(const Halcyne::Rect2DPrimitive& p);
+    // A grid as translucent slices, farthest first, across the grid axis that faces viewPoint
+    // (seen from the model origin) most directly; fast draws 2-pixel points at opacity 0.7.
+    // Nothing for a missing or unusable grid, an empty or non-finite display range, or a
+    // transfer table that is no texture size.
+    virtual void Volume(const Halcyne::VolumePrimitive& p, bool fast, const Halcyne::Point3d& viewPoint);
 
     // The 2-D annotation kinds, in view-centred pixels (y up) of the 2-D pass; M2 maps the
     // annotation plane to window pixels. Sizes are pixels and keep under zoom.
