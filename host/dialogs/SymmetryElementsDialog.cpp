@@ -61,7 +61,9 @@ SymmetryElementsDialog::SymmetryElementsDialog(QWidget* parent, Language languag
 std::string SymmetryElementsDialog::RowText() const
 {
     std::array<std::string, 5> cells;
-    if (const QTreeWidgetItem* item = m_list->currentItem())
+    // The selected row; the current row alone (which focus gives the first row) does not count.
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    if (const QTreeWidgetItem* item = selected.isEmpty() ? nullptr : selected.front())
         for (int c = 0; c < 5; ++c)
             cells[static_cast<std::size_t>(c)] = item->text(c).toStdString();
     return PointGroup::ElementRowClipboardText(cells);

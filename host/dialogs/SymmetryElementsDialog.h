@@ -22,7 +22,7 @@ public:
 
     QTreeWidget* List() const { return m_list; }
 
-    // The clipboard text of the current row; 60 blanks when no row was selected.
+    // The clipboard text of the selected row; 60 blanks when no row is selected.
     std::string RowText() const;
     void OnCopy();
 

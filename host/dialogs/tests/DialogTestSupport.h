@@ -14,9 +14,13 @@
 #include <QTreeWidget>
 
 #include <fstream>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
+
+// Readable failures for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace DialogTest {
 
