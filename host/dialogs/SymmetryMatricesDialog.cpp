@@ -1,6 +1,7 @@
 // The symmetry-operation matrices dialog (see SymmetryMatricesDialog.h). Add refuses a box that
 // holds no number (the engine would misread the whole list), OK refuses a translation box that
-// holds none. Enter does not close the window while values are typed.
+// holds none. Enter presses OK, as the class library's dialogs did, and so goes through the same
+// check.
 #include "host/dialogs/SymmetryMatricesDialog.h"
 
 #include "host/dialogs/DialogSupport.h"
