@@ -5,10 +5,8 @@
 #include "host/dialogs/DialogSupport.h"
 
 #include <QDesktopServices>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -51,10 +49,7 @@ AboutDialog::AboutDialog(QWidget* parent, Language language) : QDialog(parent)
     contactRow->addStretch();
     layout->addLayout(contactRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Pick(language, "OK", "确定"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    AddOkCancel(*this, *layout, Pick(language, "OK", "确定"), QString());
 }
 
 QString AboutDialog::MailAddress() { return QStringLiteral("lodrix@example.org"); }

@@ -3,7 +3,11 @@
 
 #include "host/engine/NumberText.h"
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 
 #include <climits>
@@ -71,6 +75,19 @@ std::optional<double> ReadNumberBox(QLineEdit& box, Language language)
         return std::nullopt;
     }
     return value;
+}
+
+OkCancelButtons AddOkCancel(QDialog& dialog, QBoxLayout& layout, const QString& ok, const QString& cancel)
+{
+    auto* buttons = new QDialogButtonBox(&dialog);
+    OkCancelButtons made;
+    made.ok = buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    if (!cancel.isEmpty())
+        made.cancel = buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout.addWidget(buttons);
+    return made;
 }
 
 QString NumberBoxText(double value) { return QString::number(value, 'g', 15); }

@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 
+class QBoxLayout;
+class QDialog;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace Lodrix {
@@ -46,6 +49,14 @@ HostMessage NumberPrompt();
 // prompt is shown, the box takes the focus with its text selected, and there is no value.
 std::optional<int> ReadIntegerBox(QLineEdit& box, Language language);
 std::optional<double> ReadNumberBox(QLineEdit& box, Language language);
+
+// OK, and Cancel unless its text is empty, added at the foot of the layout and wired to the
+// dialog's accept and reject.
+struct OkCancelButtons {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;  // null without a Cancel
+};
+OkCancelButtons AddOkCancel(QDialog& dialog, QBoxLayout& layout, const QString& ok, const QString& cancel);
 
 // A double as the class library's exchange shows it in a box ("%.15g"), locale free.
 QString NumberBoxText(double value);

@@ -4,11 +4,9 @@
 #include "host/dialogs/DialogSupport.h"
 #include "host/engine/SpaceGroupExpansion.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace Lodrix {
@@ -29,12 +27,7 @@ PileUpDialog::PileUpDialog(QWidget* parent, Language language, CellCounts counts
     }
     layout->addWidget(group);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Pick(language, "OK", "确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Pick(language, "Cancel", "取消"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancel(*this, *layout, Pick(language, "OK", "确定"), Pick(language, "Cancel", "取消"));
 }
 
 void PileUpDialog::accept()

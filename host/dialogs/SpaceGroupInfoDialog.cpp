@@ -8,7 +8,6 @@
 #include "host/engine/SymmetryOperationText.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,14 +65,8 @@ SpaceGroupInfoDialog::SpaceGroupInfoDialog(QWidget* parent, Language language, S
     boxes->addLayout(generalColumn, 2);
     layout->addLayout(boxes);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(ToQt(texts.ok));
-    m_cancel = buttons->button(QDialogButtonBox::Cancel);
-    m_cancel->setText(ToQt(texts.cancel));
+    m_cancel = AddOkCancel(*this, *layout, ToQt(texts.ok), ToQt(texts.cancel)).cancel;
     m_cancel->setEnabled(mode == SpaceGroupDialogMode::Chooser);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
 
     m_groups->setCurrentIndex(0);
     OnGroupChanged();

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -99,14 +98,7 @@ SymmetryMatricesDialog::SymmetryMatricesDialog(QWidget* parent, Language languag
     m_keep->setChecked(fractional);
     layout->addWidget(m_keep);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = MakeButton(buttons, Pick(l, "OK", "确定"));
-    QPushButton* cancel = MakeButton(buttons, Pick(l, "Cancel", "取消"));
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancel(*this, *layout, Pick(l, "OK", "确定"), Pick(l, "Cancel", "取消"));
 
     connect(m_add, &QPushButton::clicked, this, &SymmetryMatricesDialog::OnAdd);
     connect(m_clear, &QPushButton::clicked, this, &SymmetryMatricesDialog::OnClear);

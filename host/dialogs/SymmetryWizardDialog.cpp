@@ -7,11 +7,9 @@
 #include "host/engine/SymmetryWizard.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -85,12 +83,7 @@ SymmetryWizardDialog::SymmetryWizardDialog(QWidget* parent, Language language, c
     }
     layout->addLayout(grid);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(ToQt(texts.ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(ToQt(texts.cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancel(*this, *layout, ToQt(texts.ok), ToQt(texts.cancel));
 
     // Restore the last state, then follow the user's choices.
     m_typicalList->setCurrentIndex(std::clamp(state.typicalIndex, 0, m_typicalList->count() - 1));
