@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace Lodrix {
@@ -316,14 +317,23 @@ void PointGroupDialog::OnAdjust()
         return;
     const PointGroup::AdjustedStructure adjusted{std::string(kProgramTitle), m_input.cell, turned.labels,
                                                  turned.positions};
-    if (!PointGroup::WriteTextFileReplacing(path, PointGroup::FormatAdjustedStructure(adjusted))) {
+    const std::string text = PointGroup::FormatAdjustedStructure(adjusted);
+    const std::string extension = QFileInfo(ToQt(path)).suffix().toStdString();
+    if (extension == "gjf" || !m_input.convert) {
+        if (!PointGroup::WriteTextFileReplacing(path, text))
+            ShowMessage(this, PointGroup::WriteFailedMessage(path, chinese));
+        return;
+    }
+    // Another format: the Gaussian input goes to a private folder and the viewer control writes
+    // the target, so a failed conversion leaves the target as it was.
+    const QTemporaryDir folder;
+    const std::string source = (folder.path() + "/adjusted.gjf").toStdString();
+    if (!folder.isValid() || !PointGroup::WriteTextFileReplacing(source, text)) {
         ShowMessage(this, PointGroup::WriteFailedMessage(path, chinese));
         return;
     }
-    const std::string extension = QFileInfo(ToQt(path)).suffix().toStdString();
-    if (extension != "gjf" && m_input.convert)
-        if (const std::optional<HostMessage> error = m_input.convert(path, path, extension))
-            ShowMessage(this, *error, m_language);
+    if (const std::optional<HostMessage> error = m_input.convert(source, path, extension))
+        ShowMessage(this, *error, m_language);
 }
 
 void PointGroupDialog::accept()

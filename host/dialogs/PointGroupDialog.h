@@ -24,7 +24,8 @@ class QRadioButton;
 namespace Lodrix {
 
 // Converts the Gaussian input at source into target in the format that the type word names,
-// through the viewer control; nullopt on success.
+// through the viewer control; nullopt on success. The source lies in a private temporary folder
+// that is removed after the call.
 using ViewerConversion =
     std::function<std::optional<HostMessage>(const std::string& source, const std::string& target, const std::string& type)>;
 
@@ -36,7 +37,7 @@ struct PointGroupDialogInput {
     std::string workFilePath;  // the working file (Gaussian input) the structure is read from
     PointGroup::CellParameters cell;  // the main dialog's six cell values, written into the adjusted file
     QString exportFilter;      // the save dialog's filters, as the main dialog's export offers them
-    ViewerConversion convert;  // for a chosen extension other than "gjf"
+    ViewerConversion convert;  // for a chosen extension other than "gjf"; empty: Gaussian input is written
     SavePathChooser chooseSavePath;  // empty: the standard save-file dialog
 };
 
