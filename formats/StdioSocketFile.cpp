@@ -3,6 +3,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@ namespace {
 
 double g_timeoutSeconds = 30.0;
 uint64_t g_spoolLimit = uint64_t(1) << 30;
+double g_transferSeconds = 600.0;
 
 [[noreturn]] void ThrowSocketError(const std::string& host, int port, int error)
 {
@@ -108,6 +110,37 @@ uint64_t CStdioSocketFile::GetSpoolLimit()
     return g_spoolLimit;
 }
 
+void CStdioSocketFile::SetTransferSeconds(double seconds)
+{
+    if (std::isfinite(seconds) && seconds > 0)
+        g_transferSeconds = seconds;
+}
+
+double CStdioSocketFile::GetTransferSeconds()
+{
+    return g_transferSeconds;
+}
+
+void CStdioSocketFile::SetDeadlineAfter(double seconds)
+{
+    using namespace std::chrono;
+    const double bounded = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e7) : 1e7;
+    m_deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(bounded));
+    m_hasDeadline = true;
+}
+
+void CStdioSocketFile::LimitData(uint64_t bytes)
+{
+    const auto buffered = static_cast<uint64_t>(m_readCount - m_readPosition);
+    m_limited = true;
+    if (buffered >= bytes) {
+        m_readCount = m_readPosition + static_cast<int>(bytes);
+        m_remaining = 0;
+    } else {
+        m_remaining = bytes - buffered;
+    }
+}
+
 CStdioSocketFile::CStdioSocketFile(const std::string& host, int port, int bufferSize)
     : m_bufferSize(bufferSize > 0 ? bufferSize : 1024)
 {
@@ -185,27 +218,76 @@ int CStdioSocketFile::ReadChar()
 int CStdioSocketFile::ReadCharBuf()
 {
     int n = 0;
-    if (m_temp != nullptr) {
+    if (m_temp != nullptr)
         n = static_cast<int>(m_temp->Read(m_readBuffer.data(), static_cast<unsigned>(m_bufferSize)));
-    } else if (m_socket >= 0) {
-        ssize_t got;
-        do {
-            got = ::recv(m_socket, m_readBuffer.data(), static_cast<std::size_t>(m_bufferSize), 0);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            // A time-out or a reset: the data is incomplete, never its end.
-            const int error = (errno == EAGAIN || errno == EWOULDBLOCK) ? ETIMEDOUT : errno;
-            throw CFileException(CFileException::generic, error, "socket read: Error: " + std::to_string(error));
-        }
-        n = static_cast<int>(got);
-    } else {
+    else if (m_socket >= 0)
+        n = static_cast<int>(Receive(m_readBuffer.data(), static_cast<std::size_t>(m_bufferSize)));
+    else
         ThrowInvalid();
-    }
     if (n <= 0)
         return -1;
     m_readCount = n;
     m_readPosition = 0;
     return ReadChar();
+}
+
+void CStdioSocketFile::WaitReadable()
+{
+    using namespace std::chrono;
+    int wait = TimeoutMilliseconds();
+    bool deadlineNearer = false;
+    if (m_hasDeadline) {
+        const auto left = duration_cast<milliseconds>(m_deadline - steady_clock::now()).count();
+        if (left < wait) {
+            wait = static_cast<int>(std::max<long long>(left, 0));
+            deadlineNearer = true;
+        }
+    }
+    pollfd p{m_socket, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, wait);
+    } while (ready < 0 && errno == EINTR);
+    if (ready > 0)
+        return;
+    if (ready == 0 && deadlineNearer)
+        throw CFileException(CFileException::generic, ETIMEDOUT, "socket read: the transfer did not finish in time");
+    const int error = ready == 0 ? ETIMEDOUT : errno;
+    throw CFileException(CFileException::generic, error, "socket read: Error: " + std::to_string(error));
+}
+
+unsigned CStdioSocketFile::Receive(uint8_t* into, std::size_t max)
+{
+    if (m_ended || (m_limited && m_remaining == 0)) {
+        if (!m_ended) {
+            m_ended = true;
+            OnDataEnd();
+        }
+        return 0;
+    }
+    if (m_limited)
+        max = static_cast<std::size_t>(std::min<uint64_t>(max, m_remaining));
+    WaitReadable();
+    ssize_t got;
+    do {
+        got = ::recv(m_socket, into, max, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        // A time-out or a reset: the data is incomplete, never its end.
+        const int error = (errno == EAGAIN || errno == EWOULDBLOCK) ? ETIMEDOUT : errno;
+        throw CFileException(CFileException::generic, error, "socket read: Error: " + std::to_string(error));
+    }
+    if (got == 0) {
+        if (m_limited)
+            throw CFileException(CFileException::endOfFile, 0,
+                                 "socket read: the data ended " + std::to_string(m_remaining) + " bytes early");
+        m_ended = true;
+        OnDataEnd();
+        return 0;
+    }
+    if (m_limited)
+        m_remaining -= static_cast<uint64_t>(got);
+    return static_cast<unsigned>(got);
 }
 
 unsigned CStdioSocketFile::Read(void* buffer, unsigned count)
@@ -217,6 +299,13 @@ unsigned CStdioSocketFile::Read(void* buffer, unsigned count)
         out[stored++] = m_readBuffer[static_cast<std::size_t>(m_readPosition++)];
     if (m_temp != nullptr)
         return stored + (stored < count ? m_temp->Read(out + stored, count - stored) : 0);
+    // Large reads go straight from the socket into the caller's buffer.
+    while (m_socket >= 0 && count - stored >= static_cast<unsigned>(m_bufferSize)) {
+        const unsigned n = Receive(out + stored, count - stored);
+        if (n == 0)
+            return stored;
+        stored += n;
+    }
     while (stored < count) {
         const int c = ReadChar();
         if (c < 0)

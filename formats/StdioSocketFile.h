@@ -1,12 +1,14 @@
 // CStdioSocketFile: a TCP connection read and written as a text file. Protocols write command
 // lines and read replies; UseTempFile then spools the rest of the data into an anonymous local
-// file so that readers can seek. Bounded everywhere: connect and read time-outs, lines of at
-// most CStdioFile::kMaxLine bytes, a spool of at most GetSpoolLimit bytes. Only an orderly
-// close by the peer ends the data; a reset or a time-out raises CFileException.
+// file so that readers can seek. Bounded everywhere: connect and read time-outs, an optional
+// deadline for a whole head or transfer, lines of at most CStdioFile::kMaxLine bytes, a spool of
+// at most GetSpoolLimit bytes. Only an orderly close by the peer ends the data (or the announced
+// length, when the protocol gave one); a reset or a time-out raises CFileException.
 #pragma once
 
 #include "platform/StdioFile.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,17 @@ public:
     static double GetTimeoutSeconds();
     static void SetSpoolLimit(uint64_t bytes);
     static uint64_t GetSpoolLimit();
+    // The whole-transfer deadline the protocols give a body (10 minutes).
+    static void SetTransferSeconds(double seconds);
+    static double GetTransferSeconds();
+
+    // Reads that have not finished by the deadline fail, however steadily bytes trickle in:
+    // a head, a reply or a body must arrive whole in time.
+    void SetDeadlineAfter(double seconds);
+    void ClearDeadline() { m_hasDeadline = false; }
+    // The data ends after this many more bytes (a Content-Length): bytes past them are not
+    // read, and a connection that ends sooner raises CFileException.
+    void LimitData(uint64_t bytes);
 
     // The next byte, or -1 at the end of the data.
     int ReadChar();
@@ -57,10 +70,16 @@ public:
 
 protected:
     int ReadCharBuf();
+    // Called once when the peer has ended the data in order (or the announced length has been
+    // read); may throw to refuse data whose transfer the protocol did not confirm.
+    virtual void OnDataEnd() {}
 
 private:
     void Connect(const std::string& host, int port);
     void CloseSocket() noexcept;
+    // Up to max bytes from the socket within the time-out and deadline; 0 at the data's end.
+    unsigned Receive(uint8_t* into, std::size_t max);
+    void WaitReadable();
 
     int m_socket = -1;
     std::unique_ptr<CStdioFile> m_temp;
@@ -70,6 +89,11 @@ private:
     int m_readPosition = 0;
     std::vector<uint8_t> m_writeBuffer;
     int m_writeCount = 0;
+    bool m_hasDeadline = false;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_limited = false;
+    uint64_t m_remaining = 0;
+    bool m_ended = false;
 };
 
 } // namespace Halcyne

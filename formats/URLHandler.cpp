@@ -1,6 +1,7 @@
 // CURLHandler and the "file" scheme.
 #include "formats/URLHandler.h"
 
+#include "formats/URLNetProtos.h"
 #include "formats/URLParser.h"
 #include "platform/StdioFile.h"
 
@@ -71,8 +72,8 @@ CURLHandler& CURLHandler::GetURLHandler()
 
 std::vector<CURLHandler::Maker>& CURLHandler::AllMakers()
 {
-    // "http", "ftp", "mirr" and "jrf" join when their protocols exist.
-    static std::vector<Maker> allMakers{&MatchFileProto};
+    static std::vector<Maker> allMakers{&MatchFileProto, &MatchHttpProto, &MatchFtpProto, &MatchMirrProto,
+                                        &MatchJrfProto};
     return allMakers;
 }
 

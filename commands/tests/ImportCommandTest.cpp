@@ -10,12 +10,14 @@
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/ImportOptions.h"
+#include "formats/ImportPDB.h"
 #include "formats/ImportXYZ.h"
 #include "formats/ImportZLV.h"
 #include "formats/StdioSocketFile.h"
 #include "formats/URLHandler.h"
 #include "formats/URLParser.h"
 #include "formats/tests/LoopbackPeer.h"
+#include "formats/tests/ServerProcess.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/StdioFile.h"
@@ -326,6 +328,30 @@ TEST_F(ImportCommand, NetworkDataIsSpooledAndRead)
     ASSERT_TRUE(command.IsURL());
     ASSERT_TRUE(command.Do(&doc)) << command.GetErrorMessage();
     EXPECT_EQ(Count(doc, Atom::classType), 3);
+}
+
+TEST_F(ImportCommand, ModelsComeFromAWebServer)
+{
+    std::string pattern = ::testing::TempDir() + "served-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern.data());
+    std::ofstream(folder + "/x.pdb") << "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N\n"
+                                        "ATOM      2  CA  ALA A   1      11.639   6.071  -5.147  1.00  0.00           C\n"
+                                        "ATOM      3  C   ALA A   1      13.140   5.769  -5.186  1.00  0.00           C\n"
+                                        "END\n";
+    {
+        formats_test::ServerProcess server(
+            {"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, "0"},
+            "port ([0-9]+)");
+        ASSERT_NE(server.Port(), 0) << server.Log();
+        m_io.RegisterImporter(new ImportPDB);
+        ChemDoc doc;
+        CmdImport command(m_io, ("http://127.0.0.1:" + std::to_string(server.Port()) + "/x.pdb").c_str(),
+                          CmdImport::LoadMolecule, true);
+        ASSERT_TRUE(command.IsURL());
+        ASSERT_TRUE(command.Do(&doc)) << command.GetErrorMessage();
+        EXPECT_EQ(Count(doc, Atom::classType), 3);
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 TEST_F(ImportCommand, NetworkFailuresImportNothingAndLeaveNoFile)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +21,7 @@ class LoopbackPeer {
 public:
     struct Step {
         enum Kind { Send, Wait, Close, Reset, Receive } kind;
-        std::string bytes;  // Send
+        std::string bytes;  // Send; for Receive, what ends the reading
         int milliseconds = 0; // Wait
     };
 
@@ -29,16 +30,24 @@ public:
     static Step Close() { return {Step::Close, {}, 0}; }
     // Closes with a TCP reset (linger zero).
     static Step Reset() { return {Step::Reset, {}, 0}; }
-    // Reads what the client sent until a line feed, into Received().
-    static Step Receive() { return {Step::Receive, {}, 0}; }
+    // Reads what the client sent until a line feed (or the given end), into Received().
+    static Step Receive(std::string end = "\n") { return {Step::Receive, std::move(end), 0}; }
 
-    explicit LoopbackPeer(std::vector<Step> script) : m_script(std::move(script))
+    // On an ephemeral port, or on the given one (Port() is 0 when it is taken).
+    explicit LoopbackPeer(std::vector<Step> script, int port = 0) : m_script(std::move(script))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const int yes = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_listener);
+            m_listener = -1;
+            return;
+        }
         ::listen(m_listener, 1);
         socklen_t length = sizeof address;
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -49,8 +58,10 @@ public:
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
     ~LoopbackPeer()
     {
-        m_thread.join();
-        ::close(m_listener);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
     }
 
     int Port() const { return m_port; }
@@ -58,7 +69,13 @@ public:
     {
         return scheme + "://127.0.0.1:" + std::to_string(m_port) + "/" + file;
     }
-    // After the peer is done (the destructor, or a test that waits for the script's end).
+    // Waits for the script's end (at most its waits plus the bounded accept and reads).
+    void Finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // After Finish.
     const std::string& Received() const { return m_received; }
 
 private:
@@ -71,6 +88,7 @@ private:
         if (fd < 0)
             return;
         bool closed = false;
+        bool gone = false;
         for (const Step& step : m_script) {
             switch (step.kind) {
             case Step::Send: {
@@ -81,17 +99,20 @@ private:
                         break;
                     sent += static_cast<std::size_t>(n);
                 }
+                gone = sent < step.bytes.size(); // the client has gone: the rest of the script is moot
                 break;
             }
             case Step::Wait: std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds)); break;
             case Step::Receive: {
                 char c = 0;
                 pollfd r{fd, POLLIN, 0};
+                std::string got;
                 while (::poll(&r, 1, 5000) == 1 && ::recv(fd, &c, 1, 0) == 1) {
-                    m_received += c;
-                    if (c == '\n')
+                    got += c;
+                    if (got.size() >= step.bytes.size() && got.compare(got.size() - step.bytes.size(), step.bytes.size(), step.bytes) == 0)
                         break;
                 }
+                m_received += got;
                 break;
             }
             case Step::Reset: {
@@ -107,7 +128,7 @@ private:
                 closed = true;
                 break;
             }
-            if (closed)
+            if (closed || gone)
                 break;
         }
         if (!closed)
