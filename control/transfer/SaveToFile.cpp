@@ -64,7 +64,7 @@ int32_t SavePicture(CqvxVeskCtrl& control, const ImageWriterEntry& writer, const
         return 1;
     }
     const int64_t pixels = int64_t{width} * int64_t{height};
-    if (static_cast<double>(pixels) > kMemoryShare * AvailableMemory() &&
+    if (PictureNeedsMemoryQuestion(pixels, AvailableMemory()) &&
         control.ShowMessage(kMuchMemoryQuestion, MessageBoxFlags::kYesNo | MessageBoxFlags::kIconQuestion) !=
             MessageBoxFlags::kIdYes)
         return 1;
@@ -121,6 +121,11 @@ int32_t SaveStructure(CqvxVeskCtrl& control, const std::string& fileName, const 
 }
 
 } // namespace
+
+bool PictureNeedsMemoryQuestion(int64_t pixels, double availableBytes)
+{
+    return static_cast<double>(pixels) > kMemoryShare * availableBytes;
+}
 
 std::string CannotCreateFileText(const std::string& fileName, const std::string& reason)
 {

@@ -26,6 +26,8 @@ inline constexpr const char* kPictureTooLargeText = "The picture is too large: a
 // Asked before a picture that would take much of the free memory.
 inline constexpr const char* kMuchMemoryQuestion =
     "Saving this picture will use much memory and may leave the system unresponsive for a while. Continue?";
+// Whether a picture of that many pixels asks first: above 0.3 of the free memory in bytes.
+bool PictureNeedsMemoryQuestion(int64_t pixels, double availableBytes);
 // The failed export: the file name, then the reason on a line of its own.
 std::string CannotCreateFileText(const std::string& fileName, const std::string& reason);
 

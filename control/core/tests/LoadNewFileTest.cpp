@@ -43,6 +43,19 @@ TEST_F(LoadFixture, ImportAppendsAfterTheFirstFileAndLoadReplaces)
     EXPECT_TRUE(control.GetViewerDocument().CanUndo());
 }
 
+TEST_F(LoadFixture, AppendingImportFitsOnlyWhenAskedTo)
+{
+    const std::string path = WriteTextFile(dir, "small.xyz", kSmallXyz);
+    ASSERT_EQ(control.ImportFromFile(path), 0);
+    constexpr double kFarOut = 500.0;
+    control.GetDoc().SetViewSize(kFarOut);
+    ASSERT_EQ(control.ImportFromFile(path), 0);
+    EXPECT_DOUBLE_EQ(control.GetDoc().GetViewSize(), kFarOut);
+    control.SetFitToViewAfterPaste(true);
+    ASSERT_EQ(control.ImportFromFile(path), 0);
+    EXPECT_LT(control.GetDoc().GetViewSize(), kFarOut);
+}
+
 TEST_F(LoadFixture, FailedLoadShowsThePathAndReasonAndLeavesAnEmptyDocument)
 {
     const std::string good = WriteTextFile(dir, "small.xyz", kSmallXyz);
