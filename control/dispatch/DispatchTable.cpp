@@ -50,21 +50,14 @@ int32_t Persisted(Ctl& control, DispatchCall& call)
     return PersistedHandler(Dispid, control, call);
 }
 
-int32_t HardwareAccelerate(Ctl& control, DispatchCall& call)
+// A Boolean property kept outside the persisted list.
+template <bool (Ctl::*Get)() const, void (Ctl::*Set)(bool)>
+int32_t BoolProperty(Ctl& control, DispatchCall& call)
 {
     if (call.kind == InvokeKind::PropertyGet)
-        call.result = Variant::FromBool(control.GetHardwareAccelerate());
+        call.result = Variant::FromBool((control.*Get)());
     else
-        control.SetHardwareAccelerate(call.args[0].boolValue);
-    return kDunmereOk;
-}
-
-int32_t FitToViewAfterPaste(Ctl& control, DispatchCall& call)
-{
-    if (call.kind == InvokeKind::PropertyGet)
-        call.result = Variant::FromBool(control.GetFitToViewAfterPaste());
-    else
-        control.SetFitToViewAfterPaste(call.args[0].boolValue);
+        (control.*Set)(call.args[0].boolValue);
     return kDunmereOk;
 }
 
@@ -201,8 +194,10 @@ const std::array<DispatchMember, 82> kMembers = {{
     Property(73, "ProteinDefaultStyle", K::Int32, "tagProteinDefaultStyle", Persisted<73>),
     Property(74, "DNADefaultStyle", K::Int32, "tagDNADefaultStyle", Persisted<74>),
     Property(75, "LockInput", K::Bool, "VARIANT_BOOL", Persisted<75>),
-    Property(76, "HardwareAccelerate", K::Bool, "VARIANT_BOOL", HardwareAccelerate),
-    Property(77, "FitToViewAfterPaste", K::Bool, "VARIANT_BOOL", FitToViewAfterPaste),
+    Property(76, "HardwareAccelerate", K::Bool, "VARIANT_BOOL",
+             BoolProperty<&Ctl::GetHardwareAccelerate, &Ctl::SetHardwareAccelerate>),
+    Property(77, "FitToViewAfterPaste", K::Bool, "VARIANT_BOOL",
+             BoolProperty<&Ctl::GetFitToViewAfterPaste, &Ctl::SetFitToViewAfterPaste>),
     Method(78, "ResetRotation", kNoArgs, 0, nullptr),
     Method(79, "SetLabelSystemFontDisplayStyle", kStringInt, 2, nullptr),
     {kDispidReadyState, "ReadyState", kMemberGet | kMemberPut, {K::Int32, K::Empty, K::Empty}, 1, K::Int32, "long",

@@ -23,6 +23,7 @@ public:
         return (flags & MessageBoxFlags::kYesNo) != 0 ? answer : MessageBoxFlags::kIdOk;
     }
     void FireEvent(int32_t dispid) override { events.push_back(dispid); }
+    void RecreateWindow() override { ++recreations; }
     bool ChooseImageSize(int32_t& width, int32_t& height) const override
     {
         if (!imageSize.has_value())
@@ -38,6 +39,7 @@ public:
     std::optional<std::pair<int32_t, int32_t>> imageSize;
     std::vector<std::string> messages;
     std::vector<int32_t> events;
+    int recreations = 0;
 };
 
 // Writes text to a file of the folder and answers its path.

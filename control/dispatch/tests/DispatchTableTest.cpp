@@ -157,6 +157,19 @@ TEST_F(InvokeFixture, PropertiesRoundTripThroughGetAndPut)
     EXPECT_EQ(result.intValue, 0);
 }
 
+TEST_F(InvokeFixture, HardwareAccelerateIsProcessWideAndRecreatesTheWindow)
+{
+    Variant result;
+    ASSERT_EQ(Call(76, InvokeKind::PropertyPut, {Variant::FromBool(true)}, result), kDunmereOk);
+    CqvxVeskCtrl other;
+    EXPECT_TRUE(other.GetHardwareAccelerate());
+    ASSERT_EQ(Call(76, InvokeKind::PropertyPut, {Variant::FromBool(false)}, result), kDunmereOk);
+    ASSERT_EQ(Call(76, InvokeKind::PropertyGet, {}, result), kDunmereOk);
+    EXPECT_FALSE(result.boolValue);
+    EXPECT_FALSE(other.GetHardwareAccelerate());
+    EXPECT_EQ(site.recreations, 2);
+}
+
 TEST_F(InvokeFixture, LineWidthOutOfRangeIsRefusedWithTheMessage)
 {
     Variant result;
