@@ -86,7 +86,7 @@ Variant FromAbi(const DunmereVariant& v)
 } // namespace
 
 struct DunmereControl {
-    std::unique_ptr<CSiteAdapter> site;
+    std::unique_ptr<ControlSite> site;
     std::unique_ptr<CqvxVeskCtrl> control;
     std::string lastText; // the string of the last result, kept for the container
 };

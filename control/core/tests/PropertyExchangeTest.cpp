@@ -5,6 +5,8 @@
 #include "control/core/VeskControl.h"
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
+#include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/TreeRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,52 @@ TEST_F(ExchangeFixture, ValuesOfTheWrongKindAreSkipped)
     EXPECT_EQ(control.GetAnimationPeriod(), period);
     EXPECT_EQ(control.GetSource(), "");
     EXPECT_TRUE(site.messages.empty());
+}
+
+TEST_F(ExchangeFixture, WindowCreationMakesTheRendererOnlyInRunMode)
+{
+    CqvxVeskCtrl running;
+    running.SetSite(&site);
+    running.resize(40, 30);
+    ASSERT_EQ(running.OnCreate(), 0);
+    EXPECT_NE(running.GetRenderer(), nullptr);
+    EXPECT_NE(running.GetView(), nullptr);
+    EXPECT_FALSE(running.GetViewerDocument().CanUndo()); // the history starts at the window
+    running.OnDestroy();
+    EXPECT_EQ(running.GetRenderer(), nullptr);
+    EXPECT_EQ(running.GetView(), nullptr);
+
+    RecordingSite designSite;
+    designSite.userMode = false;
+    CqvxVeskCtrl design;
+    design.SetSite(&designSite);
+    ASSERT_EQ(design.OnCreate(), 0);
+    EXPECT_EQ(design.GetRenderer(), nullptr);
+    EXPECT_EQ(design.GetReadyState(), 4);
+    EXPECT_EQ(designSite.events, std::vector<int32_t>{kDispidReadyStateChange});
+}
+
+TEST_F(ExchangeFixture, StoredSourceIsLoadedDuringTheExchange)
+{
+    QTemporaryDir dir;
+    const std::string path = WriteTextFile(dir, "stored.xyz", kSmallXyz);
+    CqvxVeskCtrl control;
+    control.SetSite(&site);
+    PropertyBag bag;
+    bag.Write("Source", Variant::FromString(path));
+    bag.Write("Mouse", Variant::FromInt(3));
+    control.DoPropExchange(bag, true);
+    EXPECT_EQ(control.GetSource(), path);
+    EXPECT_GT(control.GetDoc().GetTreeRoot()->GetNumChildren(), 0);
+    EXPECT_EQ(control.GetMouse(), 3);
+
+    // An unreadable Source shows the load's message and the exchange goes on.
+    bag.Write("Source", Variant::FromString(path + ".missing"));
+    bag.Write("LockInput", Variant::FromBool(true));
+    control.DoPropExchange(bag, true);
+    EXPECT_EQ(site.messages.size(), 1u);
+    EXPECT_TRUE(control.GetLockInput());
+    EXPECT_EQ(control.GetReadyState(), 2);
 }
 
 TEST_F(ExchangeFixture, SecondControlStartsWithTheToolChosenLast)
