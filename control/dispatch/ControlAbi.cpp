@@ -130,8 +130,9 @@ extern "C" DunmereControl* DunmereCreateControl(const DunmereSite* site, void* p
         if (width > 0 && height > 0)
             holder->control->resize(width, height);
         holder->control->OnResetState();
-        if (holder->control->OnCreate() != 0)
-            return nullptr;
+        // A view that cannot be made (no OpenGL) leaves a control that still reads and
+        // writes structure files; its ready state stays below complete.
+        holder->control->OnCreate();
         return holder.release();
     } catch (...) {
         return nullptr;
