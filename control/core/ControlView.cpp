@@ -4,11 +4,15 @@
 #include "control/core/VeskControl.h"
 #include "renderer/RenderWGL.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QMimeData>
 #include <QSurfaceFormat>
+#include <QUrl>
 
 namespace {
 
@@ -29,6 +33,7 @@ ControlView::ControlView(CqvxVeskCtrl& control)
     format.setDepthBufferSize(kViewDepthBits);
     setFormat(format);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     setGeometry(control.rect());
 }
 
@@ -84,4 +89,21 @@ void ControlView::keyPressEvent(QKeyEvent* event)
     if (m_control.GetSpin())
         m_control.SetSpin(false);
     QOpenGLWidget::keyPressEvent(event);
+}
+
+void ControlView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void ControlView::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    }
+    event->acceptProposedAction();
+    m_control.OnDropFiles(paths);
 }

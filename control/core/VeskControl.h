@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CRender3D;
 class CRenderWGL;
@@ -180,6 +181,9 @@ public:
     // Empties the document, then imports; the properties stay as they were before the load.
     int32_t LoadNewFile(const std::string& path);
     const std::string& GetLastImportedFile() const { return m_lastImportedFile; }
+    // Files dropped on the control: each imported in the drop's order, appending after the
+    // first; one that cannot be read is skipped without a message.
+    void OnDropFiles(const std::vector<std::string>& paths);
     // Selects everything; deletes the selection (everything when nothing is selected).
     int32_t SelectAll();
     int32_t Delete();

@@ -113,6 +113,15 @@ int32_t CqvxVeskCtrl::LoadNewFile(const std::string& path)
     return result;
 }
 
+void CqvxVeskCtrl::OnDropFiles(const std::vector<std::string>& paths)
+{
+    const bool defer = m_deferReadErrors;
+    m_deferReadErrors = true;
+    for (const std::string& path : paths)
+        ImportFromFile(path);
+    m_deferReadErrors = defer;
+}
+
 void CqvxVeskCtrl::ApplyDefaultStyles()
 {
     if (m_atomDefaultStyle != kNoDefaultStyle) {

@@ -132,6 +132,16 @@ TEST_F(LoadFixture, LoadedDocumentWithItsOwnBackgroundKeepsBackColor)
     EXPECT_TRUE(site.messages.empty());
 }
 
+TEST_F(LoadFixture, DroppedFilesAreImportedInOrderSkippingUnreadableOnes)
+{
+    const std::string first = WriteTextFile(dir, "a.xyz", kSmallXyz);
+    const std::string second = WriteTextFile(dir, "b.xyz", "1\nsingle\nN 5 5 5\n");
+    control.OnDropFiles({first, dir.filePath("missing.xyz").toStdString(), "relative-missing.xyz", second});
+    EXPECT_EQ(TopLevelCount(), 2);
+    EXPECT_EQ(control.GetLastImportedFile(), second);
+    EXPECT_TRUE(site.messages.empty());
+}
+
 TEST_F(LoadFixture, SourceLoadsAndAppliesTheDefaultAtomStyle)
 {
     const std::string path = WriteTextFile(dir, "small.xyz", kSmallXyz);
