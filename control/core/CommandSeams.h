@@ -1,5 +1,8 @@
 // Where the control builds commands of the command library: by default the library's own
-// command; a test may install a maker of its own (and installs null to go back).
+// command; a test may install a maker of its own (and installs null to go back). Two commands
+// that the library does not have yet stand in here with the narrow effect the control needs:
+// deleting (the selected top-level objects, or all of them when nothing is selected) and
+// setting the document's options.
 #pragma once
 
 #include <functional>
@@ -7,9 +10,16 @@
 
 namespace Halcyne {
 class Command;
-}
+class DataModelOptions;
+} // namespace Halcyne
 
 // CmdRotate (degrees about x, y and z, reset flag).
 using RotateCommandMaker = std::function<std::unique_ptr<Halcyne::Command>(double, double, double, bool)>;
 void SetRotateCommandMaker(RotateCommandMaker maker);
 std::unique_ptr<Halcyne::Command> MakeRotateCommand(double aboutX, double aboutY, double aboutZ, bool reset);
+
+std::unique_ptr<Halcyne::Command> MakeSelectAllCommand();
+// "Delete": the selection, or every object when nothing is selected.
+std::unique_ptr<Halcyne::Command> MakeDeleteCommand();
+// "Set Options": the document takes the options; the view updates the drawing settings.
+std::unique_ptr<Halcyne::Command> MakeOptionsCommand(const Halcyne::DataModelOptions& options);

@@ -2,6 +2,7 @@
 #include "control/core/VeskControl.h"
 
 #include "control/core/CommandSeams.h"
+#include "control/core/ControlView.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Command.h"
 #include "datamodel/object/DataModelOptions.h"
@@ -81,11 +82,14 @@ CqvxVeskCtrl::CqvxVeskCtrl(QWidget* parent) : QWidget(parent), m_spinTimer(*this
 {
     m_normalList.SetRenderMode(DisplayList3D::Normal);
     m_fastList.SetRenderMode(DisplayList3D::Fast);
+    RegisterLiveControl();
 }
 
 CqvxVeskCtrl::~CqvxVeskCtrl()
 {
     m_spinTimer.Stop();
+    OnDestroy();
+    UnregisterLiveControl();
 }
 
 int CqvxVeskCtrl::Execute(Command& command, int merge, int redraw)
@@ -132,7 +136,7 @@ void CqvxVeskCtrl::OnDraw(QPainter* painter, DrawTarget target, const QRect& bou
         return;
     }
     // Off screen: the print document in run mode, the control's own in design mode.
-    const ChemDoc& doc = m_userMode && m_printDocument != nullptr ? *m_printDocument : GetDoc();
+    const ChemDoc& doc = m_userMode ? GetPrintDocument() : GetDoc();
     std::unique_ptr<OffscreenPicture> bitmap;
     if (!RenderToBitmap(doc, bitmap, bounds.width(), bounds.height(), 24) || painter == nullptr)
         return;
@@ -141,6 +145,9 @@ void CqvxVeskCtrl::OnDraw(QPainter* painter, DrawTarget target, const QRect& bou
 
 void CqvxVeskCtrl::paintEvent(QPaintEvent*)
 {
+    // With a view the view shows the frame.
+    if (m_view != nullptr)
+        return;
     QPainter painter(this);
     OnDraw(&painter, DrawTarget::Window, rect());
 }
@@ -255,6 +262,8 @@ void CqvxVeskCtrl::SetSpin(bool on)
 void CqvxVeskCtrl::InvalidateControl()
 {
     update();
+    UpdateViewWidget();
+    GetSite().Invalidate();
 }
 
 bool CqvxVeskCtrl::IsMouseCaptured() const

@@ -4,6 +4,7 @@
 // the paint rebuilds the list it is about to draw.
 #pragma once
 
+#include "control/core/ControlSite.h"
 #include "control/core/TimerEvent.h"
 #include "control/core/ViewerDocument.h"
 #include "core/DisplayList3D.h"
@@ -13,10 +14,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CRender3D;
 class CRenderWGL;
+class ControlView;
 class OffscreenPicture;
+class PropertyBag;
 class QPainter;
 
 namespace Halcyne {
@@ -62,6 +66,22 @@ public:
 
     // Where a paint goes.
     enum class DrawTarget { Window, Printer, Metafile };
+    // The stock ready state.
+    enum ReadyState : int32_t { kReadyUninitialized = 0, kReadyLoading = 1, kReadyLoaded = 2, kReadyComplete = 4 };
+    // The command ids of the mouse tools.
+    static constexpr int kSelectToolId = 11000;
+    static constexpr int kRotateToolId = 11001;
+    static constexpr int kTranslateToolId = 11002;
+    static constexpr int kZoomToolId = 11003;
+    static constexpr int kTorsionToolId = 11006;
+    // The default-style value that means no default style.
+    static constexpr int32_t kNoDefaultStyle = 71;
+    // The import options behind the six import properties.
+    enum class ImportFlag { Convert2Dto3D, AutoAddHydrogens, DisplayUnitCell, UseAtomChargesFromFile,
+                            UsePDBSecondaryStruct, PerceiveAromaticity };
+    // Import types handed to the import command.
+    static constexpr int kImportLoad = 0;
+    static constexpr int kImportAppend = 1;
 
     explicit CqvxVeskCtrl(QWidget* parent = nullptr);
     ~CqvxVeskCtrl() override;
@@ -114,6 +134,119 @@ public:
     void SetSpin(bool on);
     const CTimerEvent& GetSpinTimer() const { return m_spinTimer; }
     bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified) { m_modified = modified; }
+    // The stock Refresh: repaints the control.
+    void Refresh() { InvalidateControl(); }
+
+    // ---- lifecycle and the container
+
+    // The container's site; null goes back to the plain container's answers. The site must
+    // outlive the control or be replaced first. Takes the site's user mode.
+    void SetSite(ControlSite* site);
+    ControlSite& GetSite() const;
+    // Window creation: in run mode a view whose renderer draws the document, the history reset
+    // behind a loaded Source; then the ready state 4. 0, or -1 when the view cannot be made.
+    int OnCreate();
+    // Deletes the view and its renderer.
+    void OnDestroy();
+    ControlView* GetView() const { return m_view.get(); }
+
+    int32_t GetReadyState() const { return m_readyState; }
+    // Changes the ready state and fires ReadyStateChange when it differs.
+    void SetReadyState(int32_t state);
+
+    // The identity of this control's viewer document among the live ones of the process (never
+    // 0), and the look-up by it (null for an identity no live control has).
+    int32_t GetDocumentId() const { return m_documentId; }
+    static CqvxVeskCtrl* FindLiveControl(int32_t documentId);
+    // Off-screen painting draws the viewer document of that identity while it lives; 0 (or a
+    // dead identity) the control's own.
+    void SetPrintDocumentId(int32_t documentId);
+    int32_t GetPrintDocumentId() const { return m_printDocumentId; }
+    // The document off-screen painting draws now.
+    const Halcyne::ChemDoc& GetPrintDocument() const;
+
+    // Persisted properties: loading applies what the bag holds, saving fills it.
+    void DoPropExchange(PropertyBag& bag, bool loading);
+    // A load that offers no stored values.
+    void OnResetState();
+
+    // ---- loading files
+
+    // The import core: false for a blank path (no message); reports an exception with the
+    // read-error message.
+    bool ImportFile(const std::string& path, int importType);
+    void ReportReadError(const std::string& path);
+    int32_t ImportFromFile(const std::string& path);
+    // Empties the document, then imports; the properties stay as they were before the load.
+    int32_t LoadNewFile(const std::string& path);
+    const std::string& GetLastImportedFile() const { return m_lastImportedFile; }
+    // Files dropped on the control: each imported in the drop's order, appending after the
+    // first; one that cannot be read is skipped without a message.
+    void OnDropFiles(const std::vector<std::string>& paths);
+    // Selects everything; deletes the selection (everything when nothing is selected).
+    int32_t SelectAll();
+    int32_t Delete();
+
+    // Shows a message through the site; answers the button pressed.
+    int32_t ShowMessage(const std::string& text, uint32_t flags = MessageBoxFlags::kOk);
+    // The control's client size, as the site tells it or as the widget is.
+    void GetClientSize(int32_t& width, int32_t& height) const;
+
+    // ---- properties
+
+    const std::string& GetSource() const { return m_strSource; }
+    void SetSource(const std::string& source);
+    int32_t GetMouse() const;
+    void SetMouse(int32_t mouse);
+    // Chooses the mouse tool by command id; the process remembers it for new controls.
+    void SelectTool(int commandId);
+    int GetCurrentToolId() const { return m_currentToolId; }
+    static int GetLastChosenToolId();
+    uint32_t GetBackColor() const;
+    void SetBackColor(uint32_t color);
+    uint32_t GetLightColor() const;
+    void SetLightColor(uint32_t color);
+    bool GetDepthCue() const;
+    void SetDepthCue(bool on);
+    bool GetFastRender() const;
+    void SetFastRender(bool on);
+    int32_t GetProjection() const;
+    void SetProjection(int32_t projection);
+    int32_t GetGraphicsQuality() const;
+    void SetGraphicsQuality(int32_t quality);
+    int32_t GetSplitStereo() const;
+    void SetSplitStereo(int32_t mode);
+    double GetStereoAngle() const;
+    void SetStereoAngle(double angle);
+    // The process-wide context-menu switch.
+    static bool GetEnableContextMenu();
+    static void SetEnableContextMenu(bool on);
+    int32_t GetSelection() const;
+    void SetSelection(int32_t mode);
+    double GetLineWidth() const;
+    // 1.0 to 99.0; anything else is refused with a message.
+    void SetLineWidth(double width);
+    bool GetImportFlag(ImportFlag flag) const;
+    void SetImportFlag(ImportFlag flag, bool on);
+    bool GetAnimate() const { return m_animationRunning; }
+    void SetAnimate(bool on);
+    int32_t GetAnimationPeriod() const { return m_animationPeriod; }
+    void SetAnimationPeriod(int32_t period);
+    bool GetHideModel() const { return m_hideModel; }
+    void SetHideModel(bool hide);
+    int32_t GetAtomDefaultStyle() const { return m_atomDefaultStyle; }
+    void SetAtomDefaultStyle(int32_t style) { m_atomDefaultStyle = style; }
+    int32_t GetProteinDefaultStyle() const { return m_proteinDefaultStyle; }
+    void SetProteinDefaultStyle(int32_t style) { m_proteinDefaultStyle = style; }
+    int32_t GetDNADefaultStyle() const { return m_dnaDefaultStyle; }
+    void SetDNADefaultStyle(int32_t style) { m_dnaDefaultStyle = style; }
+    bool GetLockInput() const { return m_lockInput; }
+    void SetLockInput(bool on) { m_lockInput = on; }
+    bool GetFitToViewAfterPaste() const { return m_fitToViewAfterPaste; }
+    void SetFitToViewAfterPaste(bool on) { m_fitToViewAfterPaste = on; }
+    bool GetHardwareAccelerate() const;
+    void SetHardwareAccelerate(bool on);
 
 protected:
     // Marks the whole control for repainting.
@@ -121,9 +254,19 @@ protected:
     // Whether a window holds the mouse capture.
     virtual bool IsMouseCaptured() const;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnSpinTick(uint32_t timeMs);
+    // Runs the options command with the document's options changed by the edit.
+    template <typename Edit>
+    void ChangeOptions(Edit edit);
+    // The default styles after a Source load.
+    void ApplyDefaultStyles();
+    // The process-wide table of live controls, by document identity.
+    void RegisterLiveControl();
+    void UnregisterLiveControl();
+    void UpdateViewWidget();
 
     CViewerDocument m_viewerDoc;
     std::unique_ptr<CRenderWGL> m_renderer;
@@ -135,4 +278,23 @@ private:
     bool m_spin = false;
     bool m_modified = false;
     CTimerEventHandler<CqvxVeskCtrl> m_spinTimer;
+
+    ControlSite* m_site = nullptr;
+    std::unique_ptr<ControlView> m_view; // a child widget; goes before Qt's parent would take it
+    int32_t m_readyState = kReadyUninitialized;
+    int32_t m_documentId = 0;
+    int32_t m_printDocumentId = 0;
+    std::string m_strSource;
+    std::string m_lastImportedFile;
+    std::string m_lastReadError; // the reason the last import gave
+    bool m_deferReadErrors = false; // LoadNewFile reports its failure itself
+    int m_currentToolId = 0;
+    bool m_animationRunning = false;
+    int32_t m_animationPeriod = 60;
+    bool m_hideModel = true;
+    int32_t m_atomDefaultStyle = kNoDefaultStyle;
+    int32_t m_proteinDefaultStyle = kNoDefaultStyle;
+    int32_t m_dnaDefaultStyle = kNoDefaultStyle;
+    bool m_lockInput = false;
+    bool m_fitToViewAfterPaste = false;
 };

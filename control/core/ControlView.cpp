@@ -1,0 +1,109 @@
+// The control's view: the frame drawn by the renderer, shown through Qt's painter.
+#include "control/core/ControlView.h"
+
+#include "control/core/VeskControl.h"
+#include "renderer/RenderWGL.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QMimeData>
+#include <QSurfaceFormat>
+#include <QUrl>
+
+namespace {
+
+// The depth bits the control asks of its window.
+constexpr int kViewDepthBits = 16;
+
+} // namespace
+
+ControlView::ControlView(CqvxVeskCtrl& control)
+    : QOpenGLWidget(&control), m_control(control), m_picture(std::max(1, control.width()), std::max(1, control.height()))
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setDepthBufferSize(kViewDepthBits);
+    setFormat(format);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setGeometry(control.rect());
+}
+
+ControlView::~ControlView() = default;
+
+bool ControlView::BindRenderer()
+{
+    CRenderWGL* renderer = m_control.GetRenderer();
+    if (renderer == nullptr || !renderer->Create(&m_picture, 1))
+        return false;
+    renderer->SetWindowSize(m_picture.GetWidth(), m_picture.GetHeight());
+    renderer->MakeCurrent(false);
+    return true;
+}
+
+void ControlView::resizeGL(int width, int height)
+{
+    if (width <= 0 || height <= 0 || (width == m_picture.GetWidth() && height == m_picture.GetHeight()))
+        return;
+    m_picture = OffscreenPicture(width, height);
+    if (m_control.GetRenderer() != nullptr) {
+        BindRenderer();
+        m_control.UpdateView(CqvxVeskCtrl::kHintAll);
+    }
+}
+
+void ControlView::paintGL()
+{
+    // The frame is drawn in the renderer's own context; the widget's comes back to show it.
+    m_control.OnDraw(nullptr, CqvxVeskCtrl::DrawTarget::Window, rect());
+    if (CRenderWGL* renderer = m_control.GetRenderer())
+        renderer->MakeCurrent(false);
+    makeCurrent();
+    QPainter painter(this);
+    if (!m_picture.IsEmpty()) {
+        const QImage rows(m_picture.GetBits(), m_picture.GetWidth(), m_picture.GetHeight(), m_picture.GetStride(),
+                          QImage::Format_BGR888);
+        // Picture rows run bottom-up.
+        painter.drawImage(0, 0, rows.mirrored(false, true));
+    }
+}
+
+void ControlView::mousePressEvent(QMouseEvent* event)
+{
+    // A press takes the focus and stops spinning; the tools take the rest.
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton && m_control.GetSpin())
+        m_control.SetSpin(false);
+}
+
+void ControlView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_control.GetSpin())
+        m_control.SetSpin(false);
+    QOpenGLWidget::keyPressEvent(event);
+}
+
+void ControlView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void ControlView::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    }
+    event->acceptProposedAction();
+    m_control.OnDropFiles(paths);
+}

@@ -1,0 +1,33 @@
+// ControlView: the control's window in run mode, a Qt OpenGL widget (compatibility profile)
+// filling the control. The control's renderer draws each frame into the view's picture in its
+// own EGL context; the view shows the picture and hands mouse and key events to the control.
+#pragma once
+
+#include "renderer/OffscreenPicture.h"
+
+#include <QOpenGLWidget>
+
+class CqvxVeskCtrl;
+
+class ControlView : public QOpenGLWidget {
+public:
+    explicit ControlView(CqvxVeskCtrl& control);
+    ~ControlView() override;
+
+    // The picture the renderer draws into; it keeps its address across resizes.
+    OffscreenPicture* GetPicture() { return &m_picture; }
+    // Binds the control's renderer to the picture at the widget's size; false when it cannot.
+    bool BindRenderer();
+
+protected:
+    void resizeGL(int width, int height) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    CqvxVeskCtrl& m_control;
+    OffscreenPicture m_picture;
+};

@@ -1,0 +1,145 @@
+// Loading files into the control: the import core over the import command, the read-error
+// message, appending imports, and LoadNewFile with its retry through the container's folder.
+#include "control/core/VeskControl.h"
+
+#include "commands/ChainDisplayStyles.h"
+#include "commands/AtomCellDisplayStyles.h"
+#include "commands/CmdImport.h"
+#include "control/core/CommandSeams.h"
+#include "control/core/ControlModule.h"
+#include "control/core/PropertyExchange.h"
+#include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/TreeRoot.h"
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+constexpr const char* kCouldNotRead = "Could not read file: ";
+
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
+} // namespace
+
+bool CqvxVeskCtrl::ImportFile(const std::string& path, int importType)
+{
+    m_lastReadError.clear();
+    if (IsBlank(path))
+        return false;
+    const bool fit = importType == kImportLoad ? true : m_fitToViewAfterPaste;
+    try {
+        CmdImport command(GetControlApp().GetMoleculeIO(), path.c_str(),
+                          importType == kImportLoad ? CmdImport::LoadMolecule : CmdImport::PasteFrom, fit);
+        if (Execute(command, 0, 1) == 0) {
+            m_lastReadError = command.GetErrorMessage();
+            return false;
+        }
+        m_lastImportedFile = path;
+        return true;
+    } catch (const std::exception& e) {
+        m_lastReadError = e.what();
+    } catch (...) {
+    }
+    if (!m_deferReadErrors)
+        ReportReadError(path);
+    return false;
+}
+
+void CqvxVeskCtrl::ReportReadError(const std::string& path)
+{
+    // The import command reads through its own copy of the registry, so its reason is the
+    // registry's message of this read.
+    const std::string reason =
+        m_lastReadError.empty() ? GetControlApp().GetMoleculeIO().GetErrorMessage() : m_lastReadError;
+    ShowMessage(kCouldNotRead + path + "\n" + reason);
+}
+
+int32_t CqvxVeskCtrl::ImportFromFile(const std::string& path)
+{
+    const Halcyne::TreeRoot* root = GetDoc().GetTreeRoot();
+    const int type = root != nullptr && root->GetNumChildren() > 0 ? kImportAppend : kImportLoad;
+    if (!ImportFile(path, type))
+        return 1;
+    UpdateView(kHintView);
+    return 0;
+}
+
+int32_t CqvxVeskCtrl::SelectAll()
+{
+    std::unique_ptr<Halcyne::Command> command = MakeSelectAllCommand();
+    return Execute(*command, 0, 1) != 0 ? 0 : 1;
+}
+
+int32_t CqvxVeskCtrl::Delete()
+{
+    std::unique_ptr<Halcyne::Command> command = MakeDeleteCommand();
+    return Execute(*command, 0, 1) != 0 ? 0 : 1;
+}
+
+int32_t CqvxVeskCtrl::LoadNewFile(const std::string& path)
+{
+    SelectAll();
+    Delete();
+
+    // Whatever the file carries, the control's properties are the same afterwards.
+    const std::vector<Variant> noted = NoteLoadKeptProperties(*this);
+    const bool lockInput = m_lockInput;
+    m_lockInput = false;
+    // One message at most: a first attempt that fails may still succeed in the container's
+    // folder, and a failure is reported once with the name as given.
+    m_deferReadErrors = true;
+
+    int32_t result = ImportFromFile(path);
+    if (result != 0) {
+        const std::optional<std::string> folder = GetSite().ContainerFolder();
+        if (folder.has_value()) {
+            // Joined with this system's separator: a backslash is an ordinary character in a
+            // file name here.
+            result = ImportFromFile(*folder + "/" + path);
+            if (result != 0)
+                ReportReadError(path);
+        } else {
+            ReportReadError(path);
+        }
+    }
+
+    m_deferReadErrors = false;
+    m_lockInput = lockInput;
+    RestoreLoadKeptProperties(*this, noted);
+    return result;
+}
+
+void CqvxVeskCtrl::OnDropFiles(const std::vector<std::string>& paths)
+{
+    const bool defer = m_deferReadErrors;
+    m_deferReadErrors = true;
+    for (const std::string& path : paths)
+        ImportFromFile(path);
+    m_deferReadErrors = defer;
+}
+
+void CqvxVeskCtrl::ApplyDefaultStyles()
+{
+    if (m_atomDefaultStyle != kNoDefaultStyle) {
+        CmdDisplayStyleAtom command;
+        command.SetInitialValues(GetDoc().GetTreeRoot());
+        command.SetStyle(m_atomDefaultStyle);
+        Execute(command, 0, 1);
+    }
+    if (m_proteinDefaultStyle != kNoDefaultStyle) {
+        CmdDisplayStyleAminoAcidChain command;
+        command.SetInitialValues(GetDoc().GetTreeRoot());
+        command.SetStyle(m_proteinDefaultStyle);
+        Execute(command, 0, 1);
+    }
+    if (m_dnaDefaultStyle != kNoDefaultStyle) {
+        CmdDisplayStyleNucleicAcidChain command;
+        command.SetInitialValues(GetDoc().GetTreeRoot());
+        command.SetStyle(m_dnaDefaultStyle);
+        Execute(command, 0, 1);
+    }
+}

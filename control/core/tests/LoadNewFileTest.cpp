@@ -1,0 +1,155 @@
+// Loading files: ImportFromFile's import types, LoadNewFile emptying first, keeping the
+// control's properties, retrying a relative name through the container folder, and the
+// read-error message.
+#include "control/core/VeskControl.h"
+#include "control/core/tests/RecordingSite.h"
+#include "control/core/tests/TestApplication.h"
+#include "control/transfer/SaveToFile.h"
+#include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/TreeRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace controltest;
+
+namespace {
+
+struct LoadFixture : ::testing::Test {
+    LoadFixture() { control.SetSite(&site); }
+    int TopLevelCount() { return control.GetDoc().GetTreeRoot()->GetNumChildren(); }
+    int AtomCount() { return control.GetDoc().GetTreeRoot()->GetNumDescendents() - TopLevelCount(); }
+
+    TemporarySettings settings;
+    QTemporaryDir dir;
+    RecordingSite site;
+    CqvxVeskCtrl control;
+};
+
+TEST_F(LoadFixture, ImportAppendsAfterTheFirstFileAndLoadReplaces)
+{
+    const std::string path = WriteTextFile(dir, "small.xyz", kSmallXyz);
+    EXPECT_EQ(control.ImportFromFile(path), 0);
+    EXPECT_EQ(TopLevelCount(), 1);
+    EXPECT_EQ(control.ImportFromFile(path), 0);
+    EXPECT_EQ(TopLevelCount(), 2);
+    EXPECT_EQ(control.GetLastImportedFile(), path);
+
+    EXPECT_EQ(control.LoadNewFile(path), 0);
+    EXPECT_EQ(TopLevelCount(), 1);
+    EXPECT_TRUE(site.messages.empty());
+    // Emptying and loading are undoable steps.
+    EXPECT_TRUE(control.GetViewerDocument().CanUndo());
+}
+
+TEST_F(LoadFixture, AppendingImportFitsOnlyWhenAskedTo)
+{
+    const std::string path = WriteTextFile(dir, "small.xyz", kSmallXyz);
+    ASSERT_EQ(control.ImportFromFile(path), 0);
+    constexpr double kFarOut = 500.0;
+    control.GetDoc().SetViewSize(kFarOut);
+    ASSERT_EQ(control.ImportFromFile(path), 0);
+    EXPECT_DOUBLE_EQ(control.GetDoc().GetViewSize(), kFarOut);
+    control.SetFitToViewAfterPaste(true);
+    ASSERT_EQ(control.ImportFromFile(path), 0);
+    EXPECT_LT(control.GetDoc().GetViewSize(), kFarOut);
+}
+
+TEST_F(LoadFixture, FailedLoadShowsThePathAndReasonAndLeavesAnEmptyDocument)
+{
+    const std::string good = WriteTextFile(dir, "small.xyz", kSmallXyz);
+    ASSERT_EQ(control.LoadNewFile(good), 0);
+    const std::string missing = dir.filePath("missing.xyz").toStdString();
+    EXPECT_EQ(control.LoadNewFile(missing), 1);
+    EXPECT_EQ(TopLevelCount(), 0);
+    ASSERT_EQ(site.messages.size(), 1u);
+    const std::string prefix = "Could not read file: " + missing + "\n";
+    EXPECT_EQ(site.messages[0].substr(0, prefix.size()), prefix);
+    EXPECT_GT(site.messages[0].size(), prefix.size()); // the registry's reason follows
+}
+
+TEST_F(LoadFixture, DamagedFileReportsOnceAndEmpties)
+{
+    const std::string bad = WriteTextFile(dir, "bad.xyz", "3\nbroken\nC 0 0\nZz one two three\n");
+    ASSERT_EQ(control.ImportFromFile(WriteTextFile(dir, "small.xyz", kSmallXyz)), 0);
+    EXPECT_EQ(control.LoadNewFile(bad), 1);
+    EXPECT_EQ(TopLevelCount(), 0);
+    ASSERT_EQ(site.messages.size(), 1u);
+    EXPECT_EQ(site.messages[0].rfind("Could not read file: " + bad + "\n", 0), 0u);
+}
+
+TEST_F(LoadFixture, RelativeNameIsRetriedInTheContainerFolder)
+{
+    WriteTextFile(dir, "relative-only.xyz", kSmallXyz);
+    site.folder = dir.path().toStdString();
+    EXPECT_EQ(control.LoadNewFile("relative-only.xyz"), 0);
+    EXPECT_EQ(TopLevelCount(), 1);
+    EXPECT_TRUE(site.messages.empty()) << site.messages[0];
+
+    // Without a container the name is reported as given.
+    site.folder.reset();
+    EXPECT_EQ(control.LoadNewFile("relative-only.xyz"), 1);
+    ASSERT_EQ(site.messages.size(), 1u);
+    EXPECT_EQ(site.messages[0].rfind("Could not read file: relative-only.xyz\n", 0), 0u);
+}
+
+TEST_F(LoadFixture, BlankNameTriesTheContainerAndReportsTheGivenName)
+{
+    site.folder = dir.path().toStdString();
+    EXPECT_EQ(control.LoadNewFile("   "), 1);
+    ASSERT_EQ(site.messages.size(), 1u);
+    EXPECT_EQ(site.messages[0].rfind("Could not read file:    \n", 0), 0u);
+}
+
+TEST_F(LoadFixture, PropertiesStayAsTheyWereAcrossALoad)
+{
+    control.SetBackColor(0x00336699);
+    control.SetLockInput(true);
+    control.SetLineWidth(2.5);
+    const std::string path = WriteTextFile(dir, "small.xyz", kSmallXyz);
+    EXPECT_EQ(control.LoadNewFile(path), 0);
+    EXPECT_EQ(control.GetBackColor(), 0x00336699u);
+    EXPECT_TRUE(control.GetLockInput());
+    EXPECT_DOUBLE_EQ(control.GetLineWidth(), 2.5);
+}
+
+TEST_F(LoadFixture, LoadedDocumentWithItsOwnBackgroundKeepsBackColor)
+{
+    // A document file written with a red background.
+    CqvxVeskCtrl writer;
+    writer.SetSite(&site);
+    ASSERT_EQ(writer.ImportFromFile(WriteTextFile(dir, "small.xyz", kSmallXyz)), 0);
+    writer.SetBackColor(0x000000FF);
+    const std::string document = dir.filePath("red.zlv").toStdString();
+    ASSERT_EQ(writer.GetDoc().GetBkColor().GetR(), 255);
+    ASSERT_EQ(SaveToFile(writer, document, "zlv"), 0);
+
+    control.SetBackColor(0x00FF0000);
+    EXPECT_EQ(control.LoadNewFile(document), 0);
+    EXPECT_GT(TopLevelCount(), 0);
+    EXPECT_EQ(control.GetBackColor(), 0x00FF0000u);
+    EXPECT_TRUE(site.messages.empty());
+}
+
+TEST_F(LoadFixture, DroppedFilesAreImportedInOrderSkippingUnreadableOnes)
+{
+    const std::string first = WriteTextFile(dir, "a.xyz", kSmallXyz);
+    const std::string second = WriteTextFile(dir, "b.xyz", "1\nsingle\nN 5 5 5\n");
+    control.OnDropFiles({first, dir.filePath("missing.xyz").toStdString(), "relative-missing.xyz", second});
+    EXPECT_EQ(TopLevelCount(), 2);
+    EXPECT_EQ(control.GetLastImportedFile(), second);
+    EXPECT_TRUE(site.messages.empty());
+}
+
+TEST_F(LoadFixture, SourceLoadsAndAppliesTheDefaultAtomStyle)
+{
+    const std::string path = WriteTextFile(dir, "small.xyz", kSmallXyz);
+    control.SetAtomDefaultStyle(3);
+    control.SetSource(path);
+    EXPECT_EQ(control.GetSource(), path);
+    EXPECT_EQ(TopLevelCount(), 1);
+    EXPECT_TRUE(site.messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// Saving pictures and structure files.
+#include "control/transfer/SaveToFile.h"
+
+#include "control/core/ControlModule.h"
+#include "control/core/VeskControl.h"
+#include "control/image/ImageWriter.h"
+#include "datamodel/object/ChemDoc.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/SaveFile.h"
+#include "renderer/OffscreenPicture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// A picture larger than this share of the free memory asks first.
+constexpr double kMemoryShare = 0.3;
+
+std::string LowerAsciiType(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// The free physical memory in bytes; 0 when the system does not tell.
+double AvailableMemory()
+{
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize) : 0.0;
+}
+
+const char* CauseText(int cause)
+{
+    switch (cause) {
+    case CFileException::badPath:
+    case CFileException::fileNotFound: // a folder of the path is missing
+        return kBadPathText;
+    case CFileException::accessDenied:
+        return kAccessDeniedText;
+    case CFileException::diskFull:
+        return kDiskFullText;
+    default:
+        return kUnknownFileErrorText;
+    }
+}
+
+int32_t SavePicture(CqvxVeskCtrl& control, const ImageWriterEntry& writer, const std::string& fileName)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    control.GetClientSize(width, height);
+    if (!control.GetSite().ChooseImageSize(width, height) || width <= 0 || height <= 0)
+        return 1;
+    if (width > OffscreenPicture::kMaxSide || height > OffscreenPicture::kMaxSide) {
+        control.ShowMessage(kPictureTooLargeText);
+        return 1;
+    }
+    const int64_t pixels = int64_t{width} * int64_t{height};
+    if (PictureNeedsMemoryQuestion(pixels, AvailableMemory()) &&
+        control.ShowMessage(kMuchMemoryQuestion, MessageBoxFlags::kYesNo | MessageBoxFlags::kIconQuestion) !=
+            MessageBoxFlags::kIdYes)
+        return 1;
+    std::unique_ptr<OffscreenPicture> picture;
+    if (!control.RenderToBitmap(control.GetDoc(), picture, width, height, writer.bitsPerPixel) || picture == nullptr)
+        return 1;
+    return writer.write(*picture, fileName) != 0 ? 0 : 1;
+}
+
+int32_t SaveStructure(CqvxVeskCtrl& control, const std::string& fileName, const std::string& fileType)
+{
+    Halcyne::MoleculeIO& io = GetControlApp().GetMoleculeIO();
+    // Asked before the target is touched, so a refused type leaves it as it was.
+    if (fileType.empty() || !io.IsSupportedExportType(LowerAsciiType(fileType))) {
+        const std::string reason = fileType.empty() ? "Indeterminate file type." : "Cannot write that type of file.";
+        control.ShowMessage(CannotCreateFileText(fileName, reason));
+        return 1;
+    }
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::access(fileName.c_str(), W_OK) != 0)) {
+        control.ShowMessage(std::string(kOpenForWritingError) + kAccessDeniedText);
+        return 1;
+    }
+    CSaveFile file;
+    CFileException openError;
+    const unsigned mode = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite |
+                          (io.IsBinaryFile(fileType) ? CFile::typeBinary : CFile::typeText);
+    if (!file.Open(fileName, mode, &openError)) {
+        control.ShowMessage(std::string(kOpenForWritingError) + CauseText(openError.m_cause));
+        return 1;
+    }
+    try {
+        CArchive archive(&file, CArchive::store | CArchive::bNoFlushOnDelete, 4096);
+        ExportCommand command(&archive, fileType, io);
+        if (control.Execute(command, 0, 1) == 0) {
+            archive.Abort();
+            file.Abort();
+            std::string reason = command.GetMoleculeIO().GetErrorMessage();
+            if (reason.empty())
+                reason = command.GetErrorMessage();
+            control.ShowMessage(CannotCreateFileText(fileName, reason));
+            return 1;
+        }
+        archive.Close();
+        file.Close();
+    } catch (const CFileException& e) {
+        file.Abort();
+        control.ShowMessage(CannotCreateFileText(fileName, CauseText(e.m_cause)));
+        return 1;
+    }
+    if (io.IsFileGraphicFormat(fileType))
+        control.SetModifiedFlag(false);
+    return 0;
+}
+
+} // namespace
+
+bool PictureNeedsMemoryQuestion(int64_t pixels, double availableBytes)
+{
+    return static_cast<double>(pixels) > kMemoryShare * availableBytes;
+}
+
+std::string CannotCreateFileText(const std::string& fileName, const std::string& reason)
+{
+    return "Could not create the file " + fileName + ".\n" + reason;
+}
+
+int32_t SaveToFile(CqvxVeskCtrl& control, const std::string& fileName, const std::string& fileType)
+{
+    if (const ImageWriterEntry* writer = FindImageWriter(fileType))
+        return SavePicture(control, *writer, fileName);
+    return SaveStructure(control, fileName, fileType);
+}
+
+ExportCommand::ExportCommand(CArchive* archive, const std::string& fileType, const Halcyne::MoleculeIO& io)
+    : m_archive(archive), m_fileType(fileType), m_io(io)
+{
+}
+
+ExportCommand::ExportCommand(const ExportCommand& other)
+    : Command(other), m_archive(nullptr), m_fileType(other.m_fileType), m_io(other.m_io)
+{
+}
+
+std::unique_ptr<Halcyne::Command> ExportCommand::Copy() const
+{
+    return std::make_unique<ExportCommand>(*this);
+}
+
+bool ExportCommand::Do(Halcyne::ChemDoc* doc)
+{
+    if (m_archive == nullptr || doc == nullptr)
+        return false;
+    const bool ok = m_io.ExportMol(*doc, *m_archive, m_fileType);
+    if (!ok)
+        SetErrorMessage(m_io.GetErrorMessage());
+    return ok;
+}
