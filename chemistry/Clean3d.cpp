@@ -558,43 +558,66 @@ void Clean3d::BondEnergy()
 
 void Clean3d::AngleEnergy()
 {
+    // In blocks of independent stages, as the torsions (see there).
+    constexpr std::size_t kBlock = 32;
+    struct Entry {
+        const AngleTerm* term;
+        Vec3d ea, ec;
+        double inverseA, inverseC, cosine;
+        double g; // 0: no force
+    };
+    Entry block[kBlock];
+    const auto run = [&](std::size_t count) {
+        std::size_t kept = 0;
+        for (std::size_t m = 0; m < count; ++m) {
+            Entry& e = block[m];
+            const auto a = static_cast<std::size_t>(e.term->GetId1());
+            const auto b = static_cast<std::size_t>(e.term->GetId2());
+            const auto c = static_cast<std::size_t>(e.term->GetId3());
+            e.ea = Widen(m_position[a]) - Widen(m_position[b]);
+            e.ec = Widen(m_position[c]) - Widen(m_position[b]);
+            const double ra = detail::Norm(e.ea);
+            const double rc = detail::Norm(e.ec);
+            // An end on the vertex has no angle; the bond term separates them first.
+            if (ra * rc < 1e-12)
+                continue;
+            e.inverseA = 1.0 / ra;
+            e.inverseC = 1.0 / rc;
+            e.cosine = std::clamp(detail::Dot(e.ea, e.ec) * (e.inverseA * e.inverseC), -1.0, 1.0);
+            block[kept++] = e;
+        }
+        for (std::size_t m = 0; m < kept; ++m) {
+            Entry& e = block[m];
+            const double delta = std::acos(e.cosine) - e.term->GetAngle();
+            m_energy.AddAngleEnergy(m_moleculeIndex[static_cast<std::size_t>(e.term->GetId1())],
+                                    e.term->GetConstant() * delta * delta);
+            const double sine = std::sqrt(std::max(0.0, 1.0 - e.cosine * e.cosine)); // sin(acos c)
+            e.g = sine <= 1e-10 ? 0.0 : -2.0 * e.term->GetConstant() * delta / sine;
+        }
+        for (std::size_t m = 0; m < kept; ++m) {
+            const Entry& e = block[m];
+            if (e.g == 0.0)
+                continue;
+            const double inverseAC = e.inverseA * e.inverseC;
+            const Vec3d ga = e.ec * (e.g * inverseAC) - e.ea * (e.g * e.cosine * e.inverseA * e.inverseA);
+            const Vec3d gc = e.ea * (e.g * inverseAC) - e.ec * (e.g * e.cosine * e.inverseC * e.inverseC);
+            SubtractFrom(m_forceSum[static_cast<std::size_t>(e.term->GetId1())], ga);
+            AddTo(m_forceSum[static_cast<std::size_t>(e.term->GetId2())], ga + gc);
+            SubtractFrom(m_forceSum[static_cast<std::size_t>(e.term->GetId3())], gc);
+        }
+    };
+    std::size_t count = 0;
     for (const AngleTerm& t : m_angles) {
-        const auto a = static_cast<std::size_t>(t.GetId1());
-        const auto b = static_cast<std::size_t>(t.GetId2());
-        const auto c = static_cast<std::size_t>(t.GetId3());
-        const Vec3d ea = Widen(m_position[a]) - Widen(m_position[b]);
-        const Vec3d ec = Widen(m_position[c]) - Widen(m_position[b]);
-        const double ra = detail::Norm(ea);
-        const double rc = detail::Norm(ec);
-        // An end on the vertex has no angle; the bond term separates them first.
-        if (ra * rc < 1e-12)
-            continue;
-        const double inverseA = 1.0 / ra;
-        const double inverseC = 1.0 / rc;
-        const double inverseAC = inverseA * inverseC;
-        const double cosine = std::clamp(detail::Dot(ea, ec) * inverseAC, -1.0, 1.0);
-        const double theta = std::acos(cosine);
-        const double delta = theta - t.GetAngle();
-        m_energy.AddAngleEnergy(m_moleculeIndex[a], t.GetConstant() * delta * delta);
-        const double sine = std::sqrt(std::max(0.0, 1.0 - cosine * cosine)); // sin(acos c)
-        if (sine <= 1e-10)
-            continue;
-        const double g = -2.0 * t.GetConstant() * delta / sine;
-        const Vec3d ga = ec * (g * inverseAC) - ea * (g * cosine * inverseA * inverseA);
-        const Vec3d gc = ea * (g * inverseAC) - ec * (g * cosine * inverseC * inverseC);
-        SubtractFrom(m_forceSum[a], ga);
-        AddTo(m_forceSum[b], ga + gc);
-        SubtractFrom(m_forceSum[c], gc);
+        block[count++].term = &t;
+        if (count == kBlock) {
+            run(count);
+            count = 0;
+        }
     }
+    run(count);
 }
 
 namespace {
-
-// What one torsion term adds: its energy and the forces on its four atoms.
-struct TorsionResult {
-    double energy = 0.0;
-    Vec3d f1b2{0, 0, 0}, s{0, 0, 0}, f2b2{0, 0, 0}; // atom 1 takes f1b2, atom 2 -(f1b2 + s), atom 3 -(f2b2 - s), atom 4 f2b2
-};
 
 bool SameTerm(const TorsionTerm& a, const TorsionTerm& b)
 {
@@ -602,30 +625,42 @@ bool SameTerm(const TorsionTerm& a, const TorsionTerm& b)
            a.GetId4() == b.GetId4() && a.GetBarrier() == b.GetBarrier() && a.GetConstant() == b.GetConstant();
 }
 
-// False for a periodicity whose whole part is 0 (or above 6): no energy form, no term.
-bool EvaluateTorsion(const TorsionTerm& t, const Point3d& p1, const Point3d& p2, const Point3d& p3, const Point3d& p4,
-                     TorsionResult& out)
+// A torsion's geometry: the bond vectors and the unit normals of its two planes.
+struct TorsionGeometry {
+    Vec3d b1, b2, b3;
+    Vec3d u1, u2;
+    double inverse1, inverse2; // 1 / |normal|, the lengths held at 0.1 or more
+    double c;                  // cosine of the dihedral
+};
+
+inline void MeasureTorsion(const Point3d& p1, const Point3d& p2, const Point3d& p3, const Point3d& p4,
+                           TorsionGeometry& g)
+{
+    g.b1 = Widen(p1) - Widen(p2);
+    g.b2 = Widen(p2) - Widen(p3);
+    g.b3 = Widen(p4) - Widen(p3);
+    const Vec3d n1 = detail::Cross(g.b1, g.b2);
+    const Vec3d n2 = detail::Cross(g.b3, g.b2);
+    g.inverse1 = 1.0 / std::max(detail::Norm(n1), 0.1);
+    g.inverse2 = 1.0 / std::max(detail::Norm(n2), 0.1);
+    g.u1 = n1 * g.inverse1;
+    g.u2 = n2 * g.inverse2;
+    g.c = std::clamp(detail::Dot(g.u1, g.u2), -1.0, 1.0);
+}
+
+// The term's energy and its derivative in the cosine; false for a periodicity whose whole part
+// is 0 (or above 6): no energy form, no term.
+inline bool TorsionEnergyAt(const TorsionTerm& t, const TorsionGeometry& g, double& energy, double& derivative)
 {
     const double n = t.GetBarrier();
     const double v = t.GetConstant();
-    const Vec3d b1 = Widen(p1) - Widen(p2);
-    const Vec3d b2 = Widen(p2) - Widen(p3);
-    const Vec3d b3 = Widen(p4) - Widen(p3);
-    const Vec3d n1 = detail::Cross(b1, b2);
-    const Vec3d n2 = detail::Cross(b3, b2);
-    const double inverse1 = 1.0 / std::max(detail::Norm(n1), 0.1);
-    const double inverse2 = 1.0 / std::max(detail::Norm(n2), 0.1);
-    const Vec3d u1 = n1 * inverse1;
-    const Vec3d u2 = n2 * inverse2;
-    const double c = std::clamp(detail::Dot(u1, u2), -1.0, 1.0);
-    double derivative = 0.0;
     if (n == 0.0) {
-        const Vec3d w = detail::Cross(u1, u2);
-        double phi = std::acos(c);
+        const Vec3d w = detail::Cross(g.u1, g.u2);
+        double phi = std::acos(g.c);
         double s = detail::Norm(w);
         if (s < 0.00001)
             s = phi = 0.00001;
-        if (detail::Dot(b2, w) > 0) {
+        if (detail::Dot(g.b2, w) > 0) {
             s = -s;
             phi = -phi;
         }
@@ -633,22 +668,17 @@ bool EvaluateTorsion(const TorsionTerm& t, const Point3d& p1, const Point3d& p2,
             phi -= 6.283;
         else if (phi < -3.1415)
             phi += 6.283;
-        out.energy = 0.5 * v * phi * phi;
+        energy = 0.5 * v * phi * phi;
         derivative = -v * phi / s;
-    } else {
-        double cheb = 0.0;
-        double slope = 0.0;
-        if (!Chebyshev(static_cast<int>(std::fabs(n)), c, cheb, slope))
-            return false;
-        const double sigma = n > 0 ? 1.0 : -1.0;
-        out.energy = sigma * v * cheb + v;
-        derivative = sigma * v * slope;
+        return true;
     }
-    const Vec3d f1 = (u2 - u1 * c) * (derivative * inverse1);
-    const Vec3d f2 = (u1 - u2 * c) * (derivative * inverse2);
-    out.s = detail::Cross(f1, b1) + detail::Cross(f2, b3);
-    out.f1b2 = detail::Cross(f1, b2);
-    out.f2b2 = detail::Cross(f2, b2);
+    double cheb = 0.0;
+    double slope = 0.0;
+    if (!Chebyshev(static_cast<int>(std::fabs(n)), g.c, cheb, slope))
+        return false;
+    const double sigma = n > 0 ? 1.0 : -1.0;
+    energy = sigma * v * cheb + v;
+    derivative = sigma * v * slope;
     return true;
 }
 
@@ -656,25 +686,68 @@ bool EvaluateTorsion(const TorsionTerm& t, const Point3d& p1, const Point3d& p2,
 
 void Clean3d::TorsionEnergy()
 {
-    TorsionResult result;
-    bool valid = false;
+    // Terms go in blocks, each stage a short loop of independent iterations (the geometry, then
+    // the energies, then the forces), so that the roots and divisions of several terms are under
+    // way at once. The out-of-plane terms come as three equal entries in a row: they are
+    // measured once and booked three times, in the order of the list.
+    constexpr std::size_t kBlock = 32;
+    struct Entry {
+        std::size_t term;
+        int repeats;
+        bool valid;
+        double energy;
+        double derivative;
+        TorsionGeometry g;
+    };
+    Entry block[kBlock];
+    const auto run = [&](std::size_t count) {
+        for (std::size_t m = 0; m < count; ++m) {
+            const TorsionTerm& t = m_torsions[block[m].term];
+            MeasureTorsion(m_position[static_cast<std::size_t>(t.GetId1())], m_position[static_cast<std::size_t>(t.GetId2())],
+                           m_position[static_cast<std::size_t>(t.GetId3())], m_position[static_cast<std::size_t>(t.GetId4())],
+                           block[m].g);
+        }
+        for (std::size_t m = 0; m < count; ++m)
+            block[m].valid = TorsionEnergyAt(m_torsions[block[m].term], block[m].g, block[m].energy, block[m].derivative);
+        for (std::size_t m = 0; m < count; ++m) {
+            const Entry& e = block[m];
+            if (!e.valid)
+                continue;
+            const TorsionGeometry& g = e.g;
+            const Vec3d f1 = (g.u2 - g.u1 * g.c) * (e.derivative * g.inverse1);
+            const Vec3d f2 = (g.u1 - g.u2 * g.c) * (e.derivative * g.inverse2);
+            const Vec3d s = detail::Cross(f1, g.b1) + detail::Cross(f2, g.b3);
+            const Vec3d f1b2 = detail::Cross(f1, g.b2);
+            const Vec3d f2b2 = detail::Cross(f2, g.b2);
+            const TorsionTerm& t = m_torsions[e.term];
+            const auto i1 = static_cast<std::size_t>(t.GetId1());
+            const auto i2 = static_cast<std::size_t>(t.GetId2());
+            const auto i3 = static_cast<std::size_t>(t.GetId3());
+            const auto i4 = static_cast<std::size_t>(t.GetId4());
+            for (int r = 0; r < e.repeats; ++r) {
+                m_energy.AddTorsionEnergy(m_moleculeIndex[i1], e.energy);
+                AddTo(m_forceSum[i1], f1b2);
+                SubtractFrom(m_forceSum[i2], f1b2 + s);
+                SubtractFrom(m_forceSum[i3], f2b2 - s);
+                AddTo(m_forceSum[i4], f2b2);
+            }
+        }
+    };
+    std::size_t count = 0;
     for (std::size_t k = 0; k < m_torsions.size(); ++k) {
-        const TorsionTerm& t = m_torsions[k];
-        const auto i1 = static_cast<std::size_t>(t.GetId1());
-        const auto i2 = static_cast<std::size_t>(t.GetId2());
-        const auto i3 = static_cast<std::size_t>(t.GetId3());
-        const auto i4 = static_cast<std::size_t>(t.GetId4());
-        // The out-of-plane terms come as three equal entries in a row: evaluated once.
-        if (k == 0 || !SameTerm(t, m_torsions[k - 1]))
-            valid = EvaluateTorsion(t, m_position[i1], m_position[i2], m_position[i3], m_position[i4], result);
-        if (!valid)
+        if (count > 0 && SameTerm(m_torsions[k], m_torsions[block[count - 1].term])) {
+            ++block[count - 1].repeats;
             continue;
-        m_energy.AddTorsionEnergy(m_moleculeIndex[i1], result.energy);
-        AddTo(m_forceSum[i1], result.f1b2);
-        SubtractFrom(m_forceSum[i2], result.f1b2 + result.s);
-        SubtractFrom(m_forceSum[i3], result.f2b2 - result.s);
-        AddTo(m_forceSum[i4], result.f2b2);
+        }
+        if (count == kBlock) {
+            run(count);
+            count = 0;
+        }
+        block[count].term = k;
+        block[count].repeats = 1;
+        ++count;
     }
+    run(count);
 }
 
 void Clean3d::NonbondPairs()
