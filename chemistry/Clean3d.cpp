@@ -774,6 +774,9 @@ void Clean3d::NonbondPairs()
         const int j = std::max(first[k], second[k]);
         if (m_fixed[static_cast<std::size_t>(i)] != 0 && m_fixed[static_cast<std::size_t>(j)] != 0)
             continue;
+        // An atom without a radius has no non-bonded terms.
+        if (m_radius[static_cast<std::size_t>(i)] == 0.0 || m_radius[static_cast<std::size_t>(j)] == 0.0)
+            continue;
         const uint8_t relation = Relation(i, j);
         if ((relation & (kBonded | kAngle13)) != 0)
             continue;
@@ -844,8 +847,6 @@ void Clean3d::NonbondEnergy()
     for (std::size_t k = 0; k < m_pairFirst.size(); ++k) {
         const auto i = static_cast<std::size_t>(m_pairFirst[k]);
         const auto j = static_cast<std::size_t>(m_pairSecond[k]);
-        if (m_radius[i] == 0.0 || m_radius[j] == 0.0)
-            continue;
         const bool oneFour = m_pairOneFour[k] != 0;
         block.pair[count] = k;
         block.d[count] = Widen(m_position[i]) - Widen(m_position[j]);
