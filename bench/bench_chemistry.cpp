@@ -166,6 +166,21 @@ int CountAtoms(const Molecule& molecule)
     return molecule.GetNumChildren(Atom3d::classType);
 }
 
+double MeanCoordinate(const Molecule& molecule)
+{
+    double sum = 0;
+    int count = 0;
+    for (int i = 0; i < molecule.GetNumChildren(); ++i) {
+        const TreeNode* child = molecule.GetChild(i);
+        if (!child->IsA(Atom3d::classType))
+            continue;
+        const Point3d p = static_cast<const Atom3d*>(child)->GetXYZ();
+        sum += p.GetX() + p.GetY() + p.GetZ();
+        count += 3;
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
 void BM_Clean_1000Cycles(benchmark::State& state)
 {
     std::unique_ptr<Molecule> molecule = BuildProteinInSpace(static_cast<int>(state.range(0)));
@@ -173,6 +188,7 @@ void BM_Clean_1000Cycles(benchmark::State& state)
     TreeNode::SetEventNotify(false);
     int cycles = 0;
     double bytes = 0;
+    double energy = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         CleanAtoms clean;
@@ -181,10 +197,14 @@ void BM_Clean_1000Cycles(benchmark::State& state)
         clean.Clean();
         bytes = static_cast<double>(HeapInUse() - before);
         cycles = clean.GetEnergy().GetCycle() + 1;
+        energy = clean.GetEnergy().GetTotalEnergy();
     }
     TreeNode::SetEventNotify(true);
     state.counters["atoms"] = n;
     state.counters["cycles"] = cycles;
+    // The last cycle's energy and the mean coordinate: a change of results shows here.
+    state.counters["energy"] = energy;
+    state.counters["mean_coordinate"] = MeanCoordinate(*molecule);
     state.counters["bytes_per_atom"] = bytes / n;
     state.SetComplexityN(n);
 }

@@ -34,14 +34,18 @@ Vec3d Widen(const Point3d& p)
     return Vec3d(p);
 }
 
-void AddTo(Point3d& p, const Vec3d& v)
+void AddTo(Vec3d& sum, const Vec3d& v)
 {
-    p.SetXYZ(p.GetX() + v.x, p.GetY() + v.y, p.GetZ() + v.z);
+    sum.x += v.x;
+    sum.y += v.y;
+    sum.z += v.z;
 }
 
-void SubtractFrom(Point3d& p, const Vec3d& v)
+void SubtractFrom(Vec3d& sum, const Vec3d& v)
 {
-    p.SetXYZ(p.GetX() - v.x, p.GetY() - v.y, p.GetZ() - v.z);
+    sum.x -= v.x;
+    sum.y -= v.y;
+    sum.z -= v.z;
 }
 
 bool IsHydrogen(const Bondable* b)
@@ -73,33 +77,50 @@ struct PairGeometry {
     double coulomb;
 };
 
+// Coincident atoms count as 0.1 apart, in a fixed direction: the separation and its square.
+inline double SeparationSquared(Vec3d& d)
+{
+    const double r2 = detail::Dot(d, d);
+    if (r2 >= 0.0001)
+        return r2;
+    d.x += 0.01;
+    return 0.01;
+}
+
+// The Lennard-Jones energy of a pair at 1/r^2; returns the force factor (force on atom 1 =
+// separation times the factor). Needs no root and only the one division behind 1/r^2.
+inline double LennardJones(double r0, double inverse2, double wellDepth, double& vdw)
+{
+    const double x2 = r0 * r0 * inverse2;
+    const double x6 = x2 * x2 * x2;
+    const double x12 = x6 * x6;
+    vdw = wellDepth * (x12 - 2.0 * x6);
+    return 12.0 * wellDepth * (x12 - x6) * inverse2;
+}
+
+// The Coulomb energy of a charged pair closer than the cutoff, switched off smoothly between
+// cutoff - 1 and the cutoff; nothing beyond it.
+inline double SwitchedCoulomb(double r2, double chargeProduct, double cutoff, double coulomb)
+{
+    if (chargeProduct == 0.0 || r2 >= cutoff * cutoff)
+        return 0.0;
+    const double r = std::sqrt(r2);
+    double s = 1.0;
+    if (r > cutoff - 1.0)
+        s = (cutoff - r) * (cutoff - r) * (cutoff + 2.0 * r - 3.0 * (cutoff - 1.0));
+    return s * coulomb * chargeProduct / r;
+}
+
 // One non-bonded pair: Lennard-Jones energy, switched Coulomb energy and the force on atom 1
-// (atom 2 takes its opposite). Kept inline: it is the innermost loop of the clean-up.
+// (atom 2 takes its opposite).
 inline void PairEnergy(const PairGeometry& g, double& vdw, double& electrostatic, Vec3d& force)
 {
     Vec3d d = g.d;
-    double r2 = detail::Dot(d, d);
-    // Coincident atoms count as 0.1 apart, in a fixed direction.
-    if (r2 < 0.0001) {
-        d.x += 0.01;
-        r2 = 0.01;
-    }
-    const double r = std::sqrt(r2);
-    const double x = g.r0 / r;
-    const double x2 = x * x;
-    const double x6 = x2 * x2 * x2;
-    const double x12 = x6 * x6;
-    vdw = g.wellDepth * (x12 - 2.0 * x6);
-    double scale = 12.0 * g.wellDepth * (x12 - x6) / r2;
-    electrostatic = 0.0;
-    if (g.chargeProduct != 0.0 && r < g.cutoff) {
-        // Switched off smoothly between cutoff - 1 and the cutoff, and nothing beyond it.
-        double s = 1.0;
-        if (r > g.cutoff - 1.0)
-            s = (g.cutoff - r) * (g.cutoff - r) * (g.cutoff + 2.0 * r - 3.0 * (g.cutoff - 1.0));
-        electrostatic = s * g.coulomb * g.chargeProduct / r;
-        scale += electrostatic / r2;
-    }
+    const double r2 = SeparationSquared(d);
+    const double inverse2 = 1.0 / r2;
+    double scale = LennardJones(g.r0, inverse2, g.wellDepth, vdw);
+    electrostatic = SwitchedCoulomb(r2, g.chargeProduct, g.cutoff, g.coulomb);
+    scale += electrostatic * inverse2;
     force = d * scale;
 }
 
@@ -133,6 +154,7 @@ void Clean3d::ClearArrays()
     m_position.clear();
     m_savedPosition.clear();
     m_force.clear();
+    m_forceSum.clear();
     m_savedForce.clear();
     m_radius.clear();
     m_charge.clear();
@@ -498,7 +520,7 @@ void Clean3d::RestoreCoords()
 
 void Clean3d::TotalEnergy()
 {
-    std::fill(m_force.begin(), m_force.end(), Point3d());
+    m_forceSum.assign(m_position.size(), Vec3d(0, 0, 0));
     if (m_doBond)
         BondEnergy();
     if (m_doAngle)
@@ -509,6 +531,8 @@ void Clean3d::TotalEnergy()
         NonbondPairs();
         NonbondEnergy();
     }
+    for (std::size_t i = 0; i < m_force.size(); ++i)
+        m_force[i] = m_forceSum[i].ToPoint();
 }
 
 void Clean3d::BondEnergy()
@@ -527,98 +551,203 @@ void Clean3d::BondEnergy()
         const double stretch = r - t.GetDistance();
         m_energy.AddBondEnergy(m_moleculeIndex[i], t.GetConstant() * stretch * stretch);
         const Vec3d f = d * (2.0 * t.GetConstant() * stretch / r);
-        SubtractFrom(m_force[i], f);
-        AddTo(m_force[j], f);
+        SubtractFrom(m_forceSum[i], f);
+        AddTo(m_forceSum[j], f);
     }
 }
 
 void Clean3d::AngleEnergy()
 {
+    // In blocks of independent stages, as the torsions (see there).
+    constexpr std::size_t kBlock = 32;
+    struct Entry {
+        const AngleTerm* term;
+        Vec3d ea, ec;
+        double inverseA, inverseC, cosine;
+        double g; // 0: no force
+    };
+    Entry block[kBlock];
+    const auto run = [&](std::size_t count) {
+        std::size_t kept = 0;
+        for (std::size_t m = 0; m < count; ++m) {
+            Entry& e = block[m];
+            const auto a = static_cast<std::size_t>(e.term->GetId1());
+            const auto b = static_cast<std::size_t>(e.term->GetId2());
+            const auto c = static_cast<std::size_t>(e.term->GetId3());
+            e.ea = Widen(m_position[a]) - Widen(m_position[b]);
+            e.ec = Widen(m_position[c]) - Widen(m_position[b]);
+            const double ra = detail::Norm(e.ea);
+            const double rc = detail::Norm(e.ec);
+            // An end on the vertex has no angle; the bond term separates them first.
+            if (ra * rc < 1e-12)
+                continue;
+            e.inverseA = 1.0 / ra;
+            e.inverseC = 1.0 / rc;
+            e.cosine = std::clamp(detail::Dot(e.ea, e.ec) * (e.inverseA * e.inverseC), -1.0, 1.0);
+            block[kept++] = e;
+        }
+        for (std::size_t m = 0; m < kept; ++m) {
+            Entry& e = block[m];
+            const double delta = std::acos(e.cosine) - e.term->GetAngle();
+            m_energy.AddAngleEnergy(m_moleculeIndex[static_cast<std::size_t>(e.term->GetId1())],
+                                    e.term->GetConstant() * delta * delta);
+            const double sine = std::sqrt(std::max(0.0, 1.0 - e.cosine * e.cosine)); // sin(acos c)
+            e.g = sine <= 1e-10 ? 0.0 : -2.0 * e.term->GetConstant() * delta / sine;
+        }
+        for (std::size_t m = 0; m < kept; ++m) {
+            const Entry& e = block[m];
+            if (e.g == 0.0)
+                continue;
+            const double inverseAC = e.inverseA * e.inverseC;
+            const Vec3d ga = e.ec * (e.g * inverseAC) - e.ea * (e.g * e.cosine * e.inverseA * e.inverseA);
+            const Vec3d gc = e.ea * (e.g * inverseAC) - e.ec * (e.g * e.cosine * e.inverseC * e.inverseC);
+            SubtractFrom(m_forceSum[static_cast<std::size_t>(e.term->GetId1())], ga);
+            AddTo(m_forceSum[static_cast<std::size_t>(e.term->GetId2())], ga + gc);
+            SubtractFrom(m_forceSum[static_cast<std::size_t>(e.term->GetId3())], gc);
+        }
+    };
+    std::size_t count = 0;
     for (const AngleTerm& t : m_angles) {
-        const auto a = static_cast<std::size_t>(t.GetId1());
-        const auto b = static_cast<std::size_t>(t.GetId2());
-        const auto c = static_cast<std::size_t>(t.GetId3());
-        const Vec3d ea = Widen(m_position[a]) - Widen(m_position[b]);
-        const Vec3d ec = Widen(m_position[c]) - Widen(m_position[b]);
-        const double ra = detail::Norm(ea);
-        const double rc = detail::Norm(ec);
-        // An end on the vertex has no angle; the bond term separates them first.
-        if (ra * rc < 1e-12)
-            continue;
-        const double cosine = std::clamp(detail::Dot(ea, ec) / (ra * rc), -1.0, 1.0);
-        const double theta = std::acos(cosine);
-        const double delta = theta - t.GetAngle();
-        m_energy.AddAngleEnergy(m_moleculeIndex[a], t.GetConstant() * delta * delta);
-        const double sine = std::sqrt(std::max(0.0, 1.0 - cosine * cosine)); // sin(acos c)
-        if (sine <= 1e-10)
-            continue;
-        const double g = -2.0 * t.GetConstant() * delta / sine;
-        const Vec3d ga = ec * (g / (ra * rc)) - ea * (g * cosine / (ra * ra));
-        const Vec3d gc = ea * (g / (ra * rc)) - ec * (g * cosine / (rc * rc));
-        SubtractFrom(m_force[a], ga);
-        AddTo(m_force[b], ga + gc);
-        SubtractFrom(m_force[c], gc);
+        block[count++].term = &t;
+        if (count == kBlock) {
+            run(count);
+            count = 0;
+        }
     }
+    run(count);
 }
+
+namespace {
+
+bool SameTerm(const TorsionTerm& a, const TorsionTerm& b)
+{
+    return a.GetId1() == b.GetId1() && a.GetId2() == b.GetId2() && a.GetId3() == b.GetId3() &&
+           a.GetId4() == b.GetId4() && a.GetBarrier() == b.GetBarrier() && a.GetConstant() == b.GetConstant();
+}
+
+// A torsion's geometry: the bond vectors and the unit normals of its two planes.
+struct TorsionGeometry {
+    Vec3d b1, b2, b3;
+    Vec3d u1, u2;
+    double inverse1, inverse2; // 1 / |normal|, the lengths held at 0.1 or more
+    double c;                  // cosine of the dihedral
+};
+
+inline void MeasureTorsion(const Point3d& p1, const Point3d& p2, const Point3d& p3, const Point3d& p4,
+                           TorsionGeometry& g)
+{
+    g.b1 = Widen(p1) - Widen(p2);
+    g.b2 = Widen(p2) - Widen(p3);
+    g.b3 = Widen(p4) - Widen(p3);
+    const Vec3d n1 = detail::Cross(g.b1, g.b2);
+    const Vec3d n2 = detail::Cross(g.b3, g.b2);
+    g.inverse1 = 1.0 / std::max(detail::Norm(n1), 0.1);
+    g.inverse2 = 1.0 / std::max(detail::Norm(n2), 0.1);
+    g.u1 = n1 * g.inverse1;
+    g.u2 = n2 * g.inverse2;
+    g.c = std::clamp(detail::Dot(g.u1, g.u2), -1.0, 1.0);
+}
+
+// The term's energy and its derivative in the cosine; false for a periodicity whose whole part
+// is 0 (or above 6): no energy form, no term.
+inline bool TorsionEnergyAt(const TorsionTerm& t, const TorsionGeometry& g, double& energy, double& derivative)
+{
+    const double n = t.GetBarrier();
+    const double v = t.GetConstant();
+    if (n == 0.0) {
+        const Vec3d w = detail::Cross(g.u1, g.u2);
+        double phi = std::acos(g.c);
+        double s = detail::Norm(w);
+        if (s < 0.00001)
+            s = phi = 0.00001;
+        if (detail::Dot(g.b2, w) > 0) {
+            s = -s;
+            phi = -phi;
+        }
+        if (phi > 3.1415)
+            phi -= 6.283;
+        else if (phi < -3.1415)
+            phi += 6.283;
+        energy = 0.5 * v * phi * phi;
+        derivative = -v * phi / s;
+        return true;
+    }
+    double cheb = 0.0;
+    double slope = 0.0;
+    if (!Chebyshev(static_cast<int>(std::fabs(n)), g.c, cheb, slope))
+        return false;
+    const double sigma = n > 0 ? 1.0 : -1.0;
+    energy = sigma * v * cheb + v;
+    derivative = sigma * v * slope;
+    return true;
+}
+
+} // namespace
 
 void Clean3d::TorsionEnergy()
 {
-    for (const TorsionTerm& t : m_torsions) {
-        const double n = t.GetBarrier();
-        const double v = t.GetConstant();
-        double energy = 0.0;
-        double derivative = 0.0;
-        const auto i1 = static_cast<std::size_t>(t.GetId1());
-        const auto i2 = static_cast<std::size_t>(t.GetId2());
-        const auto i3 = static_cast<std::size_t>(t.GetId3());
-        const auto i4 = static_cast<std::size_t>(t.GetId4());
-        const Vec3d b1 = Widen(m_position[i1]) - Widen(m_position[i2]);
-        const Vec3d b2 = Widen(m_position[i2]) - Widen(m_position[i3]);
-        const Vec3d b3 = Widen(m_position[i4]) - Widen(m_position[i3]);
-        const Vec3d n1 = detail::Cross(b1, b2);
-        const Vec3d n2 = detail::Cross(b3, b2);
-        const double l1 = std::max(detail::Norm(n1), 0.1);
-        const double l2 = std::max(detail::Norm(n2), 0.1);
-        const Vec3d u1 = n1 * (1.0 / l1);
-        const Vec3d u2 = n2 * (1.0 / l2);
-        const double c = std::clamp(detail::Dot(u1, u2), -1.0, 1.0);
-        if (n == 0.0) {
-            const Vec3d w = detail::Cross(u1, u2);
-            double phi = std::acos(c);
-            double s = detail::Norm(w);
-            if (s < 0.00001)
-                s = phi = 0.00001;
-            if (detail::Dot(b2, w) > 0) {
-                s = -s;
-                phi = -phi;
-            }
-            if (phi > 3.1415)
-                phi -= 6.283;
-            else if (phi < -3.1415)
-                phi += 6.283;
-            energy = 0.5 * v * phi * phi;
-            derivative = -v * phi / s;
-        } else {
-            // A periodicity whose whole part is 0 (or above 6) has no energy form: no term.
-            double cheb = 0.0;
-            double slope = 0.0;
-            if (!Chebyshev(static_cast<int>(std::fabs(n)), c, cheb, slope))
-                continue;
-            const double sigma = n > 0 ? 1.0 : -1.0;
-            energy = sigma * v * cheb + v;
-            derivative = sigma * v * slope;
+    // Terms go in blocks, each stage a short loop of independent iterations (the geometry, then
+    // the energies, then the forces), so that the roots and divisions of several terms are under
+    // way at once. The out-of-plane terms come as three equal entries in a row: they are
+    // measured once and booked three times, in the order of the list.
+    constexpr std::size_t kBlock = 32;
+    struct Entry {
+        std::size_t term;
+        int repeats;
+        bool valid;
+        double energy;
+        double derivative;
+        TorsionGeometry g;
+    };
+    Entry block[kBlock];
+    const auto run = [&](std::size_t count) {
+        for (std::size_t m = 0; m < count; ++m) {
+            const TorsionTerm& t = m_torsions[block[m].term];
+            MeasureTorsion(m_position[static_cast<std::size_t>(t.GetId1())], m_position[static_cast<std::size_t>(t.GetId2())],
+                           m_position[static_cast<std::size_t>(t.GetId3())], m_position[static_cast<std::size_t>(t.GetId4())],
+                           block[m].g);
         }
-        m_energy.AddTorsionEnergy(m_moleculeIndex[i1], energy);
-        const Vec3d f1 = (u2 - u1 * c) * (derivative / l1);
-        const Vec3d f2 = (u1 - u2 * c) * (derivative / l2);
-        const Vec3d s = detail::Cross(f1, b1) + detail::Cross(f2, b3);
-        const Vec3d f1b2 = detail::Cross(f1, b2);
-        const Vec3d f2b2 = detail::Cross(f2, b2);
-        AddTo(m_force[i1], f1b2);
-        SubtractFrom(m_force[i2], f1b2 + s);
-        SubtractFrom(m_force[i3], f2b2 - s);
-        AddTo(m_force[i4], f2b2);
+        for (std::size_t m = 0; m < count; ++m)
+            block[m].valid = TorsionEnergyAt(m_torsions[block[m].term], block[m].g, block[m].energy, block[m].derivative);
+        for (std::size_t m = 0; m < count; ++m) {
+            const Entry& e = block[m];
+            if (!e.valid)
+                continue;
+            const TorsionGeometry& g = e.g;
+            const Vec3d f1 = (g.u2 - g.u1 * g.c) * (e.derivative * g.inverse1);
+            const Vec3d f2 = (g.u1 - g.u2 * g.c) * (e.derivative * g.inverse2);
+            const Vec3d s = detail::Cross(f1, g.b1) + detail::Cross(f2, g.b3);
+            const Vec3d f1b2 = detail::Cross(f1, g.b2);
+            const Vec3d f2b2 = detail::Cross(f2, g.b2);
+            const TorsionTerm& t = m_torsions[e.term];
+            const auto i1 = static_cast<std::size_t>(t.GetId1());
+            const auto i2 = static_cast<std::size_t>(t.GetId2());
+            const auto i3 = static_cast<std::size_t>(t.GetId3());
+            const auto i4 = static_cast<std::size_t>(t.GetId4());
+            for (int r = 0; r < e.repeats; ++r) {
+                m_energy.AddTorsionEnergy(m_moleculeIndex[i1], e.energy);
+                AddTo(m_forceSum[i1], f1b2);
+                SubtractFrom(m_forceSum[i2], f1b2 + s);
+                SubtractFrom(m_forceSum[i3], f2b2 - s);
+                AddTo(m_forceSum[i4], f2b2);
+            }
+        }
+    };
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < m_torsions.size(); ++k) {
+        if (count > 0 && SameTerm(m_torsions[k], m_torsions[block[count - 1].term])) {
+            ++block[count - 1].repeats;
+            continue;
+        }
+        if (count == kBlock) {
+            run(count);
+            count = 0;
+        }
+        block[count].term = k;
+        block[count].repeats = 1;
+        ++count;
     }
+    run(count);
 }
 
 void Clean3d::NonbondPairs()
@@ -628,36 +757,53 @@ void Clean3d::NonbondPairs()
     if (m_grid)
         return;
     m_grid = std::make_unique<NeighborList>(kCutoff, kGridBuckets);
-    for (const Point3d& p : m_position)
-        m_grid->Add(p);
+    // Only the working atoms: the slots after them (hydrogens on carbon left out) all sit at
+    // the origin and would pair with one another.
+    for (int i = 0; i < m_numAtoms; ++i)
+        m_grid->Add(m_position[static_cast<std::size_t>(i)]);
+    // Every pair closer than the cutoff, once each, in the grid's cell order (so that
+    // neighbouring pairs share atoms in the cache), lower working index first.
+    std::vector<int> first;
+    std::vector<int> second;
+    m_grid->GetPairs(first, second);
     m_pairFirst.clear();
     m_pairSecond.clear();
     m_pairOneFour.clear();
-    std::vector<int> near;
-    for (int i = 0; i < m_numAtoms; ++i) {
-        near.clear();
-        m_grid->GetNeighbors(m_position[static_cast<std::size_t>(i)], near);
-        for (const int j : near) {
-            if (j <= i)
-                continue;
-            if (m_fixed[static_cast<std::size_t>(i)] != 0 && m_fixed[static_cast<std::size_t>(j)] != 0)
-                continue;
-            const uint8_t relation = Relation(i, j);
-            if ((relation & (kBonded | kAngle13)) != 0)
-                continue;
-            m_pairFirst.push_back(i);
-            m_pairSecond.push_back(j);
-            m_pairOneFour.push_back((relation & kTorsion14) != 0 ? 1 : 0);
-        }
+    for (std::size_t k = 0; k < first.size(); ++k) {
+        const int i = std::min(first[k], second[k]);
+        const int j = std::max(first[k], second[k]);
+        if (m_fixed[static_cast<std::size_t>(i)] != 0 && m_fixed[static_cast<std::size_t>(j)] != 0)
+            continue;
+        // An atom without a radius has no non-bonded terms.
+        if (m_radius[static_cast<std::size_t>(i)] == 0.0 || m_radius[static_cast<std::size_t>(j)] == 0.0)
+            continue;
+        const uint8_t relation = Relation(i, j);
+        if ((relation & (kBonded | kAngle13)) != 0)
+            continue;
+        m_pairFirst.push_back(i);
+        m_pairSecond.push_back(j);
+        m_pairOneFour.push_back((relation & kTorsion14) != 0 ? 1 : 0);
     }
 }
 
 void Clean3d::NonbondEnergy()
 {
-    PairGeometry g{};
-    g.cutoff = kCutoff;
-    g.wellDepth = kWellDepth;
-    g.coulomb = kCoulomb;
+    // Pairs go in blocks: the separations are gathered, the Lennard-Jones arithmetic runs over
+    // the whole block in one loop the compiler turns into vector instructions (the same
+    // operations as one pair at a time, so the same results), then forces and energies are
+    // booked pair by pair in list order.
+    constexpr std::size_t kBlock = 64;
+    struct Block {
+        Vec3d d[kBlock];
+        double r2[kBlock];
+        double r0[kBlock];
+        double chargeProduct[kBlock];
+        double inverse2[kBlock];
+        double vdw[kBlock];
+        double scale[kBlock];
+        std::size_t pair[kBlock];
+    } block;
+
     int molecule = -1;
     double vdwSum = 0.0;
     double electrostaticSum = 0.0;
@@ -668,42 +814,59 @@ void Clean3d::NonbondEnergy()
         }
         vdwSum = electrostaticSum = 0.0;
     };
+    const auto book = [&](std::size_t count) {
+        for (std::size_t m = 0; m < count; ++m) {
+            const std::size_t k = block.pair[m];
+            const auto i = static_cast<std::size_t>(m_pairFirst[k]);
+            const auto j = static_cast<std::size_t>(m_pairSecond[k]);
+            const double vdw = block.vdw[m];
+            const double electrostatic = SwitchedCoulomb(block.r2[m], block.chargeProduct[m], kCutoff, kCoulomb);
+            const Vec3d f = block.d[m] * (block.scale[m] + electrostatic * block.inverse2[m]);
+            AddTo(m_forceSum[i], f);
+            SubtractFrom(m_forceSum[j], f);
+            const int mi = m_moleculeIndex[i];
+            const int mj = m_moleculeIndex[j];
+            if (mi == mj) {
+                // Pairs within one molecule, the common case, are summed locally first.
+                if (mi != molecule) {
+                    flush();
+                    molecule = mi;
+                }
+                vdwSum += vdw;
+                electrostaticSum += electrostatic;
+                continue;
+            }
+            m_energy.AddVDWEnergy(mi, 0.5 * vdw);
+            m_energy.AddVDWEnergy(mj, 0.5 * vdw);
+            m_energy.AddElectrostaticEnergy(mi, 0.5 * electrostatic);
+            m_energy.AddElectrostaticEnergy(mj, 0.5 * electrostatic);
+        }
+    };
+
+    std::size_t count = 0;
     for (std::size_t k = 0; k < m_pairFirst.size(); ++k) {
         const auto i = static_cast<std::size_t>(m_pairFirst[k]);
         const auto j = static_cast<std::size_t>(m_pairSecond[k]);
-        if (m_radius[i] == 0.0 || m_radius[j] == 0.0)
-            continue;
         const bool oneFour = m_pairOneFour[k] != 0;
-        g.d = Widen(m_position[i]) - Widen(m_position[j]);
-        g.r0 = m_radius[i] + m_radius[j];
-        g.chargeProduct = m_charge[i] * m_charge[j];
-        if (oneFour) {
-            g.r0 *= 0.75;
-            g.chargeProduct = 0.0;
-        }
-        double vdw = 0.0;
-        double electrostatic = 0.0;
-        Vec3d f;
-        PairEnergy(g, vdw, electrostatic, f);
-        AddTo(m_force[i], f);
-        SubtractFrom(m_force[j], f);
-        const int mi = m_moleculeIndex[i];
-        const int mj = m_moleculeIndex[j];
-        if (mi == mj) {
-            // Pairs within one molecule, the common case, are summed locally first.
-            if (mi != molecule) {
-                flush();
-                molecule = mi;
-            }
-            vdwSum += vdw;
-            electrostaticSum += electrostatic;
+        block.pair[count] = k;
+        block.d[count] = Widen(m_position[i]) - Widen(m_position[j]);
+        block.r2[count] = SeparationSquared(block.d[count]);
+        block.r0[count] = (m_radius[i] + m_radius[j]) * (oneFour ? 0.75 : 1.0);
+        block.chargeProduct[count] = oneFour ? 0.0 : m_charge[i] * m_charge[j];
+        if (++count < kBlock)
             continue;
+        for (std::size_t m = 0; m < kBlock; ++m) {
+            block.inverse2[m] = 1.0 / block.r2[m];
+            block.scale[m] = LennardJones(block.r0[m], block.inverse2[m], kWellDepth, block.vdw[m]);
         }
-        m_energy.AddVDWEnergy(mi, 0.5 * vdw);
-        m_energy.AddVDWEnergy(mj, 0.5 * vdw);
-        m_energy.AddElectrostaticEnergy(mi, 0.5 * electrostatic);
-        m_energy.AddElectrostaticEnergy(mj, 0.5 * electrostatic);
+        book(kBlock);
+        count = 0;
     }
+    for (std::size_t m = 0; m < count; ++m) {
+        block.inverse2[m] = 1.0 / block.r2[m];
+        block.scale[m] = LennardJones(block.r0[m], block.inverse2[m], kWellDepth, block.vdw[m]);
+    }
+    book(count);
     flush();
 }
 

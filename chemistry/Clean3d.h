@@ -11,6 +11,7 @@
 #include "chemistry/CleanEnergy.h"
 #include "chemistry/CleanTerms.h"
 #include "core/Point3d.h"
+#include "core/Vec3d.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -141,6 +142,7 @@ protected:
     std::vector<Point3d> m_position;
     std::vector<Point3d> m_savedPosition;
     std::vector<Point3d> m_force;
+    std::vector<detail::Vec3d> m_forceSum; // the forces of one evaluation, summed in double
     std::vector<Point3d> m_savedForce;
     std::vector<double> m_radius;
     std::vector<double> m_charge;
