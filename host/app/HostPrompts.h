@@ -1,0 +1,34 @@
+// What the main dialog asks of the user: messages, the open and save dialogs and the structure
+// choice. The program shows Qt dialogs (QtHostPrompts); tests answer from a script.
+#pragma once
+
+#include "host/app/MainCommands.h"
+#include "host/engine/HostText.h"
+
+#include <optional>
+#include <string>
+
+namespace Lodrix {
+
+struct ChosenFile {
+    std::string path;
+    std::string extension;  // the text after the name's last '.', as typed; empty without one
+};
+
+// The extension of a path's file name, as a file dialog reports it.
+std::string FileExtension(const std::string& path);
+
+class HostPrompts {
+public:
+    virtual ~HostPrompts() = default;
+    // A message with an OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Nullopt when cancelled.
+    virtual std::optional<ChosenFile> ChooseFileToOpen(const FileFilter& filter) = 0;
+    // Asks before overwriting; nullopt when cancelled.
+    virtual std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName) = 0;
+    // The index from 0 of the structure to take, -1 when the dialog was closed without a choice.
+    virtual int ChooseStructure(int count, Language language) = 0;
+};
+
+}  // namespace Lodrix
