@@ -1,5 +1,5 @@
-// What the main dialog asks of the user: messages, the open and save dialogs and the structure
-// choice. The program shows Qt dialogs (QtHostPrompts); tests answer from a script.
+// What the main dialog asks of the user and the desktop: messages, the open and save dialogs, the
+// structure choice and the help document. The program shows Qt dialogs (QtHostPrompts); tests answer from a script.
 #pragma once
 
 #include "host/app/MainCommands.h"
@@ -29,6 +29,8 @@ public:
     virtual std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName) = 0;
     // The index from 0 of the structure to take, -1 when the dialog was closed without a choice.
     virtual int ChooseStructure(int count, Language language) = 0;
+    // Opens a web address in the user's browser.
+    virtual void OpenAddress(const std::string& address) = 0;
 };
 
 }  // namespace Lodrix

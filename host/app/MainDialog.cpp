@@ -12,7 +12,6 @@
 #include "host/engine/TextFile.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,7 +23,6 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -277,7 +275,7 @@ void MainDialog::OnExit()
 
 void MainDialog::OnHelp()
 {
-    QDesktopServices::openUrl(QUrl(Text(kHelpAddress)));
+    m_prompts->OpenAddress(std::string(kHelpAddress));
 }
 
 bool MainDialog::RunCommandLine(const std::string& commandLine)

@@ -3,9 +3,11 @@
 
 #include "host/app/StructureChoiceDialog.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
 
 namespace Lodrix {
 
@@ -61,6 +63,11 @@ int QtHostPrompts::ChooseStructure(int count, Language language)
 {
     StructureChoiceDialog dialog(count, language, m_parent);
     return dialog.exec() == QDialog::Accepted ? dialog.ChosenIndex() : -1;
+}
+
+void QtHostPrompts::OpenAddress(const std::string& address)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }
 
 }  // namespace Lodrix

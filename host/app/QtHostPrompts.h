@@ -18,6 +18,7 @@ public:
     std::optional<ChosenFile> ChooseFileToOpen(const FileFilter& filter) override;
     std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName) override;
     int ChooseStructure(int count, Language language) override;
+    void OpenAddress(const std::string& address) override;
 
 private:
     QWidget* m_parent;

@@ -34,6 +34,9 @@ void UsePrivateEnvironment()
     Root() = pattern;
     fs::create_directories(Root() / "tmp");
     fs::create_directories(Root() / "config");
+    fs::create_directories(Root() / "runtime");
+    fs::permissions(Root() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (Root() / "runtime").c_str(), 1);
     setenv("TMPDIR", (Root() / "tmp").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
     setenv("LODRIX_FAKE_CONTROL_LOG", (Root() / "control.log").c_str(), 1);

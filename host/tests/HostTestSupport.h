@@ -23,6 +23,7 @@ struct ScriptedPrompts final : Lodrix::HostPrompts {
         std::vector<int> structureCounts;
         std::vector<std::string> proposedNames;
         std::vector<Lodrix::FileFilter> filters;
+        std::vector<std::string> addresses;
     };
     std::shared_ptr<Record> record = std::make_shared<Record>();
     std::deque<std::optional<std::string>> openAnswers;  // nullopt: cancel
@@ -48,6 +49,8 @@ struct ScriptedPrompts final : Lodrix::HostPrompts {
         return structureAnswer;
     }
 
+    void OpenAddress(const std::string& address) override { record->addresses.push_back(address); }
+
 private:
     static std::optional<Lodrix::ChosenFile> Next(std::deque<std::optional<std::string>>& answers)
     {
@@ -61,7 +64,7 @@ private:
     }
 };
 
-// Sets TMPDIR and XDG_CONFIG_HOME to folders of the test process's own; call before QApplication.
+// Sets TMPDIR, XDG_CONFIG_HOME and XDG_RUNTIME_DIR to folders of the test process's own; call before QApplication.
 void UsePrivateEnvironment();
 std::filesystem::path PrivateTempRoot();
 
