@@ -17,6 +17,8 @@ struct ChosenFile {
 
 // The extension of a path's file name, as a file dialog reports it.
 std::string FileExtension(const std::string& path);
+// ASCII letters folded to lower case, as extensions are compared on import.
+std::string AsciiLowerCase(std::string text);
 
 class HostPrompts {
 public:
@@ -25,8 +27,10 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // Nullopt when cancelled.
     virtual std::optional<ChosenFile> ChooseFileToOpen(const FileFilter& filter) = 0;
-    // Asks before overwriting; nullopt when cancelled.
-    virtual std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName) = 0;
+    // Asks before overwriting; a name typed without an extension gets the default one, if any.
+    // Nullopt when cancelled.
+    virtual std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName,
+                                                       const std::string& defaultExtension = {}) = 0;
     // The index from 0 of the structure to take, -1 when the dialog was closed without a choice.
     virtual int ChooseStructure(int count, Language language) = 0;
     // Opens a web address in the user's browser.

@@ -57,14 +57,6 @@ QStyle::StandardPixmap ToolIcon(MainCommand command)
     }
 }
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 HostMessage CarKindMessage()
 {
     const std::string text = ".car文件格式错误，无法识别坐标类型！";
@@ -293,7 +285,7 @@ bool MainDialog::RunCommandLine(const std::string& commandLine)
         ShowMessage(OpenFailedMessage(path));
         return true;
     }
-    const std::string extension = LowerCase(path.size() >= 4 ? path.substr(path.size() - 4) : path);
+    const std::string extension = AsciiLowerCase(path.size() >= 4 ? path.substr(path.size() - 4) : path);
     if (extension == ".car") {
         m_inputPath = path;
         OpenCarFile(path, text);
@@ -343,11 +335,8 @@ void MainDialog::OpenCarFile(const std::string& path, const std::string& text)
 // The commands that the host's other dialogs carry out. Each opens its dialog here with this
 // window's state: CurrentLanguage, WorkFileName, CoordKind, CellFromEdits, InputPath, Prompts,
 // ConvertWithViewer and SetStatusText.
-void MainDialog::OnCartesianToFractional() {}
-void MainDialog::OnFractionalToCartesian() {}
 void MainDialog::OnPileUp() {}
 void MainDialog::OnSymmetryOperations() {}
-void MainDialog::OnCentreToOrigin() {}
 void MainDialog::OnPointGroup() {}
 void MainDialog::OnSpaceGroupInformation() {}
 void MainDialog::OnAbout() {}

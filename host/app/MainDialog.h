@@ -40,6 +40,10 @@ class ViewerControl;
 // The online help document.
 inline constexpr std::string_view kHelpAddress = "https://lodrix.example.org/help/";
 
+// A target can be written when it is a writable file or a new name in a writable folder; nothing
+// is created to find out.
+bool CanWriteTarget(const std::string& path);
+
 class MainDialog : public QMainWindow {
 public:
     // Null prompts: the Qt dialogs. The library must outlive the window.
@@ -61,13 +65,13 @@ public:
     void OnExit();
     void OnHelp();
     void SwitchLanguage();
-    // Commands carried out by the host's other dialogs; each is the one place that opens its
-    // dialog with what this window holds (see the accessors below).
     void OnCartesianToFractional();
     void OnFractionalToCartesian();
+    void OnCentreToOrigin();
+    // Commands carried out by the host's other dialogs; each is the one place that opens its
+    // dialog with what this window holds (see the accessors below).
     void OnPileUp();
     void OnSymmetryOperations();
-    void OnCentreToOrigin();
     void OnPointGroup();
     void OnSpaceGroupInformation();
     void OnAbout();
@@ -86,6 +90,11 @@ public:
     std::string WorkFileName() const;
     std::string TwinFileName() const;
     HostPrompts& Prompts() { return *m_prompts; }
+    // The structure state that the symmetry and pile-up commands keep between runs.
+    std::string& SymmetryText() { return m_symmetryText; }
+    std::array<double, 12>& Operation() { return m_operation; }  // rotation row by row, translation
+    bool& KeepInCell() { return m_keepInCell; }
+    CellCounts& PileCounts() { return m_pileCounts; }
 
     // The six cell boxes as numbers; a box without a finite number is refused with a message and
     // gets the focus.
@@ -127,6 +136,9 @@ private:
 
     void Import(ImportKind kind);
     bool ImportFile(ImportKind kind, const std::string& path, const std::string& extension);
+    struct EngineRun;
+    void RunConversion(const EngineRun& run);
+    bool WriteResult(const std::string& text, const std::string& target, const std::string& type, bool convert);
     std::optional<ImportedStructure> ReadCartesianFile(const std::string& path, const std::string& extension,
                                                        const std::string& text);
     std::optional<ImportedStructure> ReadFractionalFile(const std::string& path, const std::string& extension,
@@ -152,6 +164,9 @@ private:
     std::vector<std::string> m_cifOperations;
     std::string m_fileTitle;
     CellCounts m_pileCounts{1, 1, 1};
+    std::string m_symmetryText;
+    std::array<double, 12> m_operation = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    bool m_keepInCell = false;
 
     std::map<MainCommand, QAction*> m_actions;
     std::map<MenuPopup, QMenu*> m_menus;

@@ -23,14 +23,6 @@ namespace Lodrix {
 
 namespace {
 
-std::string LowerExtension(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The number on an XYZ text's first line: how many atoms its first structure has.
 bool HasAtoms(std::string_view xyz)
 {
@@ -38,8 +30,13 @@ bool HasAtoms(std::string_view xyz)
     return ParseLeadingInteger(xyz, &used) > 0 && used > 0;
 }
 
-// A target can be written when it is a writable file or a new name in a writable folder.
-// Nothing is created to find out.
+void RemoveFile(const std::string& path)
+{
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
 bool CanWriteTarget(const std::string& path)
 {
     struct stat info {};
@@ -49,13 +46,6 @@ bool CanWriteTarget(const std::string& path)
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
-
-void RemoveFile(const std::string& path)
-{
-    std::remove(path.c_str());
-}
-
-}  // namespace
 
 struct MainDialog::ImportedStructure {
     std::string workText;               // the new working file
@@ -82,7 +72,7 @@ void MainDialog::Import(ImportKind kind)
     if (!chosen)
         return;
     m_inputPath = chosen->path;
-    ImportFile(kind, chosen->path, LowerExtension(chosen->extension));
+    ImportFile(kind, chosen->path, AsciiLowerCase(chosen->extension));
 }
 
 bool MainDialog::ImportFile(ImportKind kind, const std::string& path, const std::string& extension)

@@ -21,6 +21,14 @@ std::string FileExtension(const std::string& path)
     return path.substr(dot + 1);
 }
 
+std::string AsciiLowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 QString QtFilterText(const FileFilter& filter)
 {
     QStringList rows;
@@ -49,12 +57,16 @@ std::optional<ChosenFile> QtHostPrompts::ChooseFileToOpen(const FileFilter& filt
     return ChosenFile{chosen, FileExtension(chosen)};
 }
 
-std::optional<ChosenFile> QtHostPrompts::ChooseFileToSave(const FileFilter& filter, const std::string& proposedName)
+std::optional<ChosenFile> QtHostPrompts::ChooseFileToSave(const FileFilter& filter, const std::string& proposedName,
+                                                          const std::string& defaultExtension)
 {
-    const QString path = QFileDialog::getSaveFileName(m_parent, QString(), QString::fromStdString(proposedName),
-                                                      QtFilterText(filter), nullptr, QFileDialog::HideNameFilterDetails);
-    if (path.isEmpty())
+    QFileDialog dialog(m_parent, QString(), QString::fromStdString(proposedName), QtFilterText(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    const QString path = dialog.selectedFiles().front();
     const std::string chosen = path.toStdString();
     return ChosenFile{chosen, FileExtension(chosen)};
 }

@@ -16,7 +16,8 @@ public:
 
     void ShowMessage(const std::string& text) override;
     std::optional<ChosenFile> ChooseFileToOpen(const FileFilter& filter) override;
-    std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName) override;
+    std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName,
+                                               const std::string& defaultExtension) override;
     int ChooseStructure(int count, Language language) override;
     void OpenAddress(const std::string& address) override;
 

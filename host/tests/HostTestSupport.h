@@ -36,12 +36,17 @@ struct ScriptedPrompts final : Lodrix::HostPrompts {
         record->filters.push_back(filter);
         return Next(openAnswers);
     }
-    std::optional<Lodrix::ChosenFile> ChooseFileToSave(const Lodrix::FileFilter& filter,
-                                                       const std::string& proposedName) override
+    std::optional<Lodrix::ChosenFile> ChooseFileToSave(const Lodrix::FileFilter& filter, const std::string& proposedName,
+                                                       const std::string& defaultExtension) override
     {
         record->filters.push_back(filter);
         record->proposedNames.push_back(proposedName);
-        return Next(saveAnswers);
+        std::optional<Lodrix::ChosenFile> chosen = Next(saveAnswers);
+        if (chosen && chosen->extension.empty() && !defaultExtension.empty()) {
+            chosen->path += "." + defaultExtension;
+            chosen->extension = defaultExtension;
+        }
+        return chosen;
     }
     int ChooseStructure(int count, Lodrix::Language) override
     {
