@@ -23,7 +23,7 @@ namespace Lodrix {
 
 namespace {
 
-// The number on an XYZ text's first line: how many atoms its first structure has.
+// Whether an XYZ text's first structure has at least one atom, by its count line.
 bool HasAtoms(std::string_view xyz)
 {
     std::size_t used = 0;

@@ -29,6 +29,7 @@ protected:
         m_data = PrivateTempRoot() / "conversions" / info->name();
         fs::remove_all(m_data);
         fs::create_directories(m_data);
+        fs::remove(PrivateTempRoot() / "control.log");
         m_w = MakeWindow();
     }
 
@@ -75,6 +76,9 @@ TEST_F(ConversionCommandsTest, FractionalToCartesianGoesThroughTheControlForOthe
     const std::string gjf = ReadFile(m_data / "hex-car.gjf");
     EXPECT_NE(gjf.find("A          4.0000000   0.0000000   0.0000000"), std::string::npos) << gjf;
     EXPECT_NE(gjf.find("B         -2.0000000   3.4641016   0.0000000"), std::string::npos) << gjf;
+    // Gaussian input needs no control and no temporary "~ex" file.
+    EXPECT_EQ(ReadFile(PrivateTempRoot() / "control.log").find("LoadNewFile"), std::string::npos);
+    EXPECT_EQ(FolderNames(m_w.window->WorkFolder()), std::vector<std::string>{"~lodrix.tmp"});
 
     Run(MainCommand::FractionalToCartesian, m_data / "hex-car.xyz");
     EXPECT_EQ(XyzStructureSizes(ReadFile(m_data / "hex-car.xyz")), std::vector<int>{2});

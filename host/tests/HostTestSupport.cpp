@@ -50,8 +50,10 @@ fs::path PrivateTempRoot()
 Lodrix::ControlLibrary& FakeControlLibrary()
 {
     static std::unique_ptr<Lodrix::ControlLibrary> library = [] {
+        // LODRIX_CONTROL_LIBRARY runs the same tests against another control library.
+        const char* chosen = std::getenv("LODRIX_CONTROL_LIBRARY");
         std::string error;
-        auto opened = Lodrix::ControlLibrary::Open(LODRIX_FAKE_CONTROL, &error);
+        auto opened = Lodrix::ControlLibrary::Open(chosen != nullptr ? chosen : LODRIX_FAKE_CONTROL, &error);
         if (!opened)
             throw std::runtime_error(error);
         opened->RegisterAndStart();

@@ -73,7 +73,8 @@ private:
 void UsePrivateEnvironment();
 std::filesystem::path PrivateTempRoot();
 
-// The stand-in control library, loaded once.
+// The stand-in control library, loaded once; the environment variable LODRIX_CONTROL_LIBRARY
+// (an absolute path) loads another one instead, such as the real libdunmere.so.
 Lodrix::ControlLibrary& FakeControlLibrary();
 
 // A file of the test's own with the given text, in a fresh folder per test.
