@@ -8,31 +8,29 @@ namespace Lodrix {
 
 namespace {
 
-using enum MainCommand;
-
 constexpr std::array<MainCommandInfo, 14> kCommands = {{
-    {ImportCartesian, 32771, 32804, "Import &Cartesian Coordinates...", "导入直角坐标(&C)...", MenuPopup::File, false},
-    {ImportFractional, 32816, 32817, "Import F&ractional Coordinates...", "导入分数坐标(&R)...", MenuPopup::File, true},
-    {SaveAs, 32824, 32825, "&Save As...", "另存为(&S)...", MenuPopup::File, true},
-    {Exit, 57665, 32806, "E&xit", "退出(&X)", MenuPopup::File, true},
-    {CartesianToFractional, 32775, 32803, "Cartesian -> &Fractional", "坐标转分数坐标(&F)", MenuPopup::Convert, false},
-    {FractionalToCartesian, 32776, 32802, "Fractional -> &Cartesian", "分数坐标转成直角坐标(&C)", MenuPopup::Convert, false},
-    {PileUp, 32778, 32801, "&Pile up", "堆积晶胞(&P)", MenuPopup::Convert, false},
-    {SymmetryOperations, 32779, 32800, "Symmetry &Operations", "对称操作(&S)", MenuPopup::Convert, false},
-    {CentreToOrigin, 32807, 32809, "&Center move to origin", "中心平移到原点(&C)", MenuPopup::Tools, false},
-    {PointGroup, 32815, 32810, "&Point group...", "点群判定(&P)", MenuPopup::Tools, false},
-    {SpaceGroupInformation, 32820, 32821, "&Space group information...", "空间群信息(&S)", MenuPopup::Tools, false},
-    {Help, 57670, 32799, "&Help on Lodrix", "Lodrix使用帮助(&H)", MenuPopup::Help, false},
-    {About, 57664, 32798, "&About Lodrix...", "关于Lodrix(&A)...", MenuPopup::Help, true},
+    {MainCommand::ImportCartesian, 32771, 32804, "Import &Cartesian Coordinates...", "导入直角坐标(&C)...", MenuPopup::File, false},
+    {MainCommand::ImportFractional, 32816, 32817, "Import F&ractional Coordinates...", "导入分数坐标(&R)...", MenuPopup::File, true},
+    {MainCommand::SaveAs, 32824, 32825, "&Save As...", "另存为(&S)...", MenuPopup::File, true},
+    {MainCommand::Exit, 57665, 32806, "E&xit", "退出(&X)", MenuPopup::File, true},
+    {MainCommand::CartesianToFractional, 32775, 32803, "Cartesian -> &Fractional", "坐标转分数坐标(&F)", MenuPopup::Convert, false},
+    {MainCommand::FractionalToCartesian, 32776, 32802, "Fractional -> &Cartesian", "分数坐标转成直角坐标(&C)", MenuPopup::Convert, false},
+    {MainCommand::PileUp, 32778, 32801, "&Pile up", "堆积晶胞(&P)", MenuPopup::Convert, false},
+    {MainCommand::SymmetryOperations, 32779, 32800, "Symmetry &Operations", "对称操作(&S)", MenuPopup::Convert, false},
+    {MainCommand::CentreToOrigin, 32807, 32809, "&Center move to origin", "中心平移到原点(&C)", MenuPopup::Tools, false},
+    {MainCommand::PointGroup, 32815, 32810, "&Point group...", "点群判定(&P)", MenuPopup::Tools, false},
+    {MainCommand::SpaceGroupInformation, 32820, 32821, "&Space group information...", "空间群信息(&S)", MenuPopup::Tools, false},
+    {MainCommand::Help, 57670, 32799, "&Help on Lodrix", "Lodrix使用帮助(&H)", MenuPopup::Help, false},
+    {MainCommand::About, 57664, 32798, "&About Lodrix...", "关于Lodrix(&A)...", MenuPopup::Help, true},
     // The English menu offers Chinese and the Chinese menu English.
-    {SwitchLanguage, 32795, 32797, "中文(&C)", "&English", MenuPopup::Help, true},
+    {MainCommand::SwitchLanguage, 32795, 32797, "中文(&C)", "&English", MenuPopup::Help, true},
 }};
 
 constexpr std::array<std::optional<MainCommand>, 14> kToolbar = {
-    ImportCartesian, ImportFractional, Exit, std::nullopt,
-    CartesianToFractional, FractionalToCartesian, PileUp, SymmetryOperations, std::nullopt,
-    CentreToOrigin, PointGroup, std::nullopt,
-    Help, About,
+    MainCommand::ImportCartesian, MainCommand::ImportFractional, MainCommand::Exit, std::nullopt,
+    MainCommand::CartesianToFractional, MainCommand::FractionalToCartesian, MainCommand::PileUp, MainCommand::SymmetryOperations, std::nullopt,
+    MainCommand::CentreToOrigin, MainCommand::PointGroup, std::nullopt,
+    MainCommand::Help, MainCommand::About,
 };
 
 struct Tooltip {
@@ -41,17 +39,17 @@ struct Tooltip {
 };
 
 constexpr std::array<Tooltip, 11> kTooltips = {{
-    {ImportCartesian, "导入直角坐标:Import Cartesian Coordinates"},
-    {ImportFractional, "导入分数坐标:Import Fractional Coordinates"},
-    {Exit, "退出:Exit"},
-    {CartesianToFractional, "直角坐标转成分数坐标:Cartesian -> Fractional"},
-    {FractionalToCartesian, "分数坐标转成直角坐标:Fractional -> Cartesian"},
-    {PileUp, "堆积晶胞:Pile up"},
-    {SymmetryOperations, "对称操作:Symmetry Operation"},
-    {CentreToOrigin, "中心平移到原点:Center move to origin"},
-    {PointGroup, "点群判定:Point Group"},
-    {Help, "使用帮助:Help"},
-    {About, "关于Lodrix:About Lodrix"},
+    {MainCommand::ImportCartesian, "导入直角坐标:Import Cartesian Coordinates"},
+    {MainCommand::ImportFractional, "导入分数坐标:Import Fractional Coordinates"},
+    {MainCommand::Exit, "退出:Exit"},
+    {MainCommand::CartesianToFractional, "直角坐标转成分数坐标:Cartesian -> Fractional"},
+    {MainCommand::FractionalToCartesian, "分数坐标转成直角坐标:Fractional -> Cartesian"},
+    {MainCommand::PileUp, "堆积晶胞:Pile up"},
+    {MainCommand::SymmetryOperations, "对称操作:Symmetry Operation"},
+    {MainCommand::CentreToOrigin, "中心平移到原点:Center move to origin"},
+    {MainCommand::PointGroup, "点群判定:Point Group"},
+    {MainCommand::Help, "使用帮助:Help"},
+    {MainCommand::About, "关于Lodrix:About Lodrix"},
 }};
 
 constexpr std::array<std::string_view, 3> kStatusChinese = {"请选择输入文件", "准备处理", "处理完毕"};
@@ -137,16 +135,16 @@ std::optional<std::string_view> StatusText(int index, Language language)
 bool IsCommandEnabled(MainCommand command, Stage stage, bool fractionalFromCif)
 {
     switch (command) {
-    case SaveAs:
+    case MainCommand::SaveAs:
         return stage == Stage::Cartesian || (stage == Stage::Fractional && fractionalFromCif);
-    case CartesianToFractional:
-    case CentreToOrigin:
-    case PointGroup:
+    case MainCommand::CartesianToFractional:
+    case MainCommand::CentreToOrigin:
+    case MainCommand::PointGroup:
         return stage == Stage::Cartesian;
-    case FractionalToCartesian:
+    case MainCommand::FractionalToCartesian:
         return stage == Stage::Fractional;
-    case PileUp:
-    case SymmetryOperations:
+    case MainCommand::PileUp:
+    case MainCommand::SymmetryOperations:
         return stage != Stage::NoStructure;
     default:
         return true;
