@@ -40,10 +40,6 @@ class ViewerControl;
 // The online help document.
 inline constexpr std::string_view kHelpAddress = "https://lodrix.example.org/help/";
 
-// A target can be written when it is a writable file or a new name in a writable folder; nothing
-// is created to find out.
-bool CanWriteTarget(const std::string& path);
-
 class MainDialog : public QMainWindow {
 public:
     // Null prompts: the Qt dialogs. The library must outlive the window.
@@ -136,6 +132,9 @@ private:
 
     void Import(ImportKind kind);
     bool ImportFile(ImportKind kind, const std::string& path, const std::string& extension);
+    // The save dialog, then the check that the chosen target can be written; sets m_outputPath.
+    std::optional<ChosenFile> ChooseTarget(const FileFilter& filter, const std::string& proposedName,
+                                           const std::string& defaultExtension = {});
     struct EngineRun;
     void RunConversion(const EngineRun& run);
     bool WriteResult(const std::string& text, const std::string& target, const std::string& type, bool convert);

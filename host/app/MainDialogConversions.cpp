@@ -35,15 +35,10 @@ void MainDialog::OnFractionalToCartesian()
 void MainDialog::RunConversion(const EngineRun& run)
 {
     const std::optional<ChosenFile> chosen =
-        m_prompts->ChooseFileToSave(run.filter, DerivedResultName(m_inputPath, run.suffix), run.defaultExtension);
+        ChooseTarget(run.filter, DerivedResultName(m_inputPath, run.suffix), run.defaultExtension);
     if (!chosen)
         return;
-    m_outputPath = chosen->path;
     m_symmetryText.clear();
-    if (!CanWriteTarget(m_outputPath)) {
-        ShowMessage(WriteFailedMessage(m_outputPath));
-        return;
-    }
     const std::optional<UnitCell> cell = CellFromEdits();
     if (!cell)
         return;
@@ -80,15 +75,10 @@ void MainDialog::OnCentreToOrigin()
         return;
     }
     const bool cartesian = m_coordKind == CoordinateKind::Cartesian;
-    const std::optional<ChosenFile> chosen = m_prompts->ChooseFileToSave(
-        cartesian ? ExportFilter() : GaussianOnlyFilter(), DerivedResultName(m_inputPath, "-center"));
+    const std::optional<ChosenFile> chosen =
+        ChooseTarget(cartesian ? ExportFilter() : GaussianOnlyFilter(), DerivedResultName(m_inputPath, "-center"));
     if (!chosen)
         return;
-    m_outputPath = chosen->path;
-    if (!CanWriteTarget(m_outputPath)) {
-        ShowMessage(WriteFailedMessage(m_outputPath));
-        return;
-    }
     if (WriteResult(result.text, m_outputPath, chosen->extension, cartesian))
         SetStatusText(2);
 }

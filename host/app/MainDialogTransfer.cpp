@@ -30,13 +30,22 @@ bool HasAtoms(std::string_view xyz)
     return ParseLeadingInteger(xyz, &used) > 0 && used > 0;
 }
 
+// The XYZ form of a Gaussian input that has at least one atom row.
+std::optional<std::string> GaussianAtomsAsXyz(std::string_view gjf)
+{
+    TextResult xyz = GjfTextToXyz(gjf);
+    if (!xyz.ok() || !HasAtoms(xyz.text))
+        return std::nullopt;
+    return std::move(xyz.text);
+}
+
 void RemoveFile(const std::string& path)
 {
     std::remove(path.c_str());
 }
 
-}  // namespace
-
+// A target can be written when it is a writable file or a new name in a writable folder; nothing
+// is created to find out.
 bool CanWriteTarget(const std::string& path)
 {
     struct stat info {};
@@ -46,6 +55,8 @@ bool CanWriteTarget(const std::string& path)
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
+
+}  // namespace
 
 struct MainDialog::ImportedStructure {
     std::string workText;               // the new working file
@@ -119,13 +130,12 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadCartesianFile(const
 {
     ImportedStructure structure;
     if (extension == "gjf") {
-        const TextResult twin = GjfTextToXyz(text);
-        if (!twin.ok() || !HasAtoms(twin.text)) {
+        structure.twin = GaussianAtomsAsXyz(text);
+        if (!structure.twin) {
             ShowMessage(OpenFailedMessage(path));
             return std::nullopt;
         }
         structure.workText = text;
-        structure.twin = twin.text;
         return structure;
     }
     if (!IsControlImportExtension(extension)) {
@@ -157,8 +167,7 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadFractionalFile(cons
 {
     ImportedStructure structure;
     if (extension == "gjf") {
-        const TextResult atoms = GjfTextToXyz(text);
-        if (!atoms.ok() || !HasAtoms(atoms.text)) {
+        if (!GaussianAtomsAsXyz(text)) {
             ShowMessage(OpenFailedMessage(path));
             return std::nullopt;
         }
@@ -214,19 +223,25 @@ std::string MainDialog::MakeTempName()
     return file.fileName().toStdString();
 }
 
-void MainDialog::OnSaveAs()
+std::optional<ChosenFile> MainDialog::ChooseTarget(const FileFilter& filter, const std::string& proposedName,
+                                                   const std::string& defaultExtension)
 {
-    const std::string proposed = m_inputPath.size() >= 4 ? m_inputPath.substr(0, m_inputPath.size() - 4) : "";
-    const std::optional<ChosenFile> chosen = m_prompts->ChooseFileToSave(ExportFilter(), proposed);
+    std::optional<ChosenFile> chosen = m_prompts->ChooseFileToSave(filter, proposedName, defaultExtension);
     if (!chosen)
-        return;
+        return std::nullopt;
     m_outputPath = chosen->path;
     if (!CanWriteTarget(m_outputPath)) {
         ShowMessage(WriteFailedMessage(m_outputPath));
-        return;
+        return std::nullopt;
     }
-    if (SaveAsThroughViewer(m_outputPath, chosen->extension))
-        SetStatusText(2);
+    return chosen;
+}
+
+void MainDialog::OnSaveAs()
+{
+    if (const std::optional<ChosenFile> chosen = ChooseTarget(ExportFilter(), DerivedResultName(m_inputPath, "")))
+        if (SaveAsThroughViewer(chosen->path, chosen->extension))
+            SetStatusText(2);
 }
 
 bool MainDialog::SaveAsThroughViewer(const std::string& target, const std::string& type)
