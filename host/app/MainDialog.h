@@ -109,6 +109,13 @@ public:
     bool SaveAsThroughViewer(const std::string& target, const std::string& type);
     // A new empty file "~ex<unique>.tmp" in the private folder.
     std::string MakeTempName();
+    // The save dialog, then the check that the chosen target can be written (a message when
+    // not); sets the output path. Nullopt when cancelled or refused.
+    std::optional<ChosenFile> ChooseTarget(const FileFilter& filter, const std::string& proposedName,
+                                           const std::string& defaultExtension = {});
+    // A Gaussian-input result to the target: as it is, or, with `convert` and a type other than
+    // exactly "gjf", converted by the control. False with a message; the target is then as it was.
+    bool WriteResult(const std::string& text, const std::string& target, const std::string& type, bool convert);
 
     // The widgets, for the dialogs and the tests.
     QAction* Action(MainCommand command) const;
@@ -132,12 +139,8 @@ private:
 
     void Import(ImportKind kind);
     bool ImportFile(ImportKind kind, const std::string& path, const std::string& extension);
-    // The save dialog, then the check that the chosen target can be written; sets m_outputPath.
-    std::optional<ChosenFile> ChooseTarget(const FileFilter& filter, const std::string& proposedName,
-                                           const std::string& defaultExtension = {});
     struct EngineRun;
     void RunConversion(const EngineRun& run);
-    bool WriteResult(const std::string& text, const std::string& target, const std::string& type, bool convert);
     std::optional<ImportedStructure> ReadCartesianFile(const std::string& path, const std::string& extension,
                                                        const std::string& text);
     std::optional<ImportedStructure> ReadFractionalFile(const std::string& path, const std::string& extension,

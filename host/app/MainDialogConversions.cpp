@@ -83,7 +83,6 @@ void MainDialog::OnCentreToOrigin()
         SetStatusText(2);
 }
 
-// Gaussian input to the target as it is, or converted by the control into the type's format.
 bool MainDialog::WriteResult(const std::string& text, const std::string& target, const std::string& type, bool convert)
 {
     if (!convert || type == "gjf") {
