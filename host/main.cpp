@@ -55,8 +55,10 @@ int main(int argc, char** argv)
     QuitOnSignal(app);
 
     Lodrix::MainDialog dialog(*library);
-    if (!dialog.IsReady())
+    if (!dialog.IsReady()) {
+        std::fprintf(stderr, "lodrix: cannot make a private temporary folder or the viewer control\n");
         return 1;
+    }
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments())
         arguments.push_back(argument.toStdString());
