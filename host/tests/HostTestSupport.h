@@ -7,6 +7,8 @@
 #include "host/app/MainDialog.h"
 #include "host/app/ViewerControl.h"
 
+#include <QString>
+
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -93,6 +95,11 @@ struct ScriptedWindow {
     std::unique_ptr<Lodrix::MainDialog> window;
 };
 ScriptedWindow MakeWindow();
+
+inline std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
 
 // Atom rows of an XYZ text's structures.
 std::vector<int> XyzStructureSizes(const std::string& xyz);

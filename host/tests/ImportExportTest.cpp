@@ -32,11 +32,6 @@ const char* const kWaterGjf =
 
 const char* const kFractionalGjf = "%Fractional\n\n 3.0 3.0 3.0 90 90 90\n\n0 1\nNa 0.0 0.0 0.0\n\n";
 
-std::string Str(const QString& text)
-{
-    return text.toStdString();
-}
-
 std::string ReadControlLog()
 {
     return ReadFile(PrivateTempRoot() / "control.log");
@@ -121,17 +116,17 @@ TEST_F(ImportExportTest, CifFractionalEnablesSaveAsAndPdbHoldsTheEnginesExpansio
     EXPECT_TRUE(Window().Action(MainCommand::SaveAs)->isEnabled());
     EXPECT_TRUE(Window().Action(MainCommand::FractionalToCartesian)->isEnabled());
     EXPECT_FALSE(Window().Action(MainCommand::CartesianToFractional)->isEnabled());
-    EXPECT_EQ(Str(Window().windowTitle()), "nacl.cif - Lodrix v1.3.0");
-    EXPECT_EQ(Str(Window().StatusPane()->text()), "准备处理");
-    EXPECT_EQ(Str(Window().CellEdit(0)->text()), "5.640200");
-    EXPECT_EQ(Str(Window().CellEdit(5)->text()), "90.000000");
+    EXPECT_EQ(Utf8(Window().windowTitle()), "nacl.cif - Lodrix v1.3.0");
+    EXPECT_EQ(Utf8(Window().StatusPane()->text()), "准备处理");
+    EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "5.640200");
+    EXPECT_EQ(Utf8(Window().CellEdit(5)->text()), "90.000000");
     EXPECT_FALSE(fs::exists(Window().TwinFileName()));
 
     const fs::path target = m_data / "nacl.pdb";
     SaveAs(target);
     ASSERT_TRUE(Messages().empty()) << Messages().front();
     EXPECT_EQ(m_w.record->proposedNames.back(), (m_data / "nacl").string());
-    EXPECT_EQ(Str(Window().StatusPane()->text()), "处理完毕");
+    EXPECT_EQ(Utf8(Window().StatusPane()->text()), "处理完毕");
 
     // The engine's own expansion of the same file.
     const CifReading reading = ReadCifText(cif, nullptr);
@@ -166,7 +161,7 @@ TEST_F(ImportExportTest, FractionalGaussianInputLeavesSaveAsGrayed)
     EXPECT_TRUE(Window().Action(MainCommand::PileUp)->isEnabled());
     EXPECT_EQ(ReadFile(Window().WorkFileName()), kFractionalGjf);
     // The working file's title gives the cell.
-    EXPECT_EQ(Str(Window().CellEdit(0)->text()), "3.000000");
+    EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "3.000000");
     EXPECT_TRUE(ReadControlLog().find("LoadNewFile") == std::string::npos);
 }
 
@@ -185,7 +180,7 @@ TEST_F(ImportExportTest, XyzWithThreeStructuresOffersTheChoice)
                           MainCommand::SymmetryOperations, MainCommand::CentreToOrigin, MainCommand::PointGroup})
         EXPECT_TRUE(Window().Action(c)->isEnabled());
     EXPECT_FALSE(Window().Action(MainCommand::FractionalToCartesian)->isEnabled());
-    EXPECT_EQ(Str(Window().windowTitle()), "three.xyz - Lodrix v1.3.0");
+    EXPECT_EQ(Utf8(Window().windowTitle()), "three.xyz - Lodrix v1.3.0");
 
     // Save As XYZ writes every structure; as Gaussian input the choice is offered again.
     SaveAs(m_data / "all.xyz");
@@ -206,8 +201,8 @@ TEST_F(ImportExportTest, GaussianInputIsReadByTheHostWhateverTheCase)
     EXPECT_EQ(XyzStructureSizes(ReadFile(Window().TwinFileName())), std::vector<int>{3});
     EXPECT_EQ(ReadControlLog().find("LoadNewFile"), std::string::npos);
     // The title's positive numbers replace the cell boxes.
-    EXPECT_EQ(Str(Window().CellEdit(0)->text()), "4.000000");
-    EXPECT_EQ(Str(Window().CellEdit(5)->text()), "100.000000");
+    EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "4.000000");
+    EXPECT_EQ(Utf8(Window().CellEdit(5)->text()), "100.000000");
 
     // On export the comparison with "gjf" is exact: "GJF" goes to the control, which knows no
     // such type here, and the target is not made.
@@ -233,7 +228,7 @@ TEST_F(ImportExportTest, RefusedExtensionsNameTheExtension)
     ImportFractional(WriteFixture(m_data, "x.xyz", kThreeStructures));
     EXPECT_EQ(Messages()[3], "xyz不是支持的分数坐标文件格式！");
     EXPECT_EQ(Window().CurrentStage(), Stage::NoStructure);
-    EXPECT_EQ(Str(Window().windowTitle()), "Lodrix v1.3.0");
+    EXPECT_EQ(Utf8(Window().windowTitle()), "Lodrix v1.3.0");
     // The refused file still names the default of later results.
     EXPECT_EQ(Window().InputPath(), (m_data / "x.xyz").string());
 }
@@ -260,8 +255,8 @@ TEST_F(ImportExportTest, UnreadableFilesKeepThePreviousStructure)
         EXPECT_EQ(ReadFile(Window().WorkFileName()), work) << path;
         EXPECT_EQ(ReadFile(Window().TwinFileName()), twin) << path;
         EXPECT_EQ(Window().CurrentStage(), Stage::Cartesian);
-        EXPECT_EQ(Str(Window().windowTitle()), "water.gjf - Lodrix v1.3.0");
-        EXPECT_EQ(Str(Window().CellEdit(0)->text()), "4.000000");
+        EXPECT_EQ(Utf8(Window().windowTitle()), "water.gjf - Lodrix v1.3.0");
+        EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "4.000000");
     }
     Window().SwitchLanguage();
     ImportFractional(m_data / "missing.cif");
@@ -287,7 +282,7 @@ TEST_F(ImportExportTest, FailedSaveLeavesThePreviousTarget)
     EXPECT_EQ(ReadFile(target), "precious");
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "输出文件" + target.string() + "失败！");
-    EXPECT_NE(Str(Window().StatusPane()->text()), "处理完毕");
+    EXPECT_NE(Utf8(Window().StatusPane()->text()), "处理完毕");
     // A target in a folder that does not exist is refused before anything is done.
     SaveAs(m_data / "no" / "such.pdb");
     EXPECT_EQ(Messages().size(), 2u);
@@ -353,15 +348,15 @@ TEST_F(ImportExportTest, CommandLineFiles)
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(ReadFile(Window().WorkFileName()), kWaterGjf);
     EXPECT_EQ(Window().CoordKind(), CoordinateKind::Cartesian);
-    EXPECT_EQ(Str(Window().windowTitle()), "my water.gjf - Lodrix v1.3.0");
+    EXPECT_EQ(Utf8(Window().windowTitle()), "my water.gjf - Lodrix v1.3.0");
 
     // A ".car" file of the host's own: its kind and cell.
     const fs::path car = WriteFixture(m_data, "cell.CAR", "% 5.4307 5.4307 5.4307 90 90 120\n\n\n0 1\nSi 0 0 0\n");
     EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + car.string()));
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Window().CoordKind(), CoordinateKind::Fractional);
-    EXPECT_EQ(Str(Window().CellEdit(0)->text()), "5.430700");
-    EXPECT_EQ(Str(Window().CellEdit(5)->text()), "120.000000");
+    EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "5.430700");
+    EXPECT_EQ(Utf8(Window().CellEdit(5)->text()), "120.000000");
 
     const fs::path wrongCar = WriteFixture(m_data, "wrong.car", "5.0 5.0 5.0 90 90 90\n");
     EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + wrongCar.string()));

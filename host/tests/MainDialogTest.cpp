@@ -26,11 +26,6 @@ using namespace Lodrix;
 using namespace LodrixTest;
 namespace fs = std::filesystem;
 
-std::string Str(const QString& text)
-{
-    return text.toStdString();
-}
-
 class MainDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { ClearLanguageSetting(); }
@@ -41,13 +36,13 @@ TEST_F(MainDialogTest, StartsInChineseWithDefaults)
     ScriptedWindow w = MakeWindow();
     ASSERT_TRUE(w.window->IsReady());
     EXPECT_EQ(w.window->CurrentLanguage(), Language::Chinese);
-    EXPECT_EQ(Str(w.window->windowTitle()), "Lodrix v1.3.0");
-    EXPECT_EQ(Str(w.window->CellGroup()->title()), "晶胞参数");
-    EXPECT_EQ(Str(w.window->StatusPane()->text()), "请选择输入文件");
-    EXPECT_EQ(Str(w.window->Menu(MenuPopup::File)->title()), "文件(&F)");
-    EXPECT_EQ(Str(w.window->Action(MainCommand::SwitchLanguage)->text()), "&English");
+    EXPECT_EQ(Utf8(w.window->windowTitle()), "Lodrix v1.3.0");
+    EXPECT_EQ(Utf8(w.window->CellGroup()->title()), "晶胞参数");
+    EXPECT_EQ(Utf8(w.window->StatusPane()->text()), "请选择输入文件");
+    EXPECT_EQ(Utf8(w.window->Menu(MenuPopup::File)->title()), "文件(&F)");
+    EXPECT_EQ(Utf8(w.window->Action(MainCommand::SwitchLanguage)->text()), "&English");
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Str(w.window->CellEdit(i)->text()), i < 3 ? "1.0" : "90.0");
+        EXPECT_EQ(Utf8(w.window->CellEdit(i)->text()), i < 3 ? "1.0" : "90.0");
     // No structure yet.
     for (MainCommand c : {MainCommand::SaveAs, MainCommand::CartesianToFractional, MainCommand::FractionalToCartesian,
                           MainCommand::PileUp, MainCommand::SymmetryOperations, MainCommand::CentreToOrigin,
@@ -63,21 +58,21 @@ TEST_F(MainDialogTest, SwitchesToEnglishAndKeepsTheChoiceForTheNextStart)
         ScriptedWindow w = MakeWindow();
         w.window->Action(MainCommand::SwitchLanguage)->trigger();
         EXPECT_EQ(w.window->CurrentLanguage(), Language::English);
-        EXPECT_EQ(Str(w.window->windowTitle()), "Lodrix v1.3.0");
-        EXPECT_EQ(Str(w.window->CellGroup()->title()), "Cell Parameters");
-        EXPECT_EQ(Str(w.window->StatusPane()->text()), "Please select an input file");
-        EXPECT_EQ(Str(w.window->Menu(MenuPopup::Help)->title()), "&Help");
-        EXPECT_EQ(Str(w.window->Action(MainCommand::SwitchLanguage)->text()), "中文(&C)");
-        EXPECT_EQ(Str(w.window->Action(MainCommand::PileUp)->toolTip()), "Pile up");
+        EXPECT_EQ(Utf8(w.window->windowTitle()), "Lodrix v1.3.0");
+        EXPECT_EQ(Utf8(w.window->CellGroup()->title()), "Cell Parameters");
+        EXPECT_EQ(Utf8(w.window->StatusPane()->text()), "Please select an input file");
+        EXPECT_EQ(Utf8(w.window->Menu(MenuPopup::Help)->title()), "&Help");
+        EXPECT_EQ(Utf8(w.window->Action(MainCommand::SwitchLanguage)->text()), "中文(&C)");
+        EXPECT_EQ(Utf8(w.window->Action(MainCommand::PileUp)->toolTip()), "Pile up");
     }
     EXPECT_EQ(LoadLanguageSetting(), Language::English);
     {
         ScriptedWindow w = MakeWindow();
         EXPECT_EQ(w.window->CurrentLanguage(), Language::English);
-        EXPECT_EQ(Str(w.window->CellGroup()->title()), "Cell Parameters");
-        EXPECT_EQ(Str(w.window->Action(MainCommand::ImportFractional)->text()), "Import F&ractional Coordinates...");
+        EXPECT_EQ(Utf8(w.window->CellGroup()->title()), "Cell Parameters");
+        EXPECT_EQ(Utf8(w.window->Action(MainCommand::ImportFractional)->text()), "Import F&ractional Coordinates...");
         w.window->SwitchLanguage();
-        EXPECT_EQ(Str(w.window->Action(MainCommand::PileUp)->toolTip()), "堆积晶胞");
+        EXPECT_EQ(Utf8(w.window->Action(MainCommand::PileUp)->toolTip()), "堆积晶胞");
     }
     EXPECT_EQ(LoadLanguageSetting(), Language::Chinese);
 }
@@ -89,7 +84,7 @@ TEST_F(MainDialogTest, SwitchingTwiceReturnsToTheSameTexts)
     w.window->SwitchLanguage();
     w.window->SwitchLanguage();
     EXPECT_EQ(w.window->Menu(MenuPopup::File)->title(), menu);
-    EXPECT_EQ(Str(w.window->windowTitle()), "Lodrix v1.3.0");
+    EXPECT_EQ(Utf8(w.window->windowTitle()), "Lodrix v1.3.0");
     EXPECT_EQ(LoadLanguageSetting(), Language::Chinese);
 }
 
@@ -110,7 +105,7 @@ TEST_F(MainDialogTest, ToolbarButtonsInOrderWithTooltips)
     EXPECT_EQ(actions[0], w.window->Action(MainCommand::ImportCartesian));
     EXPECT_TRUE(actions[3]->isSeparator());
     EXPECT_EQ(actions[13], w.window->Action(MainCommand::About));
-    EXPECT_EQ(Str(actions[0]->toolTip()), "导入直角坐标");
+    EXPECT_EQ(Utf8(actions[0]->toolTip()), "导入直角坐标");
     EXPECT_EQ(w.window->ToolBar()->iconSize(), QSize(48, 48));
 }
 
@@ -174,18 +169,18 @@ TEST_F(MainDialogTest, ExitClosesTheWindow)
 TEST(StructureChoiceDialog, ThreeItemsFirstSelected)
 {
     StructureChoiceDialog english(3, Language::English);
-    EXPECT_EQ(Str(english.windowTitle()), "Please select a structure");
-    EXPECT_EQ(Str(english.Question()->text()), "This file contains 3 structures.\nPlease select one: ");
-    EXPECT_EQ(Str(english.OkButton()->text()), "OK");
+    EXPECT_EQ(Utf8(english.windowTitle()), "Please select a structure");
+    EXPECT_EQ(Utf8(english.Question()->text()), "This file contains 3 structures.\nPlease select one: ");
+    EXPECT_EQ(Utf8(english.OkButton()->text()), "OK");
     ASSERT_EQ(english.Structures()->count(), 3);
-    EXPECT_EQ(Str(english.Structures()->itemText(2)), "No. 3");
+    EXPECT_EQ(Utf8(english.Structures()->itemText(2)), "No. 3");
     EXPECT_EQ(english.ChosenIndex(), 0);
 
     StructureChoiceDialog chinese(2, Language::Chinese);
-    EXPECT_EQ(Str(chinese.windowTitle()), "请选择一种结构");
-    EXPECT_EQ(Str(chinese.Question()->text()), "该文件包含有2个结构。\n请选择其中一个：");
-    EXPECT_EQ(Str(chinese.OkButton()->text()), "确定");
-    EXPECT_EQ(Str(chinese.Structures()->itemText(0)), "第1个");
+    EXPECT_EQ(Utf8(chinese.windowTitle()), "请选择一种结构");
+    EXPECT_EQ(Utf8(chinese.Question()->text()), "该文件包含有2个结构。\n请选择其中一个：");
+    EXPECT_EQ(Utf8(chinese.OkButton()->text()), "确定");
+    EXPECT_EQ(Utf8(chinese.Structures()->itemText(0)), "第1个");
 }
 
 TEST(StructureChoiceDialog, OkGivesTheSelection)
