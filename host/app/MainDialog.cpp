@@ -333,7 +333,8 @@ void MainDialog::OpenCarFile(const std::string& path, const std::string& text)
 }
 
 // The commands that the host's other dialogs carry out. Each opens its dialog here with this
-// window's state: CurrentLanguage, WorkFileName, CoordKind, CellFromEdits, InputPath, Prompts,
+// window's state (CurrentLanguage, WorkFileName, CoordKind, CellFromEdits, InputPath, PileCounts,
+// SymmetryText, Operation, KeepInCell) and writes results with ChooseTarget, WriteResult,
 // ConvertWithViewer and SetStatusText.
 void MainDialog::OnPileUp() {}
 void MainDialog::OnSymmetryOperations() {}
