@@ -17,13 +17,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <poll.h>
 #include <sys/wait.h>
-#include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -125,33 +125,34 @@ TEST(MainWindowOnScreen, StartsInChineseSwitchesToEnglishAndKeepsTheChoice)
     EXPECT_EQ(restarted.copy(bar), english.copy(bar));
 }
 
-// Xvfb on the first free display number from 90, stopped when the tests end.
+// An Xvfb of the tests' own on a display number that the server picks itself (-displayfd), so
+// tests that start servers at the same time never share one; stopped when the tests end.
 class Xvfb {
 public:
     bool Start()
     {
-        for (int n = 90; n < 200; ++n) {
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-                fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            const std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                  "-br", nullptr};
-            if (posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-                return false;
-            for (int i = 0; i < 100; ++i) {
-                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                    setenv("DISPLAY", display.c_str(), 1);
-                    return true;
-                }
-                int status = 0;
-                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-                    break;  // taken meanwhile: try the next number
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            Stop();
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return false;
+        const std::string fd = std::to_string(pipeFds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                              "-br", nullptr};
+        const bool spawned = posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        close(pipeFds[1]);
+        std::string number;
+        if (spawned) {
+            pollfd ready{pipeFds[0], POLLIN, 0};
+            char c = 0;
+            while (poll(&ready, 1, 30000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+                number += c;
         }
-        return false;
+        close(pipeFds[0]);
+        if (number.empty()) {
+            Stop();
+            return false;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return true;
     }
     void Stop()
     {
