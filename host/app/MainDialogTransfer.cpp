@@ -1,0 +1,325 @@
+// The main window's roads in and out: the two imports (the host reads Gaussian input and CIF
+// itself and hands every other format to the viewer control), Save As, and conversions through
+// the control. Every road builds its result in the private folder and replaces the working files
+// or the user's target only when the result is complete.
+#include "host/app/HostPrompts.h"
+#include "host/app/MainDialog.h"
+#include "host/app/ViewerControl.h"
+#include "host/engine/CifReader.h"
+#include "host/engine/GaussianText.h"
+#include "host/engine/NumberText.h"
+#include "host/engine/SpaceGroupExpansion.h"
+#include "host/engine/TextFile.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Lodrix {
+
+namespace {
+
+// Whether an XYZ text's first structure has at least one atom, by its count line.
+bool HasAtoms(std::string_view xyz)
+{
+    std::size_t used = 0;
+    return ParseLeadingInteger(xyz, &used) > 0 && used > 0;
+}
+
+// The XYZ form of a Gaussian input that has at least one atom row.
+std::optional<std::string> GaussianAtomsAsXyz(std::string_view gjf)
+{
+    TextResult xyz = GjfTextToXyz(gjf);
+    if (!xyz.ok() || !HasAtoms(xyz.text))
+        return std::nullopt;
+    return std::move(xyz.text);
+}
+
+void RemoveFile(const std::string& path)
+{
+    std::remove(path.c_str());
+}
+
+// A target can be written when it is a writable file or a new name in a writable folder; nothing
+// is created to find out.
+bool CanWriteTarget(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) == 0;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+struct MainDialog::ImportedStructure {
+    std::string workText;               // the new working file
+    std::optional<std::string> twin;    // its XYZ twin; none for a fractional structure
+    std::string spaceGroupName;
+    std::vector<std::string> cifOperations;
+};
+
+void MainDialog::OnImportCartesian()
+{
+    Import(ImportKind::Cartesian);
+}
+
+void MainDialog::OnImportFractional()
+{
+    Import(ImportKind::Fractional);
+}
+
+void MainDialog::Import(ImportKind kind)
+{
+    const FileFilter filter =
+        kind == ImportKind::Cartesian ? CartesianImportFilter(m_language) : FractionalImportFilter(m_language);
+    const std::optional<ChosenFile> chosen = m_prompts->ChooseFileToOpen(filter);
+    if (!chosen)
+        return;
+    m_inputPath = chosen->path;
+    ImportFile(kind, chosen->path, AsciiLowerCase(chosen->extension));
+}
+
+bool MainDialog::ImportFile(ImportKind kind, const std::string& path, const std::string& extension)
+{
+    std::string text;
+    if (!ReadTextFile(path, text)) {
+        ShowMessage(OpenFailedMessage(path));
+        return false;
+    }
+    const std::optional<ImportedStructure> structure = kind == ImportKind::Cartesian
+                                                           ? ReadCartesianFile(path, extension, text)
+                                                           : ReadFractionalFile(path, extension, text);
+    if (!structure)
+        return false;
+    std::optional<UnitCell> cell = CellFromEdits();
+    if (!cell)
+        return false;
+    // A Cartesian import reads the cell from the chosen file's title, a fractional one from the
+    // working file's.
+    ReadCellFromTitleText(kind == ImportKind::Cartesian ? std::string_view(text) : structure->workText, *cell);
+    if (!CommitWorkFiles(*structure))
+        return false;
+
+    m_inputPath = path;
+    SetCellEdits(*cell, 6);
+    m_spaceGroupName = structure->spaceGroupName;
+    m_cifOperations = structure->cifOperations;
+    if (kind == ImportKind::Cartesian) {
+        m_coordKind = CoordinateKind::Cartesian;
+        SetStage(Stage::Cartesian, false);
+    } else {
+        m_coordKind = CoordinateKind::Fractional;
+        SetStage(Stage::Fractional, extension == "cif");
+    }
+    SetStatusText(1);
+    m_fileTitle = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    UpdateCaption();
+    return true;
+}
+
+std::optional<MainDialog::ImportedStructure> MainDialog::ReadCartesianFile(const std::string& path,
+                                                                          const std::string& extension,
+                                                                          const std::string& text)
+{
+    ImportedStructure structure;
+    if (extension == "gjf") {
+        structure.twin = GaussianAtomsAsXyz(text);
+        if (!structure.twin) {
+            ShowMessage(OpenFailedMessage(path));
+            return std::nullopt;
+        }
+        structure.workText = text;
+        return structure;
+    }
+    if (!IsControlImportExtension(extension)) {
+        ShowMessage(InvalidCartesianFormatMessage(extension));
+        return std::nullopt;
+    }
+    // The control writes the twin to a name of its own, so a failure leaves the current one.
+    const std::string twinPath = MakeTempName() + ".xyz";
+    std::string twin;
+    const bool read = m_viewer->LoadNewFile(path) && m_viewer->SaveToFile(twinPath, "xyz") &&
+                      ReadTextFile(twinPath, twin) && HasAtoms(twin);
+    RemoveFile(twinPath);
+    RemoveFile(twinPath.substr(0, twinPath.size() - 4));
+    TextResult gjf;
+    if (read)
+        gjf = XyzTextToGjf(twin, [this](int count) { return ChooseStructure(count); });
+    if (!read || !gjf.ok()) {
+        ShowMessage(OpenFailedMessage(path));
+        return std::nullopt;
+    }
+    structure.workText = std::move(gjf.text);
+    structure.twin = std::move(twin);
+    return structure;
+}
+
+std::optional<MainDialog::ImportedStructure> MainDialog::ReadFractionalFile(const std::string& path,
+                                                                           const std::string& extension,
+                                                                           const std::string& text)
+{
+    ImportedStructure structure;
+    if (extension == "gjf") {
+        if (!GaussianAtomsAsXyz(text)) {
+            ShowMessage(OpenFailedMessage(path));
+            return std::nullopt;
+        }
+        structure.workText = text;
+        return structure;
+    }
+    if (extension != "cif") {
+        ShowMessage(InvalidFractionalFormatMessage(extension));
+        return std::nullopt;
+    }
+    CifReading cif = ReadCifText(text, [this](int count) { return ChooseStructure(count); });
+    if (!cif.output.ok()) {
+        ShowMessage(*cif.output.error);
+        return std::nullopt;
+    }
+    structure.workText = std::move(cif.output.text);
+    structure.spaceGroupName = std::move(cif.spaceGroupName);
+    structure.cifOperations = std::move(cif.operations);
+    return structure;
+}
+
+bool MainDialog::CommitWorkFiles(const ImportedStructure& structure)
+{
+    const bool written = WriteTextFile(WorkFileName(), structure.workText) &&
+                         (!structure.twin || WriteTextFile(TwinFileName(), *structure.twin));
+    if (!written) {
+        ShowMessage(WriteFailedMessage(WorkFileName()));
+        return false;
+    }
+    if (!structure.twin)
+        RemoveFile(TwinFileName());  // a fractional structure has none; an old one would be stale
+    return true;
+}
+
+int MainDialog::ChooseStructure(int count)
+{
+    return m_prompts->ChooseStructure(count, m_language);
+}
+
+std::string MainDialog::ReadWorkFile()
+{
+    std::string text;
+    ReadTextFile(WorkFileName(), text);
+    return text;
+}
+
+std::string MainDialog::MakeTempName()
+{
+    QTemporaryFile file(m_folder->filePath(QStringLiteral("~exXXXXXX.tmp")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return m_folder->filePath(QStringLiteral("~ex.tmp")).toStdString();
+    return file.fileName().toStdString();
+}
+
+std::optional<ChosenFile> MainDialog::ChooseTarget(const FileFilter& filter, const std::string& proposedName,
+                                                   const std::string& defaultExtension)
+{
+    std::optional<ChosenFile> chosen = m_prompts->ChooseFileToSave(filter, proposedName, defaultExtension);
+    if (!chosen)
+        return std::nullopt;
+    m_outputPath = chosen->path;
+    if (!CanWriteTarget(m_outputPath)) {
+        ShowMessage(WriteFailedMessage(m_outputPath));
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+void MainDialog::OnSaveAs()
+{
+    if (const std::optional<ChosenFile> chosen = ChooseTarget(ExportFilter(), DerivedResultName(m_inputPath, "")))
+        if (SaveAsThroughViewer(chosen->path, chosen->extension))
+            SetStatusText(2);
+}
+
+bool MainDialog::SaveAsThroughViewer(const std::string& target, const std::string& type)
+{
+    if (m_coordKind == CoordinateKind::Fractional) {
+        const std::optional<UnitCell> cell = CellFromEdits();
+        if (!cell)
+            return false;
+        const std::string work = ReadWorkFile();
+        SetBusyStatus();
+        const TextResult expanded = ExpandBySpaceGroup({work, m_spaceGroupName, m_cifOperations, *cell});
+        if (!expanded.ok()) {
+            ShowMessage(*expanded.error);
+            return false;
+        }
+        if (type == "gjf") {
+            if (WriteTextFile(target, expanded.text))
+                return true;
+            ShowMessage(WriteFailedMessage(target));
+            return false;
+        }
+        const std::string xyzPath = WorkFileName() + "_out.xyz";
+        const TextResult xyz = GjfTextToXyz(expanded.text);
+        const bool done = xyz.ok() && WriteTextFile(xyzPath, xyz.text) && ExportThroughControl(xyzPath, target, type);
+        RemoveFile(xyzPath);
+        if (!done && !xyz.ok())
+            ShowMessage(WriteFailedMessage(target));
+        return done;
+    }
+    if (type == "gjf") {
+        std::string twin;
+        TextResult gjf;
+        if (ReadTextFile(TwinFileName(), twin))
+            gjf = XyzTextToGjf(twin, [this](int count) { return ChooseStructure(count); });
+        if (twin.empty() || !gjf.ok() || !WriteTextFile(target, gjf.text)) {
+            ShowMessage(WriteFailedMessage(target));
+            return false;
+        }
+        return true;
+    }
+    return ExportThroughControl(TwinFileName(), target, type);
+}
+
+bool MainDialog::ConvertWithViewer(const std::string& source, const std::string& target, const std::string& type)
+{
+    if (type == "gjf")
+        return true;
+    const std::string copy = MakeTempName();
+    const std::string xyzPath = copy + ".xyz";
+    std::string gjf;
+    bool done = ReadTextFile(source, gjf) && WriteTextFile(copy, gjf) && !GjfToXyz(copy, xyzPath);
+    if (done)
+        done = ExportThroughControl(xyzPath, target, type);
+    else
+        ShowMessage(WriteFailedMessage(target));
+    RemoveFile(copy);
+    RemoveFile(xyzPath);
+    return done;
+}
+
+// The control loads the XYZ file and writes the type's format to a name in the private folder;
+// only complete output replaces the target.
+bool MainDialog::ExportThroughControl(const std::string& xyzPath, const std::string& target, const std::string& type)
+{
+    QTemporaryFile staging(m_folder->filePath(QStringLiteral("~outXXXXXX")));
+    std::string output;
+    if (staging.open()) {
+        const std::string stagingPath = staging.fileName().toStdString();
+        staging.close();
+        RemoveFile(stagingPath);  // no file at all unless the control writes one
+        if (m_viewer->LoadNewFile(xyzPath) && m_viewer->SaveToFile(stagingPath, type))
+            ReadTextFile(stagingPath, output);
+    }
+    if (output.empty() || !WriteTextFile(target, output)) {
+        ShowMessage(WriteFailedMessage(target));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Lodrix

@@ -1,0 +1,107 @@
+// Shared pieces of the program's tests: prompts answered from a script, a private environment
+// (temporary folder and settings folder of the test's own), the stand-in control library, and a
+// main window built on them.
+#pragma once
+
+#include "host/app/HostPrompts.h"
+#include "host/app/MainDialog.h"
+#include "host/app/ViewerControl.h"
+
+#include <QString>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace LodrixTest {
+
+// Answers the main window's questions in order; every message is kept.
+struct ScriptedPrompts final : Lodrix::HostPrompts {
+    struct Record {
+        std::vector<std::string> messages;
+        std::vector<int> structureCounts;
+        std::vector<std::string> proposedNames;
+        std::vector<Lodrix::FileFilter> filters;
+        std::vector<std::string> addresses;
+    };
+    std::shared_ptr<Record> record = std::make_shared<Record>();
+    std::deque<std::optional<std::string>> openAnswers;  // nullopt: cancel
+    std::deque<std::optional<std::string>> saveAnswers;
+    int structureAnswer = 0;
+
+    void ShowMessage(const std::string& text) override { record->messages.push_back(text); }
+    std::optional<Lodrix::ChosenFile> ChooseFileToOpen(const Lodrix::FileFilter& filter) override
+    {
+        record->filters.push_back(filter);
+        return Next(openAnswers);
+    }
+    std::optional<Lodrix::ChosenFile> ChooseFileToSave(const Lodrix::FileFilter& filter, const std::string& proposedName,
+                                                       const std::string& defaultExtension) override
+    {
+        record->filters.push_back(filter);
+        record->proposedNames.push_back(proposedName);
+        std::optional<Lodrix::ChosenFile> chosen = Next(saveAnswers);
+        if (chosen && chosen->extension.empty() && !defaultExtension.empty()) {
+            chosen->path += "." + defaultExtension;
+            chosen->extension = defaultExtension;
+        }
+        return chosen;
+    }
+    int ChooseStructure(int count, Lodrix::Language) override
+    {
+        record->structureCounts.push_back(count);
+        return structureAnswer;
+    }
+
+    void OpenAddress(const std::string& address) override { record->addresses.push_back(address); }
+
+private:
+    static std::optional<Lodrix::ChosenFile> Next(std::deque<std::optional<std::string>>& answers)
+    {
+        if (answers.empty())
+            return std::nullopt;
+        const std::optional<std::string> path = answers.front();
+        answers.pop_front();
+        if (!path)
+            return std::nullopt;
+        return Lodrix::ChosenFile{*path, Lodrix::FileExtension(*path)};
+    }
+};
+
+// Sets TMPDIR, XDG_CONFIG_HOME and XDG_RUNTIME_DIR to folders of the test process's own; call before QApplication.
+void UsePrivateEnvironment();
+std::filesystem::path PrivateTempRoot();
+
+// The stand-in control library, loaded once; the environment variable LODRIX_CONTROL_LIBRARY
+// (an absolute path) loads another one instead, such as the real libdunmere.so.
+Lodrix::ControlLibrary& FakeControlLibrary();
+
+// A file of the test's own with the given text, in a fresh folder per test.
+std::filesystem::path WriteFixture(const std::filesystem::path& folder, const std::string& name, const std::string& text);
+std::string ReadFile(const std::filesystem::path& path);
+// Names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
+// Removes the stored language choice.
+void ClearLanguageSetting();
+
+// A main window with scripted prompts; `prompts` stays usable through the shared record and the
+// returned pointer while the window lives.
+struct ScriptedWindow {
+    ScriptedPrompts* prompts = nullptr;
+    std::shared_ptr<ScriptedPrompts::Record> record;
+    std::unique_ptr<Lodrix::MainDialog> window;
+};
+ScriptedWindow MakeWindow();
+
+inline std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+// Atom rows of an XYZ text's structures.
+std::vector<int> XyzStructureSizes(const std::string& xyz);
+
+}  // namespace LodrixTest

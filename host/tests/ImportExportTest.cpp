@@ -1,0 +1,388 @@
+// Imports, Save As and conversions through the stand-in control: what reaches the working files
+// and the targets, what is refused, and what stays as it was.
+#include "HostTestSupport.h"
+
+#include "host/engine/CifReader.h"
+#include "host/engine/GaussianText.h"
+#include "host/engine/SpaceGroupExpansion.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace Lodrix;
+using namespace LodrixTest;
+namespace fs = std::filesystem;
+
+const char* const kThreeStructures =
+    "2\nfirst\nO 0.0 0.0 0.0\nH 0.0 0.0 0.96\n"
+    "3\nsecond\nO 1.0 0.0 0.0\nH 1.0 0.0 0.96\nH 1.9 0.0 -0.2\n"
+    "1\nthird\nHe 5.0 5.0 5.0\n";
+
+const char* const kWaterGjf =
+    "#p hf\n\n 4.0 5.0 6.0 80 90 100 water\n\n0 1\nO 0.0 0.0 0.0\nH 0.0 0.76 0.59\nH 0.0 -0.76 0.59\n\n";
+
+const char* const kFractionalGjf = "%Fractional\n\n 3.0 3.0 3.0 90 90 90\n\n0 1\nNa 0.0 0.0 0.0\n\n";
+
+std::string ReadControlLog()
+{
+    return ReadFile(PrivateTempRoot() / "control.log");
+}
+
+class ImportExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearLanguageSetting();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_data = PrivateTempRoot() / "data" / info->name();
+        fs::remove_all(m_data);
+        fs::create_directories(m_data);
+        fs::remove(PrivateTempRoot() / "control.log");
+        m_w = MakeWindow();
+    }
+
+    MainDialog& Window() { return *m_w.window; }
+    const std::vector<std::string>& Messages() { return m_w.record->messages; }
+
+    void ImportCartesian(const fs::path& path)
+    {
+        m_w.prompts->openAnswers.push_back(path.string());
+        Window().Action(MainCommand::ImportCartesian)->trigger();
+    }
+    void ImportFractional(const fs::path& path)
+    {
+        m_w.prompts->openAnswers.push_back(path.string());
+        Window().Action(MainCommand::ImportFractional)->trigger();
+    }
+    void SaveAs(const fs::path& path)
+    {
+        m_w.prompts->saveAnswers.push_back(path.string());
+        Window().Action(MainCommand::SaveAs)->trigger();
+    }
+
+    fs::path m_data;
+    ScriptedWindow m_w;
+};
+
+struct Position {
+    double x, y, z;
+};
+
+std::vector<Position> PdbPositions(const std::string& pdb)
+{
+    std::vector<Position> out;
+    std::istringstream in(pdb);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("HETATM", 0) == 0 || line.rfind("ATOM", 0) == 0)
+            out.push_back({std::stod(line.substr(30, 8)), std::stod(line.substr(38, 8)), std::stod(line.substr(46, 8))});
+    return out;
+}
+
+std::vector<Position> XyzPositions(const std::string& xyz)
+{
+    std::vector<Position> out;
+    std::istringstream in(xyz);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string name;
+        Position p{};
+        if (row >> name >> p.x >> p.y >> p.z)
+            out.push_back(p);
+    }
+    return out;
+}
+
+TEST_F(ImportExportTest, CifFractionalEnablesSaveAsAndPdbHoldsTheEnginesExpansion)
+{
+    const std::string cif = ReadFile(fs::path(HALCYNE_TESTDATA) / "host_expansion_nacl.cif");
+    const fs::path cifPath = WriteFixture(m_data, "nacl.cif", cif);
+    ImportFractional(cifPath);
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(Window().CurrentStage(), Stage::Fractional);
+    EXPECT_EQ(Window().CoordKind(), CoordinateKind::Fractional);
+    EXPECT_TRUE(Window().Action(MainCommand::SaveAs)->isEnabled());
+    EXPECT_TRUE(Window().Action(MainCommand::FractionalToCartesian)->isEnabled());
+    EXPECT_FALSE(Window().Action(MainCommand::CartesianToFractional)->isEnabled());
+    EXPECT_EQ(Utf8(Window().windowTitle()), "nacl.cif - Lodrix v1.3.0");
+    EXPECT_EQ(Utf8(Window().StatusPane()->text()), "准备处理");
+    EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "5.640200");
+    EXPECT_EQ(Utf8(Window().CellEdit(5)->text()), "90.000000");
+    EXPECT_FALSE(fs::exists(Window().TwinFileName()));
+
+    const fs::path target = m_data / "nacl.pdb";
+    SaveAs(target);
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(m_w.record->proposedNames.back(), (m_data / "nacl").string());
+    EXPECT_EQ(Utf8(Window().StatusPane()->text()), "处理完毕");
+
+    // The engine's own expansion of the same file.
+    const CifReading reading = ReadCifText(cif, nullptr);
+    ASSERT_TRUE(reading.output.ok());
+    UnitCell cell;
+    ReadCellFromTitleText(reading.output.text, cell);
+    const TextResult expanded =
+        ExpandBySpaceGroup({reading.output.text, reading.spaceGroupName, reading.operations, cell});
+    ASSERT_TRUE(expanded.ok());
+    const TextResult xyz = GjfTextToXyz(expanded.text);
+    ASSERT_TRUE(xyz.ok());
+    const std::vector<Position> expected = XyzPositions(xyz.text);
+    const std::vector<Position> written = PdbPositions(ReadFile(target));
+    EXPECT_EQ(expected.size(), 8u);
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(written[i].x, expected[i].x, 1e-3);
+        EXPECT_NEAR(written[i].y, expected[i].y, 1e-3);
+        EXPECT_NEAR(written[i].z, expected[i].z, 1e-3);
+    }
+    // As Gaussian input the target is the engine's text itself.
+    SaveAs(m_data / "nacl-cell.gjf");
+    EXPECT_EQ(ReadFile(m_data / "nacl-cell.gjf"), expanded.text);
+}
+
+TEST_F(ImportExportTest, FractionalGaussianInputLeavesSaveAsGrayed)
+{
+    ImportFractional(WriteFixture(m_data, "na.gjf", kFractionalGjf));
+    ASSERT_TRUE(Messages().empty());
+    EXPECT_EQ(Window().CurrentStage(), Stage::Fractional);
+    EXPECT_FALSE(Window().Action(MainCommand::SaveAs)->isEnabled());
+    EXPECT_TRUE(Window().Action(MainCommand::PileUp)->isEnabled());
+    EXPECT_EQ(ReadFile(Window().WorkFileName()), kFractionalGjf);
+    // The working file's title gives the cell.
+    EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "3.000000");
+    EXPECT_TRUE(ReadControlLog().find("LoadNewFile") == std::string::npos);
+}
+
+TEST_F(ImportExportTest, XyzWithThreeStructuresOffersTheChoice)
+{
+    m_w.prompts->structureAnswer = 1;
+    ImportCartesian(WriteFixture(m_data, "three.xyz", kThreeStructures));
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(m_w.record->structureCounts, std::vector<int>{3});
+    const std::string work = ReadFile(Window().WorkFileName());
+    EXPECT_EQ(XyzStructureSizes(GjfTextToXyz(work).text), std::vector<int>{3});
+    EXPECT_NE(work.find("1.900000"), std::string::npos);
+    EXPECT_EQ(XyzStructureSizes(ReadFile(Window().TwinFileName())), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(Window().CurrentStage(), Stage::Cartesian);
+    for (MainCommand c : {MainCommand::SaveAs, MainCommand::CartesianToFractional, MainCommand::PileUp,
+                          MainCommand::SymmetryOperations, MainCommand::CentreToOrigin, MainCommand::PointGroup})
+        EXPECT_TRUE(Window().Action(c)->isEnabled());
+    EXPECT_FALSE(Window().Action(MainCommand::FractionalToCartesian)->isEnabled());
+    EXPECT_EQ(Utf8(Window().windowTitle()), "three.xyz - Lodrix v1.3.0");
+
+    // Save As XYZ writes every structure; as Gaussian input the choice is offered again.
+    SaveAs(m_data / "all.xyz");
+    EXPECT_EQ(XyzStructureSizes(ReadFile(m_data / "all.xyz")), (std::vector<int>{2, 3, 1}));
+    m_w.prompts->structureAnswer = 2;
+    SaveAs(m_data / "one.gjf");
+    EXPECT_EQ(m_w.record->structureCounts, (std::vector<int>{3, 3}));
+    EXPECT_EQ(XyzStructureSizes(GjfTextToXyz(ReadFile(m_data / "one.gjf")).text), std::vector<int>{1});
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ImportExportTest, GaussianInputIsReadByTheHostWhateverTheCase)
+{
+    const fs::path path = WriteFixture(m_data, "WATER.GJF", kWaterGjf);
+    ImportCartesian(path);
+    ASSERT_TRUE(Messages().empty());
+    EXPECT_EQ(ReadFile(Window().WorkFileName()), kWaterGjf);
+    EXPECT_EQ(XyzStructureSizes(ReadFile(Window().TwinFileName())), std::vector<int>{3});
+    EXPECT_EQ(ReadControlLog().find("LoadNewFile"), std::string::npos);
+    // The title's positive numbers replace the cell boxes.
+    EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "4.000000");
+    EXPECT_EQ(Utf8(Window().CellEdit(5)->text()), "100.000000");
+
+    // On export the comparison with "gjf" is exact: "GJF" goes to the control, which knows no
+    // such type here, and the target is not made.
+    SaveAs(m_data / "out.GJF");
+    EXPECT_NE(ReadControlLog().find(" GJF\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_data / "out.GJF"));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages().back(), "输出文件" + (m_data / "out.GJF").string() + "失败！");
+}
+
+TEST_F(ImportExportTest, RefusedExtensionsNameTheExtension)
+{
+    const fs::path abc = WriteFixture(m_data, "x.abc", "whatever\n");
+    Window().SwitchLanguage();
+    ImportCartesian(abc);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "abcInvalid file format!");
+    ImportFractional(abc);
+    EXPECT_EQ(Messages()[1], "abcInvalid file format!");
+    Window().SwitchLanguage();
+    ImportCartesian(abc);
+    EXPECT_EQ(Messages()[2], "abc不是支持的文件格式！");
+    ImportFractional(WriteFixture(m_data, "x.xyz", kThreeStructures));
+    EXPECT_EQ(Messages()[3], "xyz不是支持的分数坐标文件格式！");
+    EXPECT_EQ(Window().CurrentStage(), Stage::NoStructure);
+    EXPECT_EQ(Utf8(Window().windowTitle()), "Lodrix v1.3.0");
+    // The refused file still names the default of later results.
+    EXPECT_EQ(Window().InputPath(), (m_data / "x.xyz").string());
+}
+
+TEST_F(ImportExportTest, UnreadableFilesKeepThePreviousStructure)
+{
+    ImportCartesian(WriteFixture(m_data, "water.gjf", kWaterGjf));
+    ASSERT_TRUE(Messages().empty());
+    const std::string work = ReadFile(Window().WorkFileName());
+    const std::string twin = ReadFile(Window().TwinFileName());
+    const std::vector<fs::path> bad = {
+        m_data / "missing.xyz",
+        WriteFixture(m_data, "garbage.xyz", "not a structure at all\n"),
+        WriteFixture(m_data, "empty.xyz", "0\nno atoms\n"),
+        WriteFixture(m_data, "nothing.pdb", "HEADER    NOTHING\nEND\n"),
+        WriteFixture(m_data, "noatoms.gjf", "#p hf\n\ntitle\n\n0 1\n\n"),
+        WriteFixture(m_data, "noatoms2.gjf", "just one line\n"),
+    };
+    for (const fs::path& path : bad) {
+        const std::size_t before = Messages().size();
+        ImportCartesian(path);
+        ASSERT_EQ(Messages().size(), before + 1) << path;
+        EXPECT_EQ(Messages().back(), "打开文件" + path.string() + "失败！");
+        EXPECT_EQ(ReadFile(Window().WorkFileName()), work) << path;
+        EXPECT_EQ(ReadFile(Window().TwinFileName()), twin) << path;
+        EXPECT_EQ(Window().CurrentStage(), Stage::Cartesian);
+        EXPECT_EQ(Utf8(Window().windowTitle()), "water.gjf - Lodrix v1.3.0");
+        EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "4.000000");
+    }
+    Window().SwitchLanguage();
+    ImportFractional(m_data / "missing.cif");
+    EXPECT_EQ(Messages().back(), "Failed to open " + (m_data / "missing.cif").string() + "!");
+}
+
+TEST_F(ImportExportTest, CancelChangesNothing)
+{
+    Window().Action(MainCommand::ImportCartesian)->trigger();
+    EXPECT_EQ(Window().CurrentStage(), Stage::NoStructure);
+    EXPECT_TRUE(Window().InputPath().empty());
+    ImportCartesian(WriteFixture(m_data, "water.gjf", kWaterGjf));
+    Window().Action(MainCommand::SaveAs)->trigger();  // no answer: cancelled
+    EXPECT_EQ(FolderNames(m_data), std::vector<std::string>{"water.gjf"});
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ImportExportTest, FailedSaveLeavesThePreviousTarget)
+{
+    ImportCartesian(WriteFixture(m_data, "water.gjf", kWaterGjf));
+    const fs::path target = WriteFixture(m_data, "keep.wrl", "precious");
+    SaveAs(target);  // the stand-in writes no VRML
+    EXPECT_EQ(ReadFile(target), "precious");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "输出文件" + target.string() + "失败！");
+    EXPECT_NE(Utf8(Window().StatusPane()->text()), "处理完毕");
+    // A target in a folder that does not exist is refused before anything is done.
+    SaveAs(m_data / "no" / "such.pdb");
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(ReadControlLog().find("such.pdb"), std::string::npos);
+}
+
+TEST_F(ImportExportTest, ConvertWithViewer)
+{
+    const fs::path result = WriteFixture(m_data, "water-pil.gjf", kWaterGjf);
+    const std::vector<std::string> folderBefore = FolderNames(Window().WorkFolder());
+
+    // Gaussian input is already the result: no temporary "~ex" file, no control call.
+    EXPECT_TRUE(Window().ConvertWithViewer(result.string(), result.string(), "gjf"));
+    EXPECT_EQ(ReadControlLog().find("LoadNewFile"), std::string::npos);
+    EXPECT_EQ(ReadFile(result), kWaterGjf);
+
+    // Another type replaces the file with the control's output.
+    const fs::path pdb = WriteFixture(m_data, "water-pil.pdb", kWaterGjf);
+    EXPECT_TRUE(Window().ConvertWithViewer(pdb.string(), pdb.string(), "pdb"));
+    EXPECT_EQ(PdbPositions(ReadFile(pdb)).size(), 3u);
+    EXPECT_NE(ReadControlLog().find("/~ex"), std::string::npos);
+
+    // No output from the control: a message, and the target as it was.
+    const fs::path odd = WriteFixture(m_data, "water-pil.zzz", kWaterGjf);
+    EXPECT_FALSE(Window().ConvertWithViewer(odd.string(), odd.string(), "zzz"));
+    EXPECT_EQ(ReadFile(odd), kWaterGjf);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "输出文件" + odd.string() + "失败！");
+
+    // Every temporary name is gone again.
+    EXPECT_EQ(FolderNames(Window().WorkFolder()), folderBefore);
+}
+
+TEST_F(ImportExportTest, NothingIsWrittenOutsideThePrivateFolderAndTheTargets)
+{
+    const fs::path tmp = PrivateTempRoot() / "tmp";
+    const std::string folder = Window().WorkFolder();
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{fs::path(folder).filename().string()});
+
+    ImportCartesian(WriteFixture(m_data, "three.xyz", kThreeStructures));
+    ImportCartesian(WriteFixture(m_data, "bad.xyz", "junk\n"));
+    SaveAs(m_data / "three.pdb");
+    SaveAs(m_data / "three-copy.xyz");
+    ImportFractional(WriteFixture(m_data, "nacl.cif", ReadFile(fs::path(HALCYNE_TESTDATA) / "host_expansion_nacl.cif")));
+    SaveAs(m_data / "cell.pdb");
+    SaveAs(m_data / "cell.gjf");
+    EXPECT_EQ(FolderNames(m_data), (std::vector<std::string>{"bad.xyz", "cell.gjf", "cell.pdb", "nacl.cif",
+                                                              "three-copy.xyz", "three.pdb", "three.xyz"}));
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{fs::path(folder).filename().string()});
+    // Only the working file of the fractional structure is left in the private folder.
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"~lodrix.tmp"});
+
+    m_w.window.reset();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(FolderNames(tmp).empty());
+}
+
+TEST_F(ImportExportTest, CommandLineFiles)
+{
+    // An unquoted path with a space: the Gaussian input is taken as an import.
+    const fs::path spaced = WriteFixture(m_data, "my water.gjf", kWaterGjf);
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + spaced.string()));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(ReadFile(Window().WorkFileName()), kWaterGjf);
+    EXPECT_EQ(Window().CoordKind(), CoordinateKind::Cartesian);
+    EXPECT_EQ(Utf8(Window().windowTitle()), "my water.gjf - Lodrix v1.3.0");
+
+    // A ".car" file of the host's own: its kind and cell.
+    const fs::path car = WriteFixture(m_data, "cell.CAR", "% 5.4307 5.4307 5.4307 90 90 120\n\n\n0 1\nSi 0 0 0\n");
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + car.string()));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Window().CoordKind(), CoordinateKind::Fractional);
+    EXPECT_EQ(Utf8(Window().CellEdit(0)->text()), "5.430700");
+    EXPECT_EQ(Utf8(Window().CellEdit(5)->text()), "120.000000");
+
+    const fs::path wrongCar = WriteFixture(m_data, "wrong.car", "5.0 5.0 5.0 90 90 90\n");
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + wrongCar.string()));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], ".car文件格式错误，无法识别坐标类型！");
+    EXPECT_EQ(Window().CoordKind(), CoordinateKind::Fractional);
+
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + (m_data / "x.xyz").string()));
+    EXPECT_EQ(Messages()[1], "打开文件" + (m_data / "x.xyz").string() + "失败！");
+    const fs::path xyz = WriteFixture(m_data, "x.xyz", kThreeStructures);
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + xyz.string()));
+    EXPECT_EQ(Messages()[2], ".xyz不是支持的文件格式！");
+
+    // "/?" opens the help and ends the program; after a quoted program path it is ignored.
+    EXPECT_TRUE(Window().RunCommandLine("\"/usr/bin/lodrix\" /?"));
+    EXPECT_TRUE(m_w.record->addresses.empty());
+    EXPECT_FALSE(Window().RunCommandLine("/usr/bin/lodrix /?"));
+    EXPECT_EQ(m_w.record->addresses, std::vector<std::string>{std::string(kHelpAddress)});
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix"));
+    EXPECT_EQ(Messages().size(), 3u);
+}
+
+TEST_F(ImportExportTest, HelpCommandOpensTheHelpDocument)
+{
+    Window().Action(MainCommand::Help)->trigger();
+    EXPECT_EQ(m_w.record->addresses, std::vector<std::string>{std::string(kHelpAddress)});
+}
+
+}  // namespace
