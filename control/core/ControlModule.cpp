@@ -4,6 +4,9 @@
 #include "control/core/ClassRegistry.h"
 #include "control/settings/ProfileStore.h"
 #include "datamodel/object/DataModelLibrary.h"
+#include "formats/ImportCAR.h"
+#include "formats/ImportCIF.h"
+#include "formats/ImportPDB.h"
 #include "formats/ImportXYZ.h"
 #include "formats/ImportZLV.h"
 #include "renderer/RenderWGL.h"
@@ -24,12 +27,15 @@ struct FormatClass {
 };
 
 // The formats in the order the registry tries them. Importers that are still to be written
-// (PDB, MOL, CAR, Cambridge, Merrow, Tripos, ZEL, Pharlane, Pharlane CHM, CIF, Sketch, GRD;
-// exporters PDB, MOL, Pharlane, Pharlane CHM, VRML, SMI) join this list at their places.
+// (MOL, Cambridge, Merrow, Tripos, ZEL, Pharlane, Pharlane CHM, Sketch, GRD; exporters MOL,
+// Pharlane, Pharlane CHM, VRML, SMI) join this list at their places.
 const std::vector<FormatClass>& ImporterClasses()
 {
     static const std::vector<FormatClass> classes = {
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
+        {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
+        {"ImportCAR", [] { return new Halcyne::ImportCAR; }},
+        {"ImportCIF", [] { return new Halcyne::ImportCIF; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
     };
     return classes;
@@ -39,6 +45,7 @@ const std::vector<FormatClass>& ExporterClasses()
 {
     static const std::vector<FormatClass> classes = {
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
+        {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
     };
     return classes;

@@ -105,11 +105,12 @@ TEST(ControlModule, SafetyOptionsTruthTable)
 
 TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
 {
-    EXPECT_EQ(RegisteredImporterNames(), (std::vector<std::string>{"ImportZLV", "ImportXYZ"}));
-    EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportXYZ"}));
+    EXPECT_EQ(RegisteredImporterNames(),
+              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportCAR", "ImportCIF", "ImportXYZ"}));
+    EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportXYZ"}));
     Halcyne::MoleculeIO io;
     RegisterFormats(io);
-    for (const char* type : {"zlv", "xyz"}) {
+    for (const char* type : {"zlv", "pdb", "xyz"}) {
         Halcyne::Importer* reader = io.FindImporter(type);
         Halcyne::Importer* writer = io.FindExporter(type);
         ASSERT_NE(reader, nullptr) << type;
@@ -117,7 +118,10 @@ TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
         EXPECT_NE(reader, writer) << type;
     }
     EXPECT_TRUE(io.IsSupportedExportType("xyz"));
-    EXPECT_FALSE(io.IsSupportedImportType("pdb")); // still to come
+    EXPECT_TRUE(io.IsSupportedImportType("car"));
+    EXPECT_TRUE(io.IsSupportedImportType("cif"));
+    EXPECT_FALSE(io.IsSupportedExportType("cif"));
+    EXPECT_FALSE(io.IsSupportedImportType("mol")); // still to come
 
     controltest::TemporarySettings folder;
     CqvxVeskApp& app = GetControlApp();
