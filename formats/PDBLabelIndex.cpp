@@ -33,6 +33,8 @@ PDBLabelIndex::PDBLabelIndex(const Object& target)
                 if (top)
                     break;
             }
+            // A residue holds atoms, bonds and conformations: nothing more to index below it.
+            return WalkStep::Prune;
         }
         return WalkStep::Descend;
     });

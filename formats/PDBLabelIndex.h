@@ -1,7 +1,8 @@
 // PDBLabelIndex: the label look-ups of the PDB reader's end-of-input steps, built in one walk
 // of the target. Each answer is the one a search of the subtree gives (the first object of the
-// class with that label in tree order), so the records of a large file resolve in constant
-// time instead of one subtree search each.
+// class with that label in tree order; residues, atoms and bonds hold no chains or residues and
+// are not entered), so the records of a large file resolve in constant time instead of one
+// subtree search each.
 #pragma once
 
 #include <cstddef>

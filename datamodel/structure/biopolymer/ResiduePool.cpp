@@ -2,6 +2,8 @@
 #include "datamodel/structure/biopolymer/ResiduePool.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "core/ExitFunction.h"
 #include "core/NeighborList.h"
@@ -42,6 +44,39 @@ bool WithinBondingDistance(const Atom3d* a, const Atom3d* b)
 {
     const double reach = static_cast<double>(a->GetElement()->GetBondingRadius()) + b->GetElement()->GetBondingRadius();
     return Distance2(a->GetXYZ(), b->GetXYZ()) <= reach * reach;
+}
+
+// The objects below top that are a T, in the order DescendentIterator(top, T::classType) gives
+// them, a child that is no Object ending the walk as it ends that one. Atoms and bonds, nearly
+// every node of a structure, are known by their exact class in one call instead of two walks up
+// the class chain.
+template <class T>
+std::vector<T*> CollectBelow(const Object& top)
+{
+    static_assert(!std::is_base_of_v<T, Atom3d> && !std::is_base_of_v<T, Bond>);
+    std::vector<T*> found;
+    std::vector<std::pair<const TreeNode*, int>> stack{{&top, 0}};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back().first;
+        const int next = stack.back().second++;
+        if (next >= node->GetNumChildren()) {
+            stack.pop_back();
+            continue;
+        }
+        TreeNode* child = node->GetChild(next);
+        if (child == nullptr)
+            return found;
+        const unsigned type = child->GetClassType();
+        if (type != Atom3d::classType && type != Bond::classType) {
+            if (!child->IsA(Object::classType))
+                return found;
+            if (child->IsA(T::classType))
+                found.push_back(static_cast<T*>(child));
+        }
+        if (child->GetNumChildren() > 0)
+            stack.emplace_back(child, 0);
+    }
+    return found;
 }
 
 void DestroyResiduePool()
@@ -183,6 +218,11 @@ bool ResiduePool::MakeBond(Residue* residue, const char* first, const char* seco
     Atom3d* b = ResidueAtom(residue, second);
     if (b == nullptr)
         return false;
+    return MakeBond(residue, a, b, type);
+}
+
+bool ResiduePool::MakeBond(Residue* residue, Atom3d* a, Atom3d* b, Bond::BondType type)
+{
     Bond* bond = a->MakeBond(residue, b, Bond::Single);
     if (bond == nullptr)
         return false;
@@ -199,12 +239,7 @@ bool ResiduePool::ConstructResidueBonds(Object* root)
     bool disulfidesFound = false;
 
     // Collected first: bonding adds bonds to the tree that the walk would otherwise meet.
-    std::vector<Chain*> chains;
-    DescendentIterator walk(root, Chain::classType);
-    while (Object* object = walk.GetNext())
-        chains.push_back(static_cast<Chain*>(object));
-
-    for (Chain* chain : chains) {
+    for (Chain* chain : CollectBelow<Chain>(*root)) {
         if (chain->GetLabel() == "Water") {
             BondByDistance(chain);
             continue;
@@ -295,13 +330,11 @@ bool ResiduePool::FindDisulfides(Object* root)
     if (root == nullptr)
         return true;
     constexpr double kReach = 3.0;
-    DescendentIterator molecules(root, Molecule::classType);
-    while (Object* molecule = molecules.GetNext()) {
+    // The bonds made below add no molecules or residues, so the walks may collect first.
+    for (Molecule* molecule : CollectBelow<Molecule>(*root)) {
         // The sulphurs of the molecule's cysteines, in visiting order.
         std::vector<Atom3d*> sulphurs;
-        DescendentIterator residues(molecule, Residue::classType);
-        while (Object* object = residues.GetNext()) {
-            auto* residue = static_cast<Residue*>(object);
+        for (Residue* residue : CollectBelow<Residue>(*molecule)) {
             if (residue->GetType() == ResidueStuff::Cys)
                 sulphurs.push_back(ResidueAtom(residue, "SG"));
         }
