@@ -140,6 +140,12 @@ struct ImportPDB::ReadState {
     bool residueAtomsKept = false;
     Cell3d* cell = nullptr;
     long atomCount = 0;
+    // The element of the last atom line, by its element columns and name symbol: consecutive
+    // lines mostly repeat them, and the symbol look-up is a map search.
+    bool elementKept = false;
+    char elementColumns[2] = {' ', ' '};
+    std::string elementSymbol;
+    const Element* element = nullptr;
     std::unique_ptr<NamedCollection> hetatms;
     struct Alternate {
         Atom3d* atom;
@@ -312,11 +318,11 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
     }
     state.hetatms = std::make_unique<NamedCollection>(nullptr, "Hetatm");
     EmptyRemarksArray();
-    // Room for one serial per 81-byte line up front, within a bound, spares the map's rehashing.
+    // Room for one serial per 81-byte line up front, within a bound, spares the table's growth.
     if (const CFile* file = ar.GetFile()) {
         constexpr uint64_t kMaxReserved = 2000000;
         try {
-            m_serialMap.reserve(static_cast<std::size_t>(std::min<uint64_t>(file->GetLength() / 81, kMaxReserved)));
+            m_serialMap.Reserve(static_cast<std::size_t>(std::min<uint64_t>(file->GetLength() / 81, kMaxReserved)));
         } catch (const CFileException&) {
             // A file without a length reads all the same.
         }
@@ -465,7 +471,17 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         state.residueAtomsKept = false;
     }
 
-    auto* atom = new Atom3d(state.lastResidue, ElementOfAtomLine(line, ExtractElement(line)));
+    std::string nameSymbol = ExtractElement(line);
+    const char elementColumns[2] = {pdb::Column(line, 77), pdb::Column(line, 78)};
+    if (!state.elementKept || elementColumns[0] != state.elementColumns[0] ||
+        elementColumns[1] != state.elementColumns[1] || nameSymbol != state.elementSymbol) {
+        state.element = ElementOfAtomLine(line, nameSymbol);
+        state.elementColumns[0] = elementColumns[0];
+        state.elementColumns[1] = elementColumns[1];
+        state.elementSymbol = std::move(nameSymbol);
+        state.elementKept = true;
+    }
+    auto* atom = new Atom3d(state.lastResidue, state.element);
     atom->SetLabel(atomName);
     if (state.residueAtomsKept)
         state.residueAtoms.try_emplace(atomName, atom);
@@ -475,7 +491,7 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     const bool hasSerial = ReadSerialField(line, 7, serial) || ReadIntAfterFirstToken(line, serial);
     if (hasSerial) {
         atom->SetID(serial);
-        m_serialMap[serial] = atom;
+        m_serialMap.Set(serial, atom);
     }
     atom->SetXYZ(Point3d(values.x, values.y, values.z));
     // A new atom already holds the defaults; setting them again costs a property look-up.
@@ -521,13 +537,13 @@ void ImportPDB::ReadConnectivity(const std::string& line)
     }
     if (count == 0)
         return;
-    const auto centre = m_serialMap.find(serials[0]);
-    if (centre == m_serialMap.end())
+    Atom* centre = m_serialMap.Find(serials[0]);
+    if (centre == nullptr)
         return;
     for (int k = 1; k < count; ++k) {
-        const auto partner = m_serialMap.find(serials[k]);
-        if (partner != m_serialMap.end() && partner->second != centre->second)
-            centre->second->ConditionalBondAtoms(partner->second);
+        Atom* partner = m_serialMap.Find(serials[k]);
+        if (partner != nullptr && partner != centre)
+            centre->ConditionalBondAtoms(partner);
     }
 }
 

@@ -291,10 +291,23 @@ bool ResiduePool::BondBetweenResidues(Residue* current, Residue* previous)
 
 bool ResiduePool::CheckAtoms(Residue* residue) const
 {
-    ChildIterator atoms(residue, Atom3d::classType);
-    while (Object* object = atoms.GetNext())
-        if (static_cast<Atom3d*>(object)->GetNumAttached() == 0)
+    // The child atoms as ChildIterator gives them (a child that is no Object ends the list);
+    // the bonds the templates just added are passed over by their class alone.
+    for (int i = 0; i < residue->GetNumChildren(); ++i) {
+        const TreeNode* child = static_cast<const TreeNode*>(residue)->GetChild(i);
+        if (child == nullptr)
+            return true;
+        const unsigned type = child->GetClassType();
+        if (type == Bond::classType)
+            continue;
+        if (type != Atom3d::classType && !child->IsA(Atom3d::classType)) {
+            if (!child->IsA(Object::classType))
+                return true;
+            continue;
+        }
+        if (static_cast<const Atom3d*>(child)->GetNumAttached() == 0)
             return false;
+    }
     return true;
 }
 
