@@ -140,12 +140,9 @@ struct ImportPDB::ReadState {
     bool residueAtomsKept = false;
     Cell3d* cell = nullptr;
     long atomCount = 0;
-    // The element of the last atom line, by its element columns and name symbol: consecutive
-    // lines mostly repeat them, and the symbol look-up is a map search.
-    bool elementKept = false;
-    char elementColumns[2] = {' ', ' '};
-    std::string elementSymbol;
-    const Element* element = nullptr;
+    // The elements of the atom lines so far by their element columns and name symbol (at most
+    // two characters each): a few pairs recur through a whole file.
+    std::unordered_map<uint32_t, const Element*> elements;
     std::unique_ptr<NamedCollection> hetatms;
     struct Alternate {
         Atom3d* atom;
@@ -471,17 +468,15 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         state.residueAtomsKept = false;
     }
 
-    std::string nameSymbol = ExtractElement(line);
-    const char elementColumns[2] = {pdb::Column(line, 77), pdb::Column(line, 78)};
-    if (!state.elementKept || elementColumns[0] != state.elementColumns[0] ||
-        elementColumns[1] != state.elementColumns[1] || nameSymbol != state.elementSymbol) {
-        state.element = ElementOfAtomLine(line, nameSymbol);
-        state.elementColumns[0] = elementColumns[0];
-        state.elementColumns[1] = elementColumns[1];
-        state.elementSymbol = std::move(nameSymbol);
-        state.elementKept = true;
-    }
-    auto* atom = new Atom3d(state.lastResidue, state.element);
+    const std::string nameSymbol = ExtractElement(line);
+    const auto byte = [](char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c)); };
+    // The symbol has one or two characters, none of them zero.
+    const uint32_t elementKey = byte(pdb::Column(line, 77)) | byte(pdb::Column(line, 78)) << 8 |
+                                byte(nameSymbol[0]) << 16 | (nameSymbol.size() > 1 ? byte(nameSymbol[1]) << 24 : 0);
+    auto known = state.elements.find(elementKey);
+    if (known == state.elements.end())
+        known = state.elements.emplace(elementKey, ElementOfAtomLine(line, nameSymbol)).first;
+    auto* atom = new Atom3d(state.lastResidue, known->second);
     atom->SetLabel(atomName);
     if (state.residueAtomsKept)
         state.residueAtoms.try_emplace(atomName, atom);

@@ -79,6 +79,30 @@ std::vector<T*> CollectBelow(const Object& top)
     return found;
 }
 
+// Calls visit on the residue's child atoms as ChildIterator(residue, Atom3d::classType) gives
+// them (a child that is no Object ends the list) until visit answers false; the bonds that the
+// templates add among them are passed over by their class alone.
+template <typename Visit>
+void ForEachChildAtom(const Residue& residue, Visit&& visit)
+{
+    const auto& node = static_cast<const TreeNode&>(residue);
+    for (int i = 0; i < node.GetNumChildren(); ++i) {
+        TreeNode* child = node.GetChild(i);
+        if (child == nullptr)
+            return;
+        const unsigned type = child->GetClassType();
+        if (type == Bond::classType)
+            continue;
+        if (type != Atom3d::classType && !child->IsA(Atom3d::classType)) {
+            if (!child->IsA(Object::classType))
+                return;
+            continue;
+        }
+        if (!visit(static_cast<Atom3d*>(child)))
+            return;
+    }
+}
+
 void DestroyResiduePool()
 {
     delete residuePoolInstance;
@@ -291,32 +315,21 @@ bool ResiduePool::BondBetweenResidues(Residue* current, Residue* previous)
 
 bool ResiduePool::CheckAtoms(Residue* residue) const
 {
-    // The child atoms as ChildIterator gives them (a child that is no Object ends the list);
-    // the bonds the templates just added are passed over by their class alone.
-    for (int i = 0; i < residue->GetNumChildren(); ++i) {
-        const TreeNode* child = static_cast<const TreeNode*>(residue)->GetChild(i);
-        if (child == nullptr)
-            return true;
-        const unsigned type = child->GetClassType();
-        if (type == Bond::classType)
-            continue;
-        if (type != Atom3d::classType && !child->IsA(Atom3d::classType)) {
-            if (!child->IsA(Object::classType))
-                return true;
-            continue;
-        }
-        if (static_cast<const Atom3d*>(child)->GetNumAttached() == 0)
-            return false;
-    }
-    return true;
+    bool complete = true;
+    ForEachChildAtom(*residue, [&complete](Atom3d* atom) {
+        complete = atom->GetNumAttached() != 0;
+        return complete;
+    });
+    return complete;
 }
 
 bool ResiduePool::BondHydrogens(Residue* residue)
 {
     std::vector<Atom3d*> atoms;
-    ChildIterator children(residue, Atom3d::classType);
-    while (Object* object = children.GetNext())
-        atoms.push_back(static_cast<Atom3d*>(object));
+    ForEachChildAtom(*residue, [&atoms](Atom3d* atom) {
+        atoms.push_back(atom);
+        return true;
+    });
     for (Atom3d* hydrogen : atoms) {
         if (hydrogen->GetElementType() != 1)
             continue;
