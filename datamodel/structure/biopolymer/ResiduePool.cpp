@@ -2,7 +2,6 @@
 #include "datamodel/structure/biopolymer/ResiduePool.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 #include "core/ExitFunction.h"
@@ -46,37 +45,94 @@ bool WithinBondingDistance(const Atom3d* a, const Atom3d* b)
     return Distance2(a->GetXYZ(), b->GetXYZ()) <= reach * reach;
 }
 
-// The objects below top that are a T, in the order DescendentIterator(top, T::classType) gives
-// them, a child that is no Object ending the walk as it ends that one. Atoms and bonds, nearly
-// every node of a structure, are known by their exact class in one call instead of two walks up
-// the class chain.
-template <class T>
-std::vector<T*> CollectBelow(const Object& top)
+// The chains below a node and its molecules, each with the cysteines below it, in tree order:
+// what DescendentIterator walks of the node for chains and molecules, and of each molecule for
+// residues, give (a child that is no Object ends them all, as it lies below every molecule
+// still open), found in one walk that knows atoms and bonds by their exact class.
+struct BondingOutline {
+    std::vector<Chain*> chains;
+    std::vector<std::pair<Molecule*, std::vector<Residue*>>> cysteines;
+};
+
+BondingOutline OutlineBelow(const Object& top)
 {
-    static_assert(!std::is_base_of_v<T, Atom3d> && !std::is_base_of_v<T, Bond>);
-    std::vector<T*> found;
-    std::vector<std::pair<const TreeNode*, int>> stack{{&top, 0}};
+    BondingOutline outline;
+    struct Place {
+        const TreeNode* node;
+        int next;
+        bool molecule;
+    };
+    std::vector<Place> stack{{&top, 0, false}};
+    std::vector<std::size_t> open;  // the molecules on the stack, by their place in the outline
     while (!stack.empty()) {
-        const TreeNode* node = stack.back().first;
-        const int next = stack.back().second++;
-        if (next >= node->GetNumChildren()) {
+        Place& place = stack.back();
+        if (place.next >= place.node->GetNumChildren()) {
+            if (place.molecule)
+                open.pop_back();
             stack.pop_back();
             continue;
         }
-        TreeNode* child = node->GetChild(next);
+        TreeNode* child = place.node->GetChild(place.next++);
         if (child == nullptr)
-            return found;
+            return outline;
+        bool molecule = false;
         const unsigned type = child->GetClassType();
         if (type != Atom3d::classType && type != Bond::classType) {
             if (!child->IsA(Object::classType))
-                return found;
-            if (child->IsA(T::classType))
-                found.push_back(static_cast<T*>(child));
+                return outline;
+            if (child->IsA(Chain::classType))
+                outline.chains.push_back(static_cast<Chain*>(child));
+            if (child->IsA(Residue::classType) && static_cast<Residue*>(child)->GetType() == ResidueStuff::Cys) {
+                for (std::size_t m : open)
+                    outline.cysteines[m].second.push_back(static_cast<Residue*>(child));
+            }
+            if (child->IsA(Molecule::classType)) {
+                outline.cysteines.emplace_back(static_cast<Molecule*>(child), std::vector<Residue*>());
+                molecule = true;
+            }
         }
-        if (child->GetNumChildren() > 0)
-            stack.emplace_back(child, 0);
+        if (child->GetNumChildren() > 0) {
+            if (molecule)
+                open.push_back(outline.cysteines.size() - 1);
+            stack.push_back({child, 0, molecule});
+        }
     }
-    return found;
+    return outline;
+}
+
+// Single bonds between cysteine sulphurs within 3 Angstrom of one another, molecule by molecule.
+void BondDisulfides(const std::vector<std::pair<Molecule*, std::vector<Residue*>>>& cysteinesOfMolecules)
+{
+    constexpr double kReach = 3.0;
+    for (const auto& [molecule, cysteines] : cysteinesOfMolecules) {
+        if (cysteines.size() < 2)
+            continue;
+        // The sulphurs of the molecule's cysteines, in visiting order.
+        std::vector<Atom3d*> sulphurs;
+        for (Residue* residue : cysteines)
+            sulphurs.push_back(ResidueAtom(residue, "SG"));
+        // Pairs within reach from a grid, bonded in the order of the pairs i < j.
+        NeighborList grid(kReach + 0.01, 1003);
+        for (Atom3d* sg : sulphurs)
+            grid.Add(sg != nullptr ? sg->GetXYZ() : Point3d());
+        std::vector<std::pair<int, int>> pairs;
+        for (int i = 0; i < static_cast<int>(sulphurs.size()); ++i) {
+            if (sulphurs[i] == nullptr)
+                continue;
+            std::vector<int> near;
+            grid.GetNeighbors(sulphurs[i]->GetXYZ(), near);
+            for (int j : near)
+                if (j > i && sulphurs[j] != nullptr)
+                    pairs.emplace_back(i, j);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [i, j] : pairs) {
+            Atom3d* a = sulphurs[i];
+            Atom3d* b = sulphurs[j];
+            if (Distance2(a->GetXYZ(), b->GetXYZ()) <= kReach * kReach && !a->IsBonded(b))
+                a->MakeBond(b, Bond::Single);
+        }
+    }
 }
 
 // Calls visit on the residue's child atoms as ChildIterator(residue, Atom3d::classType) gives
@@ -262,8 +318,10 @@ bool ResiduePool::ConstructResidueBonds(Object* root)
     Residue* previous = nullptr;
     bool disulfidesFound = false;
 
-    // Collected first: bonding adds bonds to the tree that the walk would otherwise meet.
-    for (Chain* chain : CollectBelow<Chain>(*root)) {
+    // Collected first: bonding adds bonds to the tree that the walk would otherwise meet, and
+    // no chains, molecules or residues.
+    const BondingOutline outline = OutlineBelow(*root);
+    for (Chain* chain : outline.chains) {
         if (chain->GetLabel() == "Water") {
             BondByDistance(chain);
             continue;
@@ -275,7 +333,7 @@ bool ResiduePool::ConstructResidueBonds(Object* root)
         for (Residue* residue : residues) {
             const bool complete = residue->GetBondMethod()(residue) != 0;
             if (residue->GetType() == ResidueStuff::Cys && !disulfidesFound) {
-                FindDisulfides(root);
+                BondDisulfides(outline.cysteines);
                 disulfidesFound = true;
             }
             if (!complete || !CheckAtoms(residue))
@@ -353,41 +411,8 @@ bool ResiduePool::BondByDistance(Object* object)
 
 bool ResiduePool::FindDisulfides(Object* root)
 {
-    if (root == nullptr)
-        return true;
-    constexpr double kReach = 3.0;
-    // The bonds made below add no molecules or residues, so the walks may collect first.
-    for (Molecule* molecule : CollectBelow<Molecule>(*root)) {
-        // The sulphurs of the molecule's cysteines, in visiting order.
-        std::vector<Atom3d*> sulphurs;
-        for (Residue* residue : CollectBelow<Residue>(*molecule)) {
-            if (residue->GetType() == ResidueStuff::Cys)
-                sulphurs.push_back(ResidueAtom(residue, "SG"));
-        }
-        if (sulphurs.size() < 2)
-            continue;
-        // Pairs within reach from a grid, bonded in the order of the pairs i < j.
-        NeighborList grid(kReach + 0.01, 1003);
-        for (Atom3d* sg : sulphurs)
-            grid.Add(sg != nullptr ? sg->GetXYZ() : Point3d());
-        std::vector<std::pair<int, int>> pairs;
-        for (int i = 0; i < static_cast<int>(sulphurs.size()); ++i) {
-            if (sulphurs[i] == nullptr)
-                continue;
-            std::vector<int> near;
-            grid.GetNeighbors(sulphurs[i]->GetXYZ(), near);
-            for (int j : near)
-                if (j > i && sulphurs[j] != nullptr)
-                    pairs.emplace_back(i, j);
-        }
-        std::sort(pairs.begin(), pairs.end());
-        for (const auto& [i, j] : pairs) {
-            Atom3d* a = sulphurs[i];
-            Atom3d* b = sulphurs[j];
-            if (Distance2(a->GetXYZ(), b->GetXYZ()) <= kReach * kReach && !a->IsBonded(b))
-                a->MakeBond(b, Bond::Single);
-        }
-    }
+    if (root != nullptr)
+        BondDisulfides(OutlineBelow(*root).cysteines);
     return true;
 }
 
