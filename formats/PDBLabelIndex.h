@@ -45,8 +45,12 @@ private:
 
     std::unordered_map<std::string, Chain*> m_chains;
     std::unordered_map<std::string, AminoAcidChain*> m_aminoAcidChains;
-    std::unordered_map<Key, Residue*, KeyHash> m_residues;
-    std::unordered_map<Key, AminoAcid*, KeyHash> m_aminoAcids;
+    // The first Residue and the first AminoAcid of each label and scope, in one entry.
+    struct Found {
+        Residue* residue = nullptr;
+        AminoAcid* aminoAcid = nullptr;
+    };
+    std::unordered_map<Key, Found, KeyHash> m_residues;
 };
 
 } // namespace Halcyne

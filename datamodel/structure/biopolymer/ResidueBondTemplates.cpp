@@ -43,8 +43,9 @@ public:
     // The first atom with the label, as FindChild answers it.
     Atom3d* Find(const char* label) const
     {
+        // The first characters tell most names apart without a length count.
         for (const auto& [name, atom] : m_atoms)
-            if (name == label)
+            if (name[0] == label[0] && name == label)
                 return atom;
         return nullptr;
     }
