@@ -140,6 +140,9 @@ struct ImportPDB::ReadState {
     bool residueAtomsKept = false;
     Cell3d* cell = nullptr;
     long atomCount = 0;
+    // The elements of the atom lines so far by their element columns and name symbol (at most
+    // two characters each): a few pairs recur through a whole file.
+    std::unordered_map<uint32_t, const Element*> elements;
     std::unique_ptr<NamedCollection> hetatms;
     struct Alternate {
         Atom3d* atom;
@@ -312,11 +315,11 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
     }
     state.hetatms = std::make_unique<NamedCollection>(nullptr, "Hetatm");
     EmptyRemarksArray();
-    // Room for one serial per 81-byte line up front, within a bound, spares the map's rehashing.
+    // Room for one serial per 81-byte line up front, within a bound, spares the table's growth.
     if (const CFile* file = ar.GetFile()) {
         constexpr uint64_t kMaxReserved = 2000000;
         try {
-            m_serialMap.reserve(static_cast<std::size_t>(std::min<uint64_t>(file->GetLength() / 81, kMaxReserved)));
+            m_serialMap.Reserve(static_cast<std::size_t>(std::min<uint64_t>(file->GetLength() / 81, kMaxReserved)));
         } catch (const CFileException&) {
             // A file without a length reads all the same.
         }
@@ -465,7 +468,15 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         state.residueAtomsKept = false;
     }
 
-    auto* atom = new Atom3d(state.lastResidue, ElementOfAtomLine(line, ExtractElement(line)));
+    const std::string nameSymbol = ExtractElement(line);
+    const auto byte = [](char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c)); };
+    // The symbol has one or two characters, none of them zero.
+    const uint32_t elementKey = byte(pdb::Column(line, 77)) | byte(pdb::Column(line, 78)) << 8 |
+                                byte(nameSymbol[0]) << 16 | (nameSymbol.size() > 1 ? byte(nameSymbol[1]) << 24 : 0);
+    auto known = state.elements.find(elementKey);
+    if (known == state.elements.end())
+        known = state.elements.emplace(elementKey, ElementOfAtomLine(line, nameSymbol)).first;
+    auto* atom = new Atom3d(state.lastResidue, known->second);
     atom->SetLabel(atomName);
     if (state.residueAtomsKept)
         state.residueAtoms.try_emplace(atomName, atom);
@@ -475,7 +486,7 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     const bool hasSerial = ReadSerialField(line, 7, serial) || ReadIntAfterFirstToken(line, serial);
     if (hasSerial) {
         atom->SetID(serial);
-        m_serialMap[serial] = atom;
+        m_serialMap.Set(serial, atom);
     }
     atom->SetXYZ(Point3d(values.x, values.y, values.z));
     // A new atom already holds the defaults; setting them again costs a property look-up.
@@ -521,13 +532,13 @@ void ImportPDB::ReadConnectivity(const std::string& line)
     }
     if (count == 0)
         return;
-    const auto centre = m_serialMap.find(serials[0]);
-    if (centre == m_serialMap.end())
+    Atom* centre = m_serialMap.Find(serials[0]);
+    if (centre == nullptr)
         return;
     for (int k = 1; k < count; ++k) {
-        const auto partner = m_serialMap.find(serials[k]);
-        if (partner != m_serialMap.end() && partner->second != centre->second)
-            centre->second->ConditionalBondAtoms(partner->second);
+        Atom* partner = m_serialMap.Find(serials[k]);
+        if (partner != nullptr && partner != centre)
+            centre->ConditionalBondAtoms(partner);
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "formats/Importer.h"
+#include "formats/PDBSerialMap.h"
 
 #include <chrono>
 #include <cstdint>
@@ -149,7 +150,7 @@ private:
     void CollectResidues(Object* target, const std::vector<ResidueEntry>& entries, const char* name);
     void CollectAtoms(Object* target, const std::vector<AtomEntry>& entries, const char* name);
 
-    std::unordered_map<int, Atom*> m_serialMap;
+    PDBSerialMap m_serialMap;
     std::vector<std::string> m_secondaryLines;
     std::vector<ResidueEntry> m_sites;
     std::vector<ResidueEntry> m_seqres;

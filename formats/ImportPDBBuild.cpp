@@ -216,7 +216,7 @@ void ImportPDB::ProcessChains(Object* target)
 
 void ImportPDB::Cleanup()
 {
-    m_serialMap.clear();
+    m_serialMap.Clear();
     m_secondaryLines.clear();
     m_sites.clear();
     m_ssbonds.clear();

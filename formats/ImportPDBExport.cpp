@@ -189,13 +189,18 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
             SetErrorMessage(kNumberTooLarge);
             return false;
         }
+        const Object* checkedParent = nullptr;
         for (const PDBAtomSlot& slot : atomsOf.back()) {
             const Point3d p = slot.atom->GetXYZ();
             if (!FitsCoordinate(p.GetX()) || !FitsCoordinate(p.GetY()) || !FitsCoordinate(p.GetZ())) {
                 SetErrorMessage(kCoordinateTooLarge);
                 return false;
             }
+            // A residue's number is checked once for all its atoms.
             const Object* parent = slot.atom->GetParent();
+            if (parent == checkedParent)
+                continue;
+            checkedParent = parent;
             scratch.clear();
             if (parent != nullptr && parent->IsA(Residue::classType) &&
                 !pdb::FormatHybrid36(parent->GetID(), 4, scratch)) {
@@ -299,7 +304,8 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
             std::string name = atom.Object::GetLabel();
             if (name.empty())
                 name = UpperCase(symbol + std::to_string(slot.index));
-            name = name.substr(0, 4);
+            if (name.size() > 4)
+                name.resize(4);
             const bool hydrogenOfFour = name.size() == 4 && atom.GetElementType() == ElementHydrogen;
             // Four characters always start at column 13: from 14 the last would fall into the
             // alternate-location column.

@@ -26,13 +26,17 @@ PDBLabelIndex::PDBLabelIndex(const Object& target)
             for (const Object* scope = node->GetParent(); scope != nullptr; scope = scope->GetParent()) {
                 const bool top = scope == &target;
                 if (top || scope->IsA(Chain::classType)) {
-                    m_residues.try_emplace(Key{scope, label}, static_cast<Residue*>(node));
-                    if (amino)
-                        m_aminoAcids.try_emplace(Key{scope, label}, static_cast<AminoAcid*>(node));
+                    Found& found = m_residues[Key{scope, label}];
+                    if (found.residue == nullptr)
+                        found.residue = static_cast<Residue*>(node);
+                    if (amino && found.aminoAcid == nullptr)
+                        found.aminoAcid = static_cast<AminoAcid*>(node);
                 }
                 if (top)
                     break;
             }
+            // A residue holds atoms, bonds and conformations: nothing more to index below it.
+            return WalkStep::Prune;
         }
         return WalkStep::Descend;
     });
@@ -53,13 +57,13 @@ AminoAcidChain* PDBLabelIndex::FindAminoAcidChain(const std::string& label) cons
 Residue* PDBLabelIndex::FindResidue(const Object* scope, const std::string& label) const
 {
     const auto it = m_residues.find(Key{scope, label});
-    return it == m_residues.end() ? nullptr : it->second;
+    return it == m_residues.end() ? nullptr : it->second.residue;
 }
 
 AminoAcid* PDBLabelIndex::FindAminoAcid(const Object* scope, const std::string& label) const
 {
-    const auto it = m_aminoAcids.find(Key{scope, label});
-    return it == m_aminoAcids.end() ? nullptr : it->second;
+    const auto it = m_residues.find(Key{scope, label});
+    return it == m_residues.end() ? nullptr : it->second.aminoAcid;
 }
 
 } // namespace Halcyne

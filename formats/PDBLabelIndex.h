@@ -1,7 +1,8 @@
 // PDBLabelIndex: the label look-ups of the PDB reader's end-of-input steps, built in one walk
 // of the target. Each answer is the one a search of the subtree gives (the first object of the
-// class with that label in tree order), so the records of a large file resolve in constant
-// time instead of one subtree search each.
+// class with that label in tree order; residues, atoms and bonds hold no chains or residues and
+// are not entered), so the records of a large file resolve in constant time instead of one
+// subtree search each.
 #pragma once
 
 #include <cstddef>
@@ -44,8 +45,12 @@ private:
 
     std::unordered_map<std::string, Chain*> m_chains;
     std::unordered_map<std::string, AminoAcidChain*> m_aminoAcidChains;
-    std::unordered_map<Key, Residue*, KeyHash> m_residues;
-    std::unordered_map<Key, AminoAcid*, KeyHash> m_aminoAcids;
+    // The first Residue and the first AminoAcid of each label and scope, in one entry.
+    struct Found {
+        Residue* residue = nullptr;
+        AminoAcid* aminoAcid = nullptr;
+    };
+    std::unordered_map<Key, Found, KeyHash> m_residues;
 };
 
 } // namespace Halcyne

@@ -9,6 +9,10 @@
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Halcyne {
 
 namespace {
@@ -22,13 +26,44 @@ Atom3d* TemplateAtom(Residue* residue, const char* label)
     return static_cast<Atom3d*>(residue->FindChild(std::string(label), Atom3d::classType));
 }
 
+// The residue's direct child atoms with their labels, in child order, taken once per template
+// rather than searched for twice per bond; bonding adds no atoms and changes no labels.
+class ResidueAtomNames {
+public:
+    explicit ResidueAtomNames(const Residue* residue)
+    {
+        m_atoms.reserve(static_cast<std::size_t>(residue->GetNumChildren()));
+        for (int i = 0; i < residue->GetNumChildren(); ++i) {
+            Object* child = residue->GetChild(i);
+            if (child != nullptr && child->IsA(Atom3d::classType))
+                m_atoms.emplace_back(child->GetLabel(), static_cast<Atom3d*>(child));
+        }
+    }
+
+    // The first atom with the label, as FindChild answers it.
+    Atom3d* Find(const char* label) const
+    {
+        // The first characters tell most names apart without a length count.
+        for (const auto& [name, atom] : m_atoms)
+            if (name[0] == label[0] && name == label)
+                return atom;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::string, Atom3d*>> m_atoms;
+};
+
 // Makes the bonds in order; 1 when every required one was made.
 int MakeTemplateBonds(Residue* residue, std::span<const TemplateBond> bonds)
 {
+    const ResidueAtomNames atoms(residue);
     int complete = 1;
     for (const auto& bond : bonds) {
-        const bool made =
-            TemplatePool().MakeBond(residue, bond.first, bond.second, static_cast<Bond::BondType>(bond.type));
+        Atom3d* first = atoms.Find(bond.first);
+        Atom3d* second = first != nullptr ? atoms.Find(bond.second) : nullptr;
+        const bool made = second != nullptr &&
+                          TemplatePool().MakeBond(residue, first, second, static_cast<Bond::BondType>(bond.type));
         if (bond.required && !made)
             complete = 0;
     }

@@ -2,6 +2,7 @@
 #include "datamodel/structure/biopolymer/ResiduePool.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/ExitFunction.h"
 #include "core/NeighborList.h"
@@ -42,6 +43,120 @@ bool WithinBondingDistance(const Atom3d* a, const Atom3d* b)
 {
     const double reach = static_cast<double>(a->GetElement()->GetBondingRadius()) + b->GetElement()->GetBondingRadius();
     return Distance2(a->GetXYZ(), b->GetXYZ()) <= reach * reach;
+}
+
+// The chains below a node and its molecules, each with the cysteines below it, in tree order:
+// what DescendentIterator walks of the node for chains and molecules, and of each molecule for
+// residues, give (a child that is no Object ends them all, as it lies below every molecule
+// still open), found in one walk that knows atoms and bonds by their exact class.
+struct BondingOutline {
+    std::vector<Chain*> chains;
+    std::vector<std::pair<Molecule*, std::vector<Residue*>>> cysteines;
+};
+
+BondingOutline OutlineBelow(const Object& top)
+{
+    BondingOutline outline;
+    struct Place {
+        const TreeNode* node;
+        int next;
+        bool molecule;
+    };
+    std::vector<Place> stack{{&top, 0, false}};
+    std::vector<std::size_t> open;  // the molecules on the stack, by their place in the outline
+    while (!stack.empty()) {
+        Place& place = stack.back();
+        if (place.next >= place.node->GetNumChildren()) {
+            if (place.molecule)
+                open.pop_back();
+            stack.pop_back();
+            continue;
+        }
+        TreeNode* child = place.node->GetChild(place.next++);
+        if (child == nullptr)
+            return outline;
+        bool molecule = false;
+        const unsigned type = child->GetClassType();
+        if (type != Atom3d::classType && type != Bond::classType) {
+            if (!child->IsA(Object::classType))
+                return outline;
+            if (child->IsA(Chain::classType))
+                outline.chains.push_back(static_cast<Chain*>(child));
+            if (child->IsA(Residue::classType) && static_cast<Residue*>(child)->GetType() == ResidueStuff::Cys) {
+                for (std::size_t m : open)
+                    outline.cysteines[m].second.push_back(static_cast<Residue*>(child));
+            }
+            if (child->IsA(Molecule::classType)) {
+                outline.cysteines.emplace_back(static_cast<Molecule*>(child), std::vector<Residue*>());
+                molecule = true;
+            }
+        }
+        if (child->GetNumChildren() > 0) {
+            if (molecule)
+                open.push_back(outline.cysteines.size() - 1);
+            stack.push_back({child, 0, molecule});
+        }
+    }
+    return outline;
+}
+
+// Single bonds between cysteine sulphurs within 3 Angstrom of one another, molecule by molecule.
+void BondDisulfides(const std::vector<std::pair<Molecule*, std::vector<Residue*>>>& cysteinesOfMolecules)
+{
+    constexpr double kReach = 3.0;
+    for (const auto& [molecule, cysteines] : cysteinesOfMolecules) {
+        if (cysteines.size() < 2)
+            continue;
+        // The sulphurs of the molecule's cysteines, in visiting order.
+        std::vector<Atom3d*> sulphurs;
+        for (Residue* residue : cysteines)
+            sulphurs.push_back(ResidueAtom(residue, "SG"));
+        // Pairs within reach from a grid, bonded in the order of the pairs i < j.
+        NeighborList grid(kReach + 0.01, 1003);
+        for (Atom3d* sg : sulphurs)
+            grid.Add(sg != nullptr ? sg->GetXYZ() : Point3d());
+        std::vector<std::pair<int, int>> pairs;
+        for (int i = 0; i < static_cast<int>(sulphurs.size()); ++i) {
+            if (sulphurs[i] == nullptr)
+                continue;
+            std::vector<int> near;
+            grid.GetNeighbors(sulphurs[i]->GetXYZ(), near);
+            for (int j : near)
+                if (j > i && sulphurs[j] != nullptr)
+                    pairs.emplace_back(i, j);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [i, j] : pairs) {
+            Atom3d* a = sulphurs[i];
+            Atom3d* b = sulphurs[j];
+            if (Distance2(a->GetXYZ(), b->GetXYZ()) <= kReach * kReach && !a->IsBonded(b))
+                a->MakeBond(b, Bond::Single);
+        }
+    }
+}
+
+// Calls visit on the residue's child atoms as ChildIterator(residue, Atom3d::classType) gives
+// them (a child that is no Object ends the list) until visit answers false; the bonds that the
+// templates add among them are passed over by their class alone.
+template <typename Visit>
+void ForEachChildAtom(const Residue& residue, Visit&& visit)
+{
+    const auto& node = static_cast<const TreeNode&>(residue);
+    for (int i = 0; i < node.GetNumChildren(); ++i) {
+        TreeNode* child = node.GetChild(i);
+        if (child == nullptr)
+            return;
+        const unsigned type = child->GetClassType();
+        if (type == Bond::classType)
+            continue;
+        if (type != Atom3d::classType && !child->IsA(Atom3d::classType)) {
+            if (!child->IsA(Object::classType))
+                return;
+            continue;
+        }
+        if (!visit(static_cast<Atom3d*>(child)))
+            return;
+    }
 }
 
 void DestroyResiduePool()
@@ -183,6 +298,11 @@ bool ResiduePool::MakeBond(Residue* residue, const char* first, const char* seco
     Atom3d* b = ResidueAtom(residue, second);
     if (b == nullptr)
         return false;
+    return MakeBond(residue, a, b, type);
+}
+
+bool ResiduePool::MakeBond(Residue* residue, Atom3d* a, Atom3d* b, Bond::BondType type)
+{
     Bond* bond = a->MakeBond(residue, b, Bond::Single);
     if (bond == nullptr)
         return false;
@@ -198,13 +318,10 @@ bool ResiduePool::ConstructResidueBonds(Object* root)
     Residue* previous = nullptr;
     bool disulfidesFound = false;
 
-    // Collected first: bonding adds bonds to the tree that the walk would otherwise meet.
-    std::vector<Chain*> chains;
-    DescendentIterator walk(root, Chain::classType);
-    while (Object* object = walk.GetNext())
-        chains.push_back(static_cast<Chain*>(object));
-
-    for (Chain* chain : chains) {
+    // Collected first: bonding adds bonds to the tree that the walk would otherwise meet, and
+    // no chains, molecules or residues.
+    const BondingOutline outline = OutlineBelow(*root);
+    for (Chain* chain : outline.chains) {
         if (chain->GetLabel() == "Water") {
             BondByDistance(chain);
             continue;
@@ -216,7 +333,7 @@ bool ResiduePool::ConstructResidueBonds(Object* root)
         for (Residue* residue : residues) {
             const bool complete = residue->GetBondMethod()(residue) != 0;
             if (residue->GetType() == ResidueStuff::Cys && !disulfidesFound) {
-                FindDisulfides(root);
+                BondDisulfides(outline.cysteines);
                 disulfidesFound = true;
             }
             if (!complete || !CheckAtoms(residue))
@@ -256,19 +373,21 @@ bool ResiduePool::BondBetweenResidues(Residue* current, Residue* previous)
 
 bool ResiduePool::CheckAtoms(Residue* residue) const
 {
-    ChildIterator atoms(residue, Atom3d::classType);
-    while (Object* object = atoms.GetNext())
-        if (static_cast<Atom3d*>(object)->GetNumAttached() == 0)
-            return false;
-    return true;
+    bool complete = true;
+    ForEachChildAtom(*residue, [&complete](Atom3d* atom) {
+        complete = atom->GetNumAttached() != 0;
+        return complete;
+    });
+    return complete;
 }
 
 bool ResiduePool::BondHydrogens(Residue* residue)
 {
     std::vector<Atom3d*> atoms;
-    ChildIterator children(residue, Atom3d::classType);
-    while (Object* object = children.GetNext())
-        atoms.push_back(static_cast<Atom3d*>(object));
+    ForEachChildAtom(*residue, [&atoms](Atom3d* atom) {
+        atoms.push_back(atom);
+        return true;
+    });
     for (Atom3d* hydrogen : atoms) {
         if (hydrogen->GetElementType() != 1)
             continue;
@@ -292,43 +411,8 @@ bool ResiduePool::BondByDistance(Object* object)
 
 bool ResiduePool::FindDisulfides(Object* root)
 {
-    if (root == nullptr)
-        return true;
-    constexpr double kReach = 3.0;
-    DescendentIterator molecules(root, Molecule::classType);
-    while (Object* molecule = molecules.GetNext()) {
-        // The sulphurs of the molecule's cysteines, in visiting order.
-        std::vector<Atom3d*> sulphurs;
-        DescendentIterator residues(molecule, Residue::classType);
-        while (Object* object = residues.GetNext()) {
-            auto* residue = static_cast<Residue*>(object);
-            if (residue->GetType() == ResidueStuff::Cys)
-                sulphurs.push_back(ResidueAtom(residue, "SG"));
-        }
-        if (sulphurs.size() < 2)
-            continue;
-        // Pairs within reach from a grid, bonded in the order of the pairs i < j.
-        NeighborList grid(kReach + 0.01, 1003);
-        for (Atom3d* sg : sulphurs)
-            grid.Add(sg != nullptr ? sg->GetXYZ() : Point3d());
-        std::vector<std::pair<int, int>> pairs;
-        for (int i = 0; i < static_cast<int>(sulphurs.size()); ++i) {
-            if (sulphurs[i] == nullptr)
-                continue;
-            std::vector<int> near;
-            grid.GetNeighbors(sulphurs[i]->GetXYZ(), near);
-            for (int j : near)
-                if (j > i && sulphurs[j] != nullptr)
-                    pairs.emplace_back(i, j);
-        }
-        std::sort(pairs.begin(), pairs.end());
-        for (const auto& [i, j] : pairs) {
-            Atom3d* a = sulphurs[i];
-            Atom3d* b = sulphurs[j];
-            if (Distance2(a->GetXYZ(), b->GetXYZ()) <= kReach * kReach && !a->IsBonded(b))
-                a->MakeBond(b, Bond::Single);
-        }
-    }
+    if (root != nullptr)
+        BondDisulfides(OutlineBelow(*root).cysteines);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 namespace Halcyne {
 
+class Atom3d;
 class Chain;
 class NucleicAcid;
 class NucleicAcidChain;
@@ -56,6 +57,8 @@ public:
     // Bonds the residue's direct child atoms with those labels under the residue; false, and
     // nothing bonded, when either is missing.
     bool MakeBond(Residue* residue, const char* first, const char* second, Bond::BondType type);
+    // The same for two atoms already found; the bond is the residue's child.
+    bool MakeBond(Residue* residue, Atom3d* first, Atom3d* second, Bond::BondType type);
     // Bonds every residue of every chain below the root: templates, links, disulfides.
     bool ConstructResidueBonds(Object* root);
     // The peptide or phosphodiester link from the previous residue to the current one.

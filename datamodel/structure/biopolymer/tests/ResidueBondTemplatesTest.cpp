@@ -93,6 +93,24 @@ TEST(ResidueBondTemplates, AlanineNeedsEveryListedAtom)
     EXPECT_EQ(NumBonds(partial), 3);
 }
 
+// The atoms are looked up once per residue: the answers must stay FindChild's, the first direct
+// child atom of the label, whatever else carries it.
+TEST(ResidueBondTemplates, TheFirstAtomOfALabelIsBonded)
+{
+    Chain chain(nullptr);
+    Residue* residue = ResiduePool::GetResiduePool()->CreateResidue(&chain, "ALA");
+    (new Chain(residue))->SetLabel("CB");
+    const char* names[] = {"N", "CA", "C", "O", "CB", "CB"};
+    std::vector<Atom3d*> atoms;
+    int i = 0;
+    for (const char* name : names)
+        atoms.push_back(AddAtom(residue, name, name[0] == 'O' ? "O" : name[0] == 'N' ? "N" : "C", Point3d(3.0 * i++, 0, 0)));
+    EXPECT_EQ(BondAla(residue), 1);
+    EXPECT_NE(atoms[1]->FindBond(atoms[4]), nullptr);
+    EXPECT_EQ(atoms[5]->GetNumAttached(), 0);
+    EXPECT_EQ(NumBonds(residue), 4);
+}
+
 TEST(ResidueBondTemplates, ArginineByItsHydrogens)
 {
     Chain chain(nullptr);

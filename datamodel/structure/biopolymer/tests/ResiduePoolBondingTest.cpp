@@ -44,6 +44,30 @@ TEST(ResiduePoolBonding, DisulfidesOnlyWithinOneMolecule)
     EXPECT_EQ(AtomOf(c1, "SG")->GetNumAttached(), 1);
 }
 
+// A molecule inside another: its cysteines are the outer molecule's too, whichever call finds
+// the bridges (the bonding of whole models finds them at its first cysteine).
+TEST(ResiduePoolBonding, DisulfidesOfANestedMoleculeBelongToTheOuterOne)
+{
+    for (const bool throughModelBonding : {false, true}) {
+        Object root(nullptr);
+        auto* outer = new Molecule(&root);
+        Residue* c1 = Cysteine(BondingPool().CreateChain(outer, "UNK"), Point3d(0, 0, 0));
+        auto* inner = new Molecule(outer);
+        Chain* b = BondingPool().CreateChain(inner, "UNK");
+        Residue* c2 = Cysteine(b, Point3d(2.04, 0, 0));
+        Residue* c3 = Cysteine(b, Point3d(40, 0, 0));
+        auto* apart = new Molecule(&root);
+        Residue* c4 = Cysteine(BondingPool().CreateChain(apart, "UNK"), Point3d(40, 2.04, 0));
+        if (throughModelBonding)
+            EXPECT_TRUE(BondingPool().ConstructResidueBonds(&root));
+        else
+            EXPECT_TRUE(BondingPool().FindDisulfides(&root));
+        EXPECT_TRUE(AtomOf(c1, "SG")->IsBonded(AtomOf(c2, "SG"))) << throughModelBonding;
+        EXPECT_FALSE(AtomOf(c3, "SG")->IsBonded(AtomOf(c4, "SG"))) << throughModelBonding;
+        EXPECT_EQ(AtomOf(c1, "SG")->GetNumAttached(), 1) << throughModelBonding;
+    }
+}
+
 // Three water molecules as residues of a chain with that label.
 Chain* WaterChain(Object* parent, const char* label)
 {
