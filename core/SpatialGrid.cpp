@@ -45,18 +45,18 @@ constexpr int kRadixDigitBits = 11;
 // their order, as the comparison sort of (key, point) gives them.
 void RadixSortByKey(std::vector<std::pair<std::uint64_t, int>>& keyed, int keyBits)
 {
-    constexpr std::uint64_t mask = (std::uint64_t{1} << kRadixDigitBits) - 1;
+    constexpr std::uint64_t kMask = (std::uint64_t{1} << kRadixDigitBits) - 1;
     std::vector<std::pair<std::uint64_t, int>> sorted(keyed.size());
     std::vector<std::uint32_t> start(std::size_t{1} << kRadixDigitBits);
     for (int shift = 0; shift < keyBits; shift += kRadixDigitBits) {
         std::fill(start.begin(), start.end(), 0u);
         for (const auto& entry : keyed)
-            ++start[(entry.first >> shift) & mask];
+            ++start[(entry.first >> shift) & kMask];
         std::uint32_t sum = 0;
         for (std::uint32_t& s : start)
             sum += std::exchange(s, sum);
         for (const auto& entry : keyed)
-            sorted[start[(entry.first >> shift) & mask]++] = entry;
+            sorted[start[(entry.first >> shift) & kMask]++] = entry;
         keyed.swap(sorted);
     }
 }

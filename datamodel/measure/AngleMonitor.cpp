@@ -11,6 +11,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/PropertyList.h"
 #include "datamodel/object/SetCollection.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/molecule/Bondable.h"
 #include "platform/NumberText.h"
@@ -33,6 +34,12 @@ constexpr double kLabelGap = 0.05;
 constexpr double kPiecesPerDegree = 0.25;
 
 const char* const kOrientationTexts[] = {"First Angle", "Second Angle", "Third Angle"};
+
+std::string OrientationText(const AngleMonitor& m)
+{
+    const int32_t o = m.GetMeasuredAngle();
+    return o >= AngleMonitor::FirstAngle && o <= AngleMonitor::ThirdAngle ? kOrientationTexts[o] : "";
+}
 
 const Bondable* AsBondable(const Object* o)
 {
@@ -287,66 +294,66 @@ void AngleMonitor::NormalDisplay(DisplayList3D& list)
 
 // Properties
 
+// "angle": one finite number in [-360, 360] turns atoms about the vertex; "Orientation": a word
+// starting with first, second or third (any other is the first), recalculated at once.
+const ShownPropertyList<AngleMonitor> AngleMonitor::kShown{
+    {.name = "angle",
+     .text = [](const AngleMonitor& m) { return FormatText("%.1f", const_cast<AngleMonitor&>(m).GetAngle()); },
+     .set =
+         [](AngleMonitor& m, const std::string& value) {
+             double angle = 0;
+             if (!StringUtils::StringToReal(value.c_str(), angle) || !std::isfinite(angle) || angle > kMaxAngle ||
+                 angle < -kMaxAngle)
+                 return false;
+             m.SetAngle(angle);
+             return true;
+         },
+     .describe =
+         [](const AngleMonitor& m) {
+             return ObjectProperty("Angle", const_cast<AngleMonitor&>(m).GetAngle(), 3, ObjectProperty::Text);
+         }},
+    {.name = "Orientation",
+     .text = OrientationText,
+     .set =
+         [](AngleMonitor& m, const std::string& value) {
+             if (StartsWithNoCase(value, "first"))
+                 m.m_orientation = FirstAngle;
+             else if (StartsWithNoCase(value, "second"))
+                 m.m_orientation = SecondAngle;
+             else if (StartsWithNoCase(value, "third"))
+                 m.m_orientation = ThirdAngle;
+             else
+                 m.m_orientation = FirstAngle;
+             m.SetNeedsRecalc(true);
+             return true;
+         },
+     .describe =
+         [](const AngleMonitor& m) {
+             ObjectProperty property("Orientation", OrientationText(m), 3, ObjectProperty::Choice);
+             property.SetAllValues({kOrientationTexts[0], kOrientationTexts[1], kOrientationTexts[2]});
+             return property;
+         }},
+};
+
 std::string AngleMonitor::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (EqualsNoCase(name, "angle"))
-        return FormatText("%.1f", const_cast<AngleMonitor*>(this)->GetAngle());
-    if (EqualsNoCase(name, "Orientation")) {
-        const int32_t o = m_orientation;
-        return o >= FirstAngle && o <= ThirdAngle ? kOrientationTexts[o] : "";
-    }
-    return Monitor::GetPropertyAsString(name);
+    return kShown.Text(*this, name, [&] { return Monitor::GetPropertyAsString(name); });
 }
 
 ObjectProperty AngleMonitor::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return ObjectProperty();
-    if (EqualsNoCase(name, "angle"))
-        return ObjectProperty("Angle", const_cast<AngleMonitor*>(this)->GetAngle(), 3, ObjectProperty::Text);
-    if (EqualsNoCase(name, "Orientation")) {
-        ObjectProperty property("Orientation", GetPropertyAsString(name), 3, ObjectProperty::Choice);
-        property.SetAllValues({kOrientationTexts[0], kOrientationTexts[1], kOrientationTexts[2]});
-        return property;
-    }
-    return Geometric::GetPropertyAsObjectProperty(name);
+    return kShown.Describe(*this, name, [&] { return Geometric::GetPropertyAsObjectProperty(name); });
 }
 
 int AngleMonitor::GetProperties(ObjectPropertyArray& properties) const
 {
     Geometric::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("angle"));
-    properties.push_back(GetPropertyAsObjectProperty("Orientation"));
-    return static_cast<int>(properties.size());
+    return kShown.List(*this, properties);
 }
 
 bool AngleMonitor::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (EqualsNoCase(name, "angle")) {
-        double angle = 0;
-        if (!StringUtils::StringToReal(value.c_str(), angle) || !std::isfinite(angle) || angle > kMaxAngle ||
-            angle < -kMaxAngle)
-            return false;
-        SetAngle(angle);
-        return true;
-    }
-    if (EqualsNoCase(name, "Orientation")) {
-        if (StartsWithNoCase(value, "first"))
-            m_orientation = FirstAngle;
-        else if (StartsWithNoCase(value, "second"))
-            m_orientation = SecondAngle;
-        else if (StartsWithNoCase(value, "third"))
-            m_orientation = ThirdAngle;
-        else
-            m_orientation = FirstAngle;
-        SetNeedsRecalc(true);
-        return true;
-    }
-    return Geometric::SetPropertyFromString(name, value);
+    return kShown.Set(*this, name, value, [&] { return Geometric::SetPropertyFromString(name, value); });
 }
 
 } // namespace Halcyne

@@ -9,6 +9,9 @@
 
 namespace Halcyne {
 
+template <class C>
+class ShownPropertyList;
+
 class AngleMonitor : public GeometryMonitor {
     HALCYNE_DECLARE_CLASS(AngleMonitor)
 
@@ -55,6 +58,7 @@ protected:
 
 private:
     static const PropertyList<AngleMonitor> kProperties;
+    static const ShownPropertyList<AngleMonitor> kShown;
 
     // The first arm end, the vertex and the second arm end by the orientation.
     void OrientPointOrder(Point3d& a, Point3d& v, Point3d& b) const;

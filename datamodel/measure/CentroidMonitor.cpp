@@ -8,6 +8,7 @@
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/PropertyList.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
@@ -178,47 +179,49 @@ void CentroidMonitor::NormalDisplay(DisplayList3D& list)
     list.Add(SpherePrimitive(GetCenter(), kSphereRadius, GetDrawingColor(), GetOID()));
 }
 
+// "false"/"0" and "true"/"1"; any other word changes nothing and answers false. Either way the
+// centre is recalculated.
+const ShownPropertyList<CentroidMonitor> CentroidMonitor::kShown{
+    {.name = "Center of Mass",
+     .text = [](const CentroidMonitor& m) { return std::string(m.GetCenterOfMass() ? "True" : "False"); },
+     .set =
+         [](CentroidMonitor& m, const std::string& value) {
+             bool accepted = true;
+             if (EqualsNoCase(value, "false") || value == "0")
+                 m.SetCenterOfMass(false);
+             else if (EqualsNoCase(value, "true") || value == "1")
+                 m.SetCenterOfMass(true);
+             else
+                 accepted = false;
+             m.SetNeedsRecalc(true);
+             return accepted;
+         },
+     .describe =
+         [](const CentroidMonitor& m) {
+             return ObjectProperty("Center of Mass", m.GetCenterOfMass() ? "True" : "False", 3,
+                                   ObjectProperty::Boolean);
+         }},
+};
+
 std::string CentroidMonitor::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (EqualsNoCase(name, "Center of Mass"))
-        return m_centerOfMass ? "True" : "False";
-    return Monitor::GetPropertyAsString(name);
+    return kShown.Text(*this, name, [&] { return Monitor::GetPropertyAsString(name); });
 }
 
 ObjectProperty CentroidMonitor::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return ObjectProperty();
-    if (EqualsNoCase(name, "Center of Mass"))
-        return ObjectProperty("Center of Mass", GetPropertyAsString(name), 3, ObjectProperty::Boolean);
-    return Geometric::GetPropertyAsObjectProperty(name);
+    return kShown.Describe(*this, name, [&] { return Geometric::GetPropertyAsObjectProperty(name); });
 }
 
 int CentroidMonitor::GetProperties(ObjectPropertyArray& properties) const
 {
     Geometric::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("Center of Mass"));
-    return static_cast<int>(properties.size());
+    return kShown.List(*this, properties);
 }
 
 bool CentroidMonitor::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (EqualsNoCase(name, "Center of Mass")) {
-        bool accepted = true;
-        if (EqualsNoCase(value, "false") || value == "0")
-            SetCenterOfMass(false);
-        else if (EqualsNoCase(value, "true") || value == "1")
-            SetCenterOfMass(true);
-        else
-            accepted = false;
-        SetNeedsRecalc(true);
-        return accepted;
-    }
-    return Geometric::SetPropertyFromString(name, value);
+    return kShown.Set(*this, name, value, [&] { return Geometric::SetPropertyFromString(name, value); });
 }
 
 } // namespace Halcyne

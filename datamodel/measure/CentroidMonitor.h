@@ -6,6 +6,9 @@
 
 namespace Halcyne {
 
+template <class C>
+class ShownPropertyList;
+
 class CentroidMonitor : public GeometryMonitor {
     HALCYNE_DECLARE_CLASS(CentroidMonitor)
 
@@ -53,6 +56,7 @@ protected:
 
 private:
     static const PropertyList<CentroidMonitor> kProperties;
+    static const ShownPropertyList<CentroidMonitor> kShown;
 
     // Hangs or removes the element callbacks of the atom items.
     void WatchAtomMasses(bool on);

@@ -6,7 +6,7 @@
 #include "datamodel/object/ClassRegistration.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Bondable.h"
 #include "platform/NumberText.h"
@@ -295,36 +295,39 @@ std::string DihedralMonitor::GetAnnotation() const
     return GetPropertyAsString("angle");
 }
 
+namespace {
+
+// The angle is measured only: setting it answers false.
+const ShownPropertyList<DihedralMonitor> kDihedralShown{
+    {.name = "angle",
+     .text = [](const DihedralMonitor& m) { return FormatText("%.1f", const_cast<DihedralMonitor&>(m).GetAngle()); },
+     .describe =
+         [](const DihedralMonitor& m) {
+             return ObjectProperty("Angle", const_cast<DihedralMonitor&>(m).GetAngle(), 1, ObjectProperty::Text);
+         }},
+};
+
+} // namespace
+
 std::string DihedralMonitor::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (EqualsNoCase(name, "angle"))
-        return FormatText("%.1f", const_cast<DihedralMonitor*>(this)->GetAngle());
-    return Monitor::GetPropertyAsString(name);
+    return kDihedralShown.Text(*this, name, [&] { return Monitor::GetPropertyAsString(name); });
 }
 
 ObjectProperty DihedralMonitor::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return ObjectProperty();
-    if (EqualsNoCase(name, "angle"))
-        return ObjectProperty("Angle", const_cast<DihedralMonitor*>(this)->GetAngle(), 1, ObjectProperty::Text);
-    return Geometric::GetPropertyAsObjectProperty(name);
+    return kDihedralShown.Describe(*this, name, [&] { return Geometric::GetPropertyAsObjectProperty(name); });
 }
 
 int DihedralMonitor::GetProperties(ObjectPropertyArray& properties) const
 {
     Geometric::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("angle"));
-    return static_cast<int>(properties.size());
+    return kDihedralShown.List(*this, properties);
 }
 
 bool DihedralMonitor::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty() || EqualsNoCase(name, "angle"))
-        return false;
-    return Geometric::SetPropertyFromString(name, value);
+    return kDihedralShown.Set(*this, name, value, [&] { return Geometric::SetPropertyFromString(name, value); });
 }
 
 } // namespace Halcyne

@@ -7,7 +7,7 @@
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/SetCollection.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextNumbers.h"
 #include "datamodel/structure/molecule/Bondable.h"
 #include "platform/NumberText.h"
@@ -145,44 +145,50 @@ void DistanceMonitor::NormalDisplay(DisplayList3D& list)
 
 // Properties
 
+namespace {
+
+std::string DistanceText(const DistanceMonitor& m)
+{
+    return FormatText("%.2f", const_cast<DistanceMonitor&>(m).GetDistance());
+}
+
+const ShownPropertyList<DistanceMonitor> kDistanceShown{
+    {.name = "distance",
+     .text = DistanceText,
+     .set =
+         [](DistanceMonitor& m, const std::string& value) {
+             double distance = 0;
+             // ReadLeadingDoubles refuses "nan" and "inf".
+             if (!ReadLeadingDoubles(value, &distance, 1) || !(distance > 0) || distance > kMaxDistance)
+                 return false;
+             m.SetDistance(distance);
+             return true;
+         },
+     .describe =
+         [](const DistanceMonitor& m) { return ObjectProperty("Distance", DistanceText(m), 3, ObjectProperty::Text); }},
+};
+
+} // namespace
+
 std::string DistanceMonitor::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (EqualsNoCase(name, "distance"))
-        return FormatText("%.2f", const_cast<DistanceMonitor*>(this)->GetDistance());
-    return Monitor::GetPropertyAsString(name);
+    return kDistanceShown.Text(*this, name, [&] { return Monitor::GetPropertyAsString(name); });
 }
 
 ObjectProperty DistanceMonitor::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return ObjectProperty();
-    if (EqualsNoCase(name, "distance"))
-        return ObjectProperty("Distance", GetPropertyAsString("distance"), 3, ObjectProperty::Text);
-    return Geometric::GetPropertyAsObjectProperty(name);
+    return kDistanceShown.Describe(*this, name, [&] { return Geometric::GetPropertyAsObjectProperty(name); });
 }
 
 int DistanceMonitor::GetProperties(ObjectPropertyArray& properties) const
 {
     Geometric::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("distance"));
-    return static_cast<int>(properties.size());
+    return kDistanceShown.List(*this, properties);
 }
 
 bool DistanceMonitor::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (EqualsNoCase(name, "distance")) {
-        double distance = 0;
-        // ReadLeadingDoubles refuses "nan" and "inf".
-        if (!ReadLeadingDoubles(value, &distance, 1) || !(distance > 0) || distance > kMaxDistance)
-            return false;
-        SetDistance(distance);
-        return true;
-    }
-    return Geometric::SetPropertyFromString(name, value);
+    return kDistanceShown.Set(*this, name, value, [&] { return Geometric::SetPropertyFromString(name, value); });
 }
 
 } // namespace Halcyne

@@ -7,6 +7,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/PropertyList.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "platform/Archive.h"
 
@@ -367,19 +368,29 @@ void Monitor::FinishLoading(unsigned schema)
 
 // Properties
 
+namespace {
+
+// "Objects" is read only as text; setting it makes a user property of that name.
+const ShownPropertyList<Monitor> kMonitorShown{
+    {.name = "Objects",
+     .text =
+         [](const Monitor& m) {
+             std::string text;
+             for (int i = 0; i < m.GetNumItemsMonitoring(); ++i) {
+                 if (const Object* item = m.GetItem(i))
+                     text += item->GetInvariant() + " ";
+             }
+             return text;
+         },
+     .setInBase = true,
+     .describedInBase = true},
+};
+
+} // namespace
+
 std::string Monitor::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (EqualsNoCase(name, "Objects")) {
-        std::string text;
-        for (int i = 0; i < GetNumItemsMonitoring(); ++i) {
-            if (const Object* item = GetItem(i))
-                text += item->GetInvariant() + " ";
-        }
-        return text;
-    }
-    return Geometric3d::GetPropertyAsString(name);
+    return kMonitorShown.Text(*this, name, [&] { return Geometric3d::GetPropertyAsString(name); });
 }
 
 } // namespace Halcyne

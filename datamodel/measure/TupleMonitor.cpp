@@ -10,6 +10,7 @@
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/PropertyList.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Molecule.h"
@@ -162,40 +163,45 @@ void TupleMonitor::NormalDisplay(DisplayList3D& list)
     }
 }
 
+namespace {
+
+// Set: a word starting with y or Y, or "True", shows the lines; anything else hides them.
+const ShownPropertyList<TupleMonitor> kTupleShown{
+    {.name = "Show lines",
+     .text = [](const TupleMonitor& m) { return std::string(m.GetDisplayLines() ? "True" : "False"); },
+     .set =
+         [](TupleMonitor& m, const std::string& value) {
+             m.SetDisplayLines((!value.empty() && (value[0] == 'y' || value[0] == 'Y')) || EqualsNoCase(value, "True"));
+             return true;
+         },
+     .describe =
+         [](const TupleMonitor& m) {
+             return ObjectProperty("Show lines", m.GetDisplayLines() ? "True" : "False", 3, ObjectProperty::Boolean);
+         }},
+};
+
+} // namespace
+
 ObjectProperty TupleMonitor::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return ObjectProperty();
-    if (EqualsNoCase(name, "Show lines"))
-        return ObjectProperty("Show lines", GetPropertyAsString(name), 3, ObjectProperty::Boolean);
-    return Geometric::GetPropertyAsObjectProperty(name);
+    return kTupleShown.Describe(*this, name, [&] { return Geometric::GetPropertyAsObjectProperty(name); });
 }
 
+// Object's properties and the lines: a tether shows no position.
 int TupleMonitor::GetProperties(ObjectPropertyArray& properties) const
 {
     Object::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("Show lines"));
-    return static_cast<int>(properties.size());
+    return kTupleShown.List(*this, properties);
 }
 
 std::string TupleMonitor::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (EqualsNoCase(name, "Show lines"))
-        return m_displayLines ? "True" : "False";
-    return Monitor::GetPropertyAsString(name);
+    return kTupleShown.Text(*this, name, [&] { return Monitor::GetPropertyAsString(name); });
 }
 
 bool TupleMonitor::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (EqualsNoCase(name, "Show lines")) {
-        m_displayLines = (!value.empty() && (value[0] == 'y' || value[0] == 'Y')) || EqualsNoCase(value, "True");
-        return true;
-    }
-    return Geometric::SetPropertyFromString(name, value);
+    return kTupleShown.Set(*this, name, value, [&] { return Geometric::SetPropertyFromString(name, value); });
 }
 
 } // namespace Halcyne

@@ -21,13 +21,13 @@ class OIDTable {
 public:
     void Insert(uint32_t oid, Base* object)
     {
-        const std::size_t p = oid >> pageBits;
+        const std::size_t p = oid >> kPageBits;
         if (p >= m_pages.size())
             m_pages.resize(p + 1);
         if (!m_pages[p])
             m_pages[p] = std::make_unique<Page>();
         Page& page = *m_pages[p];
-        Base*& slot = page.slots[oid & pageMask];
+        Base*& slot = page.slots[oid & kPageMask];
         if (slot == nullptr)
             ++page.live;
         slot = object;
@@ -36,31 +36,31 @@ public:
     // lastOID: the newest identifier handed out; its page stays, as more will follow there.
     void Erase(uint32_t oid, uint32_t lastOID)
     {
-        const std::size_t p = oid >> pageBits;
+        const std::size_t p = oid >> kPageBits;
         if (p >= m_pages.size() || !m_pages[p])
             return;
         Page& page = *m_pages[p];
-        Base*& slot = page.slots[oid & pageMask];
+        Base*& slot = page.slots[oid & kPageMask];
         if (slot == nullptr)
             return;
         slot = nullptr;
-        if (--page.live == 0 && p != (lastOID >> pageBits))
+        if (--page.live == 0 && p != (lastOID >> kPageBits))
             m_pages[p].reset();
     }
 
     Base* Find(uint32_t oid) const
     {
-        const std::size_t p = oid >> pageBits;
+        const std::size_t p = oid >> kPageBits;
         if (p >= m_pages.size() || !m_pages[p])
             return nullptr;
-        return m_pages[p]->slots[oid & pageMask];
+        return m_pages[p]->slots[oid & kPageMask];
     }
 
 private:
-    static constexpr unsigned pageBits = 12;
-    static constexpr uint32_t pageMask = (1u << pageBits) - 1;
+    static constexpr unsigned kPageBits = 12;
+    static constexpr uint32_t kPageMask = (1u << kPageBits) - 1;
     struct Page {
-        std::array<Base*, std::size_t{1} << pageBits> slots{};
+        std::array<Base*, std::size_t{1} << kPageBits> slots{};
         uint32_t live = 0;
     };
     std::vector<std::unique_ptr<Page>> m_pages;
@@ -92,7 +92,7 @@ OIDTableExit oidTableExit;
 } // namespace
 
 HALCYNE_IMPLEMENT_PROTOTYPE(Base)
-IMPLEMENT_RUNTIMECLASS(Base, CObject, dataModelSchema, &Base::CreateObject)
+IMPLEMENT_RUNTIMECLASS(Base, CObject, kDataModelSchema, &Base::CreateObject)
 const char* const Base::className = "XXBase";
 
 CObject* Base::CreateObject()

@@ -20,29 +20,29 @@
 
 namespace Halcyne {
 
-IMPLEMENT_SERIAL(ChemDoc, CObject, dataModelSchema)
+IMPLEMENT_SERIAL(ChemDoc, CObject, kDataModelSchema)
 
-const char* const CSchemaException::message =
+const char* const CSchemaException::kMessage =
     "Unable to read this file saved from a newer version of the ZEL Tessaron Viewer!";
 
 CSchemaException::CSchemaException(int cause) : CArchiveException(cause)
 {
-    m_message = message;
+    m_message = kMessage;
 }
 
-const char* const CTreeDepthException::message =
+const char* const CTreeDepthException::kMessage =
     "The document is nested more than 1000 levels deep and cannot be saved.";
 
 CTreeDepthException::CTreeDepthException() : CArchiveException(CArchiveException::generic)
 {
-    m_message = message;
+    m_message = kMessage;
 }
 
 namespace {
 
-constexpr int32_t propertyStreamVersion = 0x40000;
-constexpr int32_t objectGraphVersion = 0x20000;
-constexpr uint32_t documentSchema = 10;
+constexpr int32_t kPropertyStreamVersion = 0x40000;
+constexpr int32_t kObjectGraphVersion = 0x20000;
+constexpr uint32_t kDocumentSchema = 10;
 
 // The root of a copied tree, which is a TreeRoot when the original was one.
 std::unique_ptr<TreeRoot> CopyTree(const TreeRoot& root)
@@ -181,10 +181,10 @@ void ChemDoc::PreProcess(CArchive&) {}
 void ChemDoc::Store(CArchive& ar)
 {
     // What a save writes must load again.
-    if (TreeHeight(*m_root) > TreeNode::maxLoadedTreeDepth)
+    if (TreeHeight(*m_root) > TreeNode::kMaxLoadedTreeDepth)
         throw CTreeDepthException();
-    ar << std::string(GetHeader()) << version << documentSchema;
-    ar.SetObjectSchema(documentSchema);
+    ar << std::string(GetHeader()) << kVersion << kDocumentSchema;
+    ar.SetObjectSchema(kDocumentSchema);
     {
         SchemaDictionaryArchive archive(ar);
         archive.AddOIDMapEntry(m_root->GetOID(), m_root->GetOID());
@@ -256,7 +256,7 @@ void ChemDoc::Load(CArchive& ar)
         throw CArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     int32_t fileVersion = 0;
     ar >> fileVersion;
-    if (fileVersion > static_cast<int32_t>(version))
+    if (fileVersion > static_cast<int32_t>(kVersion))
         throw CSchemaException(CArchiveException::badSchema);
     if (fileVersion <= 0)
         throw CArchiveException(CArchiveException::badSchema, ar.m_strFileName);
@@ -267,8 +267,8 @@ void ChemDoc::Load(CArchive& ar)
     ViewBlock view;
     const uint32_t schemaBefore = ar.GetObjectSchema();
     try {
-        if (fileVersion >= propertyStreamVersion) {
-            if (fileVersion >= static_cast<int32_t>(version)) {
+        if (fileVersion >= kPropertyStreamVersion) {
+            if (fileVersion >= static_cast<int32_t>(kVersion)) {
                 uint32_t schema = 0;
                 ar >> schema;
                 ar.SetObjectSchema(schema);
@@ -276,7 +276,7 @@ void ChemDoc::Load(CArchive& ar)
             root = ReadTreeRoot(ar);
             view = ReadViewBlock(ar, true);
             ar >> matrix;
-        } else if (fileVersion >= objectGraphVersion) {
+        } else if (fileVersion >= kObjectGraphVersion) {
             root = ReadOldTreeRoot(ar);
             view = ReadViewBlock(ar, true);
             ar >> matrix;

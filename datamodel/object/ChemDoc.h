@@ -22,28 +22,28 @@ class TreeRoot;
 class CSchemaException : public CArchiveException {
 public:
     explicit CSchemaException(int cause);
-    static const char* const message;
+    static const char* const kMessage;
 };
 
 // Raised by a save whose tree is nested deeper than a load accepts, before anything is written.
 class CTreeDepthException : public CArchiveException {
 public:
     CTreeDepthException();
-    static const char* const message;
+    static const char* const kMessage;
 };
 
 class ChemDoc : public CObject {
     DECLARE_SERIAL(ChemDoc)
 
 public:
-    static constexpr uint32_t version = 0x40001;
+    static constexpr uint32_t kVersion = 0x40001;
 
     ChemDoc();
     ~ChemDoc() override;
     ChemDoc& operator=(const ChemDoc&) = delete;
 
     static const char* GetHeader() { return "Tessaron Viewer Version: "; }
-    static uint32_t GetVersion() { return version; }
+    static uint32_t GetVersion() { return kVersion; }
 
     TreeRoot* GetTreeRoot() const { return m_root.get(); }
     // Takes the root without copying it; the previous root goes to the caller.

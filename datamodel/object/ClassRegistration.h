@@ -23,7 +23,7 @@
 
 namespace Halcyne {
 // The schema of every data-model class's run-time class record.
-inline constexpr uint32_t dataModelSchema = 10u | VERSIONABLE_SCHEMA;
+inline constexpr uint32_t kDataModelSchema = 10u | VERSIONABLE_SCHEMA;
 } // namespace Halcyne
 
 #define HALCYNE_DECLARE_CLASS(ClassName)                                                       \
@@ -84,7 +84,7 @@ public:                                                                         
     HALCYNE_IMPLEMENT_IDENTITY(ClassName, BaseName)                                            \
     HALCYNE_IMPLEMENT_PROTOTYPE(ClassName)                                                     \
     HALCYNE_IMPLEMENT_FACTORY(ClassName)                                                       \
-    IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, ::Halcyne::dataModelSchema, &ClassName::CreateObject)
+    IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, ::Halcyne::kDataModelSchema, &ClassName::CreateObject)
 
 // A class registered under its plain name, without the "XX", in the class-name table and the
 // run-time class record alike (the dynamics frames of stored documents are named so).
@@ -92,10 +92,10 @@ public:                                                                         
     HALCYNE_IMPLEMENT_IDENTITY_NAMED(ClassName, BaseName, #ClassName)                          \
     HALCYNE_IMPLEMENT_PROTOTYPE(ClassName)                                                     \
     HALCYNE_IMPLEMENT_FACTORY(ClassName)                                                       \
-    IMPLEMENT_RUNTIMECLASS_NAMED(ClassName, BaseName, #ClassName, ::Halcyne::dataModelSchema, &ClassName::CreateObject)
+    IMPLEMENT_RUNTIMECLASS_NAMED(ClassName, BaseName, #ClassName, ::Halcyne::kDataModelSchema, &ClassName::CreateObject)
 
 #define HALCYNE_IMPLEMENT_ABSTRACT_CLASS(ClassName, BaseName)                                  \
     HALCYNE_IMPLEMENT_IDENTITY(ClassName, BaseName)                                            \
     HALCYNE_IMPLEMENT_NO_PROTOTYPE(ClassName)                                                  \
     CObject* ClassName::CreateObject() { return nullptr; }                                     \
-    IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, ::Halcyne::dataModelSchema, &ClassName::CreateObject)
+    IMPLEMENT_RUNTIMECLASS(ClassName, BaseName, ::Halcyne::kDataModelSchema, &ClassName::CreateObject)

@@ -14,7 +14,7 @@ namespace Halcyne {
 
 namespace {
 
-const char emptyText[] = "";
+const char kEmptyText[] = "";
 
 // The part of the text a stream extraction of a number reads: blanks, a sign, digits, a point
 // and digits, and an exponent when digits follow it. Empty when there are no digits.
@@ -241,7 +241,7 @@ bool DataStorage::Get(const char*& text) const
     if (m_type != String)
         return false;
     const bool terminated = !m_block.empty() && std::memchr(m_block.data(), 0, m_block.size()) != nullptr;
-    text = terminated ? reinterpret_cast<const char*>(m_block.data()) : emptyText;
+    text = terminated ? reinterpret_cast<const char*>(m_block.data()) : kEmptyText;
     return true;
 }
 

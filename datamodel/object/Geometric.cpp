@@ -7,7 +7,7 @@
 #include "core/Matrix4x4.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/PropertyList.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextNumbers.h"
 #include "datamodel/object/TreeWalk.h"
 #include "platform/NumberText.h"
@@ -19,22 +19,49 @@ HALCYNE_IMPLEMENT_CLASS(Geometric3d, Geometric)
 
 namespace {
 
-// Index of the coordinate a single-letter property names, or -1.
-int GeometricCoordinate(const std::string& name)
+// One coordinate of the position, by index.
+template <int K>
+std::string CoordinateText(const Geometric& g)
 {
-    if (PropertyNameIs(name, "X"))
-        return 0;
-    if (PropertyNameIs(name, "Y"))
-        return 1;
-    if (PropertyNameIs(name, "Z"))
-        return 2;
-    return -1;
+    const Point3d p = g.GetXYZ();
+    return FormatText("%.4f", K == 0 ? p.GetX() : K == 1 ? p.GetY() : p.GetZ());
 }
 
-double Coordinate(const Point3d& p, int k)
+template <int K>
+bool SetCoordinate(Geometric& g, const std::string& value)
 {
-    return k == 0 ? p.GetX() : k == 1 ? p.GetY() : p.GetZ();
+    double v = 0;
+    if (!ReadLeadingDoubles(value, &v, 1))
+        return false;
+    const Point3d p = g.GetXYZ();
+    double c[3] = {p.GetX(), p.GetY(), p.GetZ()};
+    c[K] = v;
+    g.SetXYZ(Point3d(c[0], c[1], c[2]));
+    return true;
 }
+
+// The position whole, and each coordinate as text only.
+const ShownPropertyList<Geometric> kGeometricShown{
+    {.name = "XYZ",
+     .text =
+         [](const Geometric& g) {
+             const Point3d p = g.GetXYZ();
+             return FormatText("%.4f %.4f %.4f", p.GetX(), p.GetY(), p.GetZ());
+         },
+     .set =
+         [](Geometric& g, const std::string& value) {
+             double v[3];
+             if (!ReadLeadingDoubles(value, v, 3))
+                 return false;
+             g.SetXYZ(Point3d(v[0], v[1], v[2]));
+             return true;
+         },
+     .access = 3,
+     .describe = [](const Geometric& g) { return ObjectProperty("XYZ", g.GetXYZ(), 3, ObjectProperty::Point3dValue); }},
+    {.name = "X", .text = CoordinateText<0>, .set = SetCoordinate<0>, .describedInBase = true},
+    {.name = "Y", .text = CoordinateText<1>, .set = SetCoordinate<1>, .describedInBase = true},
+    {.name = "Z", .text = CoordinateText<2>, .set = SetCoordinate<2>, .describedInBase = true},
+};
 
 } // namespace
 
@@ -155,57 +182,23 @@ void Geometric::DisplayJack(const Color& color, uint32_t oid, DisplayList3D& lis
 
 std::string Geometric::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "XYZ")) {
-        const Point3d p = GetXYZ();
-        return FormatText("%.4f %.4f %.4f", p.GetX(), p.GetY(), p.GetZ());
-    }
-    const int k = GeometricCoordinate(name);
-    if (k >= 0)
-        return FormatText("%.4f", Coordinate(GetXYZ(), k));
-    return Object::GetPropertyAsString(name);
+    return kGeometricShown.Text(*this, name, [&] { return Object::GetPropertyAsString(name); });
 }
 
 bool Geometric::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (PropertyNameIs(name, "XYZ")) {
-        double v[3];
-        if (!ReadLeadingDoubles(value, v, 3))
-            return false;
-        SetXYZ(Point3d(v[0], v[1], v[2]));
-        return true;
-    }
-    const int k = GeometricCoordinate(name);
-    if (k >= 0) {
-        double v = 0;
-        if (!ReadLeadingDoubles(value, &v, 1))
-            return false;
-        const Point3d p = GetXYZ();
-        double c[3] = {p.GetX(), p.GetY(), p.GetZ()};
-        c[k] = v;
-        SetXYZ(Point3d(c[0], c[1], c[2]));
-        return true;
-    }
-    return Object::SetPropertyFromString(name, value);
+    return kGeometricShown.Set(*this, name, value, [&] { return Object::SetPropertyFromString(name, value); });
 }
 
 ObjectProperty Geometric::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "XYZ"))
-        return ObjectProperty("XYZ", GetXYZ(), 3, ObjectProperty::Point3dValue);
-    return Object::GetPropertyAsObjectProperty(name);
+    return kGeometricShown.Describe(*this, name, [&] { return Object::GetPropertyAsObjectProperty(name); });
 }
 
 int Geometric::GetProperties(ObjectPropertyArray& properties) const
 {
     Object::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("XYZ"));
-    return static_cast<int>(properties.size());
+    return kGeometricShown.List(*this, properties);
 }
 
 // Geometric3d

@@ -4,7 +4,7 @@
 
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/PropertyList.h"
-#include "datamodel/object/TextCompare.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextNumbers.h"
 #include "datamodel/object/TreeWalk.h"
 #include "platform/NumberText.h"
@@ -12,6 +12,50 @@
 namespace Halcyne {
 
 HALCYNE_IMPLEMENT_CLASS(Geometric2d, Object)
+
+namespace {
+
+// One coordinate of the position, by index.
+template <int K>
+std::string Coordinate2dText(const Geometric2d& g)
+{
+    return FormatText("%.4f", K == 0 ? g.GetXY().GetX() : g.GetXY().GetY());
+}
+
+template <int K>
+bool SetCoordinate2d(Geometric2d& g, const std::string& value)
+{
+    double v = 0;
+    if (!ReadLeadingDoubles(value, &v, 1))
+        return false;
+    const Point2d p = g.GetXY();
+    g.SetXY(K == 0 ? Point2d(v, p.GetY()) : Point2d(p.GetX(), v));
+    return true;
+}
+
+// The position whole, and each coordinate as text only.
+const ShownPropertyList<Geometric2d> kGeometric2dShown{
+    {.name = "XY",
+     .text =
+         [](const Geometric2d& g) {
+             const Point2d p = g.GetXY();
+             return FormatText("%.4f %.4f", p.GetX(), p.GetY());
+         },
+     .set =
+         [](Geometric2d& g, const std::string& value) {
+             double v[2];
+             if (!ReadLeadingDoubles(value, v, 2))
+                 return false;
+             g.SetXY(Point2d(v[0], v[1]));
+             return true;
+         },
+     .access = 3,
+     .describe = [](const Geometric2d& g) { return ObjectProperty("XY", g.GetXY(), 3, ObjectProperty::Point2dValue); }},
+    {.name = "X", .text = Coordinate2dText<0>, .set = SetCoordinate2d<0>, .describedInBase = true},
+    {.name = "Y", .text = Coordinate2dText<1>, .set = SetCoordinate2d<1>, .describedInBase = true},
+};
+
+} // namespace
 
 Geometric2d::Geometric2d() = default;
 
@@ -94,55 +138,23 @@ void Geometric2d::Serialize(CArchive& ar)
 
 std::string Geometric2d::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    const Point2d p = GetXY();
-    if (PropertyNameIs(name, "XY"))
-        return FormatText("%.4f %.4f", p.GetX(), p.GetY());
-    if (PropertyNameIs(name, "X"))
-        return FormatText("%.4f", p.GetX());
-    if (PropertyNameIs(name, "Y"))
-        return FormatText("%.4f", p.GetY());
-    return Object::GetPropertyAsString(name);
+    return kGeometric2dShown.Text(*this, name, [&] { return Object::GetPropertyAsString(name); });
 }
 
 bool Geometric2d::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (PropertyNameIs(name, "XY")) {
-        double v[2];
-        if (!ReadLeadingDoubles(value, v, 2))
-            return false;
-        SetXY(Point2d(v[0], v[1]));
-        return true;
-    }
-    const bool isX = PropertyNameIs(name, "X");
-    if (isX || PropertyNameIs(name, "Y")) {
-        double v = 0;
-        if (!ReadLeadingDoubles(value, &v, 1))
-            return false;
-        const Point2d p = GetXY();
-        SetXY(isX ? Point2d(v, p.GetY()) : Point2d(p.GetX(), v));
-        return true;
-    }
-    return Object::SetPropertyFromString(name, value);
+    return kGeometric2dShown.Set(*this, name, value, [&] { return Object::SetPropertyFromString(name, value); });
 }
 
 ObjectProperty Geometric2d::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "XY"))
-        return ObjectProperty("XY", GetXY(), 3, ObjectProperty::Point2dValue);
-    return Object::GetPropertyAsObjectProperty(name);
+    return kGeometric2dShown.Describe(*this, name, [&] { return Object::GetPropertyAsObjectProperty(name); });
 }
 
 int Geometric2d::GetProperties(ObjectPropertyArray& properties) const
 {
     Object::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("XY"));
-    return static_cast<int>(properties.size());
+    return kGeometric2dShown.List(*this, properties);
 }
 
 } // namespace Halcyne

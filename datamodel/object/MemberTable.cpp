@@ -21,13 +21,13 @@ std::size_t HashPointer(const void* key)
 std::size_t MemberTable::FindEntry(const void* address) const
 {
     if (address == nullptr || m_slots.empty())
-        return npos;
+        return kNpos;
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = HashPointer(address) & mask;; i = (i + 1) & mask) {
         const uint32_t slot = m_slots[i];
-        if (slot == emptySlot)
-            return npos;
-        if (slot != removedSlot && static_cast<const void*>(m_entries[slot - 1].key) == address)
+        if (slot == kEmptySlot)
+            return kNpos;
+        if (slot != kRemovedSlot && static_cast<const void*>(m_entries[slot - 1].key) == address)
             return slot - 1;
     }
 }
@@ -35,7 +35,7 @@ std::size_t MemberTable::FindEntry(const void* address) const
 const Object* MemberTable::FindAddress(const void* address) const
 {
     const std::size_t e = FindEntry(address);
-    return e == npos ? nullptr : m_entries[e].key;
+    return e == kNpos ? nullptr : m_entries[e].key;
 }
 
 std::size_t MemberTable::SlotOf(const Object* key) const
@@ -43,7 +43,7 @@ std::size_t MemberTable::SlotOf(const Object* key) const
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = HashPointer(key) & mask;; i = (i + 1) & mask) {
         const uint32_t slot = m_slots[i];
-        if (slot != emptySlot && slot != removedSlot && m_entries[slot - 1].key == key)
+        if (slot != kEmptySlot && slot != kRemovedSlot && m_entries[slot - 1].key == key)
             return i;
     }
 }
@@ -51,12 +51,12 @@ std::size_t MemberTable::SlotOf(const Object* key) const
 uint32_t* MemberTable::Find(const Object* key)
 {
     const std::size_t e = FindEntry(key);
-    return e == npos ? nullptr : &m_entries[e].value;
+    return e == kNpos ? nullptr : &m_entries[e].value;
 }
 
 bool MemberTable::Insert(const Object* key, uint32_t value)
 {
-    if (key == nullptr || FindEntry(key) != npos)
+    if (key == nullptr || FindEntry(key) != kNpos)
         return false;
     if (m_entries.size() > 32 && m_entries.size() > 2 * m_count)
         Compact();
@@ -65,9 +65,9 @@ bool MemberTable::Insert(const Object* key, uint32_t value)
     m_entries.push_back({key, value});
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = HashPointer(key) & mask;
-    while (m_slots[i] != emptySlot && m_slots[i] != removedSlot)
+    while (m_slots[i] != kEmptySlot && m_slots[i] != kRemovedSlot)
         i = (i + 1) & mask;
-    if (m_slots[i] == emptySlot)
+    if (m_slots[i] == kEmptySlot)
         ++m_usedSlots;
     m_slots[i] = static_cast<uint32_t>(m_entries.size());
     ++m_count;
@@ -77,9 +77,9 @@ bool MemberTable::Insert(const Object* key, uint32_t value)
 bool MemberTable::Erase(const Object* key)
 {
     const std::size_t e = FindEntry(key);
-    if (e == npos)
+    if (e == kNpos)
         return false;
-    m_slots[SlotOf(key)] = removedSlot;
+    m_slots[SlotOf(key)] = kRemovedSlot;
     m_entries[e].key = nullptr;
     --m_count;
     while (!m_entries.empty() && m_entries.back().key == nullptr)
@@ -144,14 +144,14 @@ void MemberTable::Compact()
 
 void MemberTable::Rebuild(std::size_t capacity)
 {
-    m_slots.assign(capacity, emptySlot);
+    m_slots.assign(capacity, kEmptySlot);
     m_usedSlots = 0;
     const std::size_t mask = capacity - 1;
     for (std::size_t e = 0; e < m_entries.size(); ++e) {
         if (m_entries[e].key == nullptr)
             continue;
         std::size_t i = HashPointer(m_entries[e].key) & mask;
-        while (m_slots[i] != emptySlot)
+        while (m_slots[i] != kEmptySlot)
             i = (i + 1) & mask;
         m_slots[i] = static_cast<uint32_t>(e + 1);
         ++m_usedSlots;

@@ -27,7 +27,7 @@ public:
     // False when the key is already present (its value is left alone).
     bool Insert(const Object* key, uint32_t value);
     bool Erase(const Object* key);
-    bool Contains(const Object* key) const { return FindEntry(key) != npos; }
+    bool Contains(const Object* key) const { return FindEntry(key) != kNpos; }
     // The stored value, or null when absent.
     uint32_t* Find(const Object* key);
     // The member stored at that address, or null; for an object whose most derived part is
@@ -63,9 +63,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    static constexpr uint32_t emptySlot = 0;
-    static constexpr uint32_t removedSlot = 0xFFFFFFFFu;
+    static constexpr std::size_t kNpos = static_cast<std::size_t>(-1);
+    static constexpr uint32_t kEmptySlot = 0;
+    static constexpr uint32_t kRemovedSlot = 0xFFFFFFFFu;
 
     std::size_t NextFrom(std::size_t entryIndex) const;
     std::size_t FindEntry(const void* address) const;
@@ -74,7 +74,7 @@ private:
     void Compact();
 
     std::vector<Entry> m_entries;
-    std::vector<uint32_t> m_slots; // entry index + 1, or emptySlot / removedSlot
+    std::vector<uint32_t> m_slots; // entry index + 1, or kEmptySlot / kRemovedSlot
     std::size_t m_count = 0;
     std::size_t m_usedSlots = 0; // live and removed slots together
 };

@@ -13,8 +13,8 @@ namespace {
 
 const std::string& NoPath()
 {
-    static const std::string empty;
-    return empty;
+    static const std::string kEmpty;
+    return kEmpty;
 }
 
 // Appends a reference for every object it visits; a null object ends the walk.

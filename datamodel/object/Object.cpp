@@ -7,6 +7,7 @@
 #include "datamodel/object/Filter.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/PropertyList.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "datamodel/object/TreeWalk.h"
@@ -192,32 +193,120 @@ void Object::SetColorScheme(const std::string& name)
 
 // Property protocol
 
+namespace {
+
+bool NeverListed(const Object&)
+{
+    return false;
+}
+
+ObjectProperty DescribeObjectName(const Object& o)
+{
+    return ObjectProperty("Name", o.GetLabel(), 3, ObjectProperty::Text);
+}
+
+bool SetObjectName(Object& o, const std::string& value)
+{
+    o.SetLabel(value);
+    return true;
+}
+
+bool SetVisibleWord(Object& o, const std::string& value)
+{
+    if (PropertyNameIs(value, "on"))
+        o.SetVisible(true);
+    else if (PropertyNameIs(value, "off"))
+        o.SetInvisible(true);
+    else
+        return false;
+    return true;
+}
+
+bool SetStyleWord(Object& o, const std::string& value)
+{
+    if (PropertyNameIs(value, "None"))
+        o.SetDisplayStyle(0);
+    else if (PropertyNameIs(value, "Default"))
+        o.SetDisplayStyle(1);
+    else
+        return false;
+    return true;
+}
+
+// "Label" is another name of "Name"; the identifiers, the index and the path are shown only,
+// and setting them makes a user property of that name.
+const ShownPropertyList<Object> kObjectShown{
+    {.name = "Name", .text = [](const Object& o) { return o.GetLabel(); }, .set = SetObjectName, .access = 3,
+     .describe = DescribeObjectName},
+    {.name = "Label", .text = [](const Object& o) { return o.GetLabel(); }, .set = SetObjectName, .access = 3,
+     .describe = DescribeObjectName, .listed = NeverListed},
+    {.name = "ID",
+     .text = [](const Object& o) { return FormatText("%d", o.GetID()); },
+     .set =
+         [](Object& o, const std::string& value) {
+             int id = 0;
+             if (!ReadLeadingInt(value, id))
+                 return false;
+             o.SetID(id);
+             return true;
+         },
+     .access = 3,
+     .describe = [](const Object& o) { return ObjectProperty("ID", static_cast<long>(o.GetID()), 3, ObjectProperty::Text); }},
+    {.name = "LID",
+     .text = [](const Object& o) { return FormatText("%d", static_cast<int>(o.GetLID())); },
+     .setInBase = true,
+     .describedInBase = true},
+    {.name = "Color",
+     .text = [](const Object& o) { return o.GetColor().GetRGBString(); },
+     .set =
+         [](Object& o, const std::string& value) {
+             Color color = o.GetColor();
+             color.SetRGB(value);
+             o.SetColor(color);
+             return true;
+         },
+     .access = 3,
+     .describe = [](const Object& o) { return ObjectProperty("Color", o.GetColor(), 3, ObjectProperty::ColorValue); }},
+    {.name = "Index",
+     .text = [](const Object& o) { return FormatText("%d", o.GetIndex()); },
+     .setInBase = true,
+     .describedInBase = true},
+    {.name = "oiv", .text = [](const Object& o) { return o.GetInvariant(); }, .setInBase = true, .describedInBase = true},
+    {.name = "Parent",
+     .text =
+         [](const Object& o) {
+             const Object* parent = o.GetParent();
+             return parent != nullptr ? parent->GetLabel() : std::string();
+         },
+     .describe =
+         [](const Object& o) {
+             const Object* parent = o.GetParent();
+             return parent != nullptr ? ObjectProperty("Parent", parent->GetLabel(), 1, ObjectProperty::Text)
+                                      : ObjectProperty();
+         },
+     .listed = [](const Object& o) { return o.GetParent() != nullptr; }},
+    {.name = "Visible", .text = nullptr, .set = SetVisibleWord},
+    {.name = "Style", .text = nullptr, .set = SetStyleWord},
+};
+
+} // namespace
+
 std::string Object::GetPropertyAsString(const std::string& name) const
+{
+    if (HasSelectPrefix(name))
+        return IsSelected() ? "true" : "false";
+    return kObjectShown.Text(*this, name, [&] { return UserPropertyText(name); });
+}
+
+// Any other name is a user property, or a class name: the path of the nearest object of that
+// class around this one.
+std::string Object::UserPropertyText(const std::string& name) const
 {
     if (name.empty())
         return {};
-    if (PropertyNameIs(name, "Label") || PropertyNameIs(name, "Name"))
-        return GetLabel();
-    if (PropertyNameIs(name, "ID"))
-        return FormatText("%d", GetID());
-    if (PropertyNameIs(name, "LID"))
-        return FormatText("%d", static_cast<int>(GetLID()));
-    if (PropertyNameIs(name, "Color"))
-        return GetColor().GetRGBString();
-    if (PropertyNameIs(name, "Index"))
-        return FormatText("%d", GetIndex());
-    if (HasSelectPrefix(name))
-        return IsSelected() ? "true" : "false";
-    if (PropertyNameIs(name, "oiv"))
-        return GetInvariant();
-    if (PropertyNameIs(name, "Parent")) {
-        const Object* parent = GetParent();
-        return parent != nullptr ? parent->GetLabel() : std::string();
-    }
     std::string text = m_properties.GetPropertyAsString(name);
     if (!text.empty())
         return text;
-    // A class name gives the path of the nearest object of that class around this one.
     const unsigned type = FindClassTypeCommon(name);
     if (type == 0)
         return {};
@@ -230,25 +319,6 @@ std::string Object::GetPropertyAsString(const std::string& name) const
 
 bool Object::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (PropertyNameIs(name, "Label") || PropertyNameIs(name, "Name")) {
-        SetLabel(value);
-        return true;
-    }
-    if (PropertyNameIs(name, "ID")) {
-        int id = 0;
-        if (!ReadLeadingInt(value, id))
-            return false;
-        SetID(id);
-        return true;
-    }
-    if (PropertyNameIs(name, "Color")) {
-        Color color = GetColor();
-        color.SetRGB(value);
-        SetColor(color);
-        return true;
-    }
     if (HasSelectPrefix(name)) {
         if (PropertyNameIs(value, "all"))
             SetSelect(true);
@@ -262,67 +332,36 @@ bool Object::SetPropertyFromString(const std::string& name, const std::string& v
             return false;
         return true;
     }
-    if (PropertyNameIs(name, "Visible")) {
-        if (PropertyNameIs(value, "on"))
-            SetVisible(true);
-        else if (PropertyNameIs(value, "off"))
-            SetInvisible(true);
-        else
+    return kObjectShown.Set(*this, name, value, [&] {
+        if (name.empty())
             return false;
-        return true;
-    }
-    if (PropertyNameIs(name, "Style")) {
-        if (PropertyNameIs(value, "None"))
-            SetDisplayStyle(0);
-        else if (PropertyNameIs(value, "Default"))
-            SetDisplayStyle(1);
-        else
-            return false;
-        return true;
-    }
-    if (PropertyNameIs(name, "Parent"))
-        return false;
-    const auto status = m_properties.SetPropertyFromString(name, value, 6);
-    if (status == Property::Created)
-        DoNotify(Object::classType, UserPropertyCreated);
-    return status != Property::NotConverted;
+        const auto status = m_properties.SetPropertyFromString(name, value, 6);
+        if (status == Property::Created)
+            DoNotify(Object::classType, UserPropertyCreated);
+        return status != Property::NotConverted;
+    });
 }
 
 ObjectProperty Object::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (PropertyNameIs(name, "Label") || PropertyNameIs(name, "Name"))
-        return ObjectProperty("Name", GetLabel(), 3, ObjectProperty::Text);
-    if (PropertyNameIs(name, "ID"))
-        return ObjectProperty("ID", static_cast<long>(GetID()), 3, ObjectProperty::Text);
-    if (PropertyNameIs(name, "Color"))
-        return ObjectProperty("Color", GetColor(), 3, ObjectProperty::ColorValue);
-    if (PropertyNameIs(name, "Parent")) {
-        const Object* parent = GetParent();
-        if (parent == nullptr)
-            return {};
-        return ObjectProperty("Parent", parent->GetLabel(), 1, ObjectProperty::Text);
-    }
-    ObjectProperty found;
-    const int n = m_properties.GetNumProperties();
-    for (int i = 0; i < n; ++i) {
-        const std::string stored = m_properties.GetPropertyName(i);
-        if (EqualsNoCase(stored, name) && m_properties.IsReadable(stored))
-            found = ObjectProperty(stored, GetPropertyAsString(stored), m_properties.IsWritable(stored) ? 3 : 1,
-                                   ObjectProperty::Text);
-    }
-    return found;
+    return kObjectShown.Describe(*this, name, [&] {
+        ObjectProperty found;
+        if (name.empty())
+            return found;
+        const int n = m_properties.GetNumProperties();
+        for (int i = 0; i < n; ++i) {
+            const std::string stored = m_properties.GetPropertyName(i);
+            if (EqualsNoCase(stored, name) && m_properties.IsReadable(stored))
+                found = ObjectProperty(stored, GetPropertyAsString(stored), m_properties.IsWritable(stored) ? 3 : 1,
+                                       ObjectProperty::Text);
+        }
+        return found;
+    });
 }
 
 int Object::GetProperties(ObjectPropertyArray& properties) const
 {
-    properties.push_back(GetPropertyAsObjectProperty("Name"));
-    properties.push_back(GetPropertyAsObjectProperty("ID"));
-    properties.push_back(GetPropertyAsObjectProperty("Color"));
-    if (GetParent() != nullptr)
-        properties.push_back(GetPropertyAsObjectProperty("Parent"));
-    return static_cast<int>(properties.size());
+    return kObjectShown.List(*this, properties);
 }
 
 int Object::GetUserProperties(ObjectPropertyArray& properties) const

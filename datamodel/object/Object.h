@@ -155,6 +155,9 @@ protected:
 private:
     static const PropertyList<Object> kProperties;
 
+    // The text of a name that is none of the object's own: a user property or a class path.
+    std::string UserPropertyText(const std::string& name) const;
+
     Color m_color;
     void* m_tempData = nullptr;
     std::string m_label;

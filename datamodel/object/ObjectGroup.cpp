@@ -5,6 +5,7 @@
 #include "datamodel/object/CollectionIterator.h"
 #include "datamodel/object/Event.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 
 #include <vector>
@@ -13,23 +14,24 @@ namespace Halcyne {
 
 namespace {
 
-const std::string& GroupTypeName()
+constexpr unsigned short kGroupMemberDeleted = 4;
+
+std::string GroupTypeText(const ObjectGroup& group)
 {
-    static const std::string type = "Type";
-    return type;
+    return group.GetSize() == 0 ? "Empty" : group.GetTypeName();
 }
 
-const std::string& EmptyGroupName()
-{
-    static const std::string empty = "Empty";
-    return empty;
-}
-
-constexpr unsigned short groupMemberDeleted = 4;
+// "Type" is the group's own; setting it, like any other name, goes to the objects.
+const ShownPropertyList<ObjectGroup> kGroupShown{
+    {.name = "Type",
+     .text = GroupTypeText,
+     .describe = [](const ObjectGroup& g) { return ObjectProperty("Type", GroupTypeText(g), 3, ObjectProperty::Text); },
+     .setInBase = true},
+};
 
 } // namespace
 
-ObjectGroup::ObjectGroup(const BaseCollection& objects) : m_typeName(EmptyGroupName())
+ObjectGroup::ObjectGroup(const BaseCollection& objects) : m_typeName("Empty")
 {
     AttachObjectSet(objects);
 }
@@ -69,7 +71,7 @@ void ObjectGroup::AttachObjectSet(const BaseCollection& objects)
         }
         if (o->GetClassType() != type || !m_objects.Add(o))
             continue;
-        o->RegisterEvent(TreeNode::classType, groupMemberDeleted, &ObjectGroup::ObjectDeleted, false, this, nullptr);
+        o->RegisterEvent(TreeNode::classType, kGroupMemberDeleted, &ObjectGroup::ObjectDeleted, false, this, nullptr);
     }
 }
 
@@ -78,7 +80,7 @@ void ObjectGroup::DetachObjectSet()
     m_objects.DropDeletedMembers();
     for (Position p = m_objects.GetStartPosition(); p != 0;) {
         if (Object* o = m_objects.GetNext(p))
-            o->UnregisterEvent(TreeNode::classType, groupMemberDeleted, &ObjectGroup::ObjectDeleted, false, this,
+            o->UnregisterEvent(TreeNode::classType, kGroupMemberDeleted, &ObjectGroup::ObjectDeleted, false, this,
                                nullptr);
     }
     m_objects.RemoveAll();
@@ -143,17 +145,12 @@ std::string ObjectGroup::GetSharedValue(const std::string& name) const
 
 ObjectProperty ObjectGroup::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (PropertyNameIs(name, GroupTypeName()))
-        return ObjectProperty(GroupTypeName(), m_objects.IsEmpty() ? EmptyGroupName() : m_typeName, 3,
-                              ObjectProperty::Text);
-    return GetSharedProperty(name);
+    return kGroupShown.Describe(*this, name, [&] { return GetSharedProperty(name); });
 }
 
 std::string ObjectGroup::GetPropertyAsString(const std::string& name) const
 {
-    if (PropertyNameIs(name, GroupTypeName()))
-        return m_objects.IsEmpty() ? EmptyGroupName() : m_typeName;
-    return GetSharedValue(name);
+    return kGroupShown.Text(*this, name, [&] { return GetSharedValue(name); });
 }
 
 int ObjectGroup::GetProperties(ObjectPropertyArray& properties) const
@@ -171,7 +168,7 @@ int ObjectGroup::GetProperties(ObjectPropertyArray& properties) const
 
 bool ObjectGroup::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    return SetSharedValue(name, value);
+    return kGroupShown.Set(*this, name, value, [&] { return SetSharedValue(name, value); });
 }
 
 bool ObjectGroup::SetObjectProperty(Object* object, const std::string& name, const std::string& value)

@@ -9,7 +9,7 @@ namespace Halcyne {
 
 namespace {
 
-const char* const pointFieldNames[3] = {"X", "Y", "Z"};
+const char* const kPointFieldNames[3] = {"X", "Y", "Z"};
 
 } // namespace
 
@@ -93,7 +93,7 @@ bool ObjectProperty::Point3dType::SetStringValue(const std::string& text)
 
 std::string ObjectProperty::Point3dType::GetFieldName(int index) const
 {
-    return index >= 0 && index < 3 ? pointFieldNames[index] : "-";
+    return index >= 0 && index < 3 ? kPointFieldNames[index] : "-";
 }
 
 std::string ObjectProperty::Point3dType::GetFieldValue(int index) const
@@ -118,7 +118,7 @@ bool ObjectProperty::Point2dType::SetStringValue(const std::string& text)
 
 std::string ObjectProperty::Point2dType::GetFieldName(int index) const
 {
-    return index >= 0 && index < 2 ? pointFieldNames[index] : "-";
+    return index >= 0 && index < 2 ? kPointFieldNames[index] : "-";
 }
 
 std::string ObjectProperty::Point2dType::GetFieldValue(int index) const

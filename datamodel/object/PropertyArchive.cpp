@@ -986,7 +986,7 @@ void PropertyArchive::NoteLoadedChild(TreeNode* parent, TreeNode* child)
         if (stored >= height)
             break;
         stored = height;
-        if (height > TreeNode::maxLoadedTreeDepth)
+        if (height > TreeNode::kMaxLoadedTreeDepth)
             throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
     }
 }

@@ -18,15 +18,15 @@ HALCYNE_IMPLEMENT_CLASS(SetCollection, BaseCollection)
 
 namespace {
 
-const int hashSizes[] = {17, 47, 107, 227, 337, 479, 757, 1049, 2011, 3001, 4649, 7507, 10007, 25111};
+const int kHashSizes[] = {17, 47, 107, 227, 337, 479, 757, 1049, 2011, 3001, 4649, 7507, 10007, 25111};
 
-constexpr unsigned short nodeDeleted = 4;
+constexpr unsigned short kNodeDeleted = 4;
 
 } // namespace
 
 int SetCollection::FindBestHashSize(int expectedSize)
 {
-    for (int size : hashSizes) {
+    for (int size : kHashSizes) {
         if (expectedSize <= size)
             return size;
     }
@@ -190,13 +190,13 @@ void SetCollection::RefreshValues()
 
 void SetCollection::Watch(const Object* o)
 {
-    const_cast<Object*>(o)->RegisterEvent(TreeNode::classType, nodeDeleted, &SetCollection::MemberDeleted, false,
+    const_cast<Object*>(o)->RegisterEvent(TreeNode::classType, kNodeDeleted, &SetCollection::MemberDeleted, false,
                                           this, nullptr);
 }
 
 void SetCollection::Unwatch(const Object* o)
 {
-    const_cast<Object*>(o)->UnregisterEvent(TreeNode::classType, nodeDeleted, &SetCollection::MemberDeleted, false,
+    const_cast<Object*>(o)->UnregisterEvent(TreeNode::classType, kNodeDeleted, &SetCollection::MemberDeleted, false,
                                             this, nullptr);
 }
 
@@ -214,7 +214,7 @@ void SetCollection::ForgetNode(TreeNode* node)
     if (member == nullptr)
         return;
     if (m_validate)
-        node->UnregisterEvent(TreeNode::classType, nodeDeleted, &SetCollection::MemberDeleted, false, this, nullptr);
+        node->UnregisterEvent(TreeNode::classType, kNodeDeleted, &SetCollection::MemberDeleted, false, this, nullptr);
     m_members.Erase(member);
 }
 

@@ -14,7 +14,8 @@
 //
 // An entry without a text is set only: reading, describing and listing its name go to the base.
 // An entry marked setInBase is shown by the class but set by the base (as a user property of
-// that name, say). What the list cannot say (names matched by prefix, values that depend on
+// that name, say); one marked describedInBase is read as text only, and describing it goes to
+// the base (GetProperties leaves it out). What the list cannot say (names matched by prefix, values that depend on
 // other names) stays in the class's own protocol functions, before or after the list.
 #pragma once
 
@@ -36,6 +37,7 @@ struct ShownProperty {
     ObjectProperty (*describe)(const C&) = nullptr; // null: the text, as plain text
     bool (*listed)(const C&) = nullptr;             // null: GetProperties always lists it
     bool setInBase = false;                         // setting it goes to the base class
+    bool describedInBase = false;                   // describing it goes to the base; never listed
 };
 
 template <class C>
@@ -70,14 +72,14 @@ public:
     template <class BaseDescribe>
     ObjectProperty Describe(const C& self, const std::string& name, BaseDescribe base) const
     {
-        const Entry* entry = FindShown(name);
+        const Entry* entry = Find(name, [](const Entry& e) { return e.text != nullptr && !e.describedInBase; });
         return entry != nullptr ? Describe(self, *entry) : base();
     }
     // Appends the listed entries in list order; answers the new size.
     int List(const C& self, ObjectPropertyArray& properties) const
     {
         for (const Entry& entry : m_entries) {
-            if (entry.text != nullptr && (entry.listed == nullptr || entry.listed(self)))
+            if (entry.text != nullptr && !entry.describedInBase && (entry.listed == nullptr || entry.listed(self)))
                 properties.push_back(Describe(self, entry));
         }
         return static_cast<int>(properties.size());

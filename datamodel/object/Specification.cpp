@@ -13,14 +13,14 @@ namespace Halcyne {
 
 namespace {
 
-constexpr const char* specificationBlanks = " \t\n\r";
+constexpr const char* kSpecificationBlanks = " \t\n\r";
 
 std::string TrimBlanks(const std::string& text)
 {
-    const std::size_t first = text.find_first_not_of(specificationBlanks);
+    const std::size_t first = text.find_first_not_of(kSpecificationBlanks);
     if (first == std::string::npos)
         return {};
-    const std::size_t last = text.find_last_not_of(specificationBlanks);
+    const std::size_t last = text.find_last_not_of(kSpecificationBlanks);
     return text.substr(first, last - first + 1);
 }
 
@@ -45,7 +45,7 @@ class SpecificationTerm {
 public:
     void Parse(const std::string& text)
     {
-        const std::size_t separator = text.find_first_of(specificationBlanks);
+        const std::size_t separator = text.find_first_of(kSpecificationBlanks);
         if (separator == std::string::npos || separator == 0)
             return;
         m_className = TrimBlanks(text.substr(0, separator));

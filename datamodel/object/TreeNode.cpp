@@ -802,7 +802,7 @@ bool TreeNode::IsBadLoadedLink(const TreeNode* parent, const TreeNode* child)
 {
     int steps = 0;
     for (const TreeNode* n = parent; n != nullptr; n = n->m_parent) {
-        if (n == child || ++steps > maxLoadedTreeDepth)
+        if (n == child || ++steps > kMaxLoadedTreeDepth)
             return true;
     }
     return false;

@@ -169,7 +169,7 @@ public:
     void Serialize(CArchive& ar) override;
 
     // Deepest tree a property stream may build; a deeper one is refused as damaged.
-    static constexpr int maxLoadedTreeDepth = 1000;
+    static constexpr int kMaxLoadedTreeDepth = 1000;
 
 protected:
     TreeNode();

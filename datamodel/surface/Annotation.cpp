@@ -7,6 +7,7 @@
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/PropertyList.h"
+#include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TextNumbers.h"
 #include "platform/Archive.h"
@@ -186,52 +187,82 @@ void Annotation::NormalDisplay(DisplayList3D& list)
     AddText(list, zOffset, false);
 }
 
+namespace {
+
+// "Font Face": any text; "Font Size": a leading integer above 0.
+const ShownPropertyList<Annotation> kAnnotationShown{
+    {.name = "Font Face",
+     .text = [](const Annotation& a) { return a.GetFont().GetFace(); },
+     .set =
+         [](Annotation& a, const std::string& value) {
+             Font font = a.GetFont();
+             font.SetFace(value);
+             a.SetFont(font);
+             return true;
+         },
+     .describe =
+         [](const Annotation& a) { return ObjectProperty("Font Face", a.GetFont().GetFace(), 3, ObjectProperty::FontFace); }},
+    {.name = "Font Size",
+     .text = [](const Annotation& a) { return FormatText("%d", a.GetFont().GetSize()); },
+     .set =
+         [](Annotation& a, const std::string& value) {
+             int size = 0;
+             if (!ReadLeadingInt(value, size) || size <= 0)
+                 return false;
+             Font font = a.GetFont();
+             font.SetSize(size);
+             a.SetFont(font);
+             return true;
+         },
+     .describe =
+         [](const Annotation& a) {
+             return ObjectProperty("Font Size", FormatText("%d", a.GetFont().GetSize()), 3, ObjectProperty::FontSize);
+         }},
+};
+
+// "Movable" is true while the label keeps its own position (it does not follow its target).
+const ShownPropertyList<AnnotationProperty> kAnnotationPropertyShown{
+    {.name = "Movable",
+     .text = [](const AnnotationProperty& a) { return std::string(a.GetUpdatePosition() ? "False" : "True"); },
+     .set =
+         [](AnnotationProperty& a, const std::string& value) {
+             if (EqualsNoCase(value, "true") || value == "1") {
+                 a.SetUpdatePosition(false);
+                 return true;
+             }
+             if (EqualsNoCase(value, "false") || value == "0") {
+                 a.SetUpdatePosition(true);
+                 return true;
+             }
+             return false;
+         },
+     .describe =
+         [](const AnnotationProperty& a) {
+             return ObjectProperty("Movable", a.GetUpdatePosition() ? "False" : "True", 3, ObjectProperty::Boolean);
+         }},
+};
+
+} // namespace
+
 ObjectProperty Annotation::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (name.empty())
-        return ObjectProperty();
-    if (EqualsNoCase(name, "Font Face"))
-        return ObjectProperty("Font Face", m_font.GetFace(), 3, ObjectProperty::PropertyType(7));
-    if (EqualsNoCase(name, "Font Size"))
-        return ObjectProperty("Font Size", GetPropertyAsString(name), 3, ObjectProperty::PropertyType(8));
-    return Geometric::GetPropertyAsObjectProperty(name);
+    return kAnnotationShown.Describe(*this, name, [&] { return Geometric::GetPropertyAsObjectProperty(name); });
 }
 
 int Annotation::GetProperties(ObjectPropertyArray& properties) const
 {
     Geometric::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("Font Face"));
-    properties.push_back(GetPropertyAsObjectProperty("Font Size"));
-    return static_cast<int>(properties.size());
+    return kAnnotationShown.List(*this, properties);
 }
 
 std::string Annotation::GetPropertyAsString(const std::string& name) const
 {
-    if (name.empty())
-        return {};
-    if (EqualsNoCase(name, "Font Face"))
-        return m_font.GetFace();
-    if (EqualsNoCase(name, "Font Size"))
-        return FormatText("%d", m_font.GetSize());
-    return Geometric::GetPropertyAsString(name);
+    return kAnnotationShown.Text(*this, name, [&] { return Geometric::GetPropertyAsString(name); });
 }
 
 bool Annotation::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (name.empty())
-        return false;
-    if (EqualsNoCase(name, "Font Face")) {
-        m_font.SetFace(value);
-        return true;
-    }
-    if (EqualsNoCase(name, "Font Size")) {
-        int size = 0;
-        if (!ReadLeadingInt(value, size) || size <= 0)
-            return false;
-        m_font.SetSize(size);
-        return true;
-    }
-    return Geometric::SetPropertyFromString(name, value);
+    return kAnnotationShown.Set(*this, name, value, [&] { return Geometric::SetPropertyFromString(name, value); });
 }
 
 // AnnotationProperty
@@ -333,39 +364,24 @@ void AnnotationProperty::NormalDisplay(DisplayList3D& list)
 
 ObjectProperty AnnotationProperty::GetPropertyAsObjectProperty(const std::string& name) const
 {
-    if (EqualsNoCase(name, "Movable"))
-        return ObjectProperty("Movable", GetPropertyAsString(name), 3, ObjectProperty::Boolean);
-    return Annotation::GetPropertyAsObjectProperty(name);
+    return kAnnotationPropertyShown.Describe(*this, name, [&] { return Annotation::GetPropertyAsObjectProperty(name); });
 }
 
 int AnnotationProperty::GetProperties(ObjectPropertyArray& properties) const
 {
     Annotation::GetProperties(properties);
-    properties.push_back(GetPropertyAsObjectProperty("Movable"));
-    return static_cast<int>(properties.size());
+    return kAnnotationPropertyShown.List(*this, properties);
 }
 
 std::string AnnotationProperty::GetPropertyAsString(const std::string& name) const
 {
-    if (EqualsNoCase(name, "Movable"))
-        return m_updatePosition ? "False" : "True";
-    return Annotation::GetPropertyAsString(name);
+    return kAnnotationPropertyShown.Text(*this, name, [&] { return Annotation::GetPropertyAsString(name); });
 }
 
 bool AnnotationProperty::SetPropertyFromString(const std::string& name, const std::string& value)
 {
-    if (EqualsNoCase(name, "Movable")) {
-        if (EqualsNoCase(value, "true") || value == "1") {
-            m_updatePosition = false;
-            return true;
-        }
-        if (EqualsNoCase(value, "false") || value == "0") {
-            m_updatePosition = true;
-            return true;
-        }
-        return false;
-    }
-    return Annotation::SetPropertyFromString(name, value);
+    return kAnnotationPropertyShown.Set(*this, name, value,
+                                        [&] { return Annotation::SetPropertyFromString(name, value); });
 }
 
 // ScreenAnnotation

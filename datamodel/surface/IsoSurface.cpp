@@ -158,13 +158,13 @@ struct Slots {
 
 const std::array<IsoSurface::CaseRow, 256>& IsoSurface::CaseTable()
 {
-    static const std::array<CaseRow, 256> table = [] {
+    static const std::array<CaseRow, 256> kTable = [] {
         std::array<CaseRow, 256> rows;
         for (int c = 0; c < 256; ++c)
             rows[static_cast<std::size_t>(c)] = BuildRow(c);
         return rows;
     }();
-    return table;
+    return kTable;
 }
 
 IsoSurface::IsoSurface(float isovalue, const NComponentVolume<float>& grid, bool flip)

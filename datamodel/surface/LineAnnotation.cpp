@@ -36,7 +36,7 @@ bool ReadLineWidth(const std::string& text, float& width)
 template <class Line>
 const ShownPropertyList<Line>& LineShown()
 {
-    static const ShownPropertyList<Line> shown{
+    static const ShownPropertyList<Line> kShown{
         {"LineWidth", [](const Line& l) { return FormatText("%.4f", l.GetLineWidth()); },
          [](Line& l, const std::string& v) {
              float width = 0;
@@ -47,7 +47,7 @@ const ShownPropertyList<Line>& LineShown()
          },
          3},
     };
-    return shown;
+    return kShown;
 }
 
 // The segments from each point to the next, with a handle at every point while selected.

@@ -54,8 +54,8 @@ void VolumeReference::FinishLoading(unsigned schema)
 
 const NComponentVolume<float>& VolumeWrapper::EmptyVolume()
 {
-    static const NComponentVolume<float> empty;
-    return empty;
+    static const NComponentVolume<float> kEmpty;
+    return kEmpty;
 }
 
 VolumeWrapper::VolumeWrapper()

@@ -1,10 +1,9 @@
 // Small trees of test-only classes for the object-model tests: placed objects that stand in for
-// molecules and residues, atoms with an element type, and plain objects that stand in for bonds.
+// molecules and residues, and plain objects that stand in for bonds. Atoms with an element type
+// are the molecule wing's (datamodel/structure/molecule/tests/AtomTestTree.h).
 #pragma once
 
 #include "datamodel/object/Geometric.h"
-#include "datamodel/structure/elements/ElementFactory.h"
-#include "datamodel/structure/molecule/Atom3d.h"
 
 #include <string>
 
@@ -22,28 +21,6 @@ public:
     std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new Placed(*this)); }
 };
 
-// The element record of an atomic number; records are compared by identity.
-inline const Element* FakeElement(int i)
-{
-    return ElementFactory::GetElementFactory()->FindElementByAtomicNumber(i);
-}
-
-class TestAtom : public Atom3d {
-public:
-    TestAtom(Object* parent, const std::string& label, ElementType type = ElementType(6), Point3d at = {})
-        : Atom3d(parent), m_type(type)
-    {
-        SetLabel(label);
-        SetXYZ(at);
-    }
-    std::unique_ptr<Base> ShallowCopy() const override { return std::unique_ptr<Base>(new TestAtom(*this)); }
-    const Element* GetElement() const override { return FakeElement(m_type % 8); }
-    ElementType GetElementType() const override { return m_type; }
-
-private:
-    ElementType m_type;
-};
-
 // Stands in for a bond: an object that is not geometric.
 inline Object* MakeLink(Object* parent, const std::string& label = "bond")
 {
@@ -51,17 +28,6 @@ inline Object* MakeLink(Object* parent, const std::string& label = "bond")
     link->SetLabel(label);
     return link;
 }
-
-// M with residues R1 (atoms A, B) and R2 (atom C), under a top object.
-struct Molecule {
-    Object top{nullptr};
-    Placed* m = new Placed(&top, "M");
-    Placed* r1 = new Placed(m, "R1");
-    TestAtom* a = new TestAtom(r1, "A");
-    TestAtom* b = new TestAtom(r1, "B");
-    Placed* r2 = new Placed(m, "R2");
-    TestAtom* c = new TestAtom(r2, "C");
-};
 
 } // namespace Halcyne::objtest
 

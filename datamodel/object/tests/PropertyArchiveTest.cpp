@@ -541,7 +541,7 @@ TEST(PropertyArchive, TreesDeeperThanTheBoundAreRefused)
 {
     auto root = std::make_unique<TestTree>();
     TreeNode* tip = root.get();
-    for (int i = 0; i < TreeNode::maxLoadedTreeDepth + 1; ++i)
+    for (int i = 0; i < TreeNode::kMaxLoadedTreeDepth + 1; ++i)
         tip = new TestTree(tip);
     const Bytes bytes = Write(Kind::Dictionary, *root);
     ExpectRefused(Kind::Dictionary, bytes, CArchiveException::generic);

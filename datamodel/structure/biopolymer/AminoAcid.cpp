@@ -22,30 +22,30 @@ HALCYNE_IMPLEMENT_CLASS(AminoAcid, Residue)
 namespace {
 
 // Texts of the property "Secondary", by environment.
-const char* const secondaryTexts[] = {"Coil", "Helix", "Sheet", "Turn"};
+const char* const kSecondaryTexts[] = {"Coil", "Helix", "Sheet", "Turn"};
 
 bool IsAminoAcidEnvironment(int32_t value) { return value >= Protein::Coil && value <= Protein::Turn; }
 
 const ColorMap& HydrophobicityMap()
 {
-    static const ColorMap map = [] {
+    static const ColorMap kMap = [] {
         ColorMap m(13);
         m.SetBeginEnd(-4.5, 4.5);
         m.Ramp(Color::Red(), Color::White(), Color::Blue(), true);
         return m;
     }();
-    return map;
+    return kMap;
 }
 
 const ColorMap& PKaMap()
 {
-    static const ColorMap map = [] {
+    static const ColorMap kMap = [] {
         ColorMap m(17);
         m.SetBeginEnd(0, 14);
         m.Ramp(Color::Blue(), Color::White(), Color::Red(), true);
         return m;
     }();
-    return map;
+    return kMap;
 }
 
 Color EnvironmentColor(AminoAcid::SecondaryStructure environment)
@@ -161,14 +161,14 @@ namespace {
 std::string SecondaryText(const AminoAcid& residue)
 {
     const Protein::SecondaryStructure e = residue.GetEnvironment();
-    return IsAminoAcidEnvironment(e) ? secondaryTexts[e] : std::string();
+    return IsAminoAcidEnvironment(e) ? kSecondaryTexts[e] : std::string();
 }
 
 // A named environment also marks the chain as having secondary structure.
 bool SetSecondary(AminoAcid& residue, const std::string& value)
 {
     for (const Protein::SecondaryStructure e : {Protein::Coil, Protein::Sheet, Protein::Helix, Protein::Turn}) {
-        if (!EqualsNoCase(value, secondaryTexts[e]))
+        if (!EqualsNoCase(value, kSecondaryTexts[e]))
             continue;
         residue.SetEnvironment(e);
         AncestorIterator chains(&residue, AminoAcidChain::classType);

@@ -85,14 +85,14 @@ std::span<const ResidueTableEntry> BuiltInResidueTable() { return kResidueRows; 
 
 int ResidueTableRowByName(std::string_view pdbName)
 {
-    static const std::unordered_map<std::string_view, int> rows = [] {
+    static const std::unordered_map<std::string_view, int> kRows = [] {
         std::unordered_map<std::string_view, int> index;
         for (int row = 0; row < kResidueTableRows; ++row)
             index.emplace(kResidueRows[row].pdbName, row);
         return index;
     }();
-    const auto found = rows.find(pdbName);
-    return found == rows.end() ? 0 : found->second;
+    const auto found = kRows.find(pdbName);
+    return found == kRows.end() ? 0 : found->second;
 }
 
 int ResidueTableRowByType(int32_t type)

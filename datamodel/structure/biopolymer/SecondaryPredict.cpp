@@ -11,7 +11,7 @@ namespace Halcyne {
 
 namespace {
 
-constexpr int prolineType = 15;
+constexpr int kProlineType = 15;
 
 void ReadAtom(const Atom3d* atom, bool& has, Point3d& position)
 {
@@ -40,7 +40,7 @@ bool SecondaryPredict::Predict(AminoAcidChain* chain)
         ReadAtom(residue.GetAmideCarbon(), b.hasCarbon, b.carbon);
         ReadAtom(residue.GetAmideOxygen(), b.hasOxygen, b.oxygen);
         b.hasHydrogen = residue.GetAmideHydrogenPosition(b.hydrogen);
-        b.isProline = residue.GetType() == prolineType;
+        b.isProline = residue.GetType() == kProlineType;
     }
     const std::vector<Protein::SecondaryStructure> environments = Protein::AssignSecondaryStructure(backbone);
     for (std::size_t i = 0; i < residues.size(); ++i)

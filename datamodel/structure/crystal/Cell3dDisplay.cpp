@@ -55,11 +55,11 @@ void Cell3d::DisplayGeometry(const LatticeOffset& offset, const Color& color, Ma
                              uint32_t oid, DisplayList3D& list)
 {
     const Point3d shift = Point3d(offset.GetAt(0), offset.GetAt(1), offset.GetAt(2)) * fracToCart;
-    static constexpr double face[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    static constexpr double kFace[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Point3d corners[8];
     for (int n = 0; n < 4; ++n) {
-        corners[n] = Point3d(face[n][0], face[n][1], 0) * fracToCart + shift;
-        corners[n + 4] = Point3d(face[n][0], face[n][1], 1) * fracToCart + shift;
+        corners[n] = Point3d(kFace[n][0], kFace[n][1], 0) * fracToCart + shift;
+        corners[n + 4] = Point3d(kFace[n][0], kFace[n][1], 1) * fracToCart + shift;
     }
 
     const DisplayList3D::RenderMode mode = list.GetRenderMode();

@@ -354,7 +354,7 @@ std::vector<BuiltOperator> SpaceGroupBuilder::BuildOperators(const SpaceGroupSet
 std::string SpaceGroupBuilder::FormatOperator(const float matrix[4][4])
 {
     using namespace SpaceGroupMath;
-    static const char* const letters[3] = {"x", "y", "z"};
+    static const char* const kLetters[3] = {"x", "y", "z"};
     std::string text;
     for (int r = 0; r < 3; ++r) {
         if (r > 0) text += ',';
@@ -364,12 +364,12 @@ std::string SpaceGroupBuilder::FormatOperator(const float matrix[4][4])
             if (v < -1.0f || v > 1.0f) return text;
             if (v == 0.0f) continue;
             if (v < 0.0f) {
-                text += v < -kReducedBound ? FormatText("-%s", letters[c])
-                                           : FormatText("%f%s", static_cast<double>(v), letters[c]);
+                text += v < -kReducedBound ? FormatText("-%s", kLetters[c])
+                                           : FormatText("%f%s", static_cast<double>(v), kLetters[c]);
             } else {
                 if (text.size() > rowStart) text += '+';
-                text += v > kReducedBound ? std::string(letters[c])
-                                          : FormatText("%f%s", static_cast<double>(v), letters[c]);
+                text += v > kReducedBound ? std::string(kLetters[c])
+                                          : FormatText("%f%s", static_cast<double>(v), kLetters[c]);
             }
         }
         float t = matrix[r][3];

@@ -100,9 +100,9 @@ Symmetry::SymCenterType Symmetry::GetCenterType() const { return m_centerType; }
 
 const std::vector<std::string>& Symmetry::QualifierWords()
 {
-    static const std::vector<std::string> words = {"Origin-1", "Origin-2",  "A-Unique",    "B-Unique",
+    static const std::vector<std::string> kWords = {"Origin-1", "Origin-2",  "A-Unique",    "B-Unique",
                                                    "C-Unique", "Hexagonal", "Rhombohedral"};
-    return words;
+    return kWords;
 }
 
 std::string Symmetry::QualifierString(bool withChoice) const
@@ -250,8 +250,8 @@ void Symmetry::SetSymmetryName(SymNameType type, const std::string& name)
 
 const std::string& Symmetry::GetSymmetryName(SymNameType type) const
 {
-    static const std::string none;
-    return type >= Name && type <= AltName ? m_names[type] : none;
+    static const std::string kNone;
+    return type >= Name && type <= AltName ? m_names[type] : kNone;
 }
 
 void Symmetry::GetSymmetryName(SymNameType type, std::string& name) const

@@ -20,7 +20,7 @@ HALCYNE_IMPLEMENT_CLASS(Animation, Object)
 
 namespace {
 
-constexpr uint8_t animationDrawingHint = 1;
+constexpr uint8_t kAnimationDrawingHint = 1;
 
 Object* AsAnimationFrame(Base* base)
 {
@@ -129,13 +129,13 @@ int Animation::GetFrameCount() const
 void Animation::MakeFrameActive(Object* frame)
 {
     if (frame != nullptr)
-        frame->SetHint(animationDrawingHint);
+        frame->SetHint(kAnimationDrawingHint);
 }
 
 void Animation::MakeFrameInactive(Object* frame)
 {
     if (frame != nullptr)
-        frame->ClearHint(animationDrawingHint);
+        frame->ClearHint(kAnimationDrawingHint);
 }
 
 void Animation::UpdateFrames()
@@ -236,7 +236,7 @@ void Animation::RemoveFrameAt(FramePosition position)
     if (position == m_frames.GetCurrent()) {
         bool shown = GetActiveFrame() != nullptr;
         if (m_activeFrame != nullptr && m_activeOid == position->oid) {
-            node->ClearHint(animationDrawingHint);
+            node->ClearHint(kAnimationDrawingHint);
             SetActiveFrame(nullptr);
             shown = true;
         }
@@ -248,7 +248,7 @@ void Animation::RemoveFrameAt(FramePosition position)
     }
     // Stepping drops destroyed entries only; this one is live and still in place.
     m_frames.Erase(position);
-    node->SetHint(animationDrawingHint);
+    node->SetHint(kAnimationDrawingHint);
     m_extentsStale = true;
 }
 
@@ -406,7 +406,7 @@ public:
             AddDrawn(static_cast<Object*>(node));
             for (int i = node->GetNumChildren() - 1; i >= 0; --i) {
                 TreeNode* child = node->GetChild(i);
-                if ((child->GetHints() & animationDrawingHint) != 0)
+                if ((child->GetHints() & kAnimationDrawingHint) != 0)
                     stack.push_back(child);
             }
         }
@@ -458,10 +458,10 @@ void Animation::CalculateExtents()
     const Object* current = GetIndexedFrame();
     for (Object* frame : m_frames.Frames()) {
         // Other frames are drawn as if shown; the current one as it stands.
-        if (frame == current && (frame->GetHints() & animationDrawingHint) == 0)
+        if (frame == current && (frame->GetHints() & kAnimationDrawingHint) == 0)
             continue;
         const TreeNode* parent = frame->TreeNode::GetParent();
-        if (parent != nullptr && !parent->CheckHint(animationDrawingHint))
+        if (parent != nullptr && !parent->CheckHint(kAnimationDrawingHint))
             continue;
         walk.AddSubtree(frame);
     }

@@ -21,7 +21,7 @@ HALCYNE_IMPLEMENT_CLASS(Conformation, Object)
 
 namespace {
 
-constexpr uint8_t conformationDrawingHint = 1;
+constexpr uint8_t kConformationDrawingHint = 1;
 
 bool ConformationIndexInRange(int index, std::size_t size)
 {
@@ -511,12 +511,12 @@ void Conformation::DisplayReference(Object* reference, DisplayList3D& list)
 void Conformation::AddDrawnPositions(Point3d::Array& points) const
 {
     Object* reference = GetReference();
-    if (reference == nullptr || !CheckDisplayed() || !reference->CheckHint(conformationDrawingHint))
+    if (reference == nullptr || !CheckDisplayed() || !reference->CheckHint(kConformationDrawingHint))
         return;
     std::vector<TreeNode*> stack;
     for (int i = reference->GetNumChildren() - 1; i >= 0; --i) {
         TreeNode* child = reference->TreeNode::GetChild(i);
-        if (!child->IsA(Conformation::classType) && (child->GetHints() & conformationDrawingHint) != 0)
+        if (!child->IsA(Conformation::classType) && (child->GetHints() & kConformationDrawingHint) != 0)
             stack.push_back(child);
     }
     while (!stack.empty()) {
@@ -533,7 +533,7 @@ void Conformation::AddDrawnPositions(Point3d::Array& points) const
         }
         for (int i = node->GetNumChildren() - 1; i >= 0; --i) {
             TreeNode* child = node->GetChild(i);
-            if ((child->GetHints() & conformationDrawingHint) != 0)
+            if ((child->GetHints() & kConformationDrawingHint) != 0)
                 stack.push_back(child);
         }
     }

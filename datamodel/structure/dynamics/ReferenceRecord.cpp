@@ -169,7 +169,7 @@ void ReferenceRecord::AddAtom(Atom* atom)
     m_atoms.push_back(Member<Atom>{atom, node, atom->GetOID()});
     WatchNode(node);
     if (m_is2D)
-        node->RegisterEvent(Atom3d::classType, Atom3d::elementChangedEvent, &InvalidateConformations, false, this, nullptr);
+        node->RegisterEvent(Atom3d::classType, Atom3d::kElementChangedEvent, &InvalidateConformations, false, this, nullptr);
 }
 
 void ReferenceRecord::AddBond(Bond* bond)
@@ -183,7 +183,7 @@ void ReferenceRecord::AddBond(Bond* bond)
     m_bonds.push_back(Member<Bond>{bond, node, bond->GetOID()});
     WatchNode(node);
     if (m_is2D)
-        node->RegisterEvent(Bond::classType, Bond::typeChangedEvent, &InvalidateConformations, false, this, nullptr);
+        node->RegisterEvent(Bond::classType, Bond::kTypeChangedEvent, &InvalidateConformations, false, this, nullptr);
 }
 
 void ReferenceRecord::ClearLists()
@@ -266,11 +266,11 @@ int ReferenceRecord::GetBondIndex(const TreeNode* bond)
 
 const ReferenceRecord::MovingAtoms& ReferenceRecord::GetMovingAtoms(int bondIndex)
 {
-    static const MovingAtoms none;
+    static const MovingAtoms kNone;
     if (m_dirty)
         BuildLists();
     if (bondIndex < 0 || bondIndex >= static_cast<int>(m_bonds.size()))
-        return none;
+        return kNone;
     const auto i = static_cast<std::size_t>(bondIndex);
     if (!m_movingBuilt[i]) {
         m_moving[i] = BuildMovingAtoms(GetBond(bondIndex));

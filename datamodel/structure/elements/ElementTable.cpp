@@ -6,7 +6,7 @@ namespace Halcyne {
 const ElementTableEntry* GetElementTable()
 {
     // A function-local table, so that it is built before any static initialiser asks for it.
-    static const ElementTableEntry rows[kElementTableRows] = {
+    static const ElementTableEntry kRows[kElementTableRows] = {
         {ElementType(0), "?", "Unknown", 0, 0.65f, 0.7f, 0, 0, {0, 0, 0, 0, 0}, 0.0f, 0.0, Color(255, 16, 147)},
         {ElementType(1), "H", "Hydrogen", 1, 1.1f, 0.32f, 1, 1, {1, 0, 0, 0, 0}, 1.008f, 1.007825037, Color(255, 255, 255)},
         {ElementType(2), "He", "Helium", 2, 2.2f, 1.6f, 0, 0, {0, 0, 0, 0, 0}, 4.003f, 4.00260325, Color(217, 255, 255)},
@@ -112,7 +112,7 @@ const ElementTableEntry* GetElementTable()
         {ElementType(102), "No", "Nobelium", 102, 1.59f, 0.85f, 3, 2, {2, 3, 0, 0, 0}, 254.0f, 259.100931, Color(189, 13, 135)},
         {ElementType(103), "Lr", "Lawrencium", 103, 1.58f, 0.84f, 3, 1, {3, 0, 0, 0, 0}, 257.0f, 260.10532, Color(201, 0, 102)},
     };
-    return rows;
+    return kRows;
 }
 
 } // namespace Halcyne

@@ -21,17 +21,17 @@ namespace Halcyne {
 
 namespace {
 
-const char* const atomStyleNames[] = {
+const char* const kAtomStyleNames[] = {
     "None", "Line", "Stick", "BallAndStick", "CPK", "Polyhedron", "LineSingle", "StickSingle",
     "BallAndStickSingle", "ScaledBallAndStick", "ScaledBallAndStickSingle",
 };
 
-const char* const hybridizationNames[] = {
+const char* const kHybridizationNames[] = {
     "Sp", "Sp2", "Sp3", "SquarePlanar", "TrigonalBipyramid", "SquarePyramid", "TrigonalAntiprism",
     "TrigonalPrism", "Octahedral", "PentagonalBipyramid", "SquareAntiprism",
 };
 
-const char* const adpKeys[12] = {
+const char* const kAdpKeys[12] = {
     "_ADPU11", "_ADPU22", "_ADPU33", "_ADPU12", "_ADPU13", "_ADPU23",
     "_ADPSU11", "_ADPSU22", "_ADPSU33", "_ADPSU12", "_ADPSU13", "_ADPSU23",
 };
@@ -71,7 +71,7 @@ Atom::~Atom() = default;
 
 const char* Atom::StyleName(int style)
 {
-    return style >= 0 && style <= 10 ? atomStyleNames[style] : "";
+    return style >= 0 && style <= 10 ? kAtomStyleNames[style] : "";
 }
 
 std::string Atom::FormedLabel() const
@@ -117,7 +117,7 @@ AnisotropicDisplacement Atom::GetAnisotropicDisplacement() const
     float v[12];
     for (int i = 0; i < 12; ++i) {
         v[i] = 0.0f;
-        GetProperty(adpKeys[i], v[i]);
+        GetProperty(kAdpKeys[i], v[i]);
     }
     return AnisotropicDisplacement(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
 }
@@ -127,7 +127,7 @@ void Atom::SetAnisotropicDisplacement(float u11, float u22, float u33, float u12
 {
     const float v[12] = {u11, u22, u33, u12, u13, u23, s11, s22, s33, s12, s13, s23};
     for (int i = 0; i < 12; ++i)
-        SetProperty(adpKeys[i], v[i], 0);
+        SetProperty(kAdpKeys[i], v[i], 0);
 }
 
 void Atom::SetAnisotropicDisplacement(const AnisotropicDisplacement& d)
@@ -187,13 +187,13 @@ std::string Atom::GetChiralityAsString()
 std::string Atom::GetHybridizationAsString() const
 {
     const int h = PerceiveHybridization();
-    return h >= 1 && h <= 11 ? hybridizationNames[h - 1] : "None";
+    return h >= 1 && h <= 11 ? kHybridizationNames[h - 1] : "None";
 }
 
 void Atom::SetHybridizationAsString(const std::string& text)
 {
     for (int h = 1; h <= 11; ++h)
-        if (EqualsNoCase(text, hybridizationNames[h - 1])) {
+        if (EqualsNoCase(text, kHybridizationNames[h - 1])) {
             SetHybridization(static_cast<HybridizationType>(h));
             return;
         }
@@ -286,7 +286,7 @@ bool Atom::SetPropertyFromString(const std::string& name, const std::string& val
     // The style is set by its name here; it is shown by number as everywhere.
     if (PropertyNameIs(name, "Style")) {
         for (int style = 0; style <= 10; ++style)
-            if (EqualsNoCase(value, atomStyleNames[style])) {
+            if (EqualsNoCase(value, kAtomStyleNames[style])) {
                 SetDisplayStyle(style);
                 return true;
             }

@@ -100,7 +100,7 @@ void Atom3d::SetElement(const Element* element)
     m_element = element;
     if (HasProperty("nLP"))
         RemoveProperty("nLP");
-    DoNotify(Atom3d::classType, elementChangedEvent);
+    DoNotify(Atom3d::classType, kElementChangedEvent);
 }
 
 void Atom3d::SetElement(ElementType type)
@@ -141,7 +141,7 @@ void Atom3d::SetFormalCharge(int numerator, int denominator)
         SetProperty("_NFC", static_cast<int32_t>(numerator), 0);
         SetProperty("_DFC", static_cast<int32_t>(denominator), 0);
     }
-    DoNotify(Atom3d::classType, formalChargeChangedEvent);
+    DoNotify(Atom3d::classType, kFormalChargeChangedEvent);
 }
 
 void Atom3d::SetHybridization(HybridizationType hybridization)

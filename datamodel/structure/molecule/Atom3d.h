@@ -16,8 +16,8 @@ class Atom3d : public EventMaskLevel<Atom3d, Atom> {
 
 public:
     // Atom3d's own change events.
-    static constexpr uint16_t elementChangedEvent = 1;
-    static constexpr uint16_t formalChargeChangedEvent = 2;
+    static constexpr uint16_t kElementChangedEvent = 1;
+    static constexpr uint16_t kFormalChargeChangedEvent = 2;
 
     Atom3d(Object* parent, const Element* element);
     Atom3d(Object* parent, ElementType type);

@@ -12,7 +12,7 @@ namespace Halcyne {
 
 namespace {
 
-constexpr unsigned short atomDeleted = 4;
+constexpr unsigned short kAtomDeleted = 4;
 
 } // namespace
 
@@ -44,7 +44,7 @@ AtomSet::~AtomSet()
 
 void AtomSet::AddDeleteEvent(AtomSet& set, Atom& atom)
 {
-    atom.RegisterEvent(TreeNode::classType, atomDeleted, &AtomSet::AtomDeleted, false, &set, nullptr);
+    atom.RegisterEvent(TreeNode::classType, kAtomDeleted, &AtomSet::AtomDeleted, false, &set, nullptr);
 }
 
 void AtomSet::AtomDeleted(Event& e)
@@ -56,7 +56,7 @@ void AtomSet::AtomDeleted(Event& e)
 void AtomSet::ProcessAtomEvent(Event& e)
 {
     TreeNode* deleted = e.GetTreeNode(true);
-    if (deleted != nullptr && e.GetClassType() == TreeNode::classType && e.GetEventType() == atomDeleted)
+    if (deleted != nullptr && e.GetClassType() == TreeNode::classType && e.GetEventType() == kAtomDeleted)
         m_atoms.ForgetNode(deleted);
 }
 

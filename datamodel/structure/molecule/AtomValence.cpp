@@ -287,14 +287,14 @@ int Atom3d::CollectPoints(Point3d::Array& points) const
 
 bool Atom3d::IsSquarePlanarGeometry() const
 {
-    static constexpr int sets[5][4] = {{0, 1, 2, 3}, {0, 2, 3, 4}, {0, 1, 2, 4}, {1, 2, 3, 4}, {0, 1, 3, 4}};
+    static constexpr int kSets[5][4] = {{0, 1, 2, 3}, {0, 2, 3, 4}, {0, 1, 2, 4}, {1, 2, 3, 4}, {0, 1, 3, 4}};
     const int attached = GetNumAttached();
     for (int s = 0; s < 5; ++s) {
         const int needed = s == 0 ? 4 : 5;
         if (attached < needed)
             break;
         Point3d::Array points = {GetXYZ()};
-        for (int index : sets[s])
+        for (int index : kSets[s])
             points.push_back(GetAttached(index)->GetXYZ());
         if (IsPlanar(points, 0.2))
             return true;

@@ -30,7 +30,7 @@ struct BondTypeRow {
     double order;         // negative: the order stays
 };
 
-const BondTypeRow bondTypeRows[] = {
+const BondTypeRow kBondTypeRows[] = {
     {Bond::Ionic, "Ionic", "Ionic", 0.0},
     {Bond::Single, "Single", "Single", 1.0},
     {Bond::PartialDouble, "Partial double", "Partial double", 1.5},
@@ -80,7 +80,7 @@ Object* CommonParentOf(const Bondable* a, const Bondable* b)
     return a && b ? a->FindCommonAncestor(b) : nullptr;
 }
 
-constexpr unsigned short bondSelectionEvent = TreeNode::SelectionChanged;
+constexpr unsigned short kBondSelectionEvent = TreeNode::SelectionChanged;
 
 } // namespace
 
@@ -137,18 +137,18 @@ Bond::~Bond()
     }
     if (m_atom1) {
         m_atom1->RemoveBond(this);
-        m_atom1->UnregisterEvent(TreeNode::classType, bondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+        m_atom1->UnregisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
     }
     if (m_atom2) {
         m_atom2->RemoveBond(this);
-        m_atom2->UnregisterEvent(TreeNode::classType, bondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+        m_atom2->UnregisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
     }
 }
 
 void Bond::RegisterEnds()
 {
-    m_atom1->RegisterEvent(TreeNode::classType, bondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
-    m_atom2->RegisterEvent(TreeNode::classType, bondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+    m_atom1->RegisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+    m_atom2->RegisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
 }
 
 void Bond::EventUpdate(Event& event)
@@ -180,7 +180,7 @@ double Bond::GetValenceContribution(const Bondable* atom) const
 
 const char* Bond::TypeName(BondType type)
 {
-    for (const BondTypeRow& row : bondTypeRows)
+    for (const BondTypeRow& row : kBondTypeRows)
         if (row.type == type)
             return row.name;
     return "Unknown";
@@ -188,7 +188,7 @@ const char* Bond::TypeName(BondType type)
 
 bool Bond::TypeOrder(BondType type, double& order)
 {
-    for (const BondTypeRow& row : bondTypeRows)
+    for (const BondTypeRow& row : kBondTypeRows)
         if (row.type == type && row.order >= 0.0) {
             order = row.order;
             return true;
@@ -198,7 +198,7 @@ bool Bond::TypeOrder(BondType type, double& order)
 
 bool Bond::SetType(const std::string& text)
 {
-    for (const BondTypeRow& row : bondTypeRows)
+    for (const BondTypeRow& row : kBondTypeRows)
         if (EqualsNoCase(text, row.accepted)) {
             SetType(row.type);
             return true;
@@ -211,7 +211,7 @@ void Bond::SetType(BondType type)
     m_type = type;
     SetOrder(type);
     DoNotify(Object::classType, Object::UserPropertySet);
-    DoNotify(Bond::classType, typeChangedEvent);
+    DoNotify(Bond::classType, kTypeChangedEvent);
     for (Bondable* end : {m_atom1, m_atom2})
         if (end && end->IsA(Atom::classType)) {
             Atom* atom = static_cast<Atom*>(end);

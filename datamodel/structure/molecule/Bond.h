@@ -40,7 +40,7 @@ public:
     };
     enum WedgeType : int32_t { NoWedge = 0, Wedged = 1, Hashed = 2, Either = 3 };
     // The bond's own change event: its type changed.
-    static constexpr uint16_t typeChangedEvent = 1;
+    static constexpr uint16_t kTypeChangedEvent = 1;
 
     // A bond without ends, for the factory and for documents being read.
     Bond();

@@ -62,8 +62,8 @@ public:
     }
 
 private:
-    static constexpr uint32_t inlineCount = 4;
-    bool OnHeap() const { return m_capacity > inlineCount; }
+    static constexpr uint32_t kInlineCount = 4;
+    bool OnHeap() const { return m_capacity > kInlineCount; }
     void Grow()
     {
         const uint32_t capacity = m_capacity * 2;
@@ -76,11 +76,11 @@ private:
     }
 
     union {
-        Bond* m_inline[inlineCount] = {};
+        Bond* m_inline[kInlineCount] = {};
         Bond** m_heap;
     };
     uint32_t m_size = 0;
-    uint32_t m_capacity = inlineCount;
+    uint32_t m_capacity = kInlineCount;
 };
 
 } // namespace Halcyne

@@ -131,8 +131,8 @@ template <class Graph>
 int RankChirality(const Graph& graph, typename Graph::Node centre)
 {
     using Handle = typename Graph::Node;
-    constexpr int maxLevel = 40;
-    constexpr int maxNodes = 255;
+    constexpr int kMaxLevel = 40;
+    constexpr int kMaxNodes = 255;
 
     Handle attached[8]{};
     if (graph.GetAttached(centre, attached) < 4)
@@ -146,14 +146,14 @@ int RankChirality(const Graph& graph, typename Graph::Node centre)
         branches[k].Add(attached[k], 0, graph.GetAtomicNumber(attached[k]));
     }
 
-    static constexpr int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    static constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
     int level = 1;
-    for (; level < maxLevel; ++level) {
+    for (; level < kMaxLevel; ++level) {
         for (int k = 0; k < 4; ++k) {
             if (exhausted[k])
                 continue;
             PriorityBranch<Handle>& branch = branches[k];
-            if (branch.GetSize() > maxNodes)
+            if (branch.GetSize() > kMaxNodes)
                 return 0;
             bool added = false;
             const int size = branch.GetSize();
@@ -178,7 +178,7 @@ int RankChirality(const Graph& graph, typename Graph::Node centre)
                 exhausted[k] = true;
         }
         bool tie = false;
-        for (const auto& pair : pairs) {
+        for (const auto& pair : kPairs) {
             if (branches[pair[0]] == branches[pair[1]]) {
                 if (exhausted[pair[0]] && exhausted[pair[1]])
                     return 1;
@@ -189,7 +189,7 @@ int RankChirality(const Graph& graph, typename Graph::Node centre)
         if (!tie)
             break;
     }
-    if (level >= maxLevel)
+    if (level >= kMaxLevel)
         return 0;
 
     // Highest priority first.

@@ -13,7 +13,7 @@ namespace {
 // The damping line, then rows of kind S (matched), P (kept, never matched) and C (skipped),
 // then the end line. Row layout: kind, element, class and neighbour count in three columns
 // each, three separator columns, then the anion, neutral and cation electronegativities.
-constexpr const char* gasteigerParameterText =
+constexpr const char* kGasteigerParameterText =
     "D 0.5 50 1\n"
     "S  1  0  0 :   0.3700   7.1700  12.8500\n"
     "S  6  3  0 :   0.6800   7.9800  19.0400\n"
@@ -65,19 +65,19 @@ constexpr const char* gasteigerParameterText =
     "E\n";
 
 // The damping divisor of hydrogen rows, 1/20.02.
-constexpr double hydrogenDivisor = 0.04995004995004995;
+constexpr double kHydrogenDivisor = 0.04995004995004995;
 
 // Group codes replace a row's polynomial and divisor.
 struct GasteigerGroupTerms {
     double a, b, c, divisor;
 };
-constexpr GasteigerGroupTerms gasteigerGroupTerms[3] = {
+constexpr GasteigerGroupTerms kGasteigerGroupTerms[3] = {
     {13.2, 12.0, 1.4, 1.0 / 26.6}, // 1: carboxylate, nitro or phosphate oxygen
     {18.0, 12.0, 0.0, 1.0 / 30.0}, // 2: nitro or charged nitrogen
     {6.0, 3.0, 0.2, 1.0 / 9.2},    // 3: sulfur above valence
 };
 
-constexpr double convergenceLimit = 0.0001;
+constexpr double kConvergenceLimit = 0.0001;
 
 // Field-by-field reading of a line in the manner of scanf's width-limited conversions, with
 // C-locale numbers.
@@ -134,8 +134,8 @@ char GasteigerKind(char c)
 
 const GasteigerParameters& GasteigerParameters::Get()
 {
-    static const GasteigerParameters parameters = Parse(gasteigerParameterText);
-    return parameters;
+    static const GasteigerParameters kParameters = Parse(kGasteigerParameterText);
+    return kParameters;
 }
 
 GasteigerParameters GasteigerParameters::Parse(std::string_view text)
@@ -173,7 +173,7 @@ GasteigerParameters GasteigerParameters::Parse(std::string_view text)
         row.a = neutral;
         row.b = (cation - anion) * 0.5;
         row.c = cation - neutral - row.b;
-        row.divisor = row.element == 1 ? hydrogenDivisor : (cation != 0 ? 1.0 / cation : 0.0);
+        row.divisor = row.element == 1 ? kHydrogenDivisor : (cation != 0 ? 1.0 / cation : 0.0);
         result.rows.push_back(row);
     }
     return result;
@@ -330,7 +330,7 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
         if (entry.row < 0)
             divisor[Index(i)] = 0;
         else if (entry.group >= 1 && entry.group <= 3)
-            divisor[Index(i)] = gasteigerGroupTerms[entry.group - 1].divisor;
+            divisor[Index(i)] = kGasteigerGroupTerms[entry.group - 1].divisor;
         else
             divisor[Index(i)] = parameters.rows[Index(entry.row)].divisor;
     }
@@ -349,7 +349,7 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
             const GasteigerParameter& row = parameters.rows[Index(entry.row)];
             double a = row.a, b = row.b, c = row.c;
             if (entry.group >= 1 && entry.group <= 3) {
-                const GasteigerGroupTerms& terms = gasteigerGroupTerms[entry.group - 1];
+                const GasteigerGroupTerms& terms = kGasteigerGroupTerms[entry.group - 1];
                 a = terms.a;
                 b = terms.b;
                 c = terms.c;
@@ -369,7 +369,7 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
                 largest = std::max(largest, std::fabs(delta));
             }
         }
-        if (largest < convergenceLimit)
+        if (largest < kConvergenceLimit)
             break;
     }
 

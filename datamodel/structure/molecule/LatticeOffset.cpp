@@ -17,11 +17,11 @@ int TruncateToIntForOffset(double x)
 {
     if (std::isnan(x))
         return 0;
-    constexpr double lo = std::numeric_limits<int>::min();
-    constexpr double hi = std::numeric_limits<int>::max();
-    if (x <= lo)
+    constexpr double kLowest = std::numeric_limits<int>::min();
+    constexpr double kHighest = std::numeric_limits<int>::max();
+    if (x <= kLowest)
         return std::numeric_limits<int>::min();
-    if (x >= hi)
+    if (x >= kHighest)
         return std::numeric_limits<int>::max();
     return static_cast<int>(x);
 }

@@ -8,7 +8,7 @@ namespace Halcyne {
 
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
+constexpr double kTwoPi = 6.283185307179586;
 
 // Whether a bond length can build anything: positive and finite.
 bool IsUsableLength(double L)
@@ -36,7 +36,7 @@ void StructureCoordinates::GetRingCoords(double L, int n, Point3d::Array& points
         AssignRingCoords(0, 0, 1, points);
         return;
     }
-    const double step = twoPi / n;
+    const double step = kTwoPi / n;
     const double radius = L / std::sqrt(2.0 * (1.0 - std::cos(step)));
     AssignRingCoords(radius, step, n, points);
 }
@@ -51,9 +51,9 @@ void StructureCoordinates::GetRingCoords(double L, double ringRadius, Point3d::A
     const double x = std::clamp(1.0 - ratio * ratio / 2.0, -1.0, 1.0);
     const double theta = std::acos(x);
     // A bond far shorter than the circle would ask for an unbounded number of atoms.
-    const double fit = theta > 0 ? twoPi / theta + 0.5 : static_cast<double>(maxAtoms);
-    const int n = static_cast<int>(std::min(fit, static_cast<double>(maxAtoms)));
-    const double step = twoPi / n;
+    const double fit = theta > 0 ? kTwoPi / theta + 0.5 : static_cast<double>(kMaxAtoms);
+    const int n = static_cast<int>(std::min(fit, static_cast<double>(kMaxAtoms)));
+    const double step = kTwoPi / n;
     const double radius = L / std::sqrt(2.0 * (1.0 - std::cos(step)));
     AssignRingCoords(radius, step, n, points);
 }
@@ -78,7 +78,7 @@ void StructureCoordinates::GetChainCoords(double L, double chainLength, Point3d:
     }
     const double a = 0.866 * L;
     const double fit = (chainLength + a / 2.0) / a;
-    const int n = fit < 2 ? 0 : static_cast<int>(std::min(fit, static_cast<double>(maxAtoms)));
+    const int n = fit < 2 ? 0 : static_cast<int>(std::min(fit, static_cast<double>(kMaxAtoms)));
     if (n < 2) {
         points.clear();
         return;

@@ -9,7 +9,7 @@ namespace Halcyne {
 class StructureCoordinates {
 public:
     // The most points a ring or chain of a given size or length gets.
-    static constexpr int maxAtoms = 1000;
+    static constexpr int kMaxAtoms = 1000;
 
     // A zigzag of n points along +x with bond length L and 120 degree angles, the first at the
     // origin, the second towards +y. With n below 1 the array is left alone.

@@ -10,21 +10,21 @@ namespace Halcyne {
 
 const Point3d* ValenceVectors::Linear()
 {
-    static const Point3d directions[2] = {Point3d(1, 0, 0), Point3d(-1, 0, 0)};
-    return directions;
+    static const Point3d kDirections[2] = {Point3d(1, 0, 0), Point3d(-1, 0, 0)};
+    return kDirections;
 }
 
 const Point3d* ValenceVectors::Trigonal()
 {
-    static const Point3d directions[3] = {Point3d(1, 0, 0), Point3d(-0.5, 0.866, 0), Point3d(-0.5, -0.866, 0)};
-    return directions;
+    static const Point3d kDirections[3] = {Point3d(1, 0, 0), Point3d(-0.5, 0.866, 0), Point3d(-0.5, -0.866, 0)};
+    return kDirections;
 }
 
 const Point3d* ValenceVectors::Tetrahedral()
 {
-    static const Point3d directions[4] = {Point3d(1, 0, 0), Point3d(-0.3338, 0.9426, 0),
+    static const Point3d kDirections[4] = {Point3d(1, 0, 0), Point3d(-0.3338, 0.9426, 0),
                                           Point3d(-0.3338, -0.4713, 0.8164), Point3d(-0.3338, -0.4713, -0.8164)};
-    return directions;
+    return kDirections;
 }
 
 int ValenceVectors::GetCount(int hybridization)

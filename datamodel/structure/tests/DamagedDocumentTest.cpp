@@ -279,18 +279,18 @@ void AddChainOfLevels(ChemDoc& doc, int levels)
 TEST(DamagedDocument, WhatSavesLoadsAndTooDeepATreeIsRefusedAtSave)
 {
     ChemDoc deepest;
-    AddChainOfLevels(deepest, TreeNode::maxLoadedTreeDepth);
+    AddChainOfLevels(deepest, TreeNode::kMaxLoadedTreeDepth);
     ChemDoc loaded;
     EXPECT_NO_THROW(Load(loaded, Save(deepest)));
     EXPECT_EQ(Describe(*loaded.GetTreeRoot()).size(), Describe(*deepest.GetTreeRoot()).size());
 
     ChemDoc tooDeep;
-    AddChainOfLevels(tooDeep, TreeNode::maxLoadedTreeDepth + 1);
+    AddChainOfLevels(tooDeep, TreeNode::kMaxLoadedTreeDepth + 1);
     try {
         Save(tooDeep);
         ADD_FAILURE() << "saved a tree that cannot load";
     } catch (const CTreeDepthException& e) {
-        EXPECT_STREQ(e.what(), CTreeDepthException::message);
+        EXPECT_STREQ(e.what(), CTreeDepthException::kMessage);
     }
 }
 

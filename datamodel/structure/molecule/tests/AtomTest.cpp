@@ -121,7 +121,7 @@ TEST(Atom, FormalChargeTexts)
     EXPECT_EQ(stored, 4);
 
     int raised = 0;
-    a->RegisterEvent(Atom3d::classType, Atom3d::formalChargeChangedEvent,
+    a->RegisterEvent(Atom3d::classType, Atom3d::kFormalChargeChangedEvent,
                      [](Event& e) { ++*static_cast<int*>(e.GetData()); }, false, &raised, nullptr);
     a->SetFormalCharge(0, 0);
     EXPECT_EQ(raised, 1);
@@ -289,7 +289,7 @@ TEST(Atom3d, ElementChangeDropsTheLonePairMark)
     Atom3d* n = AddAtom(holder.get(), "N");
     n->SetProperty("nLP", 2, 0);
     int raised = 0;
-    n->RegisterEvent(Atom3d::classType, Atom3d::elementChangedEvent,
+    n->RegisterEvent(Atom3d::classType, Atom3d::kElementChangedEvent,
                      [](Event& e) { ++*static_cast<int*>(e.GetData()); }, false, &raised, nullptr);
     n->SetElement(ElementPhosphorus);
     EXPECT_FALSE(n->HasProperty("nLP"));

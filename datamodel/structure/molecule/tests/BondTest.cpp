@@ -218,7 +218,7 @@ TEST(Bond, TypeChangesRaiseTheBondsOwnEvent)
 {
     TwoAtoms m;
     int heard = 0;
-    m.bond->RegisterEvent(Bond::classType, Bond::typeChangedEvent,
+    m.bond->RegisterEvent(Bond::classType, Bond::kTypeChangedEvent,
                           [](Event& e) { ++*static_cast<int*>(e.GetData()); }, false, &heard, nullptr);
     EXPECT_EQ(m.bond->GetEventMask(), 0); // the tree level's mask is untouched
     m.bond->SetType(Bond::Double);

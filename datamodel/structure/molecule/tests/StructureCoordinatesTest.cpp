@@ -32,7 +32,7 @@ TEST(StructureCoordinatesTest, ChainByLength)
         std::size_t n;
     } cases[] = {
         {1.54, 2.0004, 0}, {1.54, 2.0005, 2}, {1.54, 4.0, 3}, {0, 10.0, 0}, {-1, 10.0, 0},
-        {1e-9, 10.0, static_cast<std::size_t>(StructureCoordinates::maxAtoms)},
+        {1e-9, 10.0, static_cast<std::size_t>(StructureCoordinates::kMaxAtoms)},
         {1.54, std::numeric_limits<double>::infinity(), 0},
     };
     for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST(StructureCoordinatesTest, RingsOfGivenRadius)
         std::size_t n;
     } cases[] = {
         {1.4, 0, 0}, {1.4, -2, 0}, {0, 1.4, 0}, {5, 1, 2},
-        {1e-12, 1.4, static_cast<std::size_t>(StructureCoordinates::maxAtoms)},
+        {1e-12, 1.4, static_cast<std::size_t>(StructureCoordinates::kMaxAtoms)},
     };
     for (const Case& c : cases) {
         StructureCoordinates::GetRingCoords(c.L, c.radius, byRadius);

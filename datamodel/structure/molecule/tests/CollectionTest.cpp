@@ -5,7 +5,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/SetCollection.h"
 #include "datamodel/object/TreeIterators.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace Halcyne {
 namespace {
 
 using objtest::MakeLink;
-using objtest::Molecule;
+using objtest::MoleculeTree;
 using objtest::Placed;
 using objtest::TestAtom;
 
@@ -43,7 +43,7 @@ struct SlotRecorder : Enumerator {
 
 TEST(OrdCollection, DuplicatesCountAndAddOnceFromCollection)
 {
-    Molecule t;
+    MoleculeTree t;
     OrdCollection twice;
     twice.Add(t.a);
     twice.Add(t.a);
@@ -58,7 +58,7 @@ TEST(OrdCollection, DuplicatesCountAndAddOnceFromCollection)
 
 TEST(OrdCollection, SetAtBeyondTheEndFillsWithNull)
 {
-    Molecule t;
+    MoleculeTree t;
     OrdCollection c;
     EXPECT_EQ(c.GetAt(0), nullptr);
     EXPECT_EQ(c.GetStartPosition(), 0u);
@@ -80,7 +80,7 @@ TEST(OrdCollection, SetAtBeyondTheEndFillsWithNull)
 
 TEST(OrdCollection, ApplyFilterKeepsOrderAndNulls)
 {
-    Molecule t;
+    MoleculeTree t;
     struct Case {
         BaseCollection::FilterMode mode;
         std::vector<Object*> expected;
@@ -99,7 +99,7 @@ TEST(OrdCollection, ApplyFilterKeepsOrderAndNulls)
 
 TEST(OrdCollection, WalkStopsAndEquality)
 {
-    Molecule t;
+    MoleculeTree t;
     OrdCollection ab, ba;
     ab.Add(t.a);
     ab.Add(t.b);
@@ -119,7 +119,7 @@ TEST(OrdCollection, WalkStopsAndEquality)
 
 TEST(OrdCollection, CommonAncestor)
 {
-    Molecule t;
+    MoleculeTree t;
     OrdCollection c;
     EXPECT_EQ(c.FindCommonAncestor(), nullptr);
     c.Add(t.a);
@@ -142,7 +142,7 @@ TEST(SetCollection, BucketCountsFromTheTable)
 
 TEST(SetCollection, MembershipAndInsertionOrder)
 {
-    Molecule t;
+    MoleculeTree t;
     SetCollection s;
     EXPECT_FALSE(s.Add(nullptr));
     EXPECT_TRUE(s.Add(t.c));
@@ -162,7 +162,7 @@ TEST(SetCollection, MembershipAndInsertionOrder)
 
 TEST(SetCollection, AlgebraOnTwoPairs)
 {
-    Molecule t;
+    MoleculeTree t;
     Object* A = t.a;
     Object* B = t.b;
     Object* C = t.c;
@@ -196,7 +196,7 @@ TEST(SetCollection, AlgebraOnTwoPairs)
 
 TEST(SetCollection, ApplyFilterAndCopy)
 {
-    Molecule t;
+    MoleculeTree t;
     SetCollection s;
     s.Add(t.a);
     Object* link = MakeLink(t.r1);
@@ -218,7 +218,7 @@ TEST(SetCollection, ApplyFilterAndCopy)
 
 TEST(SetCollectionValidation, DeletedMemberLeavesOnlyValidatingSets)
 {
-    Molecule t;
+    MoleculeTree t;
     NamedCollection* group = new NamedCollection(&t.top, "G");
     SetCollection plain;
     group->Add(t.a);
@@ -233,7 +233,7 @@ TEST(SetCollectionValidation, DeletedMemberLeavesOnlyValidatingSets)
 
 TEST(SetCollectionValidation, MemberDeletedUnseenIsDroppedBeforeUse)
 {
-    Molecule t;
+    MoleculeTree t;
     SetCollection s;
     s.SetValidate(true);
     s.Add(t.a);
@@ -249,7 +249,7 @@ TEST(SetCollectionValidation, MemberDeletedUnseenIsDroppedBeforeUse)
 
 TEST(SetCollectionValidation, SwitchingWatchesEveryMemberOnce)
 {
-    Molecule t;
+    MoleculeTree t;
     SetCollection s;
     s.Add(t.a);
     s.SetValidate(true);
@@ -272,7 +272,7 @@ TEST(SetCollectionValidation, SwitchingWatchesEveryMemberOnce)
 
 TEST(NamedCollection, SelectingTheGroupSelectsItsMembers)
 {
-    Molecule t;
+    MoleculeTree t;
     NamedCollection* group = new NamedCollection(&t.top, "G");
     EXPECT_EQ(group->GetLabel(), "G");
     group->Add(t.r1);

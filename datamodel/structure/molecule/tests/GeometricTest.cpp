@@ -3,7 +3,7 @@
 #include "datamodel/object/Event.h"
 #include "datamodel/object/Geometric2d.h"
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "datamodel/object/ObjectGroup.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeRoot.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeRoot.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 #include "datamodel/structure/molecule/AtomSet.h"
 #include "platform/Archive.h"
 #include "platform/File.h"

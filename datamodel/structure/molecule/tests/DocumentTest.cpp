@@ -6,7 +6,7 @@
 #include "datamodel/object/OIV.h"
 #include "datamodel/object/SchemaDictionaryArchive.h"
 #include "datamodel/object/TreeRoot.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 

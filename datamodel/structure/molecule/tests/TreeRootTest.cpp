@@ -6,7 +6,7 @@
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeRoot.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 
 #include <gtest/gtest.h>
 

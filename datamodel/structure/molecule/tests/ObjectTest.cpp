@@ -4,7 +4,7 @@
 #include "datamodel/object/Event.h"
 #include "datamodel/object/Filters.h"
 #include "datamodel/object/ObjectProperty.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace Halcyne {
 namespace {
 
-using objtest::Molecule;
+using objtest::MoleculeTree;
 using objtest::Placed;
 using objtest::TestAtom;
 
@@ -60,7 +60,7 @@ TEST(ObjectProperties, IdReadsLeadingDigits)
 
 TEST(ObjectProperties, SelectPrefixWords)
 {
-    Molecule t;
+    MoleculeTree t;
     EXPECT_TRUE(t.m->SetPropertyFromString("SelectX", "ALL"));
     EXPECT_TRUE(t.m->IsSelected() && t.r1->IsSelected() && t.a->IsSelected() && t.c->IsSelected());
     EXPECT_EQ(t.a->GetPropertyAsString("Selected"), "true");
@@ -80,7 +80,7 @@ TEST(ObjectProperties, SelectPrefixWords)
 
 TEST(ObjectProperties, VisibleAndStyleWords)
 {
-    Molecule t;
+    MoleculeTree t;
     EXPECT_TRUE(t.m->SetPropertyFromString("Visible", "OFF"));
     EXPECT_FALSE(t.m->IsVisible() || t.a->IsVisible());
     EXPECT_TRUE(t.m->SetPropertyFromString("visible", "on"));
@@ -96,7 +96,7 @@ TEST(ObjectProperties, VisibleAndStyleWords)
 
 TEST(ObjectProperties, ParentCannotBeSet)
 {
-    Molecule t;
+    MoleculeTree t;
     EXPECT_EQ(t.a->GetPropertyAsString("Parent"), "R1");
     EXPECT_FALSE(t.a->SetPropertyFromString("Parent", "X"));
     EXPECT_FALSE(t.a->HasProperty("Parent"));
@@ -164,7 +164,7 @@ TEST(ObjectEvents, CodesOfTheSetters)
 
 TEST(ObjectEvents, DisplayStyleByClassAndSelection)
 {
-    Molecule t;
+    MoleculeTree t;
     t.a->Select(false);
     t.m->SetDisplayStyle(3, Atom::classType, true, true);
     EXPECT_EQ(t.a->GetDisplayStyle(), 3);
@@ -176,7 +176,7 @@ TEST(ObjectEvents, DisplayStyleByClassAndSelection)
 
 TEST(ObjectProperties, ClassNameGivesPathOfNearestSuch)
 {
-    Molecule t;
+    MoleculeTree t;
     EXPECT_EQ(t.c->GetPropertyAsString("Geometric3d"), t.r2->GetInvariant());
     EXPECT_EQ(t.m->GetPropertyAsString("TreeNode"), t.top.GetInvariant());
     EXPECT_EQ(t.top.GetPropertyAsString("Object"), "/");
@@ -248,7 +248,7 @@ TEST(ObjectDrawing, SelectedOnlyAndHintBit)
 
 TEST(ObjectSearches, FindFormsAreCaseSensitiveAndExcludeSelf)
 {
-    Molecule t;
+    MoleculeTree t;
     t.b->SetID(9);
     EXPECT_EQ(t.r1->FindChild(std::string("B")), t.b);
     EXPECT_EQ(t.r1->FindChild(std::string("b")), nullptr);

@@ -2,7 +2,7 @@
 #include "core/RegExpression.h"
 #include "datamodel/object/Filters.h"
 #include "datamodel/object/OrdCollection.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 #include "datamodel/structure/molecule/FilterElement.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@ namespace Halcyne {
 namespace {
 
 using objtest::MakeLink;
-using objtest::Molecule;
+using objtest::MoleculeTree;
 using objtest::Placed;
 using objtest::TestAtom;
 
 TEST(Filters, ModesAndNull)
 {
-    Molecule t;
+    MoleculeTree t;
     Object* link = MakeLink(t.r1);
     const FilterType atoms(Atom::classType);
     const FilterType notAtoms(Atom::classType, Filter::Exclude);
@@ -59,7 +59,7 @@ TEST(Filters, LabelPrefixAndQuotedExact)
 
 TEST(Filters, IdentifiersAndProperties)
 {
-    Molecule t;
+    MoleculeTree t;
     t.a->SetID(10);
     t.b->SetID(20);
     t.a->SetLabel("ALA");
@@ -132,7 +132,7 @@ TEST(Filters, RadiusGridAgreesWithTheScan)
 
 TEST(Filters, SelectionAndVisibilityTopOnly)
 {
-    Molecule t;
+    MoleculeTree t;
     t.r1->Select(true);
     const FilterSelection top(true);
     EXPECT_FALSE(top(t.a));
@@ -151,7 +151,7 @@ TEST(Filters, SelectionAndVisibilityTopOnly)
 
 TEST(Filters, ChildrenElementAndExpressions)
 {
-    Molecule t;
+    MoleculeTree t;
     Placed* empty = new Placed(t.m, "E");
     Placed* links = new Placed(t.m, "L");
     MakeLink(links);

@@ -2,7 +2,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/SetCollection.h"
 #include "datamodel/object/Specification.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "datamodel/object/GraphTraversal.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace Halcyne {
 namespace {
 
-using objtest::Molecule;
+using objtest::MoleculeTree;
 
 std::vector<Object*> Drain(Iterator& it)
 {
@@ -28,7 +28,7 @@ using Objects = std::vector<Object*>;
 
 TEST(TreeIterators, OrdersOfTheWalks)
 {
-    Molecule t;
+    MoleculeTree t;
     Object* top = &t.top;
     struct Case {
         std::unique_ptr<Iterator> it;
@@ -60,7 +60,7 @@ TEST(TreeIterators, OrdersOfTheWalks)
 
 TEST(TreeIterators, CopiesContinueWhereTheOriginalStands)
 {
-    Molecule t;
+    MoleculeTree t;
     DescendentIterator it(t.m, true);
     it.GetNext();
     it.GetNext();
@@ -80,7 +80,7 @@ struct CountingEnumerator : Enumerator {
 
 TEST(TreeIterators, EnumerateStopsAtAFalseVisit)
 {
-    Molecule t;
+    MoleculeTree t;
     DescendentIterator it(t.m, false);
     CountingEnumerator e;
     EXPECT_FALSE(it.Enumerate(e));
@@ -89,7 +89,7 @@ TEST(TreeIterators, EnumerateStopsAtAFalseVisit)
 
 TEST(CollectionIterator, StopsAtANullSlot)
 {
-    Molecule t;
+    MoleculeTree t;
     OrdCollection c;
     c.Add(t.a);
     c.Add(nullptr);
@@ -141,7 +141,7 @@ Objects Traverse(GraphTraversal& g, Object* start, const std::vector<std::pair<O
 
 TEST(GraphTraversal, OrdersOfTheThreeKinds)
 {
-    Molecule t;
+    MoleculeTree t;
     Object* S = t.m;
     Object* A = t.a;
     Object* B = t.b;

@@ -4,7 +4,7 @@
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
-#include "datamodel/object/tests/ObjectTestTree.h"
+#include "datamodel/structure/molecule/tests/AtomTestTree.h"
 #include "datamodel/structure/molecule/ElementEnumerator.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,12 @@ namespace {
 
 using objtest::FakeElement;
 using objtest::MakeLink;
-using objtest::Molecule;
+using objtest::MoleculeTree;
 using objtest::TestAtom;
 
 TEST(ListingEnumerators, EachKeyOnceInFirstSeenOrder)
 {
-    Molecule t;
+    MoleculeTree t;
     Object* link = MakeLink(t.r1);
     OrdCollection c;
     for (Object* o : {static_cast<Object*>(t.a), link, static_cast<Object*>(t.b), static_cast<Object*>(t.r1)})
@@ -68,7 +68,7 @@ TEST(ListingEnumerators, ElementsOfAtomsOnly)
 
 TEST(CopyEnumerator, SecondWalkAddsNothing)
 {
-    Molecule t;
+    MoleculeTree t;
     OrdCollection source, target;
     source.Add(t.a);
     source.Add(t.a);
@@ -103,7 +103,7 @@ TEST(ExtentsEnumerator, BoxOfGeometricObjects)
 
 TEST(SearchEnumerator, StopsAtTheFirstAccepted)
 {
-    Molecule t;
+    MoleculeTree t;
     MakeLink(t.r1);
     const FilterType atoms(Atom::classType);
     SearchEnumerator search(&atoms);
@@ -119,7 +119,7 @@ TEST(SearchEnumerator, StopsAtTheFirstAccepted)
 
 TEST(SelectEnumerator, UnselectsDeepAndStopsAtNull)
 {
-    Molecule t;
+    MoleculeTree t;
     t.m->Select(true);
     OrdCollection c;
     c.Add(t.r1);
