@@ -1,11 +1,14 @@
 // ControlSite: what the container gives the control in place of its ambient properties and its
 // own dispatch. The defaults are the answers of a plain container: run mode, no container
-// folder, messages answered with OK unseen, no events listened to.
+// folder, messages answered with OK unseen, no events listened to, the picture size asked of
+// the user in the save-image dialog.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+class QWidget;
 
 // Message-box buttons, icons and answers, with the values containers know.
 namespace MessageBoxFlags {
@@ -17,6 +20,9 @@ inline constexpr int32_t kIdOk = 1;
 inline constexpr int32_t kIdYes = 6;
 inline constexpr int32_t kIdNo = 7;
 } // namespace MessageBoxFlags
+
+// The caption of the control's message boxes.
+inline constexpr const char* kMessageCaption = "Viewer";
 
 // Events of the control's event interface.
 inline constexpr int32_t kDispidReadyStateChange = -609;
@@ -49,11 +55,7 @@ public:
     }
     virtual void FireEvent(int32_t dispid) { (void)dispid; }
     // The size of a picture to save, in pixels, starting from the control's size; false
-    // cancels. The plain answer takes the control's size as it is.
-    virtual bool ChooseImageSize(int32_t& width, int32_t& height) const
-    {
-        (void)width;
-        (void)height;
-        return true;
-    }
+    // cancels. The plain answer opens the save-image dialog over the parent; a value out of
+    // range is told through MessageBox.
+    virtual bool ChooseImageSize(int32_t& width, int32_t& height, QWidget* parent);
 };

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* kMessageCaption = "Viewer";
-
 struct LiveControls {
     std::map<int32_t, CqvxVeskCtrl*> byId;
     int32_t nextId = 1;

@@ -75,7 +75,12 @@ double SaveImageSizes::FromPixels(double pixels, bool horizontal, ImageUnits uni
 
 std::string SaveImageSizes::FormatValue(double value) const
 {
-    return IsLength(m_units) ? FormatText("%.2f", value) : FormatText("%.0f", value);
+    return FormatText("%.*f", GetDecimals(), value);
+}
+
+int SaveImageSizes::GetDecimals() const
+{
+    return IsLength(m_units) ? 2 : 0;
 }
 
 double SaveImageSizes::Shown(double value) const
@@ -139,12 +144,24 @@ void SaveImageSizes::SetKeepAspect(bool on)
         FollowHeight();
 }
 
+double SaveImageSizes::GetMinimum() const
+{
+    return IsLength(m_units) ? 0.01 : 1.0;
+}
+
+double SaveImageSizes::GetMaximum() const
+{
+    return IsLength(m_units) ? 1000.0 : 10000.0;
+}
+
+bool SaveImageSizes::IsInRange(double value) const
+{
+    return value >= GetMinimum() && value <= GetMaximum();
+}
+
 bool SaveImageSizes::IsValid() const
 {
-    const double low = IsLength(m_units) ? 0.01 : 1.0;
-    const double high = IsLength(m_units) ? 1000.0 : 10000.0;
-    const auto inRange = [&](double v) { return v >= low && v <= high; };
-    return inRange(m_width) && inRange(m_height);
+    return IsInRange(m_width) && IsInRange(m_height);
 }
 
 int64_t SaveImageSizes::GetWidthPixels() const

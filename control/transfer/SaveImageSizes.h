@@ -27,6 +27,8 @@ public:
     double GetHeight() const { return m_height; }
     // The edit's text of a value in the current units.
     std::string FormatValue(double value) const;
+    // Decimals the edits show in the current units: 2 for lengths, 0 otherwise.
+    int GetDecimals() const;
 
     bool GetKeepAspect() const { return m_keepAspect; }
     // Turning it on recomputes the side not edited last from the one edited last.
@@ -38,6 +40,10 @@ public:
     // Whether both values lie in the range of the units (0.01 to 1000 for centimetres and
     // inches, 1 to 10000 for percent and pixels).
     bool IsValid() const;
+    // The range OK accepts in the current units.
+    double GetMinimum() const;
+    double GetMaximum() const;
+    bool IsInRange(double value) const;
     int64_t GetWidthPixels() const;
     int64_t GetHeightPixels() const;
 

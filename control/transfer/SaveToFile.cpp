@@ -57,7 +57,7 @@ int32_t SavePicture(CqvxVeskCtrl& control, const ImageWriterEntry& writer, const
     int32_t width = 0;
     int32_t height = 0;
     control.GetClientSize(width, height);
-    if (!control.GetSite().ChooseImageSize(width, height) || width <= 0 || height <= 0)
+    if (!control.GetSite().ChooseImageSize(width, height, &control) || width <= 0 || height <= 0)
         return 1;
     if (width > OffscreenPicture::kMaxSide || height > OffscreenPicture::kMaxSide) {
         control.ShowMessage(kPictureTooLargeText);

@@ -24,7 +24,8 @@ public:
     }
     void FireEvent(int32_t dispid) override { events.push_back(dispid); }
     void RecreateWindow() override { ++recreations; }
-    bool ChooseImageSize(int32_t& width, int32_t& height) const override
+    // Without a chosen size the control's size is taken as it is.
+    bool ChooseImageSize(int32_t& width, int32_t& height, QWidget*) override
     {
         if (!imageSize.has_value())
             return true;
