@@ -332,14 +332,4 @@ void MainDialog::OpenCarFile(const std::string& path, const std::string& text)
     SetStatusText(1);
 }
 
-// The commands that the host's other dialogs carry out. Each opens its dialog here with this
-// window's state (CurrentLanguage, WorkFileName, CoordKind, CellFromEdits, InputPath, PileCounts,
-// SymmetryText, Operation, KeepInCell) and writes results with ChooseTarget, WriteResult,
-// ConvertWithViewer and SetStatusText.
-void MainDialog::OnPileUp() {}
-void MainDialog::OnSymmetryOperations() {}
-void MainDialog::OnPointGroup() {}
-void MainDialog::OnSpaceGroupInformation() {}
-void MainDialog::OnAbout() {}
-
 }  // namespace Lodrix

@@ -141,6 +141,9 @@ private:
     bool ImportFile(ImportKind kind, const std::string& path, const std::string& extension);
     struct EngineRun;
     void RunConversion(const EngineRun& run);
+    // The engine's result for the job (the working file and the cell boxes are filled in here)
+    // written to m_outputPath; the busy and finished status texts.
+    void RunEngineToOutput(EngineJob job, const std::string& type, bool convertThroughControl);
     std::optional<ImportedStructure> ReadCartesianFile(const std::string& path, const std::string& extension,
                                                        const std::string& text);
     std::optional<ImportedStructure> ReadFractionalFile(const std::string& path, const std::string& extension,

@@ -39,15 +39,20 @@ void MainDialog::RunConversion(const EngineRun& run)
     if (!chosen)
         return;
     m_symmetryText.clear();
+    EngineJob job;
+    job.kind = run.kind;
+    RunEngineToOutput(job, chosen->extension, run.convertThroughControl);
+}
+
+void MainDialog::RunEngineToOutput(EngineJob job, const std::string& type, bool convertThroughControl)
+{
     const std::optional<UnitCell> cell = CellFromEdits();
     if (!cell)
         return;
     std::string work;
     ReadTextFile(WorkFileName(), work);
     const std::string jobText = MakeJobText(work);
-    EngineJob job;
     job.jobText = jobText;
-    job.kind = run.kind;
     job.cell = *cell;
     SetBusyStatus();
     const TextResult result = RunCoordinateEngine(job);
@@ -56,7 +61,7 @@ void MainDialog::RunConversion(const EngineRun& run)
         SetStatusText(1);
         return;
     }
-    if (WriteResult(result.text, m_outputPath, chosen->extension, run.convertThroughControl))
+    if (WriteResult(result.text, m_outputPath, type, convertThroughControl))
         SetStatusText(2);
 }
 

@@ -62,6 +62,12 @@ Lodrix::ControlLibrary& FakeControlLibrary()
     return *library;
 }
 
+bool UsesStandInControl()
+{
+    const char* chosen = std::getenv("LODRIX_CONTROL_LIBRARY");
+    return chosen == nullptr || std::string(chosen) == LODRIX_FAKE_CONTROL;
+}
+
 fs::path WriteFixture(const fs::path& folder, const std::string& name, const std::string& text)
 {
     fs::create_directories(folder);

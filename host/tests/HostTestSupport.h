@@ -78,6 +78,8 @@ std::filesystem::path PrivateTempRoot();
 // The stand-in control library, loaded once; the environment variable LODRIX_CONTROL_LIBRARY
 // (an absolute path) loads another one instead, such as the real libdunmere.so.
 Lodrix::ControlLibrary& FakeControlLibrary();
+// False when LODRIX_CONTROL_LIBRARY names another library than the stand-in.
+bool UsesStandInControl();
 
 // A file of the test's own with the given text, in a fresh folder per test.
 std::filesystem::path WriteFixture(const std::filesystem::path& folder, const std::string& name, const std::string& text);

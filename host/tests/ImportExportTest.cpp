@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,40 @@ std::vector<Position> PdbPositions(const std::string& pdb)
     return out;
 }
 
+// The letters of the atom names (columns 13-16) of the atom records: the element, as the control
+// labels atoms by element and number.
+std::vector<std::string> PdbElements(const std::string& pdb)
+{
+    std::vector<std::string> out;
+    std::istringstream in(pdb);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("HETATM", 0) == 0 || line.rfind("ATOM", 0) == 0) {
+            std::string symbol;
+            for (const char c : line.substr(12, 4))
+                if (std::isalpha(static_cast<unsigned char>(c)))
+                    symbol += c;
+            out.push_back(symbol);
+        }
+    return out;
+}
+
+std::vector<std::string> XyzElements(const std::string& xyz)
+{
+    std::vector<std::string> out;
+    std::istringstream in(xyz);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string name;
+        if (row >> name)
+            out.push_back(name);
+    }
+    return out;
+}
+
 std::vector<Position> XyzPositions(const std::string& xyz)
 {
     std::vector<Position> out;
@@ -142,6 +177,7 @@ TEST_F(ImportExportTest, CifFractionalEnablesSaveAsAndPdbHoldsTheEnginesExpansio
     const std::vector<Position> written = PdbPositions(ReadFile(target));
     EXPECT_EQ(expected.size(), 8u);
     ASSERT_EQ(written.size(), expected.size());
+    EXPECT_EQ(PdbElements(ReadFile(target)), XyzElements(xyz.text));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_NEAR(written[i].x, expected[i].x, 1e-3);
         EXPECT_NEAR(written[i].y, expected[i].y, 1e-3);
@@ -173,7 +209,11 @@ TEST_F(ImportExportTest, XyzWithThreeStructuresOffersTheChoice)
     EXPECT_EQ(m_w.record->structureCounts, std::vector<int>{3});
     const std::string work = ReadFile(Window().WorkFileName());
     EXPECT_EQ(XyzStructureSizes(GjfTextToXyz(work).text), std::vector<int>{3});
-    EXPECT_NE(work.find("1.900000"), std::string::npos);
+    // The second structure, whatever number form the control writes.
+    const std::vector<Position> chosen = XyzPositions(GjfTextToXyz(work).text);
+    ASSERT_EQ(chosen.size(), 3u);
+    EXPECT_NEAR(chosen[2].x, 1.9, 1e-6);
+    EXPECT_NEAR(chosen[2].z, -0.2, 1e-6);
     EXPECT_EQ(XyzStructureSizes(ReadFile(Window().TwinFileName())), (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(Window().CurrentStage(), Stage::Cartesian);
     for (MainCommand c : {MainCommand::SaveAs, MainCommand::CartesianToFractional, MainCommand::PileUp,
@@ -250,7 +290,12 @@ TEST_F(ImportExportTest, UnreadableFilesKeepThePreviousStructure)
     for (const fs::path& path : bad) {
         const std::size_t before = Messages().size();
         ImportCartesian(path);
-        ASSERT_EQ(Messages().size(), before + 1) << path;
+        // The real control first says itself that it could not read the file.
+        const std::size_t added = Messages().size() - before;
+        if (added == 2 && !UsesStandInControl())
+            EXPECT_EQ(Messages()[before].rfind("Could not read file: " + path.string() + "\n", 0), 0u) << path;
+        else
+            ASSERT_EQ(added, 1u) << path;
         EXPECT_EQ(Messages().back(), "打开文件" + path.string() + "失败！");
         EXPECT_EQ(ReadFile(Window().WorkFileName()), work) << path;
         EXPECT_EQ(ReadFile(Window().TwinFileName()), twin) << path;
