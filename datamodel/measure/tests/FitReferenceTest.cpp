@@ -2,6 +2,7 @@
 // make_fit_reference.py): directions and normals equal the principal axes up to sign, rod ends
 // lie 1.0 beyond the extreme projections, rectangle extents agree, and a set always gives the
 // same signs.
+#include "datamodel/measure/LineMonitor.h"
 #include "datamodel/measure/PlaneMonitor.h"
 
 #include "datamodel/object/OrdCollection.h"
@@ -63,6 +64,36 @@ OrdCollection AtomsAt(Object* holder, const std::vector<Point3d>& points)
     for (const Point3d& p : points)
         atoms.Add(StructureTest::AddAtom(holder, "C", p));
     return atoms;
+}
+
+TEST(FitReferenceTest, LineDirectionsAndEndsMatchNumpy)
+{
+    const auto cases = ReadFitCases();
+    ASSERT_EQ(cases.size(), 1000u);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        const FitCase& c = cases[k];
+        auto holder = StructureTest::MakeHolder();
+        auto* line = new LineMonitor(holder.get(), AtomsAt(holder.get(), c.points));
+        const Point3d p0 = line->GetP0(), p1 = line->GetP1();
+        ASSERT_NEAR(Alignment(Normalize(p0 - p1), c.axis1), 1.0, 1e-5);
+        // Each end lies 1.0 beyond the extreme projection on its side of the centroid.
+        Point3d centroid;
+        for (const Point3d& p : c.points)
+            centroid = centroid + p;
+        centroid = centroid / static_cast<double>(c.points.size());
+        const Point3d axis = Normalize(p0 - p1);
+        const auto along = [&](const Point3d& p) {
+            const Point3d d = p - centroid;
+            return d.GetX() * axis.GetX() + d.GetY() * axis.GetY() + d.GetZ() * axis.GetZ();
+        };
+        const bool axisAgrees = axis.GetX() * c.axis1.GetX() + axis.GetY() * c.axis1.GetY() +
+                                    axis.GetZ() * c.axis1.GetZ() > 0;
+        ASSERT_NEAR(along(p0), (axisAgrees ? c.plus1 : c.minus1) + 1.0, 1e-4);
+        ASSERT_NEAR(-along(p1), (axisAgrees ? c.minus1 : c.plus1) + 1.0, 1e-4);
+        auto* again = new LineMonitor(holder.get(), AtomsAt(holder.get(), c.points));
+        ASSERT_EQ(again->GetP0(), p0);
+    }
 }
 
 TEST(FitReferenceTest, PlaneNormalsAndRectanglesMatchNumpy)
