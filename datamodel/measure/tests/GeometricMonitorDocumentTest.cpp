@@ -1,9 +1,10 @@
-// Line, plane and normal monitors in documents: written, read and written again byte for byte,
+// Line, plane, normal and position monitors in documents: written, read and written again byte for byte,
 // copied with their molecule, and as property-stream fuzz seeds (with a bond where the normal's
 // plane belongs and a plane and a normal watching each other).
 #include "datamodel/measure/LineMonitor.h"
 #include "datamodel/measure/NormalMonitor.h"
 #include "datamodel/measure/PlaneMonitor.h"
+#include "datamodel/measure/PositionMonitor.h"
 
 #include "core/DisplayList3D.h"
 #include "datamodel/object/ChemDoc.h"
@@ -46,6 +47,7 @@ Molecule* BuildFeatures(Object* parent)
     auto* normal = new NormalMonitor(molecule, plane, above);
     normal->SetNormalLength(2.5f);
     new PlaneMonitor(molecule, atoms[0], above);
+    new PositionMonitor(molecule, atoms[2]);
     return molecule;
 }
 
@@ -89,6 +91,7 @@ TEST(GeometricMonitorDocumentTest, WrittenReadAndWrittenAgainIsIdentical)
     ASSERT_EQ(ChildrenOf<PlaneMonitor>(top).size(), 2u);
     const auto normals = ChildrenOf<NormalMonitor>(top);
     ASSERT_EQ(normals.size(), 1u);
+    EXPECT_EQ(ChildrenOf<PositionMonitor>(top).size(), 1u);
     EXPECT_FLOAT_EQ(normals[0]->GetNormalLength(), 2.5f);
     EXPECT_NEAR((normals[0]->GetXYZ() - tip).Length(), 0.0, 1e-5);
     // The loaded normal still hears its plane's atoms.
@@ -108,8 +111,11 @@ TEST(GeometricMonitorDocumentTest, CopiedMoleculeCarriesMonitorsOnTheCopies)
     const auto normals = ChildrenOf<NormalMonitor>(copy.get());
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(planes.size(), 2u);
+    const auto positions = ChildrenOf<PositionMonitor>(copy.get());
     ASSERT_EQ(normals.size(), 1u);
-    for (const Monitor* m : std::vector<const Monitor*>{lines[0], planes[0], planes[1], normals[0]}) {
+    ASSERT_EQ(positions.size(), 1u);
+    ASSERT_EQ(positions[0]->GetNumItemsMonitoring(), 1);
+    for (const Monitor* m : std::vector<const Monitor*>{lines[0], planes[0], planes[1], normals[0], positions[0]}) {
         for (int i = 0; i < m->GetNumItemsMonitoring(); ++i)
             EXPECT_EQ(m->GetItem(i)->GetParent(), copy.get());
     }
