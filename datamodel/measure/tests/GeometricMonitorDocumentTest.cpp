@@ -1,10 +1,11 @@
-// Line, plane, normal and position monitors in documents: written, read and written again byte for byte,
+// Line, plane, normal, position, torsion and rotatable-bond monitors in documents: written, read and written again byte for byte,
 // copied with their molecule, and as property-stream fuzz seeds (with a bond where the normal's
 // plane belongs and a plane and a normal watching each other).
 #include "datamodel/measure/LineMonitor.h"
 #include "datamodel/measure/NormalMonitor.h"
 #include "datamodel/measure/PlaneMonitor.h"
 #include "datamodel/measure/PositionMonitor.h"
+#include "datamodel/measure/TorsionMonitor.h"
 
 #include "core/DisplayList3D.h"
 #include "datamodel/object/ChemDoc.h"
@@ -48,6 +49,8 @@ Molecule* BuildFeatures(Object* parent)
     normal->SetNormalLength(2.5f);
     new PlaneMonitor(molecule, atoms[0], above);
     new PositionMonitor(molecule, atoms[2]);
+    new TorsionMonitor(molecule, atoms[0], atoms[1], atoms[2], atoms[3]);
+    new RotatableBondMonitor(molecule, atoms[1], atoms[2], atoms[3], atoms[4]);
     return molecule;
 }
 
@@ -92,6 +95,9 @@ TEST(GeometricMonitorDocumentTest, WrittenReadAndWrittenAgainIsIdentical)
     const auto normals = ChildrenOf<NormalMonitor>(top);
     ASSERT_EQ(normals.size(), 1u);
     EXPECT_EQ(ChildrenOf<PositionMonitor>(top).size(), 1u);
+    // The rotatable-bond monitor is a torsion monitor too.
+    EXPECT_EQ(ChildrenOf<TorsionMonitor>(top).size(), 2u);
+    EXPECT_EQ(ChildrenOf<RotatableBondMonitor>(top).size(), 1u);
     EXPECT_FLOAT_EQ(normals[0]->GetNormalLength(), 2.5f);
     EXPECT_NEAR((normals[0]->GetXYZ() - tip).Length(), 0.0, 1e-5);
     // The loaded normal still hears its plane's atoms.
@@ -115,7 +121,13 @@ TEST(GeometricMonitorDocumentTest, CopiedMoleculeCarriesMonitorsOnTheCopies)
     ASSERT_EQ(normals.size(), 1u);
     ASSERT_EQ(positions.size(), 1u);
     ASSERT_EQ(positions[0]->GetNumItemsMonitoring(), 1);
-    for (const Monitor* m : std::vector<const Monitor*>{lines[0], planes[0], planes[1], normals[0], positions[0]}) {
+    const auto torsions = ChildrenOf<TorsionMonitor>(copy.get());
+    const auto rotatables = ChildrenOf<RotatableBondMonitor>(copy.get());
+    ASSERT_EQ(torsions.size(), 2u);
+    ASSERT_EQ(rotatables.size(), 1u);
+    ASSERT_EQ(rotatables[0]->GetNumItemsMonitoring(), 4);
+    for (const Monitor* m : std::vector<const Monitor*>{lines[0], planes[0], planes[1], normals[0], positions[0],
+                                                        torsions[0], torsions[1]}) {
         for (int i = 0; i < m->GetNumItemsMonitoring(); ++i)
             EXPECT_EQ(m->GetItem(i)->GetParent(), copy.get());
     }
