@@ -86,6 +86,22 @@ void NormalMonitor::Register(Object* item)
         RegisterTreeEvent(item, GeometryMonitor::classType, GeometryMonitor::Recalculated, false, nullptr);
 }
 
+void NormalMonitor::AddMonitoredItem(Object* object)
+{
+    const bool wasItem = IsMonitoring(object);
+    GeometryMonitor::AddMonitoredItem(object);
+    if (!wasItem && IsMonitoring(object) && object->IsA(PlaneMonitor::classType))
+        RegisterTreeEvent(object, GeometryMonitor::classType, GeometryMonitor::Recalculated, false, nullptr);
+}
+
+void NormalMonitor::RemoveMonitoredItem(Object* object)
+{
+    const bool wasItem = IsMonitoring(object);
+    GeometryMonitor::RemoveMonitoredItem(object);
+    if (wasItem && !IsMonitoring(object))
+        UnregisterTreeEvent(object, GeometryMonitor::classType, GeometryMonitor::Recalculated, false, nullptr);
+}
+
 void NormalMonitor::WatchItem(Object* item)
 {
     GeometryMonitor::WatchItem(item);

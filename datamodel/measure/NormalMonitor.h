@@ -29,6 +29,9 @@ public:
     static bool SuggestedValue(const OrdCollection& selection, std::string& value);
 
     std::unique_ptr<Base> ShallowCopy() const override;
+    // A plane monitor is heard recalculating as long as it is an item.
+    void AddMonitoredItem(Object* object) override;
+    void RemoveMonitoredItem(Object* object) override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
     // The base's data, then the length as a 4-byte float.
     void Serialize(CArchive& ar) override;

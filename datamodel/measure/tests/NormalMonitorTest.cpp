@@ -8,6 +8,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/tests/StructureTestObjects.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,18 @@ TEST(NormalMonitorTest, FollowsThePlaneAndThePoint)
     EXPECT_NEAR(std::fabs(s.normal->GetNormal().GetY()), 1.0, 1e-6);
     s.normal->SetXYZ(Point3d(9, 9, 9));
     EXPECT_NE(s.normal->GetXYZ(), Point3d(9, 9, 9));
+}
+
+TEST(NormalMonitorTest, RemovedPlaneForgetsTheMonitor)
+{
+    Scene s;
+    auto* other = new NormalMonitor(s.holder.get(), nullptr, s.point);
+    other->AddMonitoredItem(s.plane);
+    other->RemoveMonitoredItem(s.plane);
+    structuretest::DestroyNode(other);
+    // The plane recalculates with no callback left to the destroyed monitor (clean under ASan).
+    static_cast<Atom3d*>(s.plane->GetItem(0))->SetXYZ(Point3d(0, 0, 1));
+    EXPECT_TRUE(std::isfinite(s.normal->GetXYZ().GetX()));
 }
 
 TEST(NormalMonitorTest, ZeroNormalLeavesTheTipAtThePoint)
