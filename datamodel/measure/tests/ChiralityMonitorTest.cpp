@@ -24,7 +24,7 @@ namespace {
 using StructureTest::AddAtom;
 
 // A carbon with four neighbours at the corners of a tetrahedron; "-" leaves a corner empty.
-Atom3d* AddCentre(Object* parent, const Point3d& at, const std::vector<const char*>& neighbours)
+Atom3d* AddStereoCentre(Object* parent, const Point3d& at, const std::vector<const char*>& neighbours)
 {
     Atom3d* carbon = AddAtom(parent, "C", at);
     const Point3d corners[4] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
@@ -36,7 +36,7 @@ Atom3d* AddCentre(Object* parent, const Point3d& at, const std::vector<const cha
     return carbon;
 }
 
-int Labels(ChiralityMonitor* monitor, std::vector<std::string>* texts = nullptr)
+int CountChiralityLabels(ChiralityMonitor* monitor, std::vector<std::string>* texts = nullptr)
 {
     DisplayList3D list;
     monitor->Display(list);
@@ -62,7 +62,7 @@ TEST(ChiralityMonitorTest, WhichCarbonsAreLabelled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto holder = StructureTest::MakeHolder();
-        Atom3d* carbon = AddCentre(holder.get(), Point3d(1, 2, 3), c.neighbours);
+        Atom3d* carbon = AddStereoCentre(holder.get(), Point3d(1, 2, 3), c.neighbours);
         auto* monitor = new ChiralityMonitor(holder.get());
         EXPECT_EQ(monitor->GetPropertyAsString("Chiral atoms"), "0") << "before the first drawing";
         std::vector<std::string> texts;
@@ -82,15 +82,15 @@ TEST(ChiralityMonitorTest, WhichCarbonsAreLabelled)
 TEST(ChiralityMonitorTest, CountAndHiddenAtoms)
 {
     auto holder = StructureTest::MakeHolder();
-    Atom3d* first = AddCentre(holder.get(), Point3d(0, 0, 0), {"F", "Cl", "Br", "H"});
-    AddCentre(holder.get(), Point3d(5, 0, 0), {"F", "Cl", "I", "H"});
+    Atom3d* first = AddStereoCentre(holder.get(), Point3d(0, 0, 0), {"F", "Cl", "Br", "H"});
+    AddStereoCentre(holder.get(), Point3d(5, 0, 0), {"F", "Cl", "I", "H"});
     auto* monitor = new ChiralityMonitor(holder.get());
-    EXPECT_EQ(Labels(monitor), 2);
+    EXPECT_EQ(CountChiralityLabels(monitor), 2);
     first->SetInvisible(false);
-    EXPECT_EQ(Labels(monitor), 1);
+    EXPECT_EQ(CountChiralityLabels(monitor), 1);
     first->SetVisible(false);
     first->SetDisplayStyle(0);
-    EXPECT_EQ(Labels(monitor), 1);
+    EXPECT_EQ(CountChiralityLabels(monitor), 1);
     EXPECT_EQ(monitor->GetChiralAtoms().size(), 2u) << "hidden atoms stay in the set";
     EXPECT_FALSE(monitor->SetPropertyFromString("Chiral atoms", "5"));
     const ObjectProperty described = monitor->GetPropertyAsObjectProperty("Chiral atoms");
@@ -105,31 +105,31 @@ TEST(ChiralityMonitorTest, DeletingLabelledAtomsAndFragments)
     ChemDoc doc;
     auto* first = new Molecule(doc.GetTreeRoot());
     auto* second = new Molecule(doc.GetTreeRoot());
-    Atom3d* lost = AddCentre(first, Point3d(0, 0, 0), {"F", "Cl", "Br", "H"});
-    AddCentre(second, Point3d(5, 0, 0), {"F", "Cl", "I", "H"});
+    Atom3d* lost = AddStereoCentre(first, Point3d(0, 0, 0), {"F", "Cl", "Br", "H"});
+    AddStereoCentre(second, Point3d(5, 0, 0), {"F", "Cl", "I", "H"});
     // On the root: every molecule's centres.
     auto* monitor = new ChiralityMonitor(doc.GetTreeRoot());
-    EXPECT_EQ(Labels(monitor), 2);
+    EXPECT_EQ(CountChiralityLabels(monitor), 2);
     // A labelled atom deleted without the monitor hearing of it: its identifier no longer
     // resolves (clean under ASan).
     structuretest::DestroyNode(lost);
-    EXPECT_EQ(Labels(monitor), 1);
+    EXPECT_EQ(CountChiralityLabels(monitor), 1);
     // A whole fragment that was an item: the monitor stays and labels what is left.
-    Atom3d* again = AddCentre(first, Point3d(0, 0, 0), {"F", "Cl", "Br", "H"});
+    Atom3d* again = AddStereoCentre(first, Point3d(0, 0, 0), {"F", "Cl", "Br", "H"});
     (void)again;
-    EXPECT_EQ(Labels(monitor), 2);
+    EXPECT_EQ(CountChiralityLabels(monitor), 2);
     structuretest::DestroyNode(first);
     ASSERT_EQ(doc.GetTreeRoot()->GetNumDescendents(ChiralityMonitor::classType), 1);
-    EXPECT_EQ(Labels(monitor), 1);
+    EXPECT_EQ(CountChiralityLabels(monitor), 1);
 }
 
 TEST(ChiralityMonitorTest, LoadedMonitorHearsEditsAndCopiesCarryIt)
 {
     ChemDoc doc;
     auto* molecule = new Molecule(doc.GetTreeRoot());
-    AddCentre(molecule, Point3d(0, 0, 0), {"F", "Cl", "Br", "H"});
+    AddStereoCentre(molecule, Point3d(0, 0, 0), {"F", "Cl", "Br", "H"});
     auto* monitor = new ChiralityMonitor(molecule);
-    EXPECT_EQ(Labels(monitor), 1);
+    EXPECT_EQ(CountChiralityLabels(monitor), 1);
     const auto bytes = structuretest::SaveDocument(doc);
     structuretest::WritePropertyStreamSeed("document_chirality_monitor", bytes);
     auto loaded = structuretest::LoadDocument(bytes);
@@ -142,10 +142,10 @@ TEST(ChiralityMonitorTest, LoadedMonitorHearsEditsAndCopiesCarryIt)
     }
     ASSERT_NE(restored, nullptr);
     EXPECT_TRUE(restored->GetTreeMonitor());
-    EXPECT_EQ(Labels(restored), 1);
+    EXPECT_EQ(CountChiralityLabels(restored), 1);
     // A new stereo centre after loading is labelled at the next drawing.
-    AddCentre(top, Point3d(6, 0, 0), {"F", "Cl", "I", "H"});
-    EXPECT_EQ(Labels(restored), 2);
+    AddStereoCentre(top, Point3d(6, 0, 0), {"F", "Cl", "I", "H"});
+    EXPECT_EQ(CountChiralityLabels(restored), 2);
 
     std::unique_ptr<Object> copy(molecule->TreeCopy());
     ASSERT_NE(copy, nullptr);
@@ -155,7 +155,7 @@ TEST(ChiralityMonitorTest, LoadedMonitorHearsEditsAndCopiesCarryIt)
             copied = static_cast<ChiralityMonitor*>(copy->GetChild(i));
     }
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(Labels(copied), 1);
+    EXPECT_EQ(CountChiralityLabels(copied), 1);
     ASSERT_EQ(copied->GetChiralAtoms().size(), 1u);
     EXPECT_EQ(copied->GetChiralAtoms()[0]->GetParent(), copy.get());
 }

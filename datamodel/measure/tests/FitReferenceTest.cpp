@@ -8,6 +8,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
+#include "datamodel/measure/tests/GeometricMonitorTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,10 @@
 
 namespace Halcyne {
 namespace {
+
+using geomtest::AtomsAt;
+using geomtest::ChildrenOf;
+using geomtest::ExpectPointNear;
 
 struct FitCase {
     std::vector<Point3d> points;
@@ -53,17 +58,9 @@ std::vector<FitCase> ReadFitCases()
 }
 
 // |a . b| for unit vectors: 1 when they agree up to sign.
-double Alignment(const Point3d& a, const Point3d& b)
+double AxisAlignment(const Point3d& a, const Point3d& b)
 {
     return std::fabs(a.GetX() * b.GetX() + a.GetY() * b.GetY() + a.GetZ() * b.GetZ());
-}
-
-OrdCollection AtomsAt(Object* holder, const std::vector<Point3d>& points)
-{
-    OrdCollection atoms;
-    for (const Point3d& p : points)
-        atoms.Add(StructureTest::AddAtom(holder, "C", p));
-    return atoms;
 }
 
 TEST(FitReferenceTest, LineDirectionsAndEndsMatchNumpy)
@@ -76,7 +73,7 @@ TEST(FitReferenceTest, LineDirectionsAndEndsMatchNumpy)
         auto holder = StructureTest::MakeHolder();
         auto* line = new LineMonitor(holder.get(), AtomsAt(holder.get(), c.points));
         const Point3d p0 = line->GetP0(), p1 = line->GetP1();
-        ASSERT_NEAR(Alignment(Normalize(p0 - p1), c.axis1), 1.0, 1e-5);
+        ASSERT_NEAR(AxisAlignment(Normalize(p0 - p1), c.axis1), 1.0, 1e-5);
         // Each end lies 1.0 beyond the extreme projection on its side of the centroid.
         Point3d centroid;
         for (const Point3d& p : c.points)
@@ -107,11 +104,11 @@ TEST(FitReferenceTest, PlaneNormalsAndRectanglesMatchNumpy)
         auto* plane = new PlaneMonitor(holder.get(), AtomsAt(holder.get(), c.points));
         const Point3d normal = plane->GetNormal();
         ASSERT_NEAR(normal.Length(), 1.0, 1e-6);
-        ASSERT_NEAR(Alignment(normal, c.axis3), 1.0, 1e-5);
+        ASSERT_NEAR(AxisAlignment(normal, c.axis3), 1.0, 1e-5);
         // P0-P1 runs along the first axis, P1-P2 along the second.
         ASSERT_NEAR((plane->GetP0() - plane->GetP1()).Length(), c.plus1 + c.minus1, 1e-4);
         ASSERT_NEAR((plane->GetP1() - plane->GetP2()).Length(), c.plus2 + c.minus2, 1e-4);
-        ASSERT_NEAR(Alignment(Normalize(plane->GetP0() - plane->GetP1()), c.axis1), 1.0, 1e-5);
+        ASSERT_NEAR(AxisAlignment(Normalize(plane->GetP0() - plane->GetP1()), c.axis1), 1.0, 1e-5);
         // The same set fitted again gives the same corners, signs included.
         auto* again = new PlaneMonitor(holder.get(), AtomsAt(holder.get(), c.points));
         ASSERT_EQ(again->GetP0(), plane->GetP0());

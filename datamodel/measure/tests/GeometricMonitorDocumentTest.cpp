@@ -17,6 +17,7 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "datamodel/structure/tests/StructureTestObjects.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
+#include "datamodel/measure/tests/GeometricMonitorTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,14 @@
 namespace Halcyne {
 namespace {
 
+using geomtest::AtomsAt;
+using geomtest::ChildrenOf;
+using geomtest::ExpectPointNear;
+
 using StructureTest::AddAtom;
 
 // A ring of six atoms with a line, a plane and a normal over it; the molecule is returned.
-Molecule* BuildFeatures(Object* parent)
+Molecule* BuildEveryGeometricMonitor(Object* parent)
 {
     auto* molecule = new Molecule(parent);
     OrdCollection ring;
@@ -55,17 +60,6 @@ Molecule* BuildFeatures(Object* parent)
     return molecule;
 }
 
-template <class T>
-std::vector<T*> ChildrenOf(const Object* parent)
-{
-    std::vector<T*> found;
-    for (int i = 0; i < parent->GetNumChildren(); ++i) {
-        if (parent->GetChild(i)->IsA(T::classType))
-            found.push_back(static_cast<T*>(parent->GetChild(i)));
-    }
-    return found;
-}
-
 TEST(GeometricMonitorDocumentTest, WrittenReadAndWrittenAgainIsIdentical)
 {
     // Records carry the objects' live identifiers, which a load renumbers. Past 254 every
@@ -74,7 +68,7 @@ TEST(GeometricMonitorDocumentTest, WrittenReadAndWrittenAgainIsIdentical)
     while (Object(nullptr).GetOID() < 0x100) {
     }
     ChemDoc doc;
-    Molecule* molecule = BuildFeatures(doc.GetTreeRoot());
+    Molecule* molecule = BuildEveryGeometricMonitor(doc.GetTreeRoot());
     const Point3d tip = ChildrenOf<NormalMonitor>(molecule)[0]->GetXYZ();
     const auto bytes = structuretest::SaveDocument(doc);
     structuretest::WritePropertyStreamSeed("document_geometric_monitors", bytes);
@@ -115,7 +109,7 @@ TEST(GeometricMonitorDocumentTest, WrittenReadAndWrittenAgainIsIdentical)
 TEST(GeometricMonitorDocumentTest, CopiedMoleculeCarriesMonitorsOnTheCopies)
 {
     auto holder = StructureTest::MakeHolder();
-    Molecule* molecule = BuildFeatures(holder.get());
+    Molecule* molecule = BuildEveryGeometricMonitor(holder.get());
     std::unique_ptr<Object> copy(molecule->TreeCopy());
     ASSERT_NE(copy, nullptr);
     const auto lines = ChildrenOf<LineMonitor>(copy.get());

@@ -6,6 +6,7 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
+#include "datamodel/measure/tests/GeometricMonitorTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,12 @@
 namespace Halcyne {
 namespace {
 
+using geomtest::AtomsAt;
+using geomtest::ChildrenOf;
+using geomtest::ExpectPointNear;
+
 using StructureTest::AddAtom;
 using StructureTest::MakeHolder;
-
-void ExpectNear(const Point3d& p, const Point3d& q, double tolerance = 1e-5)
-{
-    EXPECT_NEAR(p.GetX(), q.GetX(), tolerance);
-    EXPECT_NEAR(p.GetY(), q.GetY(), tolerance);
-    EXPECT_NEAR(p.GetZ(), q.GetZ(), tolerance);
-}
-
-OrdCollection AtomsAt(Object* holder, const std::vector<Point3d>& points)
-{
-    OrdCollection atoms;
-    for (const Point3d& p : points)
-        atoms.Add(AddAtom(holder, "C", p));
-    return atoms;
-}
 
 TEST(LineMonitorTest, RodReachesOneBeyondTheOutermostItems)
 {
@@ -51,10 +41,10 @@ TEST(LineMonitorTest, RodReachesOneBeyondTheOutermostItems)
         auto holder = MakeHolder();
         auto* line = new LineMonitor(holder.get(), AtomsAt(holder.get(), c.points));
         const bool inOrder = (line->GetP0() - c.end1).Length() < (line->GetP0() - c.end2).Length();
-        ExpectNear(line->GetP0(), inOrder ? c.end1 : c.end2);
-        ExpectNear(line->GetP1(), inOrder ? c.end2 : c.end1);
-        ExpectNear(line->GetXYZ(), MidPoint(c.end1, c.end2));
-        ExpectNear(line->GetCenter(), line->GetXYZ());
+        ExpectPointNear(line->GetP0(), inOrder ? c.end1 : c.end2);
+        ExpectPointNear(line->GetP1(), inOrder ? c.end2 : c.end1);
+        ExpectPointNear(line->GetXYZ(), MidPoint(c.end1, c.end2));
+        ExpectPointNear(line->GetCenter(), line->GetXYZ());
     }
 }
 
@@ -63,7 +53,7 @@ TEST(LineMonitorTest, LabelStandsBesideTheMiddle)
     auto holder = MakeHolder();
     auto* single = new LineMonitor(holder.get(), AtomsAt(holder.get(), {{4, 5, 6}}));
     const double step = 0.2 / std::sqrt(3.0);
-    ExpectNear(single->GetAnnotationXYZ(), Point3d(4 + step, 5 + step, 6 + step));
+    ExpectPointNear(single->GetAnnotationXYZ(), Point3d(4 + step, 5 + step, 6 + step));
     auto* rod = new LineMonitor(holder.get(), AtomsAt(holder.get(), {{0, 0, 0}, {0, 0, 4}}));
     const Point3d offset = rod->GetAnnotationXYZ() - rod->GetXYZ();
     EXPECT_NEAR(offset.Length(), 0.2, 1e-6);
@@ -114,7 +104,7 @@ TEST(LineMonitorTest, DrawingsFollowMovesAndNeedAnItem)
     OrdCollection atoms = AtomsAt(holder.get(), {{0, 0, 0}, {2, 0, 0}});
     auto* line = new LineMonitor(holder.get(), atoms);
     line->SetXYZ(Point3d(9, 9, 9));
-    ExpectNear(line->GetXYZ(), Point3d(1, 0, 0));
+    ExpectPointNear(line->GetXYZ(), Point3d(1, 0, 0));
     static_cast<Atom3d*>(atoms.GetAt(1))->SetXYZ(Point3d(0, 4, 0));
     const double along = std::fabs(line->GetP0().GetY() - line->GetP1().GetY());
     EXPECT_NEAR(along, 6.0, 1e-5);
@@ -124,10 +114,10 @@ TEST(LineMonitorTest, DrawingsFollowMovesAndNeedAnItem)
     line->Display(fast);
     ASSERT_EQ(normal.GetNumOpaqueCylinders(), 1);
     EXPECT_FLOAT_EQ(normal.GetOpaqueCylinder(0).GetRadius(), 0.1f);
-    ExpectNear(normal.GetOpaqueCylinder(0).GetEnd1(), line->GetP0());
+    ExpectPointNear(normal.GetOpaqueCylinder(0).GetEnd1(), line->GetP0());
     EXPECT_EQ(normal.GetOpaqueCylinder(0).GetID(), line->GetOID());
     ASSERT_EQ(fast.GetNumLines(), 1);
-    ExpectNear(fast.GetLine(0).GetEnd2(), line->GetP1());
+    ExpectPointNear(fast.GetLine(0).GetEnd2(), line->GetP1());
 
     // No positioned item: nothing drawn, nothing non-finite.
     auto* empty = new LineMonitor(holder.get(), OrdCollection());

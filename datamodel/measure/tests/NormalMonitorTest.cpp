@@ -10,6 +10,7 @@
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/tests/StructureTestObjects.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
+#include "datamodel/measure/tests/GeometricMonitorTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,20 @@
 namespace Halcyne {
 namespace {
 
+using geomtest::AtomsAt;
+using geomtest::ChildrenOf;
+using geomtest::ExpectPointNear;
+
 using StructureTest::AddAtom;
 using StructureTest::MakeHolder;
 
-void ExpectNear(const Point3d& p, const Point3d& q, double tolerance = 1e-5)
-{
-    EXPECT_NEAR(p.GetX(), q.GetX(), tolerance);
-    EXPECT_NEAR(p.GetY(), q.GetY(), tolerance);
-    EXPECT_NEAR(p.GetZ(), q.GetZ(), tolerance);
-}
-
-struct Scene {
+struct NormalScene {
     std::unique_ptr<Object> holder = MakeHolder();
     PlaneMonitor* plane = nullptr;
     Atom3d* point = nullptr;
     NormalMonitor* normal = nullptr;
 
-    explicit Scene(std::vector<Point3d> planeAtoms = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}})
+    explicit NormalScene(std::vector<Point3d> planeAtoms = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}})
     {
         OrdCollection atoms;
         for (const Point3d& p : planeAtoms)
@@ -57,14 +55,14 @@ TEST(NormalMonitorTest, TipStandsOnTheFootAtTheLength)
     const Case cases[] = {{"default", 1.0f}, {"longer", 2.5f}, {"zero", 0.0f}, {"negative", -1.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scene s;
+        NormalScene s;
         s.normal->SetNormalLength(c.length);
-        ExpectNear(s.normal->GetXYZ(), Point3d(1, 1, s.Up() * c.length));
+        ExpectPointNear(s.normal->GetXYZ(), Point3d(1, 1, s.Up() * c.length));
         DisplayList3D list;
         s.normal->Display(list);
         ASSERT_EQ(list.GetNumOpaqueCylinders(), 1);
-        ExpectNear(list.GetOpaqueCylinder(0).GetEnd1(), Point3d(1, 1, 0));
-        ExpectNear(list.GetOpaqueCylinder(0).GetEnd2(), s.normal->GetXYZ());
+        ExpectPointNear(list.GetOpaqueCylinder(0).GetEnd1(), Point3d(1, 1, 0));
+        ExpectPointNear(list.GetOpaqueCylinder(0).GetEnd2(), s.normal->GetXYZ());
         ASSERT_EQ(list.GetNumOpaqueSpheres(), 1);
         EXPECT_DOUBLE_EQ(list.GetOpaqueSphere(0).GetRadius(), 0.2f);
         DisplayList3D fast;
@@ -74,7 +72,7 @@ TEST(NormalMonitorTest, TipStandsOnTheFootAtTheLength)
         EXPECT_EQ(fast.GetNumOpaqueSpheres(), 1);
         // The label stands 0.2 beyond the tip (at the tip for a zero length).
         const double gap = c.length == 0 ? 0.0 : 0.2 * (c.length > 0 ? 1 : -1);
-        ExpectNear(s.normal->GetAnnotationXYZ(), s.normal->GetXYZ() + Point3d(0, 0, s.Up() * gap));
+        ExpectPointNear(s.normal->GetAnnotationXYZ(), s.normal->GetXYZ() + Point3d(0, 0, s.Up() * gap));
     }
 }
 
@@ -98,11 +96,11 @@ TEST(NormalMonitorTest, LengthTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.text);
-        Scene s;
+        NormalScene s;
         EXPECT_EQ(s.normal->SetPropertyFromString(c.name, c.text), c.accepted);
         EXPECT_FLOAT_EQ(s.normal->GetNormalLength(), c.length);
     }
-    Scene s;
+    NormalScene s;
     s.normal->SetPropertyFromString("Length", "2.5");
     EXPECT_EQ(s.normal->GetPropertyAsString("length"), "2.5");
     const ObjectProperty described = s.normal->GetPropertyAsObjectProperty("Length");
@@ -119,8 +117,8 @@ TEST(NormalMonitorTest, LengthTexts)
 
 TEST(NormalMonitorTest, SelectionTestsAndConstructor)
 {
-    Scene s;
-    Scene other;
+    NormalScene s;
+    NormalScene other;
     Atom3d* atom = s.point;
     Atom3d* second = AddAtom(s.holder.get(), "N", Point3d(0, 0, 1));
     struct Case {
@@ -167,7 +165,7 @@ TEST(NormalMonitorTest, SelectionTestsAndConstructor)
 
 TEST(NormalMonitorTest, MistypedItemsDrawNothing)
 {
-    Scene s;
+    NormalScene s;
     Atom3d* other = AddAtom(s.holder.get(), "N", Point3d(0, 0, 1));
     // An atom where the plane belongs: the selection form registers it as the point only, so
     // build the wrong order item by item.
@@ -183,9 +181,9 @@ TEST(NormalMonitorTest, MistypedItemsDrawNothing)
 
 TEST(NormalMonitorTest, FollowsThePlaneAndThePoint)
 {
-    Scene s;
+    NormalScene s;
     s.point->SetXYZ(Point3d(2, 0.5, -4));
-    ExpectNear(s.normal->GetXYZ(), Point3d(2, 0.5, s.Up()));
+    ExpectPointNear(s.normal->GetXYZ(), Point3d(2, 0.5, s.Up()));
     // Tilting the plane: the normal is read again from it.
     static_cast<Atom3d*>(s.plane->GetItem(2))->SetXYZ(Point3d(0, 0, 3));
     EXPECT_NEAR(std::fabs(s.normal->GetNormal().GetY()), 1.0, 1e-6);
@@ -195,7 +193,7 @@ TEST(NormalMonitorTest, FollowsThePlaneAndThePoint)
 
 TEST(NormalMonitorTest, RemovedPlaneForgetsTheMonitor)
 {
-    Scene s;
+    NormalScene s;
     auto* other = new NormalMonitor(s.holder.get(), nullptr, s.point);
     other->AddMonitoredItem(s.plane);
     other->RemoveMonitoredItem(s.plane);
@@ -207,9 +205,9 @@ TEST(NormalMonitorTest, RemovedPlaneForgetsTheMonitor)
 
 TEST(NormalMonitorTest, ZeroNormalLeavesTheTipAtThePoint)
 {
-    Scene s({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    NormalScene s({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     EXPECT_EQ(s.normal->GetNormal(), Point3d());
-    ExpectNear(s.normal->GetXYZ(), Point3d(1, 1, 5));
+    ExpectPointNear(s.normal->GetXYZ(), Point3d(1, 1, 5));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
 #include "datamodel/surface/Annotation.h"
+#include "datamodel/measure/tests/GeometricMonitorTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,22 @@
 namespace Halcyne {
 namespace {
 
+using geomtest::AtomsAt;
+using geomtest::ChildrenOf;
+using geomtest::ExpectPointNear;
+
 using StructureTest::AddAtom;
 using StructureTest::MakeHolder;
 
-void ExpectNear(const Point3d& p, const Point3d& q, double tolerance = 1e-5)
-{
-    EXPECT_NEAR(p.GetX(), q.GetX(), tolerance);
-    EXPECT_NEAR(p.GetY(), q.GetY(), tolerance);
-    EXPECT_NEAR(p.GetZ(), q.GetZ(), tolerance);
-}
-
 // Both drawings of an object, through the public entry.
-void Draw(Object* object, DisplayList3D& normal, DisplayList3D& fast)
+void DrawPlane(Object* object, DisplayList3D& normal, DisplayList3D& fast)
 {
     fast.SetRenderMode(DisplayList3D::Fast);
     object->Display(normal);
     object->Display(fast);
 }
 
-OrdCollection Items(std::initializer_list<Object*> objects)
+OrdCollection PlaneItems(std::initializer_list<Object*> objects)
 {
     OrdCollection c;
     for (Object* o : objects)
@@ -59,7 +57,7 @@ TEST(PlaneMonitorTest, ThreeAtomsGiveTheirBoundingRectangle)
     const Point3d corners[4] = {plane->GetP0(), plane->GetP1(), plane->GetP2(), plane->GetP3()};
     for (const Point3d& c : corners)
         EXPECT_NEAR(c.GetZ(), 0.0, 1e-6);
-    ExpectNear(plane->GetCenter(), (corners[0] + corners[1] + corners[2] + corners[3]) / 4.0);
+    ExpectPointNear(plane->GetCenter(), (corners[0] + corners[1] + corners[2] + corners[3]) / 4.0);
     // A rectangle: opposite sides equal, diagonals equal.
     EXPECT_NEAR((corners[0] - corners[1]).Length(), (corners[2] - corners[3]).Length(), 1e-5);
     EXPECT_NEAR((corners[0] - corners[2]).Length(), (corners[1] - corners[3]).Length(), 1e-5);
@@ -104,7 +102,7 @@ TEST(PlaneMonitorTest, DegenerateAndMissingItems)
         for (const Point3d& p : {plane->GetP0(), plane->GetP1(), plane->GetP2(), plane->GetP3()})
             EXPECT_TRUE(std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ()));
         DisplayList3D normal, fast;
-        Draw(plane, normal, fast);
+        DrawPlane(plane, normal, fast);
         EXPECT_EQ(normal.GetNumTransparentTriangleMeshes(), c.draws ? 1 : 0);
         EXPECT_EQ(fast.GetNumLines(), c.draws ? 6 : 0);
     }
@@ -116,18 +114,18 @@ TEST(PlaneMonitorTest, TwoItemsGiveASquareAcrossTheirDirection)
     Atom3d* a = AddAtom(holder.get(), "C", Point3d(1, 2, 3));
     Atom3d* b = AddAtom(holder.get(), "C", Point3d(1, 2, 5));
     auto* plane = new PlaneMonitor(holder.get(), a, b);
-    ExpectNear(plane->GetNormal(), Point3d(0, 0, 1));
-    ExpectNear(plane->GetCenter(), a->GetXYZ());
+    ExpectPointNear(plane->GetNormal(), Point3d(0, 0, 1));
+    ExpectPointNear(plane->GetCenter(), a->GetXYZ());
     const Point3d corners[4] = {plane->GetP0(), plane->GetP1(), plane->GetP2(), plane->GetP3()};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR((corners[i] - a->GetXYZ()).Length(), 1.0, 1e-6);
         EXPECT_NEAR(corners[i].GetZ(), 3.0, 1e-6);
     }
-    ExpectNear(corners[2] - a->GetXYZ(), -(corners[0] - a->GetXYZ()));
-    ExpectNear(corners[3] - a->GetXYZ(), -(corners[1] - a->GetXYZ()));
+    ExpectPointNear(corners[2] - a->GetXYZ(), -(corners[0] - a->GetXYZ()));
+    ExpectPointNear(corners[3] - a->GetXYZ(), -(corners[1] - a->GetXYZ()));
     // Moving the first item turns the square with its position vector, across the same axis.
     a->SetXYZ(Point3d(-4, 2, 3));
-    ExpectNear(plane->GetCenter(), Point3d(-4, 2, 3));
+    ExpectPointNear(plane->GetCenter(), Point3d(-4, 2, 3));
     EXPECT_NEAR((plane->GetP0() - plane->GetCenter()).Length(), 1.0, 1e-6);
 }
 
@@ -138,9 +136,9 @@ TEST(PlaneMonitorTest, TwoItemsAlongTheReferenceDirectionCollapse)
     Atom3d* b = AddAtom(holder.get(), "C", Point3d(2, 2, 2));
     auto* plane = new PlaneMonitor(holder.get(), a, b);
     for (const Point3d& p : {plane->GetP0(), plane->GetP1(), plane->GetP2(), plane->GetP3()})
-        ExpectNear(p, Point3d(0, 0, 0));
+        ExpectPointNear(p, Point3d(0, 0, 0));
     const double third = 1 / std::sqrt(3.0);
-    ExpectNear(plane->GetNormal(), Point3d(third, third, third));
+    ExpectPointNear(plane->GetNormal(), Point3d(third, third, third));
 }
 
 TEST(PlaneMonitorTest, SelectionTestsCountPoints)
@@ -158,12 +156,12 @@ TEST(PlaneMonitorTest, SelectionTestsCountPoints)
         const char* text;
     };
     Case cases[] = {
-        {"bond and atom", Items({bond, atoms[2]}), true, "keep"},
-        {"two atoms", Items({atoms[0], atoms[1]}), false, "keep"},
-        {"labels only", Items({label}), false, "keep"},
-        {"three atoms", Items({atoms[0], atoms[1], atoms[2]}), true, "keep"},
-        {"six ring atoms", Items({atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]}), true, "0.5"},
-        {"empty slot skipped", Items({atoms[0], nullptr, atoms[1], atoms[2]}), true, "keep"},
+        {"bond and atom", PlaneItems({bond, atoms[2]}), true, "keep"},
+        {"two atoms", PlaneItems({atoms[0], atoms[1]}), false, "keep"},
+        {"labels only", PlaneItems({label}), false, "keep"},
+        {"three atoms", PlaneItems({atoms[0], atoms[1], atoms[2]}), true, "keep"},
+        {"six ring atoms", PlaneItems({atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]}), true, "0.5"},
+        {"empty slot skipped", PlaneItems({atoms[0], nullptr, atoms[1], atoms[2]}), true, "keep"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,27 +188,27 @@ TEST(PlaneMonitorTest, DrawingsAndPosition)
     own.SetA(static_cast<uint8_t>(255));
     plane->SetColor(own);
     DisplayList3D normal, fast;
-    Draw(plane, normal, fast);
+    DrawPlane(plane, normal, fast);
     ASSERT_EQ(normal.GetNumTransparentTriangleMeshes(), 1);
     const TriangleMeshPrimitive& mesh = normal.GetTransparentTriangleMesh(0);
     ASSERT_EQ(mesh.GetNumVertices(), 8);
     ASSERT_EQ(mesh.GetNumTriangles(), 4);
     EXPECT_EQ(mesh.GetVertexAt(0).GetColor().GetA(), 127);
     const Point3d n = plane->GetNormal();
-    ExpectNear(mesh.GetVertexAt(4).GetPoint(), plane->GetP0() - n * 0.01);
-    ExpectNear(mesh.GetVertexAt(4).GetNormal(), -n);
+    ExpectPointNear(mesh.GetVertexAt(4).GetPoint(), plane->GetP0() - n * 0.01);
+    ExpectPointNear(mesh.GetVertexAt(4).GetNormal(), -n);
     EXPECT_EQ(mesh.GetTriangleAt(2)[0], 5);
     EXPECT_EQ(mesh.GetTriangleAt(3)[0], 7);
 
     ASSERT_EQ(fast.GetNumLines(), 6);
     EXPECT_EQ(fast.GetLine(0).GetColor1().GetA(), 255);
-    ExpectNear(fast.GetLine(4).GetEnd1(), plane->GetP0());
-    ExpectNear(fast.GetLine(4).GetEnd2(), plane->GetP2());
+    ExpectPointNear(fast.GetLine(4).GetEnd1(), plane->GetP0());
+    ExpectPointNear(fast.GetLine(4).GetEnd2(), plane->GetP2());
 
     const Point3d before = plane->GetXYZ();
     plane->SetXYZ(Point3d(9, 9, 9));
-    ExpectNear(plane->GetXYZ(), before);
-    ExpectNear(before, Point3d(1, 1, 0));
+    ExpectPointNear(plane->GetXYZ(), before);
+    ExpectPointNear(before, Point3d(1, 1, 0));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ namespace {
 
 using StructureTest::AddAtom;
 
-AnnotationProperty* LabelOf(const Object* monitor)
+AnnotationProperty* PositionLabelOf(const Object* monitor)
 {
     for (int i = 0; i < monitor->GetNumChildren(); ++i) {
         if (monitor->GetChild(i)->IsA(AnnotationProperty::classType))
@@ -37,7 +37,7 @@ TEST(PositionMonitorTest, FollowsTheAtomAndLabelsItsCoordinates)
     DisplayList3D list;
     monitor->Display(list);
     EXPECT_TRUE(list.IsEmpty());
-    AnnotationProperty* label = LabelOf(monitor);
+    AnnotationProperty* label = PositionLabelOf(monitor);
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->GetUpdatePosition());
     EXPECT_FALSE(monitor->GetCreateLabel());
@@ -60,7 +60,7 @@ TEST(PositionMonitorTest, LabelHidesAndShowsWithTheAtom)
     auto* monitor = new PositionMonitor(holder.get(), atom);
     DisplayList3D list;
     monitor->Display(list);
-    AnnotationProperty* label = LabelOf(monitor);
+    AnnotationProperty* label = PositionLabelOf(monitor);
     ASSERT_NE(label, nullptr);
     atom->SetInvisible(false);
     monitor->Display(list);
@@ -95,10 +95,10 @@ TEST(PositionMonitorTest, StoredFlagDecidesTheLabelAndDeletionFollowsTheAtom)
         }
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->GetCreateLabel(), !drawnBefore);
-        EXPECT_EQ(LabelOf(again) != nullptr, drawnBefore) << "a label made before comes back as a child";
+        EXPECT_EQ(PositionLabelOf(again) != nullptr, drawnBefore) << "a label made before comes back as a child";
         DisplayList3D list;
         again->Display(list);
-        EXPECT_NE(LabelOf(again), nullptr);
+        EXPECT_NE(PositionLabelOf(again), nullptr);
         EXPECT_EQ(again->GetNumChildren(), 1);
         // Deleting the atom deletes the monitor.
         const int before = top->GetNumChildren();

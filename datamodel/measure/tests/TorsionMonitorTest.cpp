@@ -6,6 +6,7 @@
 #include "core/DisplayList3D.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
+#include "datamodel/measure/tests/GeometricMonitorTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,17 @@
 namespace Halcyne {
 namespace {
 
+using geomtest::AtomsAt;
+using geomtest::ChildrenOf;
+using geomtest::ExpectPointNear;
+
 using StructureTest::AddAtom;
 using StructureTest::MakeHolder;
 
-void ExpectNear(const Point3d& p, const Point3d& q, double tolerance = 1e-5)
-{
-    EXPECT_NEAR(p.GetX(), q.GetX(), tolerance);
-    EXPECT_NEAR(p.GetY(), q.GetY(), tolerance);
-    EXPECT_NEAR(p.GetZ(), q.GetZ(), tolerance);
-}
-
-struct Chain {
+struct TorsionChain {
     std::unique_ptr<Object> holder = MakeHolder();
     std::vector<Atom3d*> atoms;
-    explicit Chain(const std::vector<Point3d>& points)
+    explicit TorsionChain(const std::vector<Point3d>& points)
     {
         for (const Point3d& p : points)
             atoms.push_back(AddAtom(holder.get(), "C", p));
@@ -37,7 +35,7 @@ struct Chain {
 
 TEST(TorsionMonitorTest, TorsionIsADihedralUnderItsOwnName)
 {
-    Chain chain({{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 1}});
+    TorsionChain chain({{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 1}});
     auto& at = chain.atoms;
     auto* torsion = new TorsionMonitor(chain.holder.get(), at[0], at[1], at[2], at[3]);
     auto* dihedral = new DihedralMonitor(chain.holder.get(), at[0], at[1], at[2], at[3]);
@@ -52,7 +50,7 @@ TEST(TorsionMonitorTest, TorsionIsADihedralUnderItsOwnName)
     ASSERT_EQ(mine.GetNumArcs(), 1);
     ASSERT_EQ(theirs.GetNumArcs(), 1);
     EXPECT_EQ(mine.GetArc(0).GetNumSegments(), theirs.GetArc(0).GetNumSegments());
-    ExpectNear(mine.GetArc(0).GetStart(), theirs.GetArc(0).GetStart());
+    ExpectPointNear(mine.GetArc(0).GetStart(), theirs.GetArc(0).GetStart());
 }
 
 TEST(TorsionMonitorTest, RotatableBondArrow)
@@ -70,7 +68,7 @@ TEST(TorsionMonitorTest, RotatableBondArrow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Chain chain({{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, c.last});
+        TorsionChain chain({{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, c.last});
         auto& at = chain.atoms;
         auto* rotatable = new RotatableBondMonitor(chain.holder.get(), at[0], at[1], at[2], at[3]);
         EXPECT_EQ(rotatable->GetCommonName(), "Rotatable Bond");
@@ -84,12 +82,12 @@ TEST(TorsionMonitorTest, RotatableBondArrow)
         const ArcPrimitive& arc = list.GetArc(0);
         EXPECT_DOUBLE_EQ(arc.GetAngle(), 220.0);
         EXPECT_EQ(arc.GetNumSegments(), 55);
-        ExpectNear(arc.GetStart(), Point3d(0.5, 0, 0.5));
-        ExpectNear(arc.GetCenter(), Point3d(0, 0, 0.5));
-        ExpectNear(arc.GetNormal(), c.axis);
+        ExpectPointNear(arc.GetStart(), Point3d(0.5, 0, 0.5));
+        ExpectPointNear(arc.GetCenter(), Point3d(0, 0, 0.5));
+        ExpectPointNear(arc.GetNormal(), c.axis);
         ASSERT_EQ(list.GetNumCones(), 1);
-        ExpectNear(list.GetCone(0).GetTip(), Point3d(0.5, 0, 0.5));
-        ExpectNear(list.GetCone(0).GetBase(), c.coneBase);
+        ExpectPointNear(list.GetCone(0).GetTip(), Point3d(0.5, 0, 0.5));
+        ExpectPointNear(list.GetCone(0).GetBase(), c.coneBase);
         EXPECT_NEAR(list.GetCone(0).GetRadius(), 0.1, 1e-7);
         EXPECT_EQ(list.GetNumLines(), 0);
         EXPECT_EQ(list.GetNumText3D(), 0);
@@ -111,7 +109,7 @@ TEST(TorsionMonitorTest, DegenerateBondsAddNoArrow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Chain chain(c.points);
+        TorsionChain chain(c.points);
         auto& at = chain.atoms;
         auto* rotatable = new RotatableBondMonitor(chain.holder.get(), at[0], at[1], at[2], at[3]);
         DisplayList3D list;
