@@ -3,6 +3,8 @@
 
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/PropertyList.h"
+#include "datamodel/object/TreeRoot.h"
+#include "datamodel/object/TreeWalk.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/Object.h"
@@ -38,18 +40,49 @@ const PropertyList<TreeNode> TreeNode::kProperties{NameMatch::Exact, {
     prop::Field<&TreeNode::m_lid, uint32_t>("Logical Id", Storage::ULongKind),
 }};
 
+namespace {
+
+// Records a loaded node's stored logical identifier with the root it hangs below now. One that
+// another node holds is damage: renumbering it would change the document behind the file.
+void RecordStoredLid(TreeNode& node, PropertyArchive& archive)
+{
+    const LogicalIdentifier stored = node.GetLID();
+    node.GetRoot()->NodeInserted(&node, false);
+    if (node.GetLID() != stored)
+        throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+}
+
+} // namespace
+
 void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
 {
     kProperties.Visit(*this, archive, [&] { Base::GetSetObjectProperties(archive); });
-    // Records the node's logical identifier with the root (kept unless another node holds it);
-    // after storing it finds it recorded already. A loaded identifier that another node holds
-    // is damage: renumbering it would change the document behind the file.
-    if (archive.GetMethodType() == PropertyArchive::EndObject) {
-        const LogicalIdentifier stored = m_lid;
-        GetRoot()->NodeInserted(this, false);
-        if (archive.IsLoading() && stored != 0 && m_lid != stored)
-            throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
+    if (archive.GetMethodType() != PropertyArchive::EndObject)
+        return;
+    if (!archive.IsLoading()) {
+        GetRoot()->NodeInserted(this, false); // finds the identifier recorded already
+        return;
     }
+    if (m_lid != 0)
+        RecordStoredLid(*this, archive);
+    if (dynamic_cast<TreeRoot*>(this) == nullptr)
+        return;
+    // The root ends after its whole tree: only now are all stored identifiers known, including
+    // those of nodes whose damaged parent link hung them elsewhere when they ended. A node
+    // stored without one is numbered after them, so that its number is none a later node
+    // holds (the document would then not read back).
+    WalkBelow(*this, [&archive](TreeNode* node) {
+        if (node->m_lid != 0)
+            RecordStoredLid(*node, archive);
+        return WalkStep::Descend;
+    });
+    WalkBelow(*this, [this](TreeNode* node) {
+        if (node->m_lid == 0)
+            NodeInserted(node, false);
+        return WalkStep::Descend;
+    });
+    if (m_lid == 0)
+        NodeInserted(this, false);
 }
 
 namespace {

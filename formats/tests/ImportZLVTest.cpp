@@ -415,6 +415,37 @@ TEST(CompoundStorage, ListedByIndependentReaders)
     std::remove(path.c_str());
 }
 
+// A plain document whose molecule was stored without its logical identifier and whose class
+// entry's "Parent" name is damaged: it reads, and what is written from it reads back to the
+// same document. The molecule went unnumbered and the rewrite, numbering it as its record
+// ended, gave it the cell's number: reading it again failed with "unknown archive error".
+TEST(ImportZLV, UnnumberedMoleculeWithADamagedParentNameWritesAndReadsBack)
+{
+    ChemDoc doc;
+    FillDocument(doc);
+    doc.GetTreeRoot()->GetChild(0)->SetLID(0);
+    Bytes bytes = Plain(doc);
+    const std::string molecule = "Molecule";
+    const std::string parent = "Parent";
+    const auto cls = std::search(bytes.begin(), bytes.end(), molecule.begin(), molecule.end());
+    const auto name = std::search(cls, bytes.end(), parent.begin(), parent.end());
+    ASSERT_NE(name, bytes.end());
+    std::swap(name[1], name[2]);
+
+    ChemDoc read;
+    ASSERT_NO_THROW(ReadPlain(bytes, read));
+    const Bytes written = Plain(read);
+    ChemDoc again;
+    try {
+        ReadPlain(written, again);
+    } catch (const CException& e) {
+        FAIL() << e.what();
+    }
+    EXPECT_EQ(Summary(again), Summary(read));
+    EXPECT_NE(again.GetTreeRoot()->GetChild(0)->GetLID(), 0u);
+    EXPECT_EQ(again.GetTreeRoot()->GetChild(0)->GetLID(), read.GetTreeRoot()->GetChild(0)->GetLID());
+}
+
 TEST(ImportZLV, DamagedPlainFilesFailCleanly)
 {
     ChemDoc doc;

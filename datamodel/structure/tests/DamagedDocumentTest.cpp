@@ -2,7 +2,9 @@
 // atoms, huge tiles, strings announced through pipes, endless header searches, trees too deep
 // to load, duplicate logical identifiers, mutations of every kind; and exact undo.
 #include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/SchemaDictionaryArchive.h"
 #include "datamodel/object/TreeRoot.h"
+#include "datamodel/object/TreeWalk.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/tests/RealisticDocument.h"
 #include "datamodel/structure/tests/StructureTestObjects.h"
@@ -313,6 +315,106 @@ TEST(DamagedDocument, DuplicateLogicalIdentifiersAreRefused)
     ChemDoc again;
     Load(again, Save(sound));
     EXPECT_EQ(Describe(*again.GetTreeRoot()), Describe(*sound.GetTreeRoot()));
+}
+
+// Every node below the root holds its own logical identifier, and the root finds it by it.
+void ExpectEveryIdentifierRecorded(const TreeRoot& root)
+{
+    std::vector<LogicalIdentifier> seen;
+    WalkBelow(root, [&](TreeNode* node) {
+        EXPECT_NE(node->GetLID(), 0u) << node->GetClassName();
+        seen.push_back(node->GetLID());
+        EXPECT_EQ(root.GetLogicalObject(node->GetLID()), dynamic_cast<Object*>(node)) << node->GetClassName();
+        return WalkStep::Descend;
+    });
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+}
+
+// Turns the "Parent" name of the molecule's class entry (which follows the class name) into
+// "Praent": the molecule's record then sets no parent, and it ends below no root.
+void DamageMoleculeParentName(Bytes& bytes)
+{
+    const std::size_t cls = FindAll(bytes, "Molecule").at(0);
+    const std::vector<std::size_t> names = FindAll(bytes, "Parent");
+    const auto at = std::find_if(names.begin(), names.end(), [cls](std::size_t n) { return n > cls; });
+    ASSERT_NE(at, names.end());
+    std::swap(bytes[*at + 1], bytes[*at + 2]);
+}
+
+// A molecule stored without its logical identifier before siblings that hold theirs, or with
+// its class's "Parent" name damaged (it then ends its record below no root), or both. The load
+// numbers it only once the whole tree is read, with a number no stored node holds, and records
+// every node with the root, so that what it writes reads back. Numbered as its record ended,
+// it took a later sibling's number: the load, or the load of what was written from it, failed
+// with "unknown archive error".
+TEST(DamagedDocument, NodesStoredWithoutIdentifierAreNumberedAfterTheStoredOnes)
+{
+    struct Case {
+        bool withoutIdentifier;
+        bool parentNameDamaged;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(c.withoutIdentifier) + std::to_string(c.parentNameDamaged));
+        ChemDoc doc;
+        auto* molecule = new Molecule(doc.GetTreeRoot());
+        Atom3d* a = realistic::AddAtom(molecule, "C", "C1", Point3d(0, 0, 0));
+        Atom3d* b = realistic::AddAtom(molecule, "O", "O2", Point3d(1.2f, 0, 0));
+        a->MakeBond(b, Bond::Double);
+        for (int i = 0; i < 6; ++i)
+            new Object(doc.GetTreeRoot());
+        if (c.withoutIdentifier)
+            molecule->SetLID(0); // as a damaged file would have it
+        Bytes bytes = Save(doc);
+        if (c.parentNameDamaged)
+            DamageMoleculeParentName(bytes);
+        ChemDoc loaded;
+        try {
+            Load(loaded, bytes);
+        } catch (const CArchiveException& e) {
+            ADD_FAILURE() << "first load: " << e.what();
+            continue;
+        }
+        ExpectEveryIdentifierRecorded(*loaded.GetTreeRoot());
+        const Bytes written = Save(loaded);
+        ChemDoc again;
+        try {
+            Load(again, written);
+        } catch (const CArchiveException& e) {
+            ADD_FAILURE() << "what was written does not read back: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(Describe(*again.GetTreeRoot()), Describe(*loaded.GetTreeRoot()));
+        EXPECT_EQ(Save(again).size(), written.size());
+    }
+}
+
+// The tree's record read alone, not as a document: two atoms of a molecule that ends its record
+// below no root hold one identifier. The root's end finds them and the record is refused; it
+// was taken, and what was written from it failed to read with "unknown archive error".
+TEST(DamagedDocument, DuplicateIdentifiersBelowANodeWithoutParentAreRefused)
+{
+    ChemDoc doc;
+    TreeRoot* root = doc.GetTreeRoot();
+    auto* molecule = new Molecule(root);
+    Atom3d* a = realistic::AddAtom(molecule, "C", "C1", Point3d(0, 0, 0));
+    Atom3d* b = realistic::AddAtom(molecule, "O", "O2", Point3d(1.2f, 0, 0));
+    b->SetLID(a->GetLID()); // as a damaged file would have it
+    CMemFile out;
+    {
+        CArchive ar(&out, CArchive::store);
+        ar.SetObjectSchema(10);
+        SchemaDictionaryArchive archive(ar);
+        archive.AddOIDMapEntry(root->GetOID(), root->GetOID());
+        root->WriteProperties(archive, root->GetOID());
+    }
+    Bytes bytes = out.Detach();
+    DamageMoleculeParentName(bytes);
+    CMemFile in(bytes.data(), bytes.size());
+    CArchive ar(&in, CArchive::load);
+    ar.SetObjectSchema(10);
+    SchemaDictionaryArchive archive(ar);
+    EXPECT_THROW(Catalog::ReadProperties(archive), CArchiveException);
 }
 
 // Undo is exact: a checkpoint and a restore keep every atom's bonds in their order, also where
