@@ -158,6 +158,38 @@ public:
     };
     static uint32_t NewEntryNumber();
 
+    // A byte block written into a buffer the archive keeps for blocks, then stored as the
+    // property's block payload (kind 2: 32-bit length and bytes), the same bytes as an
+    // archive over a memory file of its own (object schema 10) would give. GetArchive() is
+    // null while another block is being written: the caller then makes its own.
+    class BlockWriter {
+    public:
+        explicit BlockWriter(PropertyArchive& archive);
+        BlockWriter(const BlockWriter&) = delete;
+        BlockWriter& operator=(const BlockWriter&) = delete;
+        ~BlockWriter();
+        CArchive* GetArchive() const { return m_ar; }
+        void Store(const std::string& className, const std::string& propertyName);
+
+    private:
+        PropertyArchive& m_archive;
+        CArchive* m_ar = nullptr;
+    };
+    // An archive reading a loaded block in place, with the stream's object schema; null while
+    // another block is being read.
+    class BlockReader {
+    public:
+        BlockReader(PropertyArchive& archive, const uint8_t* data, std::size_t size);
+        BlockReader(const BlockReader&) = delete;
+        BlockReader& operator=(const BlockReader&) = delete;
+        ~BlockReader();
+        CArchive* GetArchive() const { return m_ar; }
+
+    private:
+        PropertyArchive& m_archive;
+        CArchive* m_ar = nullptr;
+    };
+
     // Storing, as GetSetObjectProperties and the payloads call them.
     void WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray);
     void WritePropertyType(const std::string& className, const std::string& propertyName, int kind);
@@ -190,6 +222,11 @@ public:
     // replaces them.
     virtual void WriteClassHierarchy(const ClassHierarchy& hierarchy);
     virtual ClassHierarchy ReadClassHierarchy();
+    // Writes the short form of a class the stream has introduced already and answers true;
+    // false (nothing written) when the full hierarchy has to follow.
+    virtual bool WriteKnownClassHierarchy(const std::string& className);
+    // Whether WriteNumberOfProperties would write anything for the class now.
+    virtual bool WantsNumberOfProperties(const std::string& className) const;
     virtual void WriteNumberOfProperties(const std::string& className, int count);
     virtual int ReadNumberOfProperties(const std::string& className);
     virtual std::string ReadPropertyName(const std::string& className, int position, bool& isArray);

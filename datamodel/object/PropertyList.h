@@ -279,7 +279,7 @@ struct BlockCodec {
 
     static void Store(Class& self, PropertyArchive& archive, const std::string& cls, const StoredProperty<Class>& entry)
     {
-        StoreProperty(archive, cls, entry.name, PropertyStorageArchive(MakeBlock([&self](CArchive& ar) { Write{}(self, ar); })));
+        StoreBlock(archive, cls, entry.name, [&self](CArchive& ar) { Write{}(self, ar); });
     }
     static void Load(Class& self, PropertyArchive& archive)
     {
