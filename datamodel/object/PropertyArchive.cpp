@@ -213,6 +213,10 @@ struct PropertyArchive::Machine {
         uint64_t byteBegin = 0, byteEnd = 0, byteCursor = 0;
     };
     ClassHierarchy hierarchy; // of the record being opened, its room kept
+    // The record being collected: its object, class name and the name's number.
+    const Catalog* recordObject = nullptr;
+    std::string recordClass;
+    uint32_t recordClassId = 0;
     std::unique_ptr<ScratchBytes> scratchFile;
     std::unique_ptr<CArchive> scratch;
     bool collecting = false;
@@ -450,12 +454,6 @@ void PropertyArchive::SetPropertyName(const std::string& name)
     m_propertySerial = m_machine->serials[id];
 }
 
-uint32_t PropertyArchive::GetOID(uint32_t key) const
-{
-    const auto it = m_oidMap.find(key);
-    return it != m_oidMap.end() ? it->second : 0;
-}
-
 void PropertyArchive::FinishObject(TreeNode* object)
 {
     if (object != nullptr)
@@ -505,7 +503,7 @@ PropertyArchive::StoreHint::StoreHint(PropertyArchive& archive, const std::strin
 {
     Machine& m = *archive.m_machine;
     m.hintClass = nullptr; // not yet: the class name is interned first
-    m.hintClassId = m.InternClass(className);
+    m.hintClassId = &className == &m.recordClass ? m.recordClassId : m.InternClass(className);
     m.hintClass = &className;
     m.hintName = nullptr;
 }
@@ -524,6 +522,12 @@ void PropertyArchive::StoreHint::SetEntry(const std::string& propertyName, uint3
     Machine& m = *m_archive.m_machine;
     m.hintName = entryNumber != 0 ? &propertyName : nullptr;
     m.hintEntry = entryNumber;
+}
+
+const std::string* PropertyArchive::GetStoringClassName(const Catalog* object) const
+{
+    const Machine& m = *m_machine;
+    return m.collecting && object != nullptr && object == m.recordObject ? &m.recordClass : nullptr;
 }
 
 uint32_t PropertyArchive::NewEntryNumber()
@@ -703,9 +707,16 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         m.scratch->m_strFileName = m_archive.m_strFileName;
         m.collecting = true;
         m.collectStart = frame.byteBegin;
+        m.recordObject = &target;
+        m.recordClass = className;
+        m.recordClassId = m.InternClass(className);
         struct CollectEnd {
             Machine& m;
-            ~CollectEnd() { m.collecting = false; }
+            ~CollectEnd()
+            {
+                m.collecting = false;
+                m.recordObject = nullptr;
+            }
         } collectEnd{m};
         SetMethodType(StoreProperties);
         target.GetSetObjectProperties(*this);

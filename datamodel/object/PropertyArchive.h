@@ -20,6 +20,7 @@
 // unless the caller takes them (TakeUnclaimedObjects).
 #pragma once
 
+#include "datamodel/object/OidMap.h"
 #include "datamodel/object/Storage.h"
 
 #include <cstddef>
@@ -84,9 +85,9 @@ public:
 
     // The object-identifier map: written identifiers while storing, file identifier to the
     // identifier of the object made for it while loading.
-    void AddOIDMapEntry(uint32_t key, uint32_t value) { m_oidMap[key] = value; }
-    uint32_t GetOID(uint32_t key) const;
-    bool IsOID(uint32_t key) const { return m_oidMap.count(key) != 0; }
+    void AddOIDMapEntry(uint32_t key, uint32_t value) { m_oidMap.Set(key, value); }
+    uint32_t GetOID(uint32_t key) const { return m_oidMap.Find(key); }
+    bool IsOID(uint32_t key) const { return m_oidMap.Contains(key); }
 
     // Objects whose FinishLoading or FinishStoring runs when the archive is destroyed.
     void FinishObject(TreeNode* object);
@@ -157,6 +158,10 @@ public:
         uint32_t m_outerEntry;
     };
     static uint32_t NewEntryNumber();
+    // While a record's properties are being collected: its class name, kept by the archive,
+    // when object is the record's object (a property list then need not ask the object for
+    // it level by level); null otherwise.
+    const std::string* GetStoringClassName(const Catalog* object) const;
 
     // A byte block written into a buffer the archive keeps for blocks, then stored as the
     // property's block payload (kind 2: 32-bit length and bytes), the same bytes as an
@@ -267,7 +272,7 @@ private:
     int m_arrayIndex = 0;
     int m_arraySize = 0;
     int m_propertyCount = 0;
-    std::unordered_map<uint32_t, uint32_t> m_oidMap;
+    OidMap m_oidMap;
     std::vector<uint32_t> m_finishList; // identifiers, so that destroyed objects are skipped
     std::size_t m_maxNesting = defaultMaxNesting;
     std::unique_ptr<Machine> m_machine;
