@@ -339,7 +339,7 @@ unsigned CArchive::Read(void* buffer, unsigned count)
     return done;
 }
 
-void CArchive::ReadExact(void* buffer, std::size_t count)
+void CArchive::ReadExactSlow(void* buffer, std::size_t count)
 {
     auto* out = static_cast<uint8_t*>(buffer);
     while (count > 0) {
@@ -351,7 +351,7 @@ void CArchive::ReadExact(void* buffer, std::size_t count)
     }
 }
 
-void CArchive::Write(const void* buffer, unsigned count)
+void CArchive::WriteSlow(const void* buffer, unsigned count)
 {
     CheckMode(false);
     const auto* in = static_cast<const uint8_t*>(buffer);

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -45,9 +46,28 @@ public:
 
     // Raw bytes. Read returns how many it got (fewer only at the end of the data).
     unsigned Read(void* buffer, unsigned count);
-    void Write(const void* buffer, unsigned count);
+    // Bytes that fit the buffer are copied in place; the rest goes through WriteSlow.
+    void Write(const void* buffer, unsigned count)
+    {
+        if (!m_loading && count <= m_buffer.size() - m_cursor && count < m_buffer.size()) {
+            std::memcpy(m_buffer.data() + m_cursor, buffer, count);
+            m_cursor += count;
+            return;
+        }
+        WriteSlow(buffer, count);
+    }
     // Reads exactly count bytes or raises the end-of-file archive exception.
-    void ReadExact(void* buffer, std::size_t count);
+    void ReadExact(void* buffer, std::size_t count)
+    {
+        if (m_loading && count != 0 && count <= m_filled - m_cursor) {
+            std::memcpy(buffer, m_buffer.data() + m_cursor, count);
+            m_cursor += count;
+            return;
+        }
+        ReadExactSlow(buffer, count);
+    }
+    // Storing: the bytes written that wait in the buffer for the file.
+    std::size_t GetBufferedWriteCount() const { return m_loading ? 0 : m_cursor; }
 
     // Bytes that can still be read, or unknownSize when the file cannot tell. A loading archive
     // asks its file for length and position once and counts its reads from there on.
@@ -124,6 +144,9 @@ public:
     // destroyed with the archive, newest first.
     std::unique_ptr<CObject> ClaimObject(CObject* object);
 
+    // Whether the object-graph operations were used (their memory of objects persists).
+    bool HasObjectGraph() const { return m_graph != nullptr; }
+
     static constexpr unsigned defaultMaxObjectDepth = 100000;
     unsigned GetMaxObjectDepth() const { return m_maxObjectDepth; }
     void SetMaxObjectDepth(unsigned depth) { m_maxObjectDepth = depth; }
@@ -145,6 +168,8 @@ private:
         ReadExact(&v, sizeof v);
         return *this;
     }
+    void WriteSlow(const void* buffer, unsigned count);
+    void ReadExactSlow(void* buffer, std::size_t count);
     std::size_t Fill();
     // Reads until count bytes wait in the buffer, growing it as the bytes arrive.
     void BufferAhead(uint64_t count);

@@ -31,6 +31,18 @@ public:
     std::size_t GetSize() const { return m_size; }
 
 private:
+    // LIDs are handed out in sequence, so most of them index a plain array (the dense part,
+    // object identifier by LID, 0 for none) that is walked in order when a tree is copied. LIDs
+    // far past the count of entries (read from a file, or after the counter wrapped) go to the
+    // hash table instead, so that scattered LIDs cannot make the array large.
+    bool InDense(uint32_t lid) const { return lid < m_dense.size(); }
+    // Widens the dense part to cover the LID when that keeps it at most twice the entries
+    // (plus a start margin); entries of the hash table it then covers move into it.
+    bool GrowDense(uint32_t lid);
+    void HashInsert(uint32_t lid, uint32_t oid);
+    uint32_t HashFind(uint32_t lid) const;
+    bool HashRemove(uint32_t lid, uint32_t oid);
+
     // One slot of the open-addressing table; LID 0 marks an empty slot (0 is never recorded).
     struct Slot {
         uint32_t lid = 0;
@@ -43,13 +55,16 @@ private:
     // The slot holding the LID, or the empty slot where it would go.
     std::size_t Probe(uint32_t lid) const;
     void Insert(uint32_t lid, uint32_t oid);
+    void HashReserve(std::size_t entries);
     void Rehash(std::size_t capacity);
 
-    // Linear probing, capacity a power of two, at most three quarters full; removal shifts the
+    // The hash table: linear probing, capacity a power of two, at most three quarters full; removal shifts the
     // following entries back, so there are no tombstones. Sequential LIDs spread by a
     // multiplicative hash.
+    std::vector<uint32_t> m_dense;
     std::vector<Slot> m_slots;
-    std::size_t m_size = 0;
+    std::size_t m_hashSize = 0;
+    std::size_t m_size = 0; // both parts
     unsigned m_shift = 32;
     uint32_t m_next = 1;
 };

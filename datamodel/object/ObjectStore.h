@@ -51,6 +51,19 @@ std::vector<uint8_t> MakeBlock(Write write)
     return file.Detach();
 }
 
+// A block property: write() fills the block through the property archive's own block buffer.
+template <typename Write>
+void StoreBlock(PropertyArchive& archive, const std::string& cls, const std::string& name, Write write)
+{
+    PropertyArchive::BlockWriter block(archive);
+    if (CArchive* ar = block.GetArchive()) {
+        write(*ar);
+        block.Store(cls, name);
+        return;
+    }
+    StoreProperty(archive, cls, name, PropertyStorageArchive(MakeBlock(write)));
+}
+
 // Runs read() over the current property's byte block, with the outer archive's object schema;
 // false (nothing read) when the property holds no block or an empty one.
 template <typename Read>
@@ -59,6 +72,13 @@ bool ReadBlock(PropertyArchive& archive, Read read)
     const auto* block = archive.GetPropertyAs<PropertyStorageArchive>();
     if (block == nullptr || block->GetLength() <= 0)
         return false;
+    {
+        PropertyArchive::BlockReader reader(archive, block->GetData(), static_cast<std::size_t>(block->GetLength()));
+        if (CArchive* ar = reader.GetArchive()) {
+            read(*ar);
+            return true;
+        }
+    }
     CMemFile file(block->GetData(), static_cast<std::size_t>(block->GetLength()));
     CArchive ar(&file, CArchive::load, blockBufferSize);
     ar.SetObjectSchema(archive.GetArchive().GetObjectSchema());

@@ -4,6 +4,7 @@
 #include "datamodel/object/Base.h"
 #include "datamodel/object/ClassHierarchy.h"
 #include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OidSlots.h"
 #include "datamodel/object/SchemaDictionaryArchive.h"
 #include "datamodel/object/TreeNode.h"
@@ -11,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -51,6 +53,54 @@ struct PropertyArchive::Machine {
         uint64_t GetPosition() const override { return bytes.size(); }
         void Flush() override {}
     };
+
+    // A file over bytes that stay where they are, for reading loaded blocks in place.
+    class BlockView : public CFile {
+    public:
+        void Set(const uint8_t* data, std::size_t size)
+        {
+            m_data = data;
+            m_size = size;
+            m_position = 0;
+        }
+        unsigned Read(void* buffer, unsigned count) override
+        {
+            if (m_position >= m_size)
+                return 0;
+            const std::size_t n = std::min<std::size_t>(count, m_size - m_position);
+            std::memcpy(buffer, m_data + m_position, n);
+            m_position += n;
+            return static_cast<unsigned>(n);
+        }
+        void Write(const void*, unsigned) override { AfxThrowNotSupportedException(); }
+        uint64_t Seek(int64_t offset, unsigned from) override
+        {
+            const int64_t base = from == current ? static_cast<int64_t>(m_position)
+                                 : from == end   ? static_cast<int64_t>(m_size)
+                                                 : 0;
+            if (base + offset < 0)
+                throw CFileException(CFileException::badSeek);
+            m_position = static_cast<std::size_t>(base + offset);
+            return m_position;
+        }
+        uint64_t GetPosition() const override { return m_position; }
+        uint64_t GetLength() const override { return m_size; }
+        void Flush() override {}
+        void Close() override { Set(nullptr, 0); }
+        void Abort() override { Close(); }
+
+    private:
+        const uint8_t* m_data = nullptr;
+        std::size_t m_size = 0;
+        std::size_t m_position = 0;
+    };
+    // Blocks being written and read, each through one archive kept for the whole stream.
+    std::unique_ptr<CMemFile> blockFile;
+    std::unique_ptr<CArchive> blockWriter;
+    bool blockWriting = false;
+    std::unique_ptr<BlockView> blockView;
+    std::unique_ptr<CArchive> blockReader;
+    bool blockReading = false;
 
     // Names that items and frames refer to, by number; the map's nodes keep their addresses.
     std::unordered_map<std::string, uint32_t> nameIds;
@@ -163,6 +213,10 @@ struct PropertyArchive::Machine {
         uint64_t byteBegin = 0, byteEnd = 0, byteCursor = 0;
     };
     ClassHierarchy hierarchy; // of the record being opened, its room kept
+    // The record being collected: its object, class name and the name's number.
+    const Catalog* recordObject = nullptr;
+    std::string recordClass;
+    uint32_t recordClassId = 0;
     std::unique_ptr<ScratchBytes> scratchFile;
     std::unique_ptr<CArchive> scratch;
     bool collecting = false;
@@ -332,12 +386,13 @@ struct PropertyArchive::Machine {
         scratch->Flush();
         return scratchFile->bytes.size();
     }
-    // An item of the record being collected, after the value bytes written so far.
+    // An item of the record being collected, after the value bytes written so far (counted
+    // with those still in the scratch archive's buffer, which is flushed once per record).
     WriteItem& AddItem(WriteItem::Op op)
     {
         WriteItem& item = items.emplace_back();
         item.op = op;
-        item.bytesBefore = static_cast<uint32_t>(FlushScratch() - collectStart);
+        item.bytesBefore = static_cast<uint32_t>(scratchFile->bytes.size() + scratch->GetBufferedWriteCount() - collectStart);
         return item;
     }
 
@@ -399,12 +454,6 @@ void PropertyArchive::SetPropertyName(const std::string& name)
     m_propertySerial = m_machine->serials[id];
 }
 
-uint32_t PropertyArchive::GetOID(uint32_t key) const
-{
-    const auto it = m_oidMap.find(key);
-    return it != m_oidMap.end() ? it->second : 0;
-}
-
 void PropertyArchive::FinishObject(TreeNode* object)
 {
     if (object != nullptr)
@@ -454,7 +503,7 @@ PropertyArchive::StoreHint::StoreHint(PropertyArchive& archive, const std::strin
 {
     Machine& m = *archive.m_machine;
     m.hintClass = nullptr; // not yet: the class name is interned first
-    m.hintClassId = m.InternClass(className);
+    m.hintClassId = &className == &m.recordClass ? m.recordClassId : m.InternClass(className);
     m.hintClass = &className;
     m.hintName = nullptr;
 }
@@ -475,9 +524,88 @@ void PropertyArchive::StoreHint::SetEntry(const std::string& propertyName, uint3
     m.hintEntry = entryNumber;
 }
 
+const std::string* PropertyArchive::GetStoringClassName(const Catalog* object) const
+{
+    const Machine& m = *m_machine;
+    return m.collecting && object != nullptr && object == m.recordObject ? &m.recordClass : nullptr;
+}
+
 uint32_t PropertyArchive::NewEntryNumber()
 {
     return nextEntryNumber.fetch_add(1, std::memory_order_relaxed);
+}
+
+PropertyArchive::BlockWriter::BlockWriter(PropertyArchive& archive) : m_archive(archive)
+{
+    Machine& m = *archive.m_machine;
+    if (m.blockWriting)
+        return;
+    if (!m.blockWriter) {
+        m.blockFile = std::make_unique<CMemFile>(1024);
+        m.blockWriter = std::make_unique<CArchive>(m.blockFile.get(), CArchive::store, blockBufferSize);
+    }
+    m.blockWriting = true;
+    m.blockWriter->SetObjectSchema(10);
+    m_ar = m.blockWriter.get();
+}
+
+PropertyArchive::BlockWriter::~BlockWriter()
+{
+    if (m_ar == nullptr)
+        return;
+    Machine& m = *m_archive.m_machine;
+    try {
+        m.blockWriter->Flush();
+    } catch (...) {
+    }
+    m.blockFile->SetLength(0);
+    m.blockFile->SeekToBegin();
+    // An archive that wrote an object graph remembers its objects: the next block gets a new one.
+    if (m.blockWriter->HasObjectGraph())
+        m.blockWriter = std::make_unique<CArchive>(m.blockFile.get(), CArchive::store, blockBufferSize);
+    m.blockWriting = false;
+}
+
+void PropertyArchive::BlockWriter::Store(const std::string& className, const std::string& propertyName)
+{
+    Machine& m = *m_archive.m_machine;
+    m_ar->Flush();
+    const std::vector<uint8_t>& bytes = m.blockFile->Data();
+    m_archive.WritePropertyName(className, propertyName, false);
+    m_archive.WritePropertyType(className, propertyName, Storage::ArchiveKind);
+    CArchive& out = m_archive.GetArchive();
+    out << static_cast<int32_t>(bytes.size());
+    if (!bytes.empty())
+        out.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
+PropertyArchive::BlockReader::BlockReader(PropertyArchive& archive, const uint8_t* data, std::size_t size)
+    : m_archive(archive)
+{
+    Machine& m = *archive.m_machine;
+    if (m.blockReading)
+        return;
+    if (!m.blockReader) {
+        m.blockView = std::make_unique<Machine::BlockView>();
+        m.blockReader = std::make_unique<CArchive>(m.blockView.get(), CArchive::load, blockBufferSize);
+    }
+    m.blockReader->Flush(); // forgets what the last block left unread
+    m.blockView->Set(data, size);
+    m.blockReading = true;
+    m.blockReader->SetObjectSchema(archive.GetArchive().GetObjectSchema());
+    m_ar = m.blockReader.get();
+}
+
+PropertyArchive::BlockReader::~BlockReader()
+{
+    if (m_ar == nullptr)
+        return;
+    Machine& m = *m_archive.m_machine;
+    m.blockView->Set(nullptr, 0);
+    // Objects an object graph made belong to its archive, which goes with the block.
+    if (m.blockReader->HasObjectGraph())
+        m.blockReader.reset();
+    m.blockReading = false;
 }
 
 void PropertyArchive::WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray)
@@ -558,11 +686,17 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         SetMethodType(BeginObject);
         target.GetSetObjectProperties(*this);
         CompressionInteger::Write(targetOid, m_archive);
-        ClassHierarchy& hierarchy = m.hierarchy;
-        hierarchy.Clear();
-        target.BuildClassHierarchy(hierarchy);
-        WriteClassHierarchy(hierarchy);
-        WriteNumberOfProperties(target.GetClassHierarchyName(), target.GetNumberOfProperties(*this));
+        const std::string className = target.GetClassHierarchyName();
+        // The hierarchy is built only for a class the stream has not introduced, and the
+        // counting pass runs only while the count is still to be written.
+        if (!WriteKnownClassHierarchy(className)) {
+            ClassHierarchy& hierarchy = m.hierarchy;
+            hierarchy.Clear();
+            target.BuildClassHierarchy(hierarchy);
+            WriteClassHierarchy(hierarchy);
+        }
+        if (WantsNumberOfProperties(className))
+            WriteNumberOfProperties(className, target.GetNumberOfProperties(*this));
 
         m.CompactTop();
         Machine::WriteFrame frame;
@@ -573,9 +707,16 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         m.scratch->m_strFileName = m_archive.m_strFileName;
         m.collecting = true;
         m.collectStart = frame.byteBegin;
+        m.recordObject = &target;
+        m.recordClass = className;
+        m.recordClassId = m.InternClass(className);
         struct CollectEnd {
             Machine& m;
-            ~CollectEnd() { m.collecting = false; }
+            ~CollectEnd()
+            {
+                m.collecting = false;
+                m.recordObject = nullptr;
+            }
         } collectEnd{m};
         SetMethodType(StoreProperties);
         target.GetSetObjectProperties(*this);
@@ -695,61 +836,90 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         m.readStack.push_back(std::move(frame));
     };
 
+    // Hands the frame's loaded element to its object (a class may read nested records, so
+    // the frame is looked up again afterwards) and moves on to the next element.
+    auto deliver = [&](std::size_t frameAt) {
+        Machine::ReadFrame& f = m.readStack[frameAt];
+        if (Base* object = f.object) {
+            const int element = f.element;
+            const bool firstOfArray = f.isArray && element == 0;
+            m_propertyName = f.propertyName;
+            m_propertySerial = m.serials[f.propertyId];
+            m_payload = f.payload.get();
+            if (firstOfArray) {
+                SetArraySize(f.elementCount);
+                SetMethodType(ResizeArray);
+                object->GetSetObjectProperties(*this);
+            }
+            SetArrayIndex(element);
+            SetMethodType(LoadProperty);
+            object->GetSetObjectProperties(*this);
+            m_payload = nullptr;
+        }
+        Machine::ReadFrame& g = m.readStack[frameAt];
+        m.GivePayload(std::move(g.payload));
+        ++g.element;
+        g.step = Step::Element;
+    };
+
     push(reserveTop);
     Base* result = nullptr;
     while (m.readStack.size() > base) {
         const std::size_t at = m.readStack.size() - 1;
         Machine::ReadFrame& f = m.readStack[at];
         switch (f.step) {
-        case Step::Property: {
-            if (f.position >= f.count) {
-                f.step = Step::End;
-                break;
+        case Step::Property:
+        case Step::Element:
+            // Plain values go from their name to the class without coming back to the switch.
+            for (;;) {
+                Machine::ReadFrame& cur = m.readStack[at];
+                if (cur.step == Step::Property) {
+                    if (cur.position >= cur.count) {
+                        cur.step = Step::End;
+                        break;
+                    }
+                    bool isArray = false;
+                    if (const Machine::NameAnswer* known = m.KnownName(cur.classId, cur.position)) {
+                        cur.propertyId = known->name;
+                        isArray = known->isArray;
+                    } else {
+                        cur.propertyId = m.InternProperty(ReadPropertyName(*cur.className, cur.position, isArray));
+                        m.KeepName(cur.classId, cur.position, cur.propertyId, isArray);
+                    }
+                    cur.propertyName = m.names[cur.propertyId];
+                    cur.isArray = isArray;
+                    cur.elementCount = 1;
+                    if (isArray) {
+                        cur.elementCount = CompressionInteger::ReadInteger(m_archive);
+                        checkCount(cur.elementCount);
+                    }
+                    cur.element = 0;
+                    cur.step = Step::Element;
+                }
+                if (cur.element >= cur.elementCount) {
+                    ++cur.position;
+                    cur.step = Step::Property;
+                    continue;
+                }
+                if (cur.isArray && m.KnownName(cur.classId, cur.position) == nullptr) {
+                    bool elementIsArray = false;
+                    (void)ReadPropertyName(*cur.className, cur.position, elementIsArray);
+                }
+                int kind = m.KnownKind(cur.classId, cur.propertyId);
+                if (kind < 0) {
+                    kind = ReadPropertyType(*cur.className, *cur.propertyName);
+                    m.KeepKind(cur.classId, cur.propertyId, kind);
+                }
+                cur.payload = m.TakePayload(kind, m_archive);
+                cur.reference = 0;
+                if (cur.payload->GetReferenceCount() > 0) {
+                    cur.step = Step::Reference;
+                    break;
+                }
+                cur.payload->Serialize(*cur.className, *cur.propertyName, *this);
+                deliver(at);
             }
-            bool isArray = false;
-            if (const Machine::NameAnswer* known = m.KnownName(f.classId, f.position)) {
-                f.propertyId = known->name;
-                isArray = known->isArray;
-            } else {
-                f.propertyId = m.InternProperty(ReadPropertyName(*f.className, f.position, isArray));
-                m.KeepName(f.classId, f.position, f.propertyId, isArray);
-            }
-            f.propertyName = m.names[f.propertyId];
-            f.isArray = isArray;
-            f.elementCount = 1;
-            if (isArray) {
-                f.elementCount = CompressionInteger::ReadInteger(m_archive);
-                checkCount(f.elementCount);
-            }
-            f.element = 0;
-            f.step = Step::Element;
             break;
-        }
-        case Step::Element: {
-            if (f.element >= f.elementCount) {
-                ++f.position;
-                f.step = Step::Property;
-                break;
-            }
-            if (f.isArray && m.KnownName(f.classId, f.position) == nullptr) {
-                bool elementIsArray = false;
-                (void)ReadPropertyName(*f.className, f.position, elementIsArray);
-            }
-            int kind = m.KnownKind(f.classId, f.propertyId);
-            if (kind < 0) {
-                kind = ReadPropertyType(*f.className, *f.propertyName);
-                m.KeepKind(f.classId, f.propertyId, kind);
-            }
-            f.payload = m.TakePayload(kind, m_archive);
-            f.reference = 0;
-            if (f.payload->GetReferenceCount() > 0) {
-                f.step = Step::Reference;
-            } else {
-                f.payload->Serialize(*f.className, *f.propertyName, *this);
-                f.step = Step::Deliver;
-            }
-            break;
-        }
         case Step::Reference: {
             if (f.reference >= f.payload->GetReferenceCount()) {
                 f.step = Step::Deliver;
@@ -770,29 +940,9 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             push(false); // an inline record; its object lands in this reference when it ends
             break;
         }
-        case Step::Deliver: {
-            if (Base* object = f.object) {
-                const int element = f.element;
-                const bool firstOfArray = f.isArray && element == 0;
-                m_propertyName = f.propertyName;
-                m_propertySerial = m.serials[f.propertyId];
-                m_payload = f.payload.get();
-                if (firstOfArray) {
-                    SetArraySize(f.elementCount);
-                    SetMethodType(ResizeArray);
-                    object->GetSetObjectProperties(*this);
-                }
-                SetArrayIndex(element);
-                SetMethodType(LoadProperty);
-                object->GetSetObjectProperties(*this);
-                m_payload = nullptr;
-            }
-            Machine::ReadFrame& g = m.readStack[at]; // the class may have read nested records
-            m.GivePayload(std::move(g.payload));
-            ++g.element;
-            g.step = Step::Element;
+        case Step::Deliver:
+            deliver(at);
             break;
-        }
         case Step::End: {
             Base* made = f.object;
             if (made != nullptr) {
@@ -1004,6 +1154,16 @@ ClassHierarchy PropertyArchive::ReadClassHierarchy()
     ClassHierarchy hierarchy;
     hierarchy.Serialize(m_archive);
     return hierarchy;
+}
+
+bool PropertyArchive::WriteKnownClassHierarchy(const std::string&)
+{
+    return false;
+}
+
+bool PropertyArchive::WantsNumberOfProperties(const std::string&) const
+{
+    return true;
 }
 
 void PropertyArchive::WriteNumberOfProperties(const std::string&, int count)

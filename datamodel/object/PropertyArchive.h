@@ -20,6 +20,7 @@
 // unless the caller takes them (TakeUnclaimedObjects).
 #pragma once
 
+#include "datamodel/object/OidMap.h"
 #include "datamodel/object/Storage.h"
 
 #include <cstddef>
@@ -84,9 +85,9 @@ public:
 
     // The object-identifier map: written identifiers while storing, file identifier to the
     // identifier of the object made for it while loading.
-    void AddOIDMapEntry(uint32_t key, uint32_t value) { m_oidMap[key] = value; }
-    uint32_t GetOID(uint32_t key) const;
-    bool IsOID(uint32_t key) const { return m_oidMap.count(key) != 0; }
+    void AddOIDMapEntry(uint32_t key, uint32_t value) { m_oidMap.Set(key, value); }
+    uint32_t GetOID(uint32_t key) const { return m_oidMap.Find(key); }
+    bool IsOID(uint32_t key) const { return m_oidMap.Contains(key); }
 
     // Objects whose FinishLoading or FinishStoring runs when the archive is destroyed.
     void FinishObject(TreeNode* object);
@@ -157,6 +158,42 @@ public:
         uint32_t m_outerEntry;
     };
     static uint32_t NewEntryNumber();
+    // While a record's properties are being collected: its class name, kept by the archive,
+    // when object is the record's object (a property list then need not ask the object for
+    // it level by level); null otherwise.
+    const std::string* GetStoringClassName(const Catalog* object) const;
+
+    // A byte block written into a buffer the archive keeps for blocks, then stored as the
+    // property's block payload (kind 2: 32-bit length and bytes), the same bytes as an
+    // archive over a memory file of its own (object schema 10) would give. GetArchive() is
+    // null while another block is being written: the caller then makes its own.
+    class BlockWriter {
+    public:
+        explicit BlockWriter(PropertyArchive& archive);
+        BlockWriter(const BlockWriter&) = delete;
+        BlockWriter& operator=(const BlockWriter&) = delete;
+        ~BlockWriter();
+        CArchive* GetArchive() const { return m_ar; }
+        void Store(const std::string& className, const std::string& propertyName);
+
+    private:
+        PropertyArchive& m_archive;
+        CArchive* m_ar = nullptr;
+    };
+    // An archive reading a loaded block in place, with the stream's object schema; null while
+    // another block is being read.
+    class BlockReader {
+    public:
+        BlockReader(PropertyArchive& archive, const uint8_t* data, std::size_t size);
+        BlockReader(const BlockReader&) = delete;
+        BlockReader& operator=(const BlockReader&) = delete;
+        ~BlockReader();
+        CArchive* GetArchive() const { return m_ar; }
+
+    private:
+        PropertyArchive& m_archive;
+        CArchive* m_ar = nullptr;
+    };
 
     // Storing, as GetSetObjectProperties and the payloads call them.
     void WritePropertyName(const std::string& className, const std::string& propertyName, bool isArray);
@@ -190,6 +227,11 @@ public:
     // replaces them.
     virtual void WriteClassHierarchy(const ClassHierarchy& hierarchy);
     virtual ClassHierarchy ReadClassHierarchy();
+    // Writes the short form of a class the stream has introduced already and answers true;
+    // false (nothing written) when the full hierarchy has to follow.
+    virtual bool WriteKnownClassHierarchy(const std::string& className);
+    // Whether WriteNumberOfProperties would write anything for the class now.
+    virtual bool WantsNumberOfProperties(const std::string& className) const;
     virtual void WriteNumberOfProperties(const std::string& className, int count);
     virtual int ReadNumberOfProperties(const std::string& className);
     virtual std::string ReadPropertyName(const std::string& className, int position, bool& isArray);
@@ -230,7 +272,7 @@ private:
     int m_arrayIndex = 0;
     int m_arraySize = 0;
     int m_propertyCount = 0;
-    std::unordered_map<uint32_t, uint32_t> m_oidMap;
+    OidMap m_oidMap;
     std::vector<uint32_t> m_finishList; // identifiers, so that destroyed objects are skipped
     std::size_t m_maxNesting = defaultMaxNesting;
     std::unique_ptr<Machine> m_machine;

@@ -133,11 +133,17 @@ public:
             break;
         case PropertyArchive::StoreProperties: {
             basePass();
-            const std::string cls = self.GetClassHierarchyName();
-            PropertyArchive::StoreHint hint(archive, cls);
+            // The record's class name as the archive keeps it, unless self is another object.
+            std::string own;
+            const std::string* cls = archive.GetStoringClassName(&self);
+            if (cls == nullptr) {
+                own = self.GetClassHierarchyName();
+                cls = &own;
+            }
+            PropertyArchive::StoreHint hint(archive, *cls);
             for (const Entry& entry : m_entries) {
                 hint.SetEntry(entry.name, entry.number);
-                entry.store(self, archive, cls, entry);
+                entry.store(self, archive, *cls, entry);
             }
             return;
         }
@@ -279,7 +285,7 @@ struct BlockCodec {
 
     static void Store(Class& self, PropertyArchive& archive, const std::string& cls, const StoredProperty<Class>& entry)
     {
-        StoreProperty(archive, cls, entry.name, PropertyStorageArchive(MakeBlock([&self](CArchive& ar) { Write{}(self, ar); })));
+        StoreBlock(archive, cls, entry.name, [&self](CArchive& ar) { Write{}(self, ar); });
     }
     static void Load(Class& self, PropertyArchive& archive)
     {

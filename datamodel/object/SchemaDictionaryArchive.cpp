@@ -104,6 +104,21 @@ void SchemaDictionary::WriteClassHierarchy(const ClassHierarchy& hierarchy, CArc
     copy.Serialize(ar);
 }
 
+bool SchemaDictionary::WriteKnownClass(const std::string& className, CArchive& ar)
+{
+    const ClassEntry* entry = Find(className);
+    if (entry == nullptr)
+        return false;
+    CompressionInteger::Write(static_cast<int32_t>(entry->classIndex), ar);
+    return true;
+}
+
+bool SchemaDictionary::WantsNumberOfProperties(const std::string& className)
+{
+    const ClassEntry* entry = Find(className);
+    return entry != nullptr && entry->propertyCount == -1;
+}
+
 ClassHierarchy SchemaDictionary::ReadClassHierarchy(CArchive& ar)
 {
     const uint32_t known = CompressionInteger::ReadUnsignedInteger(ar);
@@ -253,6 +268,16 @@ SchemaDictionaryArchive::~SchemaDictionaryArchive() = default;
 void SchemaDictionaryArchive::WriteClassHierarchy(const ClassHierarchy& hierarchy)
 {
     m_dictionary->WriteClassHierarchy(hierarchy, Stream());
+}
+
+bool SchemaDictionaryArchive::WriteKnownClassHierarchy(const std::string& className)
+{
+    return m_dictionary->WriteKnownClass(className, Stream());
+}
+
+bool SchemaDictionaryArchive::WantsNumberOfProperties(const std::string& className) const
+{
+    return m_dictionary->WantsNumberOfProperties(className);
 }
 
 ClassHierarchy SchemaDictionaryArchive::ReadClassHierarchy()

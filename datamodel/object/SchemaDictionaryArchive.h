@@ -36,6 +36,10 @@ public:
     virtual ~SchemaDictionary() = default;
 
     void WriteClassHierarchy(const ClassHierarchy& hierarchy, CArchive& ar);
+    // The index of a class entered before, and true; false (nothing written) for a new class.
+    bool WriteKnownClass(const std::string& className, CArchive& ar);
+    // Whether the class's property count is still to be written.
+    bool WantsNumberOfProperties(const std::string& className);
     // A class index that the stream never introduced raises CArchiveException.
     ClassHierarchy ReadClassHierarchy(CArchive& ar);
     void WriteNumberOfProperties(const std::string& className, int count, CArchive& ar);
@@ -80,6 +84,8 @@ public:
     ~SchemaDictionaryArchive() override;
 
     void WriteClassHierarchy(const ClassHierarchy& hierarchy) override;
+    bool WriteKnownClassHierarchy(const std::string& className) override;
+    bool WantsNumberOfProperties(const std::string& className) const override;
     ClassHierarchy ReadClassHierarchy() override;
     void WriteNumberOfProperties(const std::string& className, int count) override;
     int ReadNumberOfProperties(const std::string& className) override;

@@ -172,9 +172,9 @@ void PropertyStorageArchive::Serialize(const std::string& className, const std::
     if (length < 0)
         throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
     ar.RequireBytes(static_cast<uint64_t>(length));
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-    ar.ReadExact(bytes.data(), bytes.size());
-    m_bytes = std::move(bytes);
+    // A payload kept for the next block reuses its room.
+    m_bytes.resize(static_cast<std::size_t>(length));
+    ar.ReadExact(m_bytes.data(), m_bytes.size());
 }
 
 } // namespace Halcyne

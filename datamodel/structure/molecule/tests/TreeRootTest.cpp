@@ -78,6 +78,45 @@ TEST(LogicalIdentifiers, ListKeepsCopiesAndSkipsHeldIdentifiers)
     EXPECT_EQ(list.GetLogicalObject(7), 0u);
 }
 
+// LIDs from a file may lie anywhere: far ones, near ones that the table later covers in
+// sequence, and removals of both keep every answer.
+TEST(LogicalIdentifiers, ScatteredAndSequentialIdentifiersAnswerAlike)
+{
+    LogicalIdentifierList list;
+    const uint32_t far[] = {4000000000u, 123456789u, 70000u, 9000u, 0xFFFFFFFFu};
+    uint32_t oid = 100;
+    for (const uint32_t lid : far)
+        EXPECT_EQ(list.AddObjectLidCopy(lid, oid++), lid);
+    EXPECT_EQ(list.GetSize(), 5u);
+    // Sequential LIDs grow the table over 9000 and 70000.
+    for (uint32_t lid = 1; lid <= 40000; ++lid) {
+        if (lid != 9000)
+            ASSERT_EQ(list.AddObjectLidCopy(lid, 1000 + lid), lid);
+    }
+    EXPECT_EQ(list.GetLogicalObject(9000), 103u);
+    EXPECT_EQ(list.GetLogicalObject(70000), 102u);
+    EXPECT_EQ(list.GetLogicalObject(4000000000u), 100u);
+    EXPECT_EQ(list.GetLogicalObject(0xFFFFFFFFu), 104u);
+    EXPECT_EQ(list.GetLogicalObject(20000), 21000u);
+    EXPECT_EQ(list.GetLogicalObject(40001), 0u);
+    EXPECT_EQ(list.GetSize(), 5u + 39999u);
+    list.RemoveObjectLid(9000, 1); // another object's: kept
+    EXPECT_EQ(list.GetLogicalObject(9000), 103u);
+    list.RemoveObjectLid(9000, 103);
+    list.RemoveObjectLid(123456789u, 101);
+    list.RemoveObjectLid(20000, 21000);
+    EXPECT_EQ(list.GetLogicalObject(9000), 0u);
+    EXPECT_EQ(list.GetLogicalObject(123456789u), 0u);
+    EXPECT_EQ(list.GetLogicalObject(20000), 0u);
+    EXPECT_EQ(list.GetSize(), 5u + 39999u - 3u);
+    // The counter wrapped after the largest LID and went on from the sequential ones.
+    EXPECT_EQ(list.GetNextLid(), 40001u);
+    list.Clear();
+    EXPECT_EQ(list.GetSize(), 0u);
+    EXPECT_EQ(list.GetLogicalObject(70000), 0u);
+    EXPECT_EQ(list.GetLogicalObject(1), 0u);
+}
+
 TEST(TreeCopies, CopyKeepsShapeFlagsAndIdentifiersWithNewOids)
 {
     Document d;
