@@ -3,7 +3,7 @@
 
 #include "core/DisplayList3D.h"
 #include "core/LinePrimitives.h"
-#include "datamodel/measure/NearPoints.h"
+#include "datamodel/measure/ContactSearch.h"
 #include "datamodel/object/ClassRegistration.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OrdCollection.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr double kMaxCriterion = 100.0;
 constexpr double kHeavyFactor = 1.65;
 constexpr int kBondDashes = 5;
-constexpr int kPathLength = 5; // a chain of four bonds or fewer
+constexpr int kPathBonds = 4; // atoms joined through this many bonds or fewer never pair
 
 // A stored limit that is not a finite positive number (NaN made every pair a bond) keeps the
 // default.
@@ -205,7 +205,7 @@ bool HBondMonitor::IsHBondingPair(const Point3d& acceptorPosition, const Point3d
     // Written so that a distance or limit that is no number never passes.
     if (!(Distance2(donorPosition, acceptorPosition) <= LimitFor(donor)))
         return false;
-    return !acceptor->HasPathOfLength(donor, kPathLength, true);
+    return !JoinedWithin(acceptor, donor, kPathBonds);
 }
 
 namespace {

@@ -1,5 +1,7 @@
-// NearPoints: the grid search and its sorted answers.
-#include "datamodel/measure/NearPoints.h"
+// Contact searches: the grid search with sorted answers, and the bond-path test.
+#include "datamodel/measure/ContactSearch.h"
+
+#include "datamodel/structure/molecule/Bondable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +47,15 @@ void NearPoints::Find(const Point3d& position, double squaredLimit, std::vector<
         return false;
     });
     std::sort(found.begin(), found.end());
+}
+
+bool JoinedWithin(const Bondable* a, const Bondable* b, int bonds)
+{
+    for (int length = 1; length <= bonds; ++length) {
+        if (a->HasPathOfLength(b, length + 1, true))
+            return true;
+    }
+    return false;
 }
 
 } // namespace Halcyne

@@ -1,6 +1,6 @@
-// NearPoints: which of a fixed set of points lie within a squared distance of a position, in
-// the set's own order. Contact monitors ask it for their candidates so that a search costs the
-// points times their neighbours; the cells are the core grid's.
+// What the contact monitors share: NearPoints, which of a fixed set of points lie within a
+// squared distance of a position, in the set's own order (the cells are the core grid's), and
+// the short bond-path test asked of every close pair.
 #pragma once
 
 #include "core/Point3d.h"
@@ -9,6 +9,13 @@
 #include <vector>
 
 namespace Halcyne {
+
+class Bondable;
+
+// Whether the two are joined by a chain of at most `bonds` bonds: the answer of
+// a->HasPathOfLength(b, bonds + 1, true), found by trying the shorter chains first, so that the
+// many directly bonded pairs of a contact search cost one look at a's bonds.
+bool JoinedWithin(const Bondable* a, const Bondable* b, int bonds);
 
 class NearPoints {
 public:
