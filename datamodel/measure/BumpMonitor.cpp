@@ -3,7 +3,7 @@
 
 #include "core/DisplayList3D.h"
 #include "core/LinePrimitives.h"
-#include "core/NeighborList.h"
+#include "core/SpatialGrid.h"
 #include "datamodel/measure/ContactSearch.h"
 #include "datamodel/object/ClassRegistration.h"
 #include "datamodel/object/ObjectProperty.h"
@@ -16,6 +16,11 @@
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
 
 namespace Halcyne {
 
@@ -23,8 +28,9 @@ HALCYNE_IMPLEMENT_CLASS(BumpMonitor, GeometryMonitor)
 
 namespace {
 
+// Candidates are the atoms closer than one cell of the 4.0 grid, in the grid's search order.
 constexpr double kContactCell = 4.0;
-constexpr int kContactBuckets = 1003;
+constexpr double kContactCell2 = kContactCell * kContactCell;
 constexpr float kImplicitHydrogenScale = 1.08f;
 constexpr double kContactFactor = 0.7;
 constexpr int kBumpDashes = 5;
@@ -46,6 +52,41 @@ struct ContactAtom {
     bool displayed;
     bool donor;
     bool acceptor;
+};
+
+// For each point, the other points within the squared limit (at most one 4.0 cell apart), as
+// runs of one array: the partners of point i are partners[first[i]] to partners[first[i + 1]].
+struct ClosePairs {
+    std::vector<uint32_t> first;
+    std::vector<int> partners;
+
+    ClosePairs(const std::vector<Point3d>& positions, double squaredLimit) : first(positions.size() + 1, 0)
+    {
+        SpatialGrid grid(std::max(std::sqrt(squaredLimit) * (1.0 + 1e-6), 0.01));
+        grid.Build(positions.data(), positions.size(), SpatialGrid::Searches::CellSweeps);
+        std::vector<std::pair<int, int>> pairs;
+        grid.VisitNeighbourCellPairs([&](std::size_t ca, std::size_t cb) {
+            for (const int* i = grid.CellBegin(ca); i != grid.CellEnd(ca); ++i) {
+                const Point3d& p = positions[static_cast<std::size_t>(*i)];
+                for (const int* j = ca == cb ? i + 1 : grid.CellBegin(cb); j != grid.CellEnd(cb); ++j) {
+                    if (Distance2(p, positions[static_cast<std::size_t>(*j)]) <= squaredLimit)
+                        pairs.emplace_back(*i, *j);
+                }
+            }
+        });
+        for (const auto& [i, j] : pairs) {
+            ++first[static_cast<std::size_t>(i) + 1];
+            ++first[static_cast<std::size_t>(j) + 1];
+        }
+        for (std::size_t k = 1; k < first.size(); ++k)
+            first[k] += first[k - 1];
+        partners.resize(first.back());
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (const auto& [i, j] : pairs) {
+            partners[next[static_cast<std::size_t>(i)]++] = j;
+            partners[next[static_cast<std::size_t>(j)]++] = i;
+        }
+    }
 };
 
 } // namespace
@@ -136,8 +177,8 @@ void BumpMonitor::Calculate()
     m_first.clear();
     m_second.clear();
 
-    NeighborList grid(kContactCell, kContactBuckets);
     std::vector<ContactAtom> work;
+    std::vector<Point3d> positions;
     for (int i = 1; i < GetNumItemsMonitoring(); ++i) {
         Object* item = GetItem(i);
         if (item == nullptr || !item->IsA(Atom3d::classType))
@@ -146,26 +187,51 @@ void BumpMonitor::Calculate()
         float radius = atom->GetElement()->GetVDWRadius();
         if (atom->GetNumHydrogensToAdd() > 0)
             radius *= kImplicitHydrogenScale;
-        work.push_back({atom, atom->GetXYZ(), radius, atom->IsVisible(), atom->GetDisplayStyle() != 0,
+        positions.push_back(atom->GetXYZ());
+        work.push_back({atom, positions.back(), radius, atom->IsVisible(), atom->GetDisplayStyle() != 0,
                         atom->IsHBondDonor(), atom->IsHBondAcceptor()});
-        grid.Add(atom->GetXYZ());
     }
 
-    std::vector<int> neighbours;
+    // The order is that of the 4.0 grid: for each atom, the 27 cells around its cell in search
+    // order, ascending within a cell. Only pairs within the largest radius limit can bump, so
+    // they are found in a grid of that size and then put in that order.
+    float largestRadius = 0;
+    for (const ContactAtom& a : work)
+        largestRadius = std::max(largestRadius, a.radius);
+    // Summed in single precision like every pair's radii, so no pair's limit exceeds it.
+    const double widest = largestRadius + largestRadius;
+    const double largestLimit = std::min(kContactFactor * widest * widest, kContactCell2);
+    // Close pairs from one sweep over the cells, kept from both ends, grouped by atom.
+    const ClosePairs close(positions, largestLimit);
+    const SpatialGrid cells(kContactCell);
+    std::vector<std::pair<int, int>> ordered; // search rank, index
     for (std::size_t ia = 0; ia < work.size(); ++ia) {
         const ContactAtom& a = work[ia];
-        neighbours.clear();
-        grid.GetNeighbors(a.position, neighbours);
-        for (const int ib : neighbours) {
-            if (static_cast<std::size_t>(ib) == ia)
-                continue;
+        SpatialGrid::CellKey home{};
+        if (!cells.CellOf(a.position, home))
+            continue; // a position that is no finite point is near nothing
+        ordered.clear();
+        for (uint32_t k = close.first[ia]; k < close.first[ia + 1]; ++k) {
+            const int ib = close.partners[k];
+            SpatialGrid::CellKey there{};
+            cells.CellOf(work[static_cast<std::size_t>(ib)].position, there);
+            ordered.emplace_back(SpatialGrid::SearchRank(static_cast<int>(there.x - home.x),
+                                                         static_cast<int>(there.y - home.y),
+                                                         static_cast<int>(there.z - home.z)),
+                                 ib);
+        }
+        std::sort(ordered.begin(), ordered.end());
+        for (const auto& [rank, ib] : ordered) {
             const ContactAtom& b = work[static_cast<std::size_t>(ib)];
+            const double d2 = Distance2(a.position, b.position);
+            if (!(d2 < kContactCell2))
+                continue;
             if (!a.visible && !b.visible)
                 continue;
             if (!a.displayed && !b.displayed)
                 continue;
             const double s = a.radius + b.radius;
-            if (Distance2(a.position, b.position) > kContactFactor * s * s)
+            if (d2 > kContactFactor * s * s)
                 continue;
             if ((a.acceptor && b.donor) || (b.acceptor && a.donor))
                 continue;
