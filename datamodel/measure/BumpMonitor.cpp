@@ -253,7 +253,8 @@ void BumpMonitor::NormalDisplay(DisplayList3D& list)
     for (std::size_t i = 0; i < m_first.size(); ++i) {
         const Object* a = Object::GetObject(m_first[i]);
         const Object* b = Object::GetObject(m_second[i]);
-        if (a == nullptr || b == nullptr || !a->IsActive() || !b->IsActive())
+        if (a == nullptr || b == nullptr || !a->IsA(Geometric::classType) || !b->IsA(Geometric::classType) ||
+            !a->IsActive() || !b->IsActive())
             continue;
         list.Add(DashedLinePrimitive(static_cast<const Geometric*>(a)->GetXYZ(),
                                      static_cast<const Geometric*>(b)->GetXYZ(), color, 1, kBumpDashes, true, oid));
