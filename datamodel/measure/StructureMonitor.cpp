@@ -29,13 +29,13 @@ constexpr int kRingSegments = 20;
 constexpr double kNoBondCarbonCorrection = 0.5;
 constexpr double kLonePairCorrection = 1.0;
 
-const char* FlagText(bool flag)
+const char* ValenceFlagText(bool flag)
 {
     return flag ? "true" : "false";
 }
 
 // "y..." or "Y..." or "true" in any case; anything else is false.
-bool FlagFromText(const std::string& value)
+bool ValenceFlagFromText(const std::string& value)
 {
     return (!value.empty() && (value[0] == 'y' || value[0] == 'Y')) || EqualsNoCase(value, "true");
 }
@@ -71,23 +71,23 @@ const ShownPropertyList<StructureMonitor> StructureMonitor::kShown{
      [](const StructureMonitor& m) {
          return ObjectProperty("Under-valence Atoms", m.GetNumUnderValenceAtoms(), 1, ObjectProperty::Text);
      }},
-    {"Show under-valence", [](const StructureMonitor& m) { return std::string(FlagText(m.m_showUnder)); },
+    {"Show under-valence", [](const StructureMonitor& m) { return std::string(ValenceFlagText(m.m_showUnder)); },
      [](StructureMonitor& m, const std::string& value) {
-         m.SetDisplayUnderValence(FlagFromText(value));
+         m.SetDisplayUnderValence(ValenceFlagFromText(value));
          return true;
      },
      3,
      [](const StructureMonitor& m) {
-         return ObjectProperty("Show under-valence", FlagText(m.m_showUnder), 3, ObjectProperty::Boolean);
+         return ObjectProperty("Show under-valence", ValenceFlagText(m.m_showUnder), 3, ObjectProperty::Boolean);
      }},
-    {"Show labels", [](const StructureMonitor& m) { return std::string(FlagText(m.m_showLabels)); },
+    {"Show labels", [](const StructureMonitor& m) { return std::string(ValenceFlagText(m.m_showLabels)); },
      [](StructureMonitor& m, const std::string& value) {
-         m.SetDisplayLabels(FlagFromText(value));
+         m.SetDisplayLabels(ValenceFlagFromText(value));
          return true;
      },
      3,
      [](const StructureMonitor& m) {
-         return ObjectProperty("Show labels", FlagText(m.m_showLabels), 3, ObjectProperty::Boolean);
+         return ObjectProperty("Show labels", ValenceFlagText(m.m_showLabels), 3, ObjectProperty::Boolean);
      }},
 };
 

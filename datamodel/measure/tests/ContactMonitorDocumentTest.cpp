@@ -40,7 +40,7 @@ void FillDocument(ChemDoc& doc)
 }
 
 template <class T>
-std::vector<T*> Find(Object* top)
+std::vector<T*> FindBelow(Object* top)
 {
     std::vector<T*> found;
     ForEachBelowOfClass<T>(*top, [&](T* t) { found.push_back(t); });
@@ -63,28 +63,28 @@ TEST(ContactMonitorDocumentTest, WrittenReadAndWrittenAgainKeepsEverySetting)
     loaded = std::move(reloaded);
 
     Object* root = loaded->GetTreeRoot();
-    const auto hbonds = Find<HBondMonitor>(root);
+    const auto hbonds = FindBelow<HBondMonitor>(root);
     ASSERT_EQ(hbonds.size(), 2u);
     EXPECT_TRUE(hbonds[0]->IsTreeMonitor());
     EXPECT_FALSE(hbonds[1]->IsTreeMonitor());
     EXPECT_TRUE(hbonds[1]->GetDisplayInternalHBonds());
     EXPECT_DOUBLE_EQ(hbonds[1]->GetDistanceCriterion(), 7.5);
-    const auto valence = Find<StructureMonitor>(root);
+    const auto valence = FindBelow<StructureMonitor>(root);
     ASSERT_EQ(valence.size(), 2u);
     EXPECT_FALSE(valence[0]->IsTreeMonitor()) << "the molecule's, first in tree order";
     EXPECT_TRUE(valence[1]->IsTreeMonitor());
     EXPECT_TRUE(valence[1]->GetDisplayLabels());
     EXPECT_FALSE(valence[1]->GetDisplayUnderValence());
-    EXPECT_EQ(Find<BumpMonitor>(root).size(), 2u);
-    EXPECT_EQ(Find<DipoleMomentMonitor>(root).size(), 1u);
+    EXPECT_EQ(FindBelow<BumpMonitor>(root).size(), 2u);
+    EXPECT_EQ(FindBelow<DipoleMomentMonitor>(root).size(), 1u);
 
     // A loaded tree monitor finds the same as the one it was written from.
-    const auto before = Find<BumpMonitor>(doc.GetTreeRoot());
-    const auto after = Find<BumpMonitor>(root);
+    const auto before = FindBelow<BumpMonitor>(doc.GetTreeRoot());
+    const auto after = FindBelow<BumpMonitor>(root);
     DisplayList3D list;
     root->DisplayAll(list, false);
     EXPECT_EQ(after[0]->GetNumberOfBumps(), before[0]->GetNumberOfBumps());
-    EXPECT_EQ(hbonds[0]->GetNumberOfHydrogenBonds(), Find<HBondMonitor>(doc.GetTreeRoot())[0]->GetNumberOfHydrogenBonds());
+    EXPECT_EQ(hbonds[0]->GetNumberOfHydrogenBonds(), FindBelow<HBondMonitor>(doc.GetTreeRoot())[0]->GetNumberOfHydrogenBonds());
 }
 
 TEST(ContactMonitorDocumentTest, CopyingAMoleculeCopiesItsTreeMonitors)
@@ -98,11 +98,11 @@ TEST(ContactMonitorDocumentTest, CopyingAMoleculeCopiesItsTreeMonitors)
     DisplayList3D list;
     molecule->DisplayAll(list, false);
     std::unique_ptr<Object> copy(molecule->TreeCopy());
-    const auto hbonds = Find<HBondMonitor>(copy.get());
-    const auto bumps = Find<BumpMonitor>(copy.get());
+    const auto hbonds = FindBelow<HBondMonitor>(copy.get());
+    const auto bumps = FindBelow<BumpMonitor>(copy.get());
     ASSERT_EQ(hbonds.size(), 1u);
     ASSERT_EQ(bumps.size(), 1u);
-    ASSERT_EQ(Find<StructureMonitor>(copy.get()).size(), 1u);
+    ASSERT_EQ(FindBelow<StructureMonitor>(copy.get()).size(), 1u);
     EXPECT_EQ(hbonds[0]->GetItem(0), copy.get());
     EXPECT_EQ(bumps[0]->GetItem(0), copy.get());
     copy->DisplayAll(list, false);
@@ -122,7 +122,7 @@ TEST(ContactMonitorDocumentTest, NaNLimitSeedLoadsWithTheDefault)
     structuretest::WritePropertyStreamSeed("document_contact_nan_limit", bytes);
     auto loaded = structuretest::LoadDocument(bytes);
     ASSERT_NE(loaded, nullptr);
-    const auto hbonds = Find<HBondMonitor>(loaded->GetTreeRoot());
+    const auto hbonds = FindBelow<HBondMonitor>(loaded->GetTreeRoot());
     ASSERT_EQ(hbonds.size(), 2u);
     EXPECT_DOUBLE_EQ(hbonds[1]->GetDistanceCriterion(), HBondMonitor::kDefaultHydrogenLimit);
     DisplayList3D list;

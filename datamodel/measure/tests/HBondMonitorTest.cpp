@@ -31,7 +31,7 @@ Atom3d* AddCarbonyl(Object* parent, double x)
     return o;
 }
 
-int CountBonds(HBondMonitor* monitor)
+int CountHBonds(HBondMonitor* monitor)
 {
     DisplayList3D list;
     monitor->Display(list);
@@ -60,7 +60,7 @@ TEST_P(HBondLimitTest, DonorKindChoosesTheLimit)
                                                                Bond::Single);
     }
     AddCarbonyl(holder.get(), c.distance);
-    EXPECT_EQ(CountBonds(new HBondMonitor(holder.get())), c.bonds);
+    EXPECT_EQ(CountHBonds(new HBondMonitor(holder.get())), c.bonds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, HBondLimitTest,
@@ -88,7 +88,7 @@ TEST(HBondMonitorTest, FourBondsApartNeverBondFiveCan)
         }
         Atom3d* o = AddAtom(holder.get(), "O", Point3d(2, 0, 0));
         last->MakeBond(o, Bond::Double);
-        EXPECT_EQ(CountBonds(new HBondMonitor(holder.get())), bonds == 4 ? 0 : 1) << bonds;
+        EXPECT_EQ(CountHBonds(new HBondMonitor(holder.get())), bonds == 4 ? 0 : 1) << bonds;
     }
 }
 
@@ -112,7 +112,7 @@ TEST(HBondMonitorTest, OneVisibleAndOneDisplayedAtomSuffice)
             o->SetInvisible(false);
         if (c.acceptorStyle0)
             o->SetDisplayStyle(0);
-        EXPECT_EQ(CountBonds(new HBondMonitor(holder.get())), c.bonds);
+        EXPECT_EQ(CountHBonds(new HBondMonitor(holder.get())), c.bonds);
     }
 }
 
@@ -177,12 +177,12 @@ TEST(HBondMonitorTest, SelectionMonitorPairsItsAtomsOnlyWithTheInternalFlag)
     both.Add(n);
     both.Add(o);
     auto* inside = new HBondMonitor(holder.get(), both, false);
-    EXPECT_EQ(CountBonds(inside), 0);
+    EXPECT_EQ(CountHBonds(inside), 0);
     inside->SetDisplayInternalHBonds(true);
-    EXPECT_EQ(CountBonds(inside), 1) << "the hydrogen of the selected nitrogen joins at the recalculation";
+    EXPECT_EQ(CountHBonds(inside), 1) << "the hydrogen of the selected nitrogen joins at the recalculation";
     OrdCollection one;
     one.Add(o);
-    EXPECT_EQ(CountBonds(new HBondMonitor(holder.get(), one, false)), 1) << "the hydrogen is another atom";
+    EXPECT_EQ(CountHBonds(new HBondMonitor(holder.get(), one, false)), 1) << "the hydrogen is another atom";
 }
 
 // A direct transcription of the drawing: every donor against every acceptor, then the other
@@ -284,7 +284,7 @@ TEST(HBondMonitorTest, HiddenMonitorKeepsItsCount)
     AddCarbonyl(holder.get(), 2.4);
     auto* m = new HBondMonitor(holder.get());
     EXPECT_EQ(m->GetNumberOfHydrogenBonds(), 0);
-    EXPECT_EQ(CountBonds(m), 1);
+    EXPECT_EQ(CountHBonds(m), 1);
     m->SetInvisible(false);
     DisplayList3D list;
     m->Display(list);
@@ -298,13 +298,13 @@ TEST(HBondMonitorTest, NewAtomJoinsATreeMonitorAndDeletedAtomLeaves)
     Atom3d* h = AddAtom(holder.get(), "H", Point3d(0, 0, 0));
     h->MakeBond(AddAtom(holder.get(), "N", Point3d(-1.0, 0, 0)), Bond::Single);
     auto* m = new HBondMonitor(holder.get());
-    EXPECT_EQ(CountBonds(m), 0);
+    EXPECT_EQ(CountHBonds(m), 0);
     Atom3d* o = AddCarbonyl(holder.get(), 2.4);
-    EXPECT_EQ(CountBonds(m), 1);
+    EXPECT_EQ(CountHBonds(m), 1);
     const int items = m->GetNumItemsMonitoring();
     structuretest::DestroyNode(o);
     EXPECT_EQ(m->GetNumItemsMonitoring(), items - 1);
-    EXPECT_EQ(CountBonds(m), 0);
+    EXPECT_EQ(CountHBonds(m), 0);
 }
 
 } // namespace
