@@ -52,7 +52,7 @@ struct PairCase {
     int bumps;
 };
 
-class BumpPairTest : public testing::TestWithParam<PairCase> {};
+class BumpPairTest : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(BumpPairTest, RadiiDecide)
 {
@@ -72,7 +72,7 @@ TEST_P(BumpPairTest, RadiiDecide)
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, BumpPairTest,
-    testing::Values(PairCase{"AtTheLimitCountsTwice", "He", "He", -1, 2}, PairCase{"JustBeyond", "He", "He", -2, 0},
+    ::testing::Values(PairCase{"AtTheLimitCountsTwice", "He", "He", -1, 2}, PairCase{"JustBeyond", "He", "He", -2, 0},
                     // Carbon without bonds has hydrogens to add: its radius grows by 1.08.
                     PairCase{"ImplicitHydrogensWiden", "C", "He", -1, 2},
                     PairCase{"ImplicitHydrogensEdge", "C", "He", -2, 0},

@@ -46,7 +46,7 @@ struct LimitCase {
     int bonds;
 };
 
-class HBondLimitTest : public testing::TestWithParam<LimitCase> {};
+class HBondLimitTest : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(HBondLimitTest, DonorKindChoosesTheLimit)
 {
@@ -64,7 +64,7 @@ TEST_P(HBondLimitTest, DonorKindChoosesTheLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, HBondLimitTest,
-                         testing::Values(LimitCase{"HydrogenAtLimit", true, 2.5, 1},
+                         ::testing::Values(LimitCase{"HydrogenAtLimit", true, 2.5, 1},
                                          LimitCase{"HydrogenBeyond", true, 2.5001, 0},
                                          LimitCase{"HeavyAtThree", false, 3.0, 1},
                                          LimitCase{"HeavyJustInside", false, 3.2015, 1},

@@ -27,7 +27,7 @@ struct ValenceCase {
     Verdict verdict;
 };
 
-class ValenceCaseTest : public testing::TestWithParam<ValenceCase> {};
+class ValenceCaseTest : public ::testing::TestWithParam<ValenceCase> {};
 
 // The centre atom gets `bonds` bonds of the type to hydrogens spread far apart; only the centre
 // is watched (a selection monitor), so the hydrogens' own valence does not count.
@@ -52,7 +52,7 @@ TEST_P(ValenceCaseTest, CentreAtom)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ValenceCaseTest,
-    testing::Values(ValenceCase{"FourBonds", "C", 4, Bond::Single, false, Verdict::Neither},
+    ::testing::Values(ValenceCase{"FourBonds", "C", 4, Bond::Single, false, Verdict::Neither},
                     ValenceCase{"FiveBonds", "C", 5, Bond::Single, false, Verdict::Over},
                     ValenceCase{"BareCarbon", "C", 0, Bond::Single, false, Verdict::Under},
                     ValenceCase{"ThreeAromaticCarbon", "C", 3, Bond::Aromatic, false, Verdict::Neither},
