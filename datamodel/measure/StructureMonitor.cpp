@@ -16,6 +16,8 @@
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
+#include <array>
+
 namespace Halcyne {
 
 HALCYNE_IMPLEMENT_CLASS(StructureMonitor, GeometryMonitor)
@@ -45,12 +47,14 @@ struct ParentEvent {
     unsigned classType;
     unsigned short code;
 };
-const ParentEvent kParentEvents[] = {
-    {TreeNode::classType, TreeNode::NodeCreated},
-    {Atom3d::classType, Atom3d::elementChangedEvent},
-    {Atom3d::classType, Atom3d::formalChargeChangedEvent},
-    {Bond::classType, Bond::typeChangedEvent},
-};
+// Built at each call: the class types are set while the library loads, in no fixed order.
+std::array<ParentEvent, 4> ParentEvents()
+{
+    return {{{TreeNode::classType, TreeNode::NodeCreated},
+             {Atom3d::classType, Atom3d::elementChangedEvent},
+             {Atom3d::classType, Atom3d::formalChargeChangedEvent},
+             {Bond::classType, Bond::typeChangedEvent}}};
+}
 
 } // namespace
 
@@ -145,7 +149,7 @@ void StructureMonitor::RegisterParentEvents(bool allEvents)
     Object* parent = GetParent();
     if (parent == nullptr)
         return;
-    for (const ParentEvent& e : kParentEvents) {
+    for (const ParentEvent& e : ParentEvents()) {
         RegisterTreeEvent(parent, e.classType, e.code, true, nullptr);
         if (!allEvents)
             break;
@@ -155,7 +159,7 @@ void StructureMonitor::RegisterParentEvents(bool allEvents)
 void StructureMonitor::UnregisterParentEvents()
 {
     if (Object* parent = GetParent()) {
-        for (const ParentEvent& e : kParentEvents)
+        for (const ParentEvent& e : ParentEvents())
             UnregisterTreeEvent(parent, e.classType, e.code, true, nullptr);
     }
 }
