@@ -274,7 +274,9 @@ void Monitor::DeepenShallowCopy()
     const TreeNode* root = GetCopyRoot();
     for (const Entry& source : sources) {
         const Object* live = LiveObject(source);
-        if (live == nullptr || root == nullptr || !live->HasAncestor(root))
+        // The copy root itself is in the copy too (the parent of a tree monitor is an item).
+        if (live == nullptr || root == nullptr ||
+            (static_cast<const TreeNode*>(live) != root && !live->HasAncestor(root)))
             continue;
         auto* copy = dynamic_cast<Object*>(live->Copy());
         if (copy == nullptr)
