@@ -90,8 +90,9 @@ TEST(LogicalIdentifiers, ScatteredAndSequentialIdentifiersAnswerAlike)
     EXPECT_EQ(list.GetSize(), 5u);
     // Sequential LIDs grow the table over 9000 and 70000.
     for (uint32_t lid = 1; lid <= 40000; ++lid) {
-        if (lid != 9000)
+        if (lid != 9000) {
             ASSERT_EQ(list.AddObjectLidCopy(lid, 1000 + lid), lid);
+        }
     }
     EXPECT_EQ(list.GetLogicalObject(9000), 103u);
     EXPECT_EQ(list.GetLogicalObject(70000), 102u);
