@@ -146,7 +146,7 @@ void BumpMonitor::RegisterParentEvents(bool elementChanges)
         return;
     RegisterTreeEvent(parent, TreeNode::classType, TreeNode::NodeCreated, true, nullptr);
     if (elementChanges)
-        RegisterTreeEvent(parent, Atom3d::classType, Atom3d::elementChangedEvent, true, nullptr);
+        RegisterTreeEvent(parent, Atom3d::classType, Atom3d::kElementChangedEvent, true, nullptr);
 }
 
 void BumpMonitor::CollectAtoms(const OrdCollection& atoms)

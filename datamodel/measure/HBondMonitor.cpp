@@ -136,7 +136,7 @@ void HBondMonitor::RegisterParentEvents()
     if (parent == nullptr)
         return;
     RegisterTreeEvent(parent, TreeNode::classType, TreeNode::NodeCreated, true, nullptr);
-    RegisterTreeEvent(parent, Atom3d::classType, Atom3d::elementChangedEvent, true, nullptr);
+    RegisterTreeEvent(parent, Atom3d::classType, Atom3d::kElementChangedEvent, true, nullptr);
 }
 
 void HBondMonitor::Collect(const OrdCollection& atoms, bool (*wanted)(const Atom&))

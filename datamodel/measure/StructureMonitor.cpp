@@ -51,9 +51,9 @@ struct ParentEvent {
 std::array<ParentEvent, 4> ParentEvents()
 {
     return {{{TreeNode::classType, TreeNode::NodeCreated},
-             {Atom3d::classType, Atom3d::elementChangedEvent},
-             {Atom3d::classType, Atom3d::formalChargeChangedEvent},
-             {Bond::classType, Bond::typeChangedEvent}}};
+             {Atom3d::classType, Atom3d::kElementChangedEvent},
+             {Atom3d::classType, Atom3d::kFormalChargeChangedEvent},
+             {Bond::classType, Bond::kTypeChangedEvent}}};
 }
 
 } // namespace
