@@ -341,7 +341,7 @@ TEST_F(ImportCommand, ModelsComeFromAWebServer)
     {
         formats_test::ServerProcess server(
             {"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, "0"},
-            "port ([0-9]+)");
+            "port ");
         ASSERT_NE(server.Port(), 0) << server.Log();
         m_io.RegisterImporter(new ImportPDB);
         ChemDoc doc;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,9 @@ namespace formats_test {
 
 class ServerProcess {
 public:
-    // Starts argv and waits (at most 15 s) for a line of its output that the pattern's first
-    // group reads as the port.
-    ServerProcess(const std::vector<std::string>& argv, const std::string& portPattern)
+    // Starts argv and waits (at most 15 s) for its output to show the marker followed by the
+    // port's digits.
+    ServerProcess(const std::vector<std::string>& argv, const std::string& portMarker)
     {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
@@ -38,7 +37,6 @@ public:
         }
         ::close(out[1]);
         m_output = out[0];
-        const std::regex pattern(portPattern);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         std::string text;
         while (m_port == 0 && std::chrono::steady_clock::now() < end) {
@@ -50,9 +48,7 @@ public:
             if (n <= 0)
                 break;
             text.append(buffer, static_cast<std::size_t>(n));
-            std::smatch match;
-            if (std::regex_search(text, match, pattern))
-                m_port = std::stoi(match[1]);
+            m_port = PortAfter(text, portMarker);
         }
         m_log = text;
     }
@@ -73,6 +69,20 @@ public:
     const std::string& Log() const { return m_log; }
 
 private:
+    // The number after the first marker that digits follow, or 0.
+    static int PortAfter(const std::string& text, const std::string& marker)
+    {
+        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+            std::size_t end = at + marker.size();
+            int port = 0;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9' && port < 65536)
+                port = port * 10 + (text[end++] - '0');
+            if (end > at + marker.size() && end < text.size())
+                return port;
+        }
+        return 0;
+    }
+
     pid_t m_pid = -1;
     int m_output = -1;
     int m_port = 0;

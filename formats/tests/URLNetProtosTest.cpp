@@ -427,7 +427,7 @@ TEST_F(UrlServers, HttpServerFilesArriveWhole)
     const std::string binary = RandomBytes(1 << 20);
     WriteFile(m_served, "blob.bin", binary);
     ServerProcess server({"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", m_served, "0"},
-                         "port ([0-9]+)");
+                         "port ");
     ASSERT_NE(server.Port(), 0) << server.Log();
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
     EXPECT_EQ(Fetch(base + "x.pdb"), kPdb);
@@ -440,13 +440,13 @@ TEST_F(UrlServers, FtpServerRetrievesAndStores)
     WriteFile(m_served, "x.pdb", kPdb);
     {
         ServerProcess anonymous({"/usr/bin/python3", "-u", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "0", "-d", m_served},
-                                "127\\.0\\.0\\.1:([0-9]+)");
+                                "127.0.0.1:");
         ASSERT_NE(anonymous.Port(), 0) << anonymous.Log();
         EXPECT_EQ(Fetch("ftp://127.0.0.1:" + std::to_string(anonymous.Port()) + "/x.pdb"), kPdb);
     }
     ServerProcess user({"/usr/bin/python3", "-u", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "0", "-d", m_served, "-w",
                         "-u", "me", "-P", "pw"},
-                       "127\\.0\\.0\\.1:([0-9]+)");
+                       "127.0.0.1:");
     ASSERT_NE(user.Port(), 0) << user.Log();
     const std::string base = "ftp://me:pw@127.0.0.1:" + std::to_string(user.Port()) + "/";
     {
