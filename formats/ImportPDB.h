@@ -143,6 +143,8 @@ private:
     // The residue range of a HELIX, SHEET or TURN line marked with the value.
     struct Range;
     bool MarkRange(Object* target, const Range& range, Protein::SecondaryStructure value, bool endFallsBackToStart);
+    bool AssignHelixOrTurn(Object* target, const std::string& line, Protein::SecondaryStructure value,
+                           bool endFallsBackToStart);
     // The index of labels, built on first use after the tree last changed shape.
     PDBLabelIndex& Labels(Object* target);
     Residue* FindEntryResidue(Object* target, const std::string& chain, const std::string& residue);

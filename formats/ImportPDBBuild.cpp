@@ -87,23 +87,17 @@ bool ImportPDB::ProcessSecondary(Object* target)
 
 bool ImportPDB::AssignHelix(Object* target, const std::string& line)
 {
-    if (line.size() < 19)
-        return false;
-    char startName[4] = {}, endName[4] = {}, startChain[2] = {}, endChain[2] = {};
-    int startNumber = 0, endNumber = 0;
-    if (pdb::Column(line, 20) == ' ') {
-        if (std::sscanf(line.c_str(), "%*s%*d%*s %3s%d%3s%d", startName, &startNumber, endName, &endNumber) != 4)
-            return false;
-    } else if (std::sscanf(line.c_str(), "%*s%*d%*s %3s%1s%d%3s%1s%d", startName, startChain, &startNumber, endName,
-                           endChain, &endNumber) != 6) {
-        return false;
-    }
-    const Range range{RangeLabel(startName, startNumber), ChainText(startChain), RangeLabel(endName, endNumber),
-                      ChainText(endChain)};
-    return MarkRange(target, range, AminoAcid::Helix, false);
+    return AssignHelixOrTurn(target, line, AminoAcid::Helix, false);
 }
 
 bool ImportPDB::AssignTurn(Object* target, const std::string& line)
+{
+    return AssignHelixOrTurn(target, line, AminoAcid::Turn, true);
+}
+
+// HELIX and TURN records name their ends in the same columns.
+bool ImportPDB::AssignHelixOrTurn(Object* target, const std::string& line, Protein::SecondaryStructure value,
+                                  bool endFallsBackToStart)
 {
     if (line.size() < 19)
         return false;
@@ -118,7 +112,7 @@ bool ImportPDB::AssignTurn(Object* target, const std::string& line)
     }
     const Range range{RangeLabel(startName, startNumber), ChainText(startChain), RangeLabel(endName, endNumber),
                       ChainText(endChain)};
-    return MarkRange(target, range, AminoAcid::Turn, true);
+    return MarkRange(target, range, value, endFallsBackToStart);
 }
 
 bool ImportPDB::AssignSheet(Object* target, const std::string& line)
