@@ -205,6 +205,7 @@ void BumpMonitor::Calculate()
     const ClosePairs close(positions, largestLimit);
     const SpatialGrid cells(kContactCell);
     std::vector<std::pair<int, int>> ordered; // search rank, index
+    BondedWithin joined;
     for (std::size_t ia = 0; ia < work.size(); ++ia) {
         const ContactAtom& a = work[ia];
         SpatialGrid::CellKey home{};
@@ -221,6 +222,7 @@ void BumpMonitor::Calculate()
                                  ib);
         }
         std::sort(ordered.begin(), ordered.end());
+        bool joinedKnown = false;
         for (const auto& [rank, ib] : ordered) {
             const ContactAtom& b = work[static_cast<std::size_t>(ib)];
             const double d2 = Distance2(a.position, b.position);
@@ -235,7 +237,11 @@ void BumpMonitor::Calculate()
                 continue;
             if ((a.acceptor && b.donor) || (b.acceptor && a.donor))
                 continue;
-            if (JoinedWithin(a.atom, b.atom, kBondPathDepth))
+            if (!joinedKnown) {
+                joined.Reset(a.atom, kBondPathDepth);
+                joinedKnown = true;
+            }
+            if (joined.Contains(b.atom))
                 continue;
             m_first.push_back(a.atom->GetOID());
             m_second.push_back(b.atom->GetOID());

@@ -58,4 +58,31 @@ bool JoinedWithin(const Bondable* a, const Bondable* b, int bonds)
     return false;
 }
 
+void BondedWithin::Reset(const Bondable* from, int bonds)
+{
+    m_near.assign(1, from);
+    m_frontier.assign(1, from);
+    for (int step = 0; step < bonds && !m_frontier.empty(); ++step) {
+        m_next.clear();
+        for (const Bondable* atom : m_frontier) {
+            for (int i = 0; i < atom->GetNumBonds(); ++i) {
+                const Bondable* next = atom->GetAttached(i);
+                if (next != nullptr && !Contains(next))
+                    m_next.push_back(next);
+            }
+        }
+        std::sort(m_next.begin(), m_next.end());
+        m_next.erase(std::unique(m_next.begin(), m_next.end()), m_next.end());
+        const auto middle = static_cast<std::ptrdiff_t>(m_near.size());
+        m_near.insert(m_near.end(), m_next.begin(), m_next.end());
+        std::inplace_merge(m_near.begin(), m_near.begin() + middle, m_near.end());
+        m_frontier.swap(m_next);
+    }
+}
+
+bool BondedWithin::Contains(const Bondable* other) const
+{
+    return std::binary_search(m_near.begin(), m_near.end(), other);
+}
+
 } // namespace Halcyne

@@ -17,6 +17,20 @@ class Bondable;
 // many directly bonded pairs of a contact search cost one look at a's bonds.
 bool JoinedWithin(const Bondable* a, const Bondable* b, int bonds);
 
+// The same test for one atom against many partners: the atoms within `bonds` bonds of it
+// (itself included) are found once, breadth first, where JoinedWithin walks every chain of
+// every length again for each pair.
+class BondedWithin {
+public:
+    void Reset(const Bondable* from, int bonds);
+    bool Contains(const Bondable* other) const;
+
+private:
+    std::vector<const Bondable*> m_near; // ascending addresses
+    std::vector<const Bondable*> m_frontier;
+    std::vector<const Bondable*> m_next;
+};
+
 class NearPoints {
 public:
     // largestSquaredLimit: the largest squared distance Find will be asked. When it is no
