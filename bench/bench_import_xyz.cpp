@@ -33,12 +33,14 @@ const char* const kSymbols[] = {"N", "C", "C", "O", "C"};
 
 Point3d ChainPosition(long i)
 {
-    // A chain folded into layers of 40 x 40 sites, 1.5 angstrom apart.
+    // A chain folded into layers of 40 rows of 40 sites: 1.5 angstrom apart along a row, the
+    // rows and layers 3.8 apart, so that only neighbours along the chain are bonded (at 1.5
+    // every way the atoms would make a lattice, a network of rings no molecule has).
     const long site = i % 1600;
     const long layer = i / 1600;
     const long row = site / 40;
     const long column = row % 2 == 0 ? site % 40 : 39 - site % 40;
-    return Point3d(1.5 * column + 0.1 * std::sin(0.7 * i), 1.5 * row, 1.5 * layer + 0.1 * std::cos(0.3 * i));
+    return Point3d(1.5 * column + 0.1 * std::sin(0.7 * i), 3.8 * row, 3.8 * layer + 0.1 * std::cos(0.3 * i));
 }
 
 std::string MakeXYZ(long atoms)
