@@ -88,8 +88,7 @@ void Monitor::AppendEntry(Object* object)
 {
     const auto position = static_cast<uint32_t>(m_entries.size());
     m_entries.push_back({object, object != nullptr ? object->GetOID() : 0u, false});
-    if (object != nullptr)
-        m_index[object].push_back(position);
+    m_index.Add(object, position);
 }
 
 void Monitor::RemoveEntryAt(uint32_t position)
@@ -100,12 +99,8 @@ void Monitor::RemoveEntryAt(uint32_t position)
 
 void Monitor::RemoveAllEntriesOf(const TreeNode* node)
 {
-    const auto found = m_index.find(node);
-    if (found == m_index.end())
-        return;
-    for (const uint32_t position : found->second)
+    for (const uint32_t position : m_index.TakeAll(node))
         RemoveEntryAt(position);
-    m_index.erase(found);
 }
 
 void Monitor::Compact() const
@@ -114,11 +109,9 @@ void Monitor::Compact() const
         return;
     std::erase_if(m_entries, [](const Entry& entry) { return entry.removed; });
     m_holes = 0;
-    m_index.clear();
-    for (uint32_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].object != nullptr)
-            m_index[m_entries[i].object].push_back(i);
-    }
+    m_index.Clear();
+    for (uint32_t i = 0; i < m_entries.size(); ++i)
+        m_index.Add(m_entries[i].object, i);
 }
 
 void Monitor::AddMonitoredItem(Object* object)
@@ -131,13 +124,10 @@ void Monitor::AddMonitoredItem(Object* object)
 
 void Monitor::RemoveMonitoredItem(Object* object)
 {
-    const auto found = object != nullptr ? m_index.find(object) : m_index.end();
-    if (found == m_index.end())
+    const uint32_t first = object != nullptr ? m_index.TakeFirst(object) : MonitorEntryIndex::kNone;
+    if (first == MonitorEntryIndex::kNone)
         return;
-    RemoveEntryAt(found->second.front());
-    found->second.erase(found->second.begin());
-    if (found->second.empty())
-        m_index.erase(found);
+    RemoveEntryAt(first);
     UnregisterTreeEvent(object, TreeNode::classType, TreeNode::NodeDeleted, false, nullptr);
 }
 
@@ -156,7 +146,7 @@ Object* Monitor::GetItem(int index) const
 
 bool Monitor::IsMonitoring(const TreeNode* node) const
 {
-    return node != nullptr && m_index.count(node) != 0;
+    return node != nullptr && m_index.Contains(node);
 }
 
 bool Monitor::CheckAnyObject(bool (*test)(const Object*)) const
@@ -269,7 +259,7 @@ void Monitor::DeepenShallowCopy()
     Geometric3d::DeepenShallowCopy();
     const std::vector<Entry> sources = std::move(m_entries);
     m_entries.clear();
-    m_index.clear();
+    m_index.Clear();
     m_holes = 0;
     const TreeNode* root = GetCopyRoot();
     for (const Entry& source : sources) {
@@ -320,7 +310,7 @@ void Monitor::ResolveLoaded()
             live->UnregisterAllEvents(this);
     }
     m_entries.clear();
-    m_index.clear();
+    m_index.Clear();
     m_holes = 0;
     for (const uint32_t id : m_loadedIds) {
         Object* object = id != 0 ? Object::GetObject(id) : nullptr;
@@ -331,7 +321,7 @@ void Monitor::ResolveLoaded()
     m_loadedIds.clear();
     m_loadPending = false;
     for (const Entry& entry : m_entries) {
-        if (entry.object != nullptr && m_index[entry.object].front() == static_cast<uint32_t>(&entry - m_entries.data()))
+        if (entry.object != nullptr && m_index.First(entry.object) == static_cast<uint32_t>(&entry - m_entries.data()))
             WatchItem(entry.object);
     }
 }

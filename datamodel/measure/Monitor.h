@@ -7,12 +7,12 @@
 // holes that are closed up before the next access by position.
 #pragma once
 
+#include "datamodel/measure/MonitorEntryIndex.h"
 #include "datamodel/object/EventMaskLevel.h"
 #include "datamodel/object/Geometric.h"
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Halcyne {
@@ -102,7 +102,7 @@ private:
 
     mutable std::vector<Entry> m_entries;
     // Positions of the live entries of each object, ascending.
-    mutable std::unordered_map<const TreeNode*, std::vector<uint32_t>> m_index;
+    mutable MonitorEntryIndex m_index;
     mutable uint32_t m_holes = 0;
     // Loaded references by identifier, resolved once the document is in place.
     std::vector<uint32_t> m_loadedIds;
