@@ -12,6 +12,7 @@
 #include "datamodel/measure/QueryOp.h"
 #include "datamodel/measure/QueryPoint.h"
 #include "datamodel/measure/ShapeFeature.h"
+#include "datamodel/measure/VectorMonitor.h"
 
 #include "core/DisplayList3D.h"
 #include "datamodel/measure/CentroidMonitor.h"
@@ -128,6 +129,7 @@ void BuildEveryClass(ChemDoc& doc, bool shapeMoved)
     OrdCollection ligandAtoms;
     for (Atom3d* a : small)
         ligandAtoms.Add(a);
+    new VectorMonitor(query, small[6], small[7]);
     auto* shape = new ShapeFeature(query, ligandAtoms);
     shape->SetSimilarityTolerance(0.3);
     if (shapeMoved) {
@@ -216,6 +218,8 @@ TEST(QueryDocumentTest, WrittenReadAndWrittenAgainIsIdentical)
     EXPECT_EQ(ops[1]->GetPropertyAsString("Intercept"), "   0.250");
     EXPECT_EQ(Descendants<QueryAtom>(root)[0]->GetList(), "C N ");
     EXPECT_EQ(Descendants<QueryBond>(root)[0]->GetNumItemsMonitoring(), 2);
+    ASSERT_EQ(Descendants<VectorMonitor>(root).size(), 1u);
+    EXPECT_EQ(Descendants<VectorMonitor>(root)[0]->GetNumItemsMonitoring(), 2);
     const auto shapes = Descendants<ShapeFeature>(root);
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(FloatBits(*shapes[0]), FloatBits(*Descendants<ShapeFeature>(doc.GetTreeRoot())[0]));
