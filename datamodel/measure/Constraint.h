@@ -108,7 +108,8 @@ public:
 protected:
     Restraint();
     explicit Restraint(Object* parent);
-    Restraint(const Restraint& other) = default;
+    // A copy watches what its own monitors give it, nothing of the source's.
+    Restraint(const Restraint& other) : Constraint(other) {}
 
     // The hook through which a kind could tint its colour; unchanged here.
     virtual Color AdjustColor(const Color& c) const { return c; }
