@@ -75,12 +75,14 @@ void AtomSet::AddAtom(Atom& atom)
     m_atoms.Add(&atom);
 }
 
+// Deleted members are dropped once for the whole collection (each AddAtom walks the set).
 void AtomSet::AddAtomSet(const BaseCollection& objects)
 {
+    m_atoms.DropDeletedMembers();
     CollectionIterator it(&objects);
     while (Object* o = it.GetNext()) {
-        if (o->IsA(Atom::classType))
-            AddAtom(*static_cast<Atom*>(o));
+        if (o->IsA(Atom::classType) && m_atoms.Add(o))
+            AddDeleteEvent(*this, *static_cast<Atom*>(o));
     }
 }
 
@@ -123,6 +125,11 @@ LogicalIdentifierSet AtomSet::GetLogicalAtoms() const
     return LogicalIdentifierSet(m_atoms);
 }
 
+bool AtomSet::IsEmpty() const
+{
+    return m_atoms.GetSize() == 0;
+}
+
 int AtomSet::GetSize() const
 {
     m_atoms.DropDeletedMembers();
@@ -145,11 +152,12 @@ void AtomSet::DeepenShallowCopy()
     m_atoms.DropDeletedMembers();
     const OrdCollection former(m_atoms);
     RemoveAllAtoms();
+    OrdCollection counterparts;
     for (int i = 0; i < former.GetSize(); ++i) {
-        Object* counterpart = BaseCollection::CopiedMember(former[i]);
-        if (counterpart != nullptr && counterpart->IsA(Atom::classType))
-            AddAtom(*static_cast<Atom*>(counterpart));
+        if (Object* counterpart = BaseCollection::CopiedMember(former[i]))
+            counterparts.Add(counterpart);
     }
+    AddAtomSet(counterparts);
 }
 
 } // namespace Halcyne

@@ -29,6 +29,9 @@ public:
     LogicalIdentifierSet GetLogicalAtoms() const;
 
     int GetSize() const;
+    // Without a member, in constant time: an atom deleted while notification was off (and so
+    // never heard) still counts until the set is next walked.
+    bool IsEmpty() const;
     Position GetStartPosition() const;
     Atom* GetNext(Position& position) const;
 
