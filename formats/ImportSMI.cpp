@@ -177,6 +177,7 @@ private:
     void WriteAtom(std::string& out, int a, bool proStereo);
     std::string Parity(int a) const;
     bool IsProStereoHere(int a);
+    bool IsCentreHere(int a);
 
     std::vector<WriterAtom> m_atoms;
     std::unordered_map<const Object*, int> m_index;
@@ -194,6 +195,7 @@ private:
     std::vector<int> m_open, m_close, m_unexplored;
     std::vector<char> m_mark;   // "/" or "\" before the atom, or 0
     std::vector<int> m_proStereo; // -1 unknown, 0 no, 1 yes
+    std::vector<int> m_centre;    // -1 unknown, 0 no, 1 a stereo centre with four neighbours
 };
 
 SmilesLineWriter::SmilesLineWriter(Molecule& copy, std::unordered_map<const Object*, int> smallestRing)
@@ -232,6 +234,7 @@ SmilesLineWriter::SmilesLineWriter(Molecule& copy, std::unordered_map<const Obje
     m_unexplored.assign(n, 0);
     m_mark.assign(n, 0);
     m_proStereo.assign(n, -1);
+    m_centre.assign(n, -1);
 }
 
 int SmilesLineWriter::NextFragmentStart()
@@ -455,6 +458,16 @@ std::string SmilesLineWriter::Parity(int a) const
     return ImportSMI::GetStereoParity(*m_atoms[i].atom, order.data());
 }
 
+bool SmilesLineWriter::IsCentreHere(int a)
+{
+    int& known = m_centre[static_cast<std::size_t>(a)];
+    if (known < 0) {
+        Atom3d& atom = *m_atoms[static_cast<std::size_t>(a)].atom;
+        known = atom.GetNumBonds() == 4 && IsStereoCentre(atom) ? 1 : 0;
+    }
+    return known == 1;
+}
+
 bool SmilesLineWriter::IsProStereoHere(int a)
 {
     int& known = m_proStereo[static_cast<std::size_t>(a)];
@@ -470,8 +483,7 @@ void SmilesLineWriter::WriteAtom(std::string& out, int a, bool proStereo)
     const int z = atom.GetAtomicNumber();
     bool bracket = charge != 0 || (z != 6 && z != 7 && z != 8);
     std::string stereo;
-    if (atom.GetNumBonds() == 4 &&
-        (IsStereoCentre(atom) || (z == 6 && proStereo && IsProStereoHere(a)))) {
+    if (IsCentreHere(a) || (atom.GetNumBonds() == 4 && z == 6 && proStereo && IsProStereoHere(a))) {
         stereo = Parity(a);
         bracket = true;
     }
@@ -479,7 +491,9 @@ void SmilesLineWriter::WriteAtom(std::string& out, int a, bool proStereo)
     if (symbol == "?")
         symbol = "*";
     const bool aromatic = HasAromaticBond(atom);
-    if (aromatic) {
+    // Only the elements a line can write in lower case; any other keeps its symbol.
+    if (aromatic && (symbol == "B" || symbol == "C" || symbol == "N" || symbol == "O" || symbol == "P" ||
+                     symbol == "S" || symbol == "Se")) {
         for (char& c : symbol)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
@@ -513,9 +527,8 @@ bool SmilesLineWriter::Write(std::string& out)
         MarkCisTrans();
         int centres = 0;
         for (int a : m_order) {
-            Atom3d& atom = *m_atoms[static_cast<std::size_t>(a)].atom;
-            if (atom.GetNumBonds() == 4 &&
-                (IsStereoCentre(atom) || (atom.GetAtomicNumber() == 6 && IsProStereoHere(a))))
+            const Atom3d& atom = *m_atoms[static_cast<std::size_t>(a)].atom;
+            if (IsCentreHere(a) || (atom.GetNumBonds() == 4 && atom.GetAtomicNumber() == 6 && IsProStereoHere(a)))
                 ++centres;
         }
         for (int a : m_order) {

@@ -140,6 +140,8 @@ TEST(ImportSMI, WriterLines)
         {"triple bond", {{"C", 0, 0, 0}, {"C", 1.2, 0, 0}, {"N", 2.4, 0, 0}}, {{0, 1}, {1, 2, Bond::Triple}},
          "CC#N\n"},
         {"two fragments", {{"C", 0, 0, 0}, {"O", 5, 0, 0}}, {}, "C.O\n"},
+        {"aromatic bond on an element without a lower-case form",
+         {{"C", 0, 0, 0}, {"Cl", 1.7, 0, 0}}, {{0, 1, Bond::Aromatic}}, "c[Cl]\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WrittenOne(c.atoms, c.bonds), c.line) << c.name;
