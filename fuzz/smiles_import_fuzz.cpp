@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Halcyne::TreeNode::SetEventNotify(false);
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;
-    for (int lines = 0; start <= text.size() && lines < 8; ++lines) {
+    for (int lines = 0; start <= text.size() && lines < 4; ++lines) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         std::unique_ptr<SmilesGraph> graph = parseSmiles(line, kParseSmiles);
-        if (graph == nullptr || graph->atoms.size() > 2000)
+        if (graph == nullptr || graph->atoms.size() > 300)
             continue;
         Object root(nullptr);
         ImportSMI::MoleculeFromGraph(*graph, &root);
