@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace smi_format_test {
 
 using namespace Halcyne;
 using formats_test::TextArchive;
@@ -392,4 +392,4 @@ TEST(RandomState, Sequence)
     }
 }
 
-} // namespace
+} // namespace smi_format_test

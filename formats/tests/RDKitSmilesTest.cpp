@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+namespace rdkit_smiles_test {
 
 using namespace Halcyne;
 
@@ -197,4 +197,4 @@ TEST(RDKitSmiles, RandomOrderLinesBuildTheSameIsomersIn3D)
     EXPECT_EQ(RunPeer("/usr/bin/python3 '" + kPeer + "' frommol < '" + dir.File("blocks.sdf") + "'"), "");
 }
 
-} // namespace
+} // namespace rdkit_smiles_test

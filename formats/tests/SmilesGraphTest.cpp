@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace smiles_graph_test {
 
 using namespace Halcyne;
 
@@ -291,4 +291,4 @@ TEST(SmilesCoordinates, DoubleBondsComeOutAsMarked)
     }
 }
 
-} // namespace
+} // namespace smiles_graph_test
