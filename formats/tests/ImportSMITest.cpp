@@ -7,6 +7,7 @@
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "chemistry/RingPerception.h"
 #include "formats/ImportSMI.h"
 #include "formats/RandomState.h"
 #include "formats/SmilesGraph.h"
@@ -190,6 +191,63 @@ TEST(ImportSMI, WriterRings)
         Build(&root, atoms, bonds);
         EXPECT_EQ(Written(root), c.line);
     }
+}
+
+TEST(ImportSMI, StereoDescriptors)
+{
+    // Four neighbours of a carbon on a tetrahedron; exchanging two mirrors the mark.
+    Object root(nullptr);
+    Molecule* m = Build(&root,
+                        {{"C", 0, 0, 0}, {"F", 0, 0, 1.4}, {"Cl", 1.3, 0, -0.5}, {"Br", -0.65, 1.1, -0.5},
+                         {"H", -0.65, -1.1, -0.5}},
+                        {{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+    std::vector<Atom3d*> a;
+    ForEachBelowOfClass<Atom3d>(*m, [&](Atom3d* x) { a.push_back(x); });
+    const Bondable* order[4] = {a[1], a[2], a[3], a[4]};
+    const Bondable* swapped[4] = {a[1], a[3], a[2], a[4]};
+    const std::string parity = ImportSMI::GetStereoParity(*a[0], order);
+    EXPECT_TRUE(parity == "@" || parity == "@@");
+    EXPECT_NE(ImportSMI::GetStereoParity(*a[0], swapped), parity);
+    // Three neighbours give no mark.
+    const Bondable* three[4] = {a[0], a[0], a[0], a[0]};
+    EXPECT_EQ(ImportSMI::GetStereoParity(*a[1], three), "");
+
+    // A ring carbon with two hydrogens is no pro-stereo candidate; one with a hydrogen and a
+    // methyl is; a null atom is.
+    Object ringRoot(nullptr);
+    Molecule* ring = Ring(&ringRoot, "C", 6, Bond::Single);
+    std::vector<Atom3d*> r;
+    ForEachBelowOfClass<Atom3d>(*ring, [&](Atom3d* x) { r.push_back(x); });
+    ring->AddHydrogens(Atom::AllHydrogens);
+    RingPerception perception(ring);
+    perception.SetApplyPerception(true);
+    perception.Perceive();
+    EXPECT_FALSE(ImportSMI::IsProStereoCandidate(r[0]));
+    EXPECT_TRUE(ImportSMI::IsProStereoCandidate(nullptr));
+    EXPECT_EQ(ImportSMI::GetNumberOfExocyclicAttachments(r[0]), 2);
+    EXPECT_EQ(ImportSMI::GetNumberOfNonExocyclicAttachments(r[0]), 2);
+}
+
+TEST(ImportSMI, DoubleBondMarksFromGeometry)
+{
+    // F/C=C/F from a trans geometry, F/C=C\F from a cis one (fluorine bracketed); a ring double bond whose
+    // neighbours' bonds are ring bonds too gets none.
+    const struct {
+        double y3;
+        const char* line;
+    } cases[] = {{-1.1, "[F]/C=C/[F]\n"}, {1.1, "[F]/C=C\\[F]\n"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WrittenOne({{"F", -0.7, 1.1, 0}, {"C", 0, 0, 0}, {"C", 1.3, 0, 0}, {"F", 2.0, c.y3, 0}},
+                             {{0, 1}, {1, 2, Bond::Double}, {2, 3}}),
+                  c.line);
+    }
+    std::vector<AtomSpec> atoms;
+    std::vector<BondSpec> bonds;
+    for (int i = 0; i < 6; ++i) {
+        atoms.push_back({"C", 1.4 * std::cos(M_PI * i / 3), 1.4 * std::sin(M_PI * i / 3), 0});
+        bonds.push_back({i, (i + 1) % 6, i == 1 ? Bond::Double : Bond::Single});
+    }
+    EXPECT_EQ(WrittenOne(atoms, bonds), "C1C=CCCC1\n");
 }
 
 TEST(ImportSMI, MoleculesLabelsAndLines)
