@@ -7,6 +7,7 @@
 #include "formats/ImportCAR.h"
 #include "formats/ImportCIF.h"
 #include "formats/ImportPDB.h"
+#include "formats/ImportSMI.h"
 #include "formats/ImportXYZ.h"
 #include "formats/ImportZLV.h"
 #include "renderer/RenderWGL.h"
@@ -28,7 +29,7 @@ struct FormatClass {
 
 // The formats in the order the registry tries them. Importers that are still to be written
 // (MOL, Cambridge, Merrow, Tripos, ZEL, Pharlane, Pharlane CHM, Sketch, GRD; exporters MOL,
-// Pharlane, Pharlane CHM, VRML, SMI) join this list at their places.
+// Pharlane, Pharlane CHM, VRML) join this list at their places.
 const std::vector<FormatClass>& ImporterClasses()
 {
     static const std::vector<FormatClass> classes = {
@@ -47,6 +48,7 @@ const std::vector<FormatClass>& ExporterClasses()
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
+        {"ImportSMI", [] { return new Halcyne::ImportSMI; }},
     };
     return classes;
 }

@@ -107,7 +107,8 @@ TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
 {
     EXPECT_EQ(RegisteredImporterNames(),
               (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportCAR", "ImportCIF", "ImportXYZ"}));
-    EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportXYZ"}));
+    EXPECT_EQ(RegisteredExporterNames(),
+              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportXYZ", "ImportSMI"}));
     Halcyne::MoleculeIO io;
     RegisterFormats(io);
     for (const char* type : {"zlv", "pdb", "xyz"}) {

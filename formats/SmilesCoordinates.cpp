@@ -1,0 +1,281 @@
+// The SMILES coordinate builder: every atom starts as a rigid fragment of its own with ideal bond
+// directions for its geometry class; fragments are joined bond by bond, stereo centres and double
+// bonds first, by turning one fragment so that the two bond directions meet head on. Bond
+// lengths come out as 1; the force field refines them.
+#include "formats/SmilesGraph.h"
+
+#include "core/Matrix3x3.h"
+
+#include <array>
+#include <utility>
+
+namespace Halcyne {
+
+namespace {
+
+constexpr std::size_t kMaxDirections = 8;
+
+struct Templates {
+    std::array<Point3d, 4> tetrahedral;
+    std::array<Point3d, 4> planar;
+    std::array<Point3d, 5> bipyramidal;
+    std::array<Point3d, 2> linear;
+    std::array<Point3d, 3> trigonal;
+    std::array<Point3d, 8> octahedral;
+};
+
+const Templates& DirectionTemplates()
+{
+    static const Templates t = [] {
+        Templates k;
+        k.tetrahedral[0] = Point3d(1, 0, 0);
+        k.tetrahedral[1] = k.tetrahedral[0] * Matrix3x3(ZAxis, 109.28);
+        k.tetrahedral[2] = k.tetrahedral[1] * Matrix3x3(XAxis, 120.0);
+        k.tetrahedral[3] = k.tetrahedral[2] * Matrix3x3(XAxis, 120.0);
+        k.planar = {Point3d(1, 0, 0), Point3d(0, 1, 0), Point3d(-1, 0, 0), Point3d(0, -1, 0)};
+        k.bipyramidal[0] = Point3d(1, 0, 0);
+        k.bipyramidal[1] = Point3d(-1, 0, 0);
+        k.bipyramidal[2] = Point3d(0, 1, 0);
+        k.bipyramidal[3] = k.bipyramidal[2] * Matrix3x3(XAxis, 120.0);
+        k.bipyramidal[4] = k.bipyramidal[3] * Matrix3x3(XAxis, 120.0);
+        k.linear = {Point3d(1, 0, 0), Point3d(-1, 0, 0)};
+        k.trigonal[0] = Point3d(1, 0, 0);
+        k.trigonal[1] = k.trigonal[0] * Matrix3x3(ZAxis, 120.0);
+        k.trigonal[2] = k.trigonal[1] * Matrix3x3(ZAxis, 120.0);
+        k.octahedral = {Point3d(1, 0, 0),  Point3d(0, 1, 0),  Point3d(-1, 0, 0), Point3d(0, -1, 0),
+                        Point3d(0, 0, 1),  Point3d(0, 0, -1), Point3d(1, 0, 0),  Point3d(1, 0, 0)};
+        return k;
+    }();
+    return t;
+}
+
+struct Placed {
+    int fragment = 0;
+    std::size_t count = 0;
+    std::array<Point3d, kMaxDirections> directions;
+};
+
+template <std::size_t N>
+void Take(Placed& p, const std::array<Point3d, N>& from, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        p.directions[k] = from[k];
+    p.count = count;
+}
+
+void SetDirections(Placed& p, int geometry)
+{
+    const Templates& t = DirectionTemplates();
+    switch (geometry) {
+    case kSmilesTetrahedral: Take(p, t.tetrahedral, 4); break;
+    case kSmilesAlleneLike: Take(p, t.planar, 2); break;
+    case kSmilesPlanar: Take(p, t.planar, 4); break;
+    case kSmilesLinear: Take(p, t.linear, 2); break;
+    case kSmilesBipyramidal: Take(p, t.bipyramidal, 5); break;
+    case kSmilesOctahedral: Take(p, t.octahedral, 6); break;
+    case kSmilesTrigonal: Take(p, t.trigonal, 3); break;
+    case kSmilesSingleClass: Take(p, t.linear, 1); break;
+    default: Take(p, t.octahedral, 8); break;
+    }
+}
+
+int ListPosition(const SmilesAtom& atom, int bond)
+{
+    for (std::size_t k = 0; k < atom.bonds.size(); ++k) {
+        if (atom.bonds[k] == bond)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+int PositionOfNeighbour(const SmilesGraph& g, int atom, int neighbour)
+{
+    const SmilesAtom& a = g.atoms[static_cast<std::size_t>(atom)];
+    for (std::size_t k = 0; k < a.bonds.size(); ++k) {
+        if (g.bonds[static_cast<std::size_t>(a.bonds[k])].Other(atom) == neighbour)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+class Builder {
+public:
+    explicit Builder(SmilesGraph& graph) : m_g(graph), m_placed(graph.atoms.size()) {}
+
+    void Run();
+
+private:
+    int NewFragment(int atom)
+    {
+        m_members.emplace_back(1, atom);
+        m_placed[static_cast<std::size_t>(atom)].fragment = static_cast<int>(m_members.size()) - 1;
+        return static_cast<int>(m_members.size()) - 1;
+    }
+    int FragmentOf(int atom) const { return m_placed[static_cast<std::size_t>(atom)].fragment; }
+    Point3d& Position(int atom) { return m_g.atoms[static_cast<std::size_t>(atom)].position; }
+    bool Join(int bond);
+    // Makes the double bond come out with its marked neighbours on the sides the line asks for.
+    void PrepareCisTrans(int bond);
+    bool CanJoin(int bond, int& r, int& s, int& i, int& j) const;
+
+    SmilesGraph& m_g;
+    std::vector<Placed> m_placed;
+    // Members of each fragment by number; number 0 is "none" and stays empty.
+    std::vector<std::vector<int>> m_members{1};
+    int m_alive = 0;
+};
+
+bool Builder::CanJoin(int bond, int& r, int& s, int& i, int& j) const
+{
+    const SmilesBond& b = m_g.bonds[static_cast<std::size_t>(bond)];
+    r = b.atom1;
+    s = b.atom2;
+    if (FragmentOf(s) < FragmentOf(r))
+        std::swap(r, s);
+    i = ListPosition(m_g.atoms[static_cast<std::size_t>(r)], bond);
+    j = ListPosition(m_g.atoms[static_cast<std::size_t>(s)], bond);
+    return i >= 0 && j >= 0 && static_cast<std::size_t>(i) < m_placed[static_cast<std::size_t>(r)].count &&
+           static_cast<std::size_t>(j) < m_placed[static_cast<std::size_t>(s)].count;
+}
+
+bool Builder::Join(int bond)
+{
+    int r = 0, s = 0, i = 0, j = 0;
+    if (!CanJoin(bond, r, s, i, j))
+        return false;
+    const Point3d dr = m_placed[static_cast<std::size_t>(r)].directions[static_cast<std::size_t>(i)];
+    const Point3d ds = m_placed[static_cast<std::size_t>(s)].directions[static_cast<std::size_t>(j)];
+    const Point3d target = Position(r) + dr;
+    const Matrix3x3 m(ds * -1.0, dr);
+    // The moved fragment turns about its own bond atom, which lands on the target.
+    const Point3d origin = Position(s);
+    const int from = FragmentOf(s);
+    const int into = FragmentOf(r);
+    for (int a : m_members[static_cast<std::size_t>(from)]) {
+        Placed& p = m_placed[static_cast<std::size_t>(a)];
+        for (std::size_t k = 0; k < p.count; ++k)
+            p.directions[k] = p.directions[k] * m;
+        Position(a) = (Position(a) - origin) * m + target;
+        p.fragment = into;
+    }
+    auto& moved = m_members[static_cast<std::size_t>(from)];
+    auto& kept = m_members[static_cast<std::size_t>(into)];
+    kept.insert(kept.end(), moved.begin(), moved.end());
+    moved.clear();
+    // The highest number takes the freed one, so that numbers stay 1 to the fragment count.
+    const int highest = static_cast<int>(m_members.size()) - 1;
+    if (from != highest) {
+        for (int a : m_members[static_cast<std::size_t>(highest)])
+            m_placed[static_cast<std::size_t>(a)].fragment = from;
+        moved.swap(m_members[static_cast<std::size_t>(highest)]);
+    }
+    m_members.pop_back();
+    --m_alive;
+    return true;
+}
+
+void Builder::PrepareCisTrans(int bond)
+{
+    const SmilesBond& b = m_g.bonds[static_cast<std::size_t>(bond)];
+    if (b.cisTrans == kSmilesNoCisTrans)
+        return;
+    int r = 0, s = 0, i = 0, j = 0;
+    if (!CanJoin(bond, r, s, i, j))
+        return;
+    const int refR = r == b.atom1 ? b.cisTransRef1 : b.cisTransRef2;
+    const int refS = r == b.atom1 ? b.cisTransRef2 : b.cisTransRef1;
+    const int pr = PositionOfNeighbour(m_g, r, refR);
+    const int ps = PositionOfNeighbour(m_g, s, refS);
+    Placed& at = m_placed[static_cast<std::size_t>(r)];
+    Placed& as = m_placed[static_cast<std::size_t>(s)];
+    if (pr < 0 || ps < 0 || static_cast<std::size_t>(pr) >= at.count || static_cast<std::size_t>(ps) >= as.count)
+        return;
+    const Point3d dr = at.directions[static_cast<std::size_t>(i)];
+    const Point3d ds = as.directions[static_cast<std::size_t>(j)];
+    const Matrix3x3 m(ds * -1.0, dr);
+    Point3d axis = dr;
+    axis.Normalize();
+    const Point3d u = at.directions[static_cast<std::size_t>(pr)];
+    const Point3d w = as.directions[static_cast<std::size_t>(ps)] * m;
+    const Point3d up = u - axis * u.Dot(axis);
+    const Point3d wp = w - axis * w.Dot(axis);
+    const bool cis = up.Dot(wp) > 0;
+    if (cis == (b.cisTrans == kSmilesCis))
+        return;
+    // Exchange the neighbour's direction with the atom's other free one, at whichever end has
+    // not placed that neighbour yet.
+    const auto swapAt = [&](int atom, Placed& p, int bondPos, int refPos, int ref) {
+        if (FragmentOf(ref) == FragmentOf(atom) && FragmentOf(ref) != 0)
+            return false;
+        for (std::size_t k = 0; k < p.count && k < 3; ++k) {
+            if (static_cast<int>(k) != bondPos && static_cast<int>(k) != refPos) {
+                std::swap(p.directions[k], p.directions[static_cast<std::size_t>(refPos)]);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!swapAt(r, at, i, pr, refR))
+        swapAt(s, as, j, ps, refS);
+}
+
+void Builder::Run()
+{
+    auto& atoms = m_g.atoms;
+    for (std::size_t a = 0; a < atoms.size(); ++a) {
+        atoms[a].position = Point3d(0, 0, 0);
+        m_placed[a] = Placed();
+        SetDirections(m_placed[a], atoms[a].geometry);
+        // Our rotations turn the template into the mirror image of the hand the parser's "@"
+        // swap expects: a centre takes its last two directions the other way round.
+        if (atoms[a].chiralValue != 0 && atoms[a].geometry == kSmilesTetrahedral)
+            std::swap(m_placed[a].directions[2], m_placed[a].directions[3]);
+    }
+    for (std::size_t a = 0; a < atoms.size(); ++a) {
+        if (atoms[a].chiralValue != 0) {
+            NewFragment(static_cast<int>(a));
+            ++m_alive;
+        }
+    }
+    for (std::size_t k = 0; k < m_g.bonds.size(); ++k) {
+        const SmilesBond& b = m_g.bonds[k];
+        if (!b.IsReal() || (b.code != kSmilesDouble && b.code != kSmilesAromatic))
+            continue;
+        for (int a : {b.atom1, b.atom2}) {
+            if (FragmentOf(a) == 0) {
+                NewFragment(a);
+                ++m_alive;
+            }
+        }
+        if (FragmentOf(b.atom1) != FragmentOf(b.atom2)) {
+            PrepareCisTrans(static_cast<int>(k));
+            Join(static_cast<int>(k));
+        }
+    }
+    for (std::size_t a = 0; a < atoms.size(); ++a) {
+        if (m_placed[a].fragment == 0) {
+            NewFragment(static_cast<int>(a));
+            ++m_alive;
+        }
+    }
+    bool joined = true;
+    while (m_alive > 1 && joined) {
+        joined = false;
+        for (std::size_t k = 0; k < m_g.bonds.size(); ++k) {
+            const SmilesBond& b = m_g.bonds[k];
+            if (b.IsReal() && FragmentOf(b.atom1) != FragmentOf(b.atom2) && Join(static_cast<int>(k)))
+                joined = true;
+        }
+    }
+}
+
+} // namespace
+
+void BuildSmilesCoordinates(SmilesGraph& graph)
+{
+    if (graph.atoms.empty())
+        return;
+    Builder(graph).Run();
+}
+
+} // namespace Halcyne

@@ -1,0 +1,453 @@
+// The SMILES format: its answers, the writer's lines (walk, branches, ring numbers, brackets,
+// hydrogens, charges, fragments, labels), that writing leaves the document alone, the reader's
+// molecules and centres, and the small generator.
+#include "datamodel/object/Geometric.h"
+#include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/TreeWalk.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/Molecule.h"
+#include "chemistry/RingPerception.h"
+#include "formats/ImportSMI.h"
+#include "formats/RandomState.h"
+#include "formats/SmilesGraph.h"
+#include "formats/tests/FormatsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace smi_format_test {
+
+using namespace Halcyne;
+using formats_test::TextArchive;
+
+class PlainSMI : public ImportSMI {
+public:
+    void PostProcess(Object*) override {}
+};
+
+std::string Written(Object& root, bool expectSuccess = true, std::string* message = nullptr)
+{
+    CMemFile file;
+    ImportSMI smi;
+    {
+        CArchive ar(&file, CArchive::store);
+        EXPECT_EQ(smi.Export(ar, &root), expectSuccess);
+        ar.Close();
+    }
+    if (message != nullptr)
+        *message = smi.GetErrorMessage();
+    const auto& bytes = file.Data();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct AtomSpec {
+    const char* symbol;
+    double x, y, z;
+    int charge = 0;
+};
+
+struct BondSpec {
+    int a, b;
+    Bond::BondType type = Bond::Single;
+};
+
+Molecule* Build(Object* parent, const std::vector<AtomSpec>& atoms, const std::vector<BondSpec>& bonds,
+                const char* label = nullptr)
+{
+    auto* m = new Molecule(parent);
+    if (label != nullptr)
+        m->SetLabel(label);
+    std::vector<Atom3d*> made;
+    for (const AtomSpec& a : atoms) {
+        auto* atom = new Atom3d(m, a.symbol);
+        atom->SetXYZ(Point3d(a.x, a.y, a.z));
+        if (a.charge != 0)
+            atom->SetFormalCharge(a.charge, 1);
+        made.push_back(atom);
+    }
+    for (const BondSpec& b : bonds)
+        made[static_cast<std::size_t>(b.a)]->MakeBond(made[static_cast<std::size_t>(b.b)], b.type);
+    return m;
+}
+
+// A ring of n atoms on a circle, bonds i to i + 1, the last closing to the first.
+Molecule* Ring(Object* parent, const char* symbol, int n, Bond::BondType type,
+               Bond::BondType closure = Bond::Single)
+{
+    std::vector<AtomSpec> atoms;
+    std::vector<BondSpec> bonds;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * i / n;
+        atoms.push_back({symbol, 1.4 * std::cos(t), 1.4 * std::sin(t), 0});
+        bonds.push_back({i, (i + 1) % n, i + 1 == n ? closure : type});
+    }
+    return Build(parent, atoms, bonds);
+}
+
+std::string WrittenOne(const std::vector<AtomSpec>& atoms, const std::vector<BondSpec>& bonds)
+{
+    Object root(nullptr);
+    Build(&root, atoms, bonds);
+    return Written(root);
+}
+
+TEST(ImportSMI, AnswersAsAFormat)
+{
+    ImportSMI smi;
+    EXPECT_TRUE(smi.IsFileType("smi"));
+    EXPECT_TRUE(smi.IsFileType("SMI"));
+    EXPECT_FALSE(smi.IsFileType("smiles"));
+    EXPECT_EQ(smi.GetFileType(), "smi");
+    EXPECT_EQ(smi.GetFilterString(), "Smiles Files (*.smi) |*.smi|");
+    EXPECT_TRUE(smi.IsExporter());
+    EXPECT_FALSE(smi.IsBinary());
+    TextArchive text("CCO\n");
+    EXPECT_FALSE(smi.Test(text.ar));
+    EXPECT_NE(dynamic_cast<ImportSMI*>(smi.Copy().get()), nullptr);
+}
+
+TEST(ImportSMI, WriterLines)
+{
+    const struct {
+        const char* name;
+        std::vector<AtomSpec> atoms;
+        std::vector<BondSpec> bonds;
+        const char* line;
+    } cases[] = {
+        {"ethanol with hydrogens",
+         {{"C", 0, 0, 0}, {"C", 1.5, 0, 0}, {"O", 2, 1.4, 0}, {"H", -0.4, 1, 0}, {"H", -0.4, -0.5, 0.9},
+          {"H", -0.4, -0.5, -0.9}, {"H", 1.9, -0.5, 0.9}, {"H", 1.9, -0.5, -0.9}, {"H", 3, 1.4, 0}},
+         {{0, 1}, {1, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 6}, {1, 7}, {2, 8}},
+         "[H]C([H])([H])C([H])([H])O[H]\n"},
+        {"acetic acid",
+         {{"C", 0, 0, 0}, {"C", 1.5, 0, 0}, {"O", 2.2, 1.1, 0}, {"O", 2.2, -1.1, 0}},
+         {{0, 1}, {1, 2, Bond::Double}, {1, 3}},
+         "CC(=O)O\n"},
+        {"ammonium without hydrogen atoms", {{"N", 0, 0, 0, 1}}, {}, "[NH4+]\n"},
+        {"oxide", {{"O", 0, 0, 0, -2}}, {}, "[O--]\n"},
+        {"thiol", {{"C", 0, 0, 0}, {"S", 1.8, 0, 0}}, {{0, 1}}, "C[SH]\n"},
+        {"tetramethylammonium",
+         {{"N", 0, 0, 0, 1}, {"C", 1, 1, 1}, {"C", -1, -1, 1}, {"C", -1, 1, -1}, {"C", 1, -1, -1}},
+         {{0, 1}, {0, 2}, {0, 3}, {0, 4}},
+         "C[N+](C)(C)C\n"},
+        {"unknown element", {{"?", 0, 0, 0}}, {}, "[*]\n"},
+        {"chloride", {{"Cl", 0, 0, 0, -1}}, {}, "[Cl-]\n"},
+        {"sodium", {{"Na", 0, 0, 0, 1}}, {}, "[Na+]\n"},
+        {"triple bond", {{"C", 0, 0, 0}, {"C", 1.2, 0, 0}, {"N", 2.4, 0, 0}}, {{0, 1}, {1, 2, Bond::Triple}},
+         "CC#N\n"},
+        {"two fragments", {{"C", 0, 0, 0}, {"O", 5, 0, 0}}, {}, "C.O\n"},
+        {"aromatic bond on an element without a lower-case form",
+         {{"C", 0, 0, 0}, {"Cl", 1.7, 0, 0}}, {{0, 1, Bond::Aromatic}}, "c[Cl]\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WrittenOne(c.atoms, c.bonds), c.line) << c.name;
+}
+
+TEST(ImportSMI, WriterRings)
+{
+    const struct {
+        const char* name;
+        const char* symbol;
+        int n;
+        Bond::BondType type;
+        Bond::BondType closure;
+        const char* line;
+    } cases[] = {
+        {"benzene", "C", 6, Bond::Aromatic, Bond::Aromatic, "c1ccccc1\n"},
+        {"double closure", "C", 6, Bond::Single, Bond::Double, "C=1CCCCC=1\n"},
+        {"cyclopropane", "C", 3, Bond::Single, Bond::Single, "C1CC1\n"},
+    };
+    for (const auto& c : cases) {
+        Object root(nullptr);
+        Ring(&root, c.symbol, c.n, c.type, c.closure);
+        EXPECT_EQ(Written(root), c.line) << c.name;
+    }
+    // Pyrrole and imidazole drawn without hydrogen atoms: the nitrogen that carries the ring's
+    // lone pair is written with its hydrogen; pyridine's is not.
+    const struct {
+        std::vector<const char*> symbols;
+        const char* line;
+    } aromatic[] = {
+        {{"N", "C", "C", "C", "C"}, "[nH]1cccc1\n"},
+        {{"C", "N", "C", "N", "C"}, "c1[nH]cnc1\n"},
+        {{"O", "C", "C", "C", "C"}, "o1cccc1\n"},
+        {{"N", "C", "C", "C", "C", "C"}, "n1ccccc1\n"},
+    };
+    for (const auto& c : aromatic) {
+        Object root(nullptr);
+        std::vector<AtomSpec> atoms;
+        std::vector<BondSpec> bonds;
+        const int n = static_cast<int>(c.symbols.size());
+        for (int i = 0; i < n; ++i) {
+            const double t = 2 * M_PI * i / n;
+            atoms.push_back({c.symbols[static_cast<std::size_t>(i)], std::cos(t), std::sin(t), 0});
+            bonds.push_back({i, (i + 1) % n, Bond::Aromatic});
+        }
+        Build(&root, atoms, bonds);
+        EXPECT_EQ(Written(root), c.line);
+    }
+}
+
+TEST(ImportSMI, StereoDescriptors)
+{
+    // Four neighbours of a carbon on a tetrahedron; exchanging two mirrors the mark.
+    Object root(nullptr);
+    Molecule* m = Build(&root,
+                        {{"C", 0, 0, 0}, {"F", 0, 0, 1.4}, {"Cl", 1.3, 0, -0.5}, {"Br", -0.65, 1.1, -0.5},
+                         {"H", -0.65, -1.1, -0.5}},
+                        {{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+    std::vector<Atom3d*> a;
+    ForEachBelowOfClass<Atom3d>(*m, [&](Atom3d* x) { a.push_back(x); });
+    const Bondable* order[4] = {a[1], a[2], a[3], a[4]};
+    const Bondable* swapped[4] = {a[1], a[3], a[2], a[4]};
+    const std::string parity = ImportSMI::GetStereoParity(*a[0], order);
+    EXPECT_TRUE(parity == "@" || parity == "@@");
+    EXPECT_NE(ImportSMI::GetStereoParity(*a[0], swapped), parity);
+    // Three neighbours give no mark.
+    const Bondable* three[4] = {a[0], a[0], a[0], a[0]};
+    EXPECT_EQ(ImportSMI::GetStereoParity(*a[1], three), "");
+
+    // A ring carbon with two hydrogens is no pro-stereo candidate; one with a hydrogen and a
+    // methyl is; a null atom is.
+    Object ringRoot(nullptr);
+    Molecule* ring = Ring(&ringRoot, "C", 6, Bond::Single);
+    std::vector<Atom3d*> r;
+    ForEachBelowOfClass<Atom3d>(*ring, [&](Atom3d* x) { r.push_back(x); });
+    ring->AddHydrogens(Atom::AllHydrogens);
+    RingPerception perception(ring);
+    perception.SetApplyPerception(true);
+    perception.Perceive();
+    EXPECT_FALSE(ImportSMI::IsProStereoCandidate(r[0]));
+    EXPECT_TRUE(ImportSMI::IsProStereoCandidate(nullptr));
+    EXPECT_EQ(ImportSMI::GetNumberOfExocyclicAttachments(r[0]), 2);
+    EXPECT_EQ(ImportSMI::GetNumberOfNonExocyclicAttachments(r[0]), 2);
+}
+
+TEST(ImportSMI, DoubleBondMarksFromGeometry)
+{
+    // F/C=C/F from a trans geometry, F/C=C\F from a cis one (fluorine bracketed); a ring double bond whose
+    // neighbours' bonds are ring bonds too gets none.
+    const struct {
+        double y3;
+        const char* line;
+    } cases[] = {{-1.1, "[F]/C=C/[F]\n"}, {1.1, "[F]/C=C\\[F]\n"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WrittenOne({{"F", -0.7, 1.1, 0}, {"C", 0, 0, 0}, {"C", 1.3, 0, 0}, {"F", 2.0, c.y3, 0}},
+                             {{0, 1}, {1, 2, Bond::Double}, {2, 3}}),
+                  c.line);
+    }
+    std::vector<AtomSpec> atoms;
+    std::vector<BondSpec> bonds;
+    for (int i = 0; i < 6; ++i) {
+        atoms.push_back({"C", 1.4 * std::cos(M_PI * i / 3), 1.4 * std::sin(M_PI * i / 3), 0});
+        bonds.push_back({i, (i + 1) % 6, i == 1 ? Bond::Double : Bond::Single});
+    }
+    EXPECT_EQ(WrittenOne(atoms, bonds), "C1C=CCCC1\n");
+}
+
+TEST(ImportSMI, MoleculesLabelsAndLines)
+{
+    Object root(nullptr);
+    Build(&root, {{"C", 0, 0, 0}, {"O", 1.4, 0, 0}}, {{0, 1}}, "methanol");
+    Build(&root, {{"O", 0, 0, 0}}, {});
+    EXPECT_EQ(Written(root), "CO methanol\nO\n");
+}
+
+// A chain of n cyclohexane rings, each joined to the next by one bond.
+Molecule* RingChain(Object* parent, int n)
+{
+    std::vector<AtomSpec> atoms;
+    std::vector<BondSpec> bonds;
+    for (int r = 0; r < n; ++r) {
+        for (int i = 0; i < 6; ++i) {
+            const double t = 2 * M_PI * i / 6;
+            atoms.push_back({"C", 4.0 * r + 1.4 * std::cos(t), 1.4 * std::sin(t), 0});
+            bonds.push_back({6 * r + i, 6 * r + (i + 1) % 6});
+        }
+        if (r > 0)
+            bonds.push_back({6 * r - 3, 6 * r});
+    }
+    return Build(parent, atoms, bonds);
+}
+
+TEST(ImportSMI, RingNumbersPast99AreTakenAgainOnlyWhenClosed)
+{
+    Object root(nullptr);
+    RingChain(&root, 150);
+    const std::string line = Written(root);
+    EXPECT_NE(line.find("%10"), std::string::npos);
+    EXPECT_NE(line.find("%99"), std::string::npos);
+    // Reading the line back gives every ring and no open closure: 900 carbons, the 298
+    // hydrogens of the linking carbons, 150 * 6 + 149 bonds between carbons.
+    auto graph = parseSmiles(line.substr(0, line.size() - 1), kParseSmiles);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->atoms.size(), 900u + 298u);
+    int real = 0;
+    for (const SmilesBond& b : graph->bonds)
+        real += b.IsReal() ? 1 : 0;
+    EXPECT_EQ(real, 150 * 6 + 149 + 298);
+
+    // An atom bonded to every atom of a chain of 101 needs 100 closures open at once.
+    Object wheel(nullptr);
+    std::vector<AtomSpec> atoms;
+    std::vector<BondSpec> bonds;
+    for (int i = 0; i < 101; ++i) {
+        atoms.push_back({"C", 1.5 * i, 0, 0});
+        if (i > 0)
+            bonds.push_back({i - 1, i});
+        bonds.push_back({i, 101});
+    }
+    atoms.push_back({"C", 0, 5, 0});
+    Build(&wheel, atoms, bonds);
+    std::string message;
+    EXPECT_EQ(Written(wheel, false, &message), "");
+    EXPECT_EQ(message, "Too many ring closures for a SMILES line.");
+}
+
+// Classes, positions, properties, bonds and elements of every object, for before-and-after
+// comparisons.
+std::string Dump(const Object& root)
+{
+    std::ostringstream out;
+    WalkBelow(root, [&out](Object* o) {
+        out << o->GetClassName();
+        if (o->IsA(Geometric::classType)) {
+            const Point3d p = static_cast<const Geometric*>(o)->GetXYZ();
+            out << " " << p.GetX() << "," << p.GetY() << "," << p.GetZ();
+        }
+        ObjectPropertyArray properties;
+        o->GetProperties(properties);
+        for (const ObjectProperty& p : properties)
+            out << " [" << p.GetName() << "=" << p.GetStringValue() << "]";
+        ObjectPropertyArray user;
+        o->GetUserProperties(user);
+        for (const ObjectProperty& p : user)
+            out << " {" << p.GetName() << "=" << p.GetStringValue() << "}";
+        if (o->IsA(Bond::classType)) {
+            const auto* b = static_cast<const Bond*>(o);
+            out << " ends " << b->GetAtom1()->GetIndex() << "-" << b->GetAtom2()->GetIndex() << " ring "
+                << b->IsInRing();
+        }
+        out << "\n";
+        return WalkStep::Descend;
+    });
+    return out.str();
+}
+
+TEST(ImportSMI, WritingLeavesTheDocumentAsItWas)
+{
+    // Tertiary carbons without hydrogens (hydrogens are added and dropped on a copy), rings,
+    // a double bond and a centre.
+    Object root(nullptr);
+    Build(&root,
+          {{"C", 0, 0, 0}, {"C", 1.5, 0, 0}, {"C", 2.2, 1.3, 0}, {"C", 2.2, -1.3, 0}, {"O", 3.6, 1.3, 0},
+           {"C", 4.3, 0, 0}, {"C", 3.6, -1.3, 0}, {"F", 5.7, 0, 0.3}, {"Cl", 4.3, 0.2, -1.7}, {"C", -0.7, 1.2, 0}},
+          {{0, 1}, {1, 2}, {1, 3}, {2, 4}, {4, 5}, {5, 6}, {6, 3}, {5, 7}, {5, 8}, {0, 9, Bond::Double}});
+    const std::string before = Dump(root);
+    const std::string line = Written(root);
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(Dump(root), before);
+}
+
+TEST(ImportSMI, ReaderBuildsOneMoleculePerLine)
+{
+    Object root(nullptr);
+    TextArchive text("CCO ethanol\n\nthis is no smiles\nc1ccccc1\nc1ccccc1c\n");
+    PlainSMI smi;
+    EXPECT_TRUE(smi.Import(text.ar, &root));
+    std::vector<Molecule*> molecules;
+    ForEachBelowOfClass<Molecule>(root, [&](Molecule* m) { molecules.push_back(m); });
+    ASSERT_EQ(molecules.size(), 3u);
+    EXPECT_EQ(molecules[0]->GetLabel(), "ethanol");
+    const auto bondsOf = [](const Molecule& m) {
+        std::vector<Bond*> bonds;
+        ForEachBelowOfClass<Bond>(m, [&](Bond* b) { bonds.push_back(b); });
+        return bonds;
+    };
+    int aromatic = 0;
+    int closures = 0;
+    for (Bond* b : bondsOf(*molecules[1])) {
+        aromatic += b->GetType() == Bond::Aromatic ? 1 : 0;
+        int32_t number = 0;
+        if (b->GetProperty("BondClosure", number)) {
+            EXPECT_EQ(number, 1);
+            ++closures;
+        }
+    }
+    EXPECT_EQ(aromatic, 6);
+    EXPECT_EQ(closures, 1);
+    // The methyl's aromatic bond lies outside the ring and becomes single.
+    aromatic = 0;
+    for (Bond* b : bondsOf(*molecules[2]))
+        aromatic += b->GetType() == Bond::Aromatic ? 1 : 0;
+    EXPECT_EQ(aromatic, 6);
+    // Cleaned geometry: a carbon-carbon bond of ethanol near 1.5.
+    std::vector<Atom3d*> atoms;
+    ForEachBelowOfClass<Atom3d>(*molecules[0], [&](Atom3d* a) { atoms.push_back(a); });
+    ASSERT_EQ(atoms.size(), 3u);
+    EXPECT_NEAR(atoms[0]->GetXYZ().Distance(atoms[1]->GetXYZ()), 1.5, 0.15);
+
+    Object none(nullptr);
+    TextArchive bad("\n(C)\n");
+    EXPECT_FALSE(PlainSMI().Import(bad.ar, &none));
+    EXPECT_EQ(none.GetNumChildren(), 0);
+}
+
+std::string ReadChirality(const std::string& line, int atomIndex)
+{
+    Object root(nullptr);
+    TextArchive text(line + "\n");
+    PlainSMI smi;
+    EXPECT_TRUE(smi.Import(text.ar, &root));
+    std::vector<Atom3d*> atoms;
+    ForEachBelowOfClass<Atom3d>(root, [&](Atom3d* a) { atoms.push_back(a); });
+    return atoms.at(static_cast<std::size_t>(atomIndex))->GetChiralityAsString();
+}
+
+TEST(ImportSMI, ReaderCentresFollowTheLine)
+{
+    // The labels RDKit gives these lines; a ring partner read before the centre is named after
+    // the preceding atom.
+    const struct {
+        const char* line;
+        int atom;
+        const char* label;
+    } cases[] = {
+        {"F[C@@H](Cl)Br", 1, "S"},     {"F[C@H](Cl)Br", 1, "R"},      {"C1CCO[C@]1(F)Cl", 4, "R"},
+        {"C1CCO[C@@]1(F)Cl", 4, "S"},  {"O1CCC[C@]1(F)Cl", 4, "S"},   {"[C@@H](F)(Cl)Br", 0, "R"},
+        {"N[C@@H](C)C(=O)O", 1, "S"},  {"N[C@H](C)C(=O)O", 1, "R"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadChirality(c.line, c.atom), c.label) << c.line;
+}
+
+TEST(RandomState, Sequence)
+{
+    RandomState r;
+    const double first = r.randomDouble();
+    EXPECT_EQ(r.GetState(), 250885122);
+    EXPECT_DOUBLE_EQ(first, (250885122 % 16777215) / 16777214.0);
+    RandomState a(12345);
+    RandomState b(a);
+    EXPECT_EQ(a.randomInt(0), 0);
+    EXPECT_EQ(a.randomInt(0), 0);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(a.randomDouble(), b.randomDouble());
+        const int n = a.randomInt(-7);
+        EXPECT_EQ(n, b.randomInt(7));
+        EXPECT_TRUE(n >= 0 && n < 7);
+    }
+    RandomState wide(-5);
+    for (int i = 0; i < 10; ++i) {
+        const double d = wide.randomDouble();
+        EXPECT_TRUE(d >= 0 && d <= 1);
+        EXPECT_GE(wide.GetState(), 0);
+    }
+}
+
+} // namespace smi_format_test
