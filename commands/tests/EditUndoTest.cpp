@@ -1,0 +1,122 @@
+// Every structure-editing command, over every editing fixture: do, undo and redo through the
+// processor give back exactly the document before and after; a Do that fails changes nothing.
+#include "commands/DeleteGroupCommands.h"
+#include "commands/SelectionCommands.h"
+#include "commands/tests/CommandFixtures.h"
+#include "commands/tests/CommandHistory.h"
+#include "commands/tests/EditFixtures.h"
+#include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/TreeRoot.h"
+#include "datamodel/structure/molecule/Atom.h"
+#include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/Bondable.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace commandtest {
+namespace {
+
+using namespace Halcyne;
+
+using EditMaker = std::function<std::unique_ptr<Command>(ChemDoc&)>;
+
+struct EditCase {
+    const char* name;
+    // Labels selected (through a CmdSelect in the history) before the command runs, blank
+    // separated; a label "a-b" selects the bond between a and b.
+    const char* select;
+    EditMaker make;
+};
+
+Object* FindBondOrObject(const ChemDoc& doc, const std::string& label)
+{
+    const auto dash = label.find('-');
+    if (dash == std::string::npos)
+        return Find(doc, label);
+    auto* a = dynamic_cast<Bondable*>(Find(doc, label.substr(0, dash)));
+    auto* b = dynamic_cast<Bondable*>(Find(doc, label.substr(dash + 1)));
+    return a != nullptr && b != nullptr ? a->FindBond(b) : nullptr;
+}
+
+OrdCollection Labelled(const ChemDoc& doc, const std::string& labels)
+{
+    OrdCollection objects;
+    std::istringstream words(labels);
+    std::string label;
+    while (words >> label) {
+        if (Object* o = FindBondOrObject(doc, label))
+            objects.Add(o);
+    }
+    return objects;
+}
+
+const EditCase kEdits[] = {
+    {"DeleteSelection", "C2 N", [](ChemDoc&) { return std::make_unique<CmdDelete>(); }},
+    {"DeleteEverything", "", [](ChemDoc&) { return std::make_unique<CmdDelete>(); }},
+    {"DeleteAtomsByClass", "", [](ChemDoc&) { return std::make_unique<CmdDelete>(Atom::classType); }},
+    {"DeleteSelectedBondsByClass", "C1-C2 B1-B7",
+     [](ChemDoc&) { return std::make_unique<CmdDelete>(Bond::classType); }},
+    {"DeleteObject", "", [](ChemDoc& doc) { return std::make_unique<CmdDelete>(Find(doc, "B4")); }},
+    {"DeleteNullObject", "", [](ChemDoc&) { return std::make_unique<CmdDelete>(static_cast<const Object*>(nullptr)); }},
+    {"DeleteCollection", "",
+     [](ChemDoc& doc) {
+         const OrdCollection objects = Labelled(doc, "LC MO AsmEtOH CA");
+         return std::make_unique<CmdDelete>(&objects);
+     }},
+    {"DeleteEmptyCollection", "C1",
+     [](ChemDoc&) {
+         const OrdCollection none;
+         return std::make_unique<CmdDelete>(&none);
+     }},
+    {"GroupCreate", "C1 CA B2", [](ChemDoc&) { return std::make_unique<CmdGroup>("Site1", true); }},
+    {"GroupCreateNothingSelected", "", [](ChemDoc&) { return std::make_unique<CmdGroup>("Site1", true); }},
+    {"GroupRemoveMissing", "C1", [](ChemDoc&) { return std::make_unique<CmdGroup>("Site1", false); }},
+    {"ExpandCarbonBond", "C1-C2 B2-B3", [](ChemDoc&) { return std::make_unique<CmdExpand>(); }},
+    {"ExpandHydrogenBond", "C1-H1 B7-BH1 N-H", [](ChemDoc&) { return std::make_unique<CmdExpand>(); }},
+    {"ContractBond", "C2-O B1-B2 LC-LN", [](ChemDoc&) { return std::make_unique<CmdContract>(); }},
+    {"ContractHydrogenOnly", "C1-H1", [](ChemDoc&) { return std::make_unique<CmdContract>(); }},
+};
+
+constexpr EditFixture kEditFixtures[] = {EditFixture::Ligand,  EditFixture::Protein,  EditFixture::Bicycle,
+                                         EditFixture::Loose,   EditFixture::Markers,  EditFixture::Assembly,
+                                         EditFixture::Everything};
+
+TEST(EditUndo, DoUndoRedoRestoreTheDocumentExactly)
+{
+    for (const EditFixture fixture : kEditFixtures) {
+        for (const EditCase& c : kEdits) {
+            SCOPED_TRACE(std::string(EditFixtureName(fixture)) + " / " + c.name);
+            ChemDoc doc;
+            BuildEditFixture(doc, fixture);
+            CommandHistory history(doc);
+            const OrdCollection selected = Labelled(doc, c.select);
+            if (*c.select != '\0' && selected.IsEmpty())
+                continue; // the fixture lacks what the case needs
+            if (!selected.IsEmpty()) {
+                CmdSelect select(selected, 0, 0);
+                ASSERT_TRUE(history.Run(select));
+            }
+            const int entries = history.GetNumEntries();
+            const std::string before = DumpDocument(doc);
+            std::unique_ptr<Command> command = c.make(doc);
+            if (!history.Run(*command)) {
+                EXPECT_EQ(DumpDocument(doc), before);
+                EXPECT_EQ(history.GetNumEntries(), entries);
+                continue;
+            }
+            const std::string after = DumpDocument(doc);
+            ASSERT_TRUE(history.Undo());
+            EXPECT_EQ(DumpDocument(doc), before);
+            ASSERT_TRUE(history.Redo());
+            EXPECT_EQ(DumpDocument(doc), after);
+            ASSERT_TRUE(history.Undo());
+            EXPECT_EQ(DumpDocument(doc), before);
+        }
+    }
+}
+
+} // namespace
+} // namespace commandtest
