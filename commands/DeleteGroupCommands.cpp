@@ -3,6 +3,7 @@
 
 #include "chemistry/Clean3d.h"
 #include "commands/CommandText.h"
+#include "commands/ReplayableRandom.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Filters.h"
 #include "datamodel/object/NamedCollection.h"
@@ -276,6 +277,7 @@ bool CmdExpand::IsSuitable(const ChemDoc* doc) const
 
 bool CmdExpand::Do(ChemDoc* doc)
 {
+    const ReplayableRandom random;
     TreeRoot* root = DeleteRootOf(doc);
     if (root == nullptr)
         return false;
@@ -339,6 +341,7 @@ bool CmdContract::IsSuitable(const ChemDoc* doc) const
 
 bool CmdContract::Do(ChemDoc* doc)
 {
+    const ReplayableRandom random;
     TreeRoot* root = DeleteRootOf(doc);
     if (root == nullptr)
         return false;

@@ -83,9 +83,6 @@ public:
     bool Do(Halcyne::ChemDoc* doc) override;
     const char* GetName() const override { return "Expand"; }
     bool DisplayWaitCursor(Halcyne::ChemDoc*) const override { return true; }
-    // The clean-up starts from randomly nudged positions, so a replay would not land where the
-    // run did: the history keeps the result instead.
-    HowBadly WantsCheckpoint() const override { return NeedsCheckpoint; }
     bool IsSuitable(const Halcyne::ChemDoc* doc) const override;
 
 private:
@@ -102,9 +99,6 @@ public:
     bool Do(Halcyne::ChemDoc* doc) override;
     const char* GetName() const override { return "Contract"; }
     bool DisplayWaitCursor(Halcyne::ChemDoc*) const override { return true; }
-    // The clean-up starts from randomly nudged positions, so a replay would not land where the
-    // run did: the history keeps the result instead.
-    HowBadly WantsCheckpoint() const override { return NeedsCheckpoint; }
     bool IsSuitable(const Halcyne::ChemDoc* doc) const override;
 
 private:

@@ -1,5 +1,6 @@
 // Every structure-editing command, over every editing fixture: do, undo and redo through the
 // processor give back exactly the document before and after; a Do that fails changes nothing.
+#include "commands/AtomEditCommands.h"
 #include "commands/DeleteGroupCommands.h"
 #include "commands/SelectionCommands.h"
 #include "commands/tests/CommandFixtures.h"
@@ -78,6 +79,24 @@ const EditCase kEdits[] = {
     {"ExpandHydrogenBond", "C1-H1 B7-BH1 N-H", [](ChemDoc&) { return std::make_unique<CmdExpand>(); }},
     {"ContractBond", "C2-O B1-B2 LC-LN", [](ChemDoc&) { return std::make_unique<CmdContract>(); }},
     {"ContractHydrogenOnly", "C1-H1", [](ChemDoc&) { return std::make_unique<CmdContract>(); }},
+    {"BondCycle", "C1-C2 B2-B3 CA-C C-O", [](ChemDoc&) { return std::make_unique<CmdChangeBondType>(0); }},
+    {"BondAromatic", "C1-C2 B2-B3", [](ChemDoc&) { return std::make_unique<CmdChangeBondType>(3); }},
+    {"BondToHydrogen", "C1-H1", [](ChemDoc&) { return std::make_unique<CmdChangeBondType>(4); }},
+    {"BondTypeUnknown", "C1-C2 B2-B3", [](ChemDoc&) { return std::make_unique<CmdChangeBondType>(9); }},
+    {"ElementNitrogen", "C1 B7 R1 LC CA", [](ChemDoc&) { return std::make_unique<CmdChangeElement>("N"); }},
+    {"ElementHydrogen", "O B1 LN", [](ChemDoc&) { return std::make_unique<CmdChangeElement>("H"); }},
+    {"ElementUnknown", "C1 B7 R1 LC", [](ChemDoc&) { return std::make_unique<CmdChangeElement>("Qx"); }},
+    {"ChargeUp", "O B4 LN N", [](ChemDoc&) { return std::make_unique<CmdChangeFormalCharge>(1); }},
+    {"ChargeReset", "O", [](ChemDoc&) { return std::make_unique<CmdChangeFormalCharge>(0); }},
+    {"HybridizationSp2", "C1 B1", [](ChemDoc&) { return std::make_unique<CmdHybridization>(Atom::Sp2); }},
+    {"HybridizationAll", "", [](ChemDoc&) { return std::make_unique<CmdHybridization>(Atom::PerceiveNow); }},
+    {"HydrogensAdd", "", [](ChemDoc&) { return std::make_unique<CmdHydrogens>(CmdHydrogens::hAdd, Atom::AllHydrogens); }},
+    {"HydrogensAddPolar", "", [](ChemDoc&) { return std::make_unique<CmdHydrogens>(CmdHydrogens::hAdd, Atom::NonCarbonHydrogens); }},
+    {"HydrogensRemove", "", [](ChemDoc&) { return std::make_unique<CmdHydrogens>(CmdHydrogens::hRemove, Atom::AllHydrogens); }},
+    {"HydrogensHide", "", [](ChemDoc&) { return std::make_unique<CmdHydrogens>(CmdHydrogens::hHide, Atom::AllHydrogens); }},
+    {"HydrogensShow", "", [](ChemDoc&) { return std::make_unique<CmdHydrogens>(CmdHydrogens::hShow, Atom::AllHydrogens); }},
+    {"CreateAtom", "C1", [](ChemDoc&) { return std::make_unique<CmdCreateAtom>(Point3d(3, 3, 3), "N", 3, 1); }},
+    {"CreateAtomUnknown", "C1", [](ChemDoc&) { return std::make_unique<CmdCreateAtom>(Point3d(3, 3, 3), "Zz", 3, 1); }},
 };
 
 constexpr EditFixture kEditFixtures[] = {EditFixture::Ligand,  EditFixture::Protein,  EditFixture::Bicycle,
