@@ -3,12 +3,14 @@
 #include "commands/AtomEditCommands.h"
 #include "commands/DeleteGroupCommands.h"
 #include "commands/SelectionCommands.h"
+#include "commands/SketchCommands.h"
+#include "commands/SproutCommands.h"
 #include "commands/tests/CommandFixtures.h"
 #include "commands/tests/CommandHistory.h"
 #include "commands/tests/EditFixtures.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeRoot.h"
-#include "datamodel/structure/molecule/Atom.h"
+#include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Bondable.h"
 
@@ -40,6 +42,15 @@ Object* FindBondOrObject(const ChemDoc& doc, const std::string& label)
     auto* a = dynamic_cast<Bondable*>(Find(doc, label.substr(0, dash)));
     auto* b = dynamic_cast<Bondable*>(Find(doc, label.substr(dash + 1)));
     return a != nullptr && b != nullptr ? a->FindBond(b) : nullptr;
+}
+
+// The first of the labelled atoms the fixture has.
+const Atom3d* Atom3dNamed(const ChemDoc& doc, const char* label, const char* otherwise)
+{
+    Object* o = Find(doc, label);
+    if (o == nullptr)
+        o = Find(doc, otherwise);
+    return o != nullptr && o->IsA(Atom3d::classType) ? static_cast<const Atom3d*>(o) : nullptr;
 }
 
 OrdCollection Labelled(const ChemDoc& doc, const std::string& labels)
@@ -96,6 +107,28 @@ const EditCase kEdits[] = {
     {"HydrogensHide", "", [](ChemDoc&) { return std::make_unique<CmdHydrogens>(CmdHydrogens::hHide, Atom::AllHydrogens); }},
     {"HydrogensShow", "", [](ChemDoc&) { return std::make_unique<CmdHydrogens>(CmdHydrogens::hShow, Atom::AllHydrogens); }},
     {"CreateAtom", "C1", [](ChemDoc&) { return std::make_unique<CmdCreateAtom>(Point3d(3, 3, 3), "N", 3, 1); }},
+    {"SketchAtom", "",
+     [](ChemDoc& doc) { return std::make_unique<CmdSketchAtom>(Atom3dNamed(doc, "C1", "B1"), Point3d(1, 2, 3), "O", 1); }},
+    {"SketchBondMolecules", "",
+     [](ChemDoc& doc) { return std::make_unique<CmdSketchBond>(Atom3dNamed(doc, "C1", "CA"), Atom3dNamed(doc, "B2", "MC"), 2); }},
+    {"SketchBondLoose", "",
+     [](ChemDoc& doc) { return std::make_unique<CmdSketchBond>(Atom3dNamed(doc, "LC", "LO"), Atom3dNamed(doc, "MC", "LN"), 1); }},
+    {"SproutAtom", "", [](ChemDoc& doc) { return std::make_unique<CmdSproutAtom>(Atom3dNamed(doc, "H1", "R1"), "N", 1); }},
+    {"SproutChainNew", "",
+     [](ChemDoc&) { return std::make_unique<CmdSproutChain>(nullptr, OrdCollection(), Point3d(), Point3d(1, 0, 0), 5, 1, 1, 0); }},
+    {"SproutChainFromAtom", "",
+     [](ChemDoc& doc) {
+         return std::make_unique<CmdSproutChain>(Atom3dNamed(doc, "C1", "B1"), OrdCollection(), Point3d(), Point3d(), 3, 0, 1, 0);
+     }},
+    {"SproutRingOnBond", "",
+     [](ChemDoc& doc) -> std::unique_ptr<Command> {
+         Object* bond = FindBondOrObject(doc, "B2-B3");
+         if (bond == nullptr)
+             bond = FindBondOrObject(doc, "C1-C2");
+         return std::make_unique<CmdSproutRing>(bond, OrdCollection(), Point3d(), Point3d(0, 0, 1), 5, 0, 1);
+     }},
+    {"SproutRingOnLoneAtom", "",
+     [](ChemDoc& doc) { return std::make_unique<CmdSproutRing>(Find(doc, "LO"), OrdCollection(), Point3d(), Point3d(0, 0, 1), 6, 1, 1); }},
     {"CreateAtomUnknown", "C1", [](ChemDoc&) { return std::make_unique<CmdCreateAtom>(Point3d(3, 3, 3), "Zz", 3, 1); }},
 };
 
