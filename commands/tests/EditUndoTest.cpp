@@ -2,7 +2,9 @@
 // processor give back exactly the document before and after; a Do that fails changes nothing.
 #include "commands/AtomEditCommands.h"
 #include "commands/DeleteGroupCommands.h"
+#include "commands/MarkerCommands.h"
 #include "commands/SelectionCommands.h"
+#include "commands/TileCommand.h"
 #include "commands/SketchCommands.h"
 #include "commands/SproutCommands.h"
 #include "commands/tests/CommandFixtures.h"
@@ -129,6 +131,9 @@ const EditCase kEdits[] = {
      }},
     {"SproutRingOnLoneAtom", "",
      [](ChemDoc& doc) { return std::make_unique<CmdSproutRing>(Find(doc, "LO"), OrdCollection(), Point3d(), Point3d(0, 0, 1), 6, 1, 1); }},
+    {"MarkerRGroup", "H1 BH1 LO MO", [](ChemDoc&) { return std::make_unique<CmdAddMarker>(CmdAddMarker::MarkerRGroup); }},
+    {"MarkerNoneQualifies", "C1 B1", [](ChemDoc&) { return std::make_unique<CmdAddMarker>(CmdAddMarker::MarkerHead); }},
+    {"TileMolecules", "", [](ChemDoc&) { return std::make_unique<CmdTileMolecules>(); }},
     {"CreateAtomUnknown", "C1", [](ChemDoc&) { return std::make_unique<CmdCreateAtom>(Point3d(3, 3, 3), "Zz", 3, 1); }},
 };
 
