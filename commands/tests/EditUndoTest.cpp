@@ -1,6 +1,7 @@
 // Every structure-editing command, over every editing fixture: do, undo and redo through the
 // processor give back exactly the document before and after; a Do that fails changes nothing.
 #include "commands/AtomEditCommands.h"
+#include "commands/CleanAlignCommands.h"
 #include "commands/DeleteGroupCommands.h"
 #include "commands/MarkerCommands.h"
 #include "commands/SelectionCommands.h"
@@ -134,6 +135,9 @@ const EditCase kEdits[] = {
     {"MarkerRGroup", "H1 BH1 LO MO", [](ChemDoc&) { return std::make_unique<CmdAddMarker>(CmdAddMarker::MarkerRGroup); }},
     {"MarkerNoneQualifies", "C1 B1", [](ChemDoc&) { return std::make_unique<CmdAddMarker>(CmdAddMarker::MarkerHead); }},
     {"TileMolecules", "", [](ChemDoc&) { return std::make_unique<CmdTileMolecules>(); }},
+    {"Clean", "", [](ChemDoc&) { return std::make_unique<CmdClean>(50); }},
+    {"CleanSelected", "C1 B2 CA", [](ChemDoc&) { return std::make_unique<CmdClean>(50); }},
+    {"AlignWithoutTethers", "", [](ChemDoc&) { return std::make_unique<CmdAlign>(); }},
     {"CreateAtomUnknown", "C1", [](ChemDoc&) { return std::make_unique<CmdCreateAtom>(Point3d(3, 3, 3), "Zz", 3, 1); }},
 };
 
