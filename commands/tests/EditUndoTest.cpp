@@ -3,6 +3,7 @@
 #include "commands/AtomEditCommands.h"
 #include "commands/CleanAlignCommands.h"
 #include "commands/DeleteGroupCommands.h"
+#include "commands/FuseCommand.h"
 #include "commands/MarkerCommands.h"
 #include "commands/SelectionCommands.h"
 #include "commands/TileCommand.h"
@@ -138,6 +139,9 @@ const EditCase kEdits[] = {
     {"Clean", "", [](ChemDoc&) { return std::make_unique<CmdClean>(50); }},
     {"CleanSelected", "C1 B2 CA", [](ChemDoc&) { return std::make_unique<CmdClean>(50); }},
     {"AlignWithoutTethers", "", [](ChemDoc&) { return std::make_unique<CmdAlign>(); }},
+    {"FuseAtoms", "C1 B7", [](ChemDoc&) { return std::make_unique<CmdFuse>(); }},
+    {"FuseBonds", "C1-C2 B2-B3", [](ChemDoc&) { return std::make_unique<CmdFuse>(); }},
+    {"FuseTwoAtomsAndABond", "C1 B2 C1-C2", [](ChemDoc&) { return std::make_unique<CmdFuse>(); }},
     {"CreateAtomUnknown", "C1", [](ChemDoc&) { return std::make_unique<CmdCreateAtom>(Point3d(3, 3, 3), "Zz", 3, 1); }},
 };
 
