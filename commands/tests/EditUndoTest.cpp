@@ -4,6 +4,7 @@
 #include "commands/CleanAlignCommands.h"
 #include "commands/DeleteGroupCommands.h"
 #include "commands/FuseCommand.h"
+#include "commands/InvertCommands.h"
 #include "commands/MarkerCommands.h"
 #include "commands/SelectionCommands.h"
 #include "commands/TileCommand.h"
@@ -142,6 +143,11 @@ const EditCase kEdits[] = {
     {"FuseAtoms", "C1 B7", [](ChemDoc&) { return std::make_unique<CmdFuse>(); }},
     {"FuseBonds", "C1-C2 B2-B3", [](ChemDoc&) { return std::make_unique<CmdFuse>(); }},
     {"FuseTwoAtomsAndABond", "C1 B2 C1-C2", [](ChemDoc&) { return std::make_unique<CmdFuse>(); }},
+    {"InvertMolecule", "EtOH Bicycle", [](ChemDoc&) { return std::make_unique<CmdInvert>(); }},
+    {"InvertAtoms", "C2 B1 CA", [](ChemDoc&) { return std::make_unique<CmdInvert>(); }},
+    {"InvertBond", "C-O C2-O", [](ChemDoc&) { return std::make_unique<CmdInvert>(); }},
+    {"StereoStar", "C2 CA", [](ChemDoc&) { return std::make_unique<CmdStereochemistry>(Atom::ChiralityMarkStar); }},
+    {"StereoR", "C2 CA", [](ChemDoc&) { return std::make_unique<CmdStereochemistry>(Atom::ChiralityR); }},
     {"CreateAtomUnknown", "C1", [](ChemDoc&) { return std::make_unique<CmdCreateAtom>(Point3d(3, 3, 3), "Zz", 3, 1); }},
 };
 
