@@ -4,8 +4,10 @@
 // checkpoint from before restored) and its redo (the delete run again on the restored model).
 // Protein-like documents of 10^4 to 10^6 atoms: chains of 250 lysine-like residues of ten atoms
 // (N, CA, C, O, a five-atom side chain and the amide hydrogen), bonded within each residue and
-// by peptide bonds; the flat molecule is a zigzag of carbons, each with one hydrogen.
+// by peptide bonds; the flat molecule is a zigzag of carbons, each with one hydrogen. Also the
+// tiling of 10^3 to 10^5 small molecules (three bonded atoms each).
 #include "commands/DeleteGroupCommands.h"
+#include "commands/TileCommand.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeRoot.h"
@@ -131,6 +133,34 @@ void BM_RedoDeleteHalfProtein(benchmark::State& state) { Measure(state, BuildPro
 void BM_DeleteHalfFlatMolecule(benchmark::State& state) { Measure(state, BuildFlatMolecule, Step::Delete); }
 void BM_UndoDeleteHalfFlatMolecule(benchmark::State& state) { Measure(state, BuildFlatMolecule, Step::Undo); }
 void BM_RedoDeleteHalfFlatMolecule(benchmark::State& state) { Measure(state, BuildFlatMolecule, Step::Redo); }
+
+void BM_TileMolecules(benchmark::State& state)
+{
+    const int molecules = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<ChemDoc>();
+        for (int m = 0; m < molecules; ++m) {
+            auto* molecule = new Molecule(doc->GetTreeRoot()); // owned by the root
+            Atom3d* previous = nullptr;
+            for (int k = 0; k < 3; ++k) {
+                auto* atom = new Atom3d(molecule, k == 2 ? "O" : "C");
+                atom->SetXYZ(Point3d(0.1 * m + 1.4 * k, 0.05 * m, 0));
+                if (previous != nullptr)
+                    previous->MakeBond(atom, Bond::Single);
+                previous = atom;
+            }
+        }
+        CmdTileMolecules tile;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(tile.Do(doc.get()));
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TileMolecules)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 
 #define EDIT_SIZES RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN)
 BENCHMARK(BM_DeleteHalfProtein)->EDIT_SIZES;

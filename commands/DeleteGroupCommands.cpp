@@ -45,6 +45,13 @@ bool DeleteIsHydrogen(const Bondable* b)
 // what deleting the victims one by one would already have taken.
 class DeletePlan {
 public:
+    // About what the victims take along: each atom's bonds and hydrogens, each residue's atoms.
+    explicit DeletePlan(std::size_t victims)
+    {
+        m_gone.reserve(victims * 4);
+        m_batch.reserve(victims * 3);
+    }
+
     bool IsGone(const TreeNode* node) const { return m_gone.count(node) != 0; }
 
     // The victim as the one-by-one deletion treats it: an atom first loses its hydrogens that
@@ -184,8 +191,8 @@ bool CmdDelete::Do(ChemDoc* doc)
     TreeRoot* root = DeleteRootOf(doc);
     if (root == nullptr)
         return false;
-    DeletePlan plan;
     if (m_byClass == 0 && !m_givenObjects && m_references.empty() && !root->IsAnySelected()) {
+        DeletePlan plan(static_cast<std::size_t>(root->GetNumChildren()));
         for (int i = root->GetNumChildren() - 1; i >= 0; --i)
             plan.TakeVictim(root->GetChild(i));
         plan.Remove();
@@ -207,6 +214,7 @@ bool CmdDelete::Do(ChemDoc* doc)
     } else {
         root->GetSelectionSet(victims, TreeRoot::AllObjects);
     }
+    DeletePlan plan(static_cast<std::size_t>(victims.GetSize()));
     for (int i = 0; i < victims.GetSize(); ++i)
         plan.TakeVictim(victims.GetAt(i));
     plan.Remove();

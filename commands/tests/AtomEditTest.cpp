@@ -19,12 +19,12 @@ namespace {
 
 using namespace Halcyne;
 
-Atom3d* Named(const ChemDoc& doc, const char* label)
+Atom3d* EditNamed(const ChemDoc& doc, const char* label)
 {
     return static_cast<Atom3d*>(Find(doc, label));
 }
 
-void Select(ChemDoc& doc, Object* o)
+void EditSelect(ChemDoc& doc, Object* o)
 {
     ASSERT_NE(o, nullptr);
     CmdSelect(o, 0, 0).Do(&doc);
@@ -44,8 +44,8 @@ TEST(ChangeBondType, CyclesSingleDoubleTripleAndLeavesHydrogenBonds)
         SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.requested));
         ChemDoc doc;
         BuildEditFixture(doc, EditFixture::Ligand);
-        Bond* cc = Named(doc, "C1")->FindBond(Named(doc, "C2"));
-        Bond* ch = Named(doc, "C1")->FindBond(Named(doc, "H1"));
+        Bond* cc = EditNamed(doc, "C1")->FindBond(EditNamed(doc, "C2"));
+        Bond* ch = EditNamed(doc, "C1")->FindBond(EditNamed(doc, "H1"));
         cc->SetType(c.from);
         CmdSelect(doc.GetTreeRoot(), 0, 0).Do(&doc); // every bond, hydrogen bonds too
         ASSERT_TRUE(CmdChangeBondType(c.requested).Do(&doc));
@@ -59,15 +59,15 @@ TEST(ChangeBondType, KeepsTheLonePairMarkOnlyForAromaticAndRefusesUnknownTypes)
     for (const int type : {3, 4}) {
         ChemDoc doc;
         BuildEditFixture(doc, EditFixture::Ligand);
-        Atom3d* o = Named(doc, "O");
+        Atom3d* o = EditNamed(doc, "O");
         o->SetProperty("nLP", int32_t{2}, 0);
-        Select(doc, o->FindBond(Named(doc, "C2")));
+        EditSelect(doc, o->FindBond(EditNamed(doc, "C2")));
         ASSERT_TRUE(CmdChangeBondType(type).Do(&doc));
         EXPECT_EQ(o->HasProperty("nLP"), type == 3);
     }
     ChemDoc doc;
     BuildEditFixture(doc, EditFixture::Ligand);
-    Select(doc, Named(doc, "C1")->FindBond(Named(doc, "C2")));
+    EditSelect(doc, EditNamed(doc, "C1")->FindBond(EditNamed(doc, "C2")));
     const std::string before = DumpDocument(doc);
     for (const int type : {-1, 8, 9, 15, 1000}) {
         EXPECT_FALSE(CmdChangeBondType(type).Do(&doc)) << type;
@@ -82,10 +82,10 @@ TEST(ChangeElement, AMarkerBecomesAnAtomWithItsBondsAndStyle)
     auto* marker = static_cast<RGroup*>(Find(doc, "R1"));
     marker->SetDisplayStyle(3);
     const Point3d at = marker->GetXYZ();
-    Select(doc, marker);
+    EditSelect(doc, marker);
     ASSERT_TRUE(CmdChangeElement("N").Do(&doc));
     EXPECT_EQ(doc.GetTreeRoot()->GetNumDescendents(RGroup::classType), 0);
-    Atom3d* carbon = Named(doc, "MC");
+    Atom3d* carbon = EditNamed(doc, "MC");
     ASSERT_EQ(carbon->GetNumBonds(), 2);
     auto* nitrogen = static_cast<Atom3d*>(carbon->GetAttached(1));
     EXPECT_EQ(nitrogen->GetElementType(), ElementNitrogen);
@@ -108,10 +108,10 @@ TEST(ChangeElement, HydrogenExactlyMakesBondsSingleAndUnknownSymbolsChangeNothin
         SCOPED_TRACE(c.symbol);
         ChemDoc doc;
         BuildEditFixture(doc, EditFixture::Ligand);
-        Atom3d* o = Named(doc, "O");
-        Bond* co = o->FindBond(Named(doc, "C2"));
+        Atom3d* o = EditNamed(doc, "O");
+        Bond* co = o->FindBond(EditNamed(doc, "C2"));
         co->SetType(Bond::Double);
-        Select(doc, o);
+        EditSelect(doc, o);
         const std::string before = DumpDocument(doc);
         ASSERT_EQ(CmdChangeElement(c.symbol).Do(&doc), c.done);
         EXPECT_EQ(co->GetType(), c.bond);
@@ -134,9 +134,9 @@ TEST(ChangeFormalCharge, AddsTheStepToTheWholeCharge)
     for (const Case& c : cases) {
         ChemDoc doc;
         BuildEditFixture(doc, EditFixture::Ligand);
-        Atom3d* o = Named(doc, "O");
+        Atom3d* o = EditNamed(doc, "O");
         o->SetFormalCharge(c.from);
-        Select(doc, o);
+        EditSelect(doc, o);
         ASSERT_TRUE(CmdChangeFormalCharge(c.step).Do(&doc));
         EXPECT_EQ(double(o->GetFormalCharge()), double(c.to)) << double(c.from) << " + " << c.step;
     }
@@ -158,7 +158,7 @@ TEST(Hybridization, TextFormsAndTheHydrogenFlagThatStaysSet)
     AddEthanol(root, Point3d(0, 0, 0), "EtOH");
     Atom3d* after = realistic::AddAtom(root, "C", "After", Point3d(9, 0, 0));
     OrdCollection atoms;
-    for (Atom3d* a : {before, Named(doc, "C1"), after})
+    for (Atom3d* a : {before, EditNamed(doc, "C1"), after})
         atoms.Add(a);
     CmdSelect(atoms, 0, 0).Do(&doc);
     ASSERT_TRUE(CmdHybridization(Atom::Sp3).Do(&doc));
@@ -191,16 +191,16 @@ TEST(Hydrogens, TextFormsNamesAndSuitability)
     EXPECT_FALSE(CmdHydrogens(CmdHydrogens::hShow).IsSuitable(&doc));
     EXPECT_TRUE(CmdHydrogens(CmdHydrogens::hHide).IsSuitable(&doc));
     ASSERT_TRUE(CmdHydrogens(CmdHydrogens::hHide).Do(&doc));
-    EXPECT_FALSE(Named(doc, "H1")->IsObjectActive());
+    EXPECT_FALSE(EditNamed(doc, "H1")->IsObjectActive());
     EXPECT_TRUE(CmdHydrogens(CmdHydrogens::hShow).IsSuitable(&doc));
     ASSERT_TRUE(CmdHydrogens(CmdHydrogens::hShow).Do(&doc));
-    EXPECT_TRUE(Named(doc, "H1")->IsObjectActive());
+    EXPECT_TRUE(EditNamed(doc, "H1")->IsObjectActive());
     ASSERT_TRUE(CmdHydrogens(CmdHydrogens::hRemove).Do(&doc));
-    EXPECT_EQ(Named(doc, "C1")->GetNumBonds(), 1);
+    EXPECT_EQ(EditNamed(doc, "C1")->GetNumBonds(), 1);
     EXPECT_FALSE(CmdHydrogens(CmdHydrogens::hRemove).IsSuitable(&doc));
     ASSERT_TRUE(CmdHydrogens(CmdHydrogens::hAdd, Atom::NonCarbonHydrogens).Do(&doc));
-    EXPECT_EQ(Named(doc, "C1")->GetNumHydrogens(), 0);
-    EXPECT_EQ(Named(doc, "O")->GetNumHydrogens(), 1);
+    EXPECT_EQ(EditNamed(doc, "C1")->GetNumHydrogens(), 0);
+    EXPECT_EQ(EditNamed(doc, "O")->GetNumHydrogens(), 1);
 }
 
 TEST(CreateAtom, TheCreatedAtomIsFoundInTheDocumentGivenAfterAnUndo)

@@ -20,13 +20,13 @@ namespace {
 
 using namespace Halcyne;
 
-Atom3d* Named(const ChemDoc& doc, const char* label)
+Atom3d* CleanNamed(const ChemDoc& doc, const char* label)
 {
     return static_cast<Atom3d*>(Find(doc, label));
 }
 
 // The heavy atoms' positions (the clean-up places hydrogens on carbon afresh).
-std::vector<Point3d> Positions(const ChemDoc& doc)
+std::vector<Point3d> CleanPositions(const ChemDoc& doc)
 {
     std::vector<Point3d> points;
     DescendentIterator it(doc.GetTreeRoot(), Atom3d::classType, false);
@@ -42,8 +42,8 @@ TEST(Clean, EachMoleculeOnItsOwnOrOnlyTheSelectedAtoms)
     ChemDoc doc;
     doc.SetUpdateHydrogens(false);
     BuildEditFixture(doc, EditFixture::Ligand);
-    Atom3d* c1 = Named(doc, "C1");
-    Atom3d* c2 = Named(doc, "C2");
+    Atom3d* c1 = CleanNamed(doc, "C1");
+    Atom3d* c2 = CleanNamed(doc, "C2");
     c2->SetXYZ(c1->GetXYZ() + Point3d(2.2, 0, 0)); // a stretched bond
     CmdClean clean(200);
     EXPECT_TRUE(clean.IsSuitable(&doc));
@@ -60,14 +60,14 @@ TEST(Clean, EachMoleculeOnItsOwnOrOnlyTheSelectedAtoms)
     options.SetCleanSelectedAtoms(true);
     only.SetOptions(options);
     BuildEditFixture(only, EditFixture::Ligand);
-    Named(only, "C2")->SetXYZ(Named(only, "C1")->GetXYZ() + Point3d(2.2, 0, 0));
+    CleanNamed(only, "C2")->SetXYZ(CleanNamed(only, "C1")->GetXYZ() + Point3d(2.2, 0, 0));
     OrdCollection two;
-    two.Add(Named(only, "C2"));
-    two.Add(Named(only, "O"));
+    two.Add(CleanNamed(only, "C2"));
+    two.Add(CleanNamed(only, "O"));
     CmdSelect(two, 0, 0).Do(&only);
-    const std::vector<Point3d> before = Positions(only);
+    const std::vector<Point3d> before = CleanPositions(only);
     ASSERT_TRUE(CmdClean(200).Do(&only));
-    const std::vector<Point3d> after = Positions(only);
+    const std::vector<Point3d> after = CleanPositions(only);
     int moved = 0;
     for (std::size_t i = 0; i < before.size(); ++i)
         moved += Distance(before[i], after[i]) > 1e-6 ? 1 : 0;
@@ -80,9 +80,9 @@ TEST(Clean, KeepChargesAndTheWaitCursorThreshold)
     BuildEditFixture(doc, EditFixture::Ligand);
     auto* molecule = static_cast<Molecule*>(Find(doc, "EtOH"));
     molecule->SetProperty("KeepCharges");
-    Named(doc, "O")->SetCharge(-0.75);
+    CleanNamed(doc, "O")->SetCharge(-0.75);
     ASSERT_TRUE(CmdClean(20).Do(&doc));
-    EXPECT_DOUBLE_EQ(Named(doc, "O")->GetCharge(), -0.75);
+    EXPECT_DOUBLE_EQ(CleanNamed(doc, "O")->GetCharge(), -0.75);
 
     for (const int n : {150, 151}) {
         ChemDoc big;
@@ -112,7 +112,7 @@ TEST(Align, ATetheredMovedCopyLandsOnTheOriginalAndNoTetherChangesNothing)
     const char* labels[] = {"C1", "C2", "O"};
     std::vector<std::pair<Atom3d*, Atom3d*>> pairs;
     for (const char* label : labels) {
-        Atom3d* mine = Named(doc, label);
+        Atom3d* mine = CleanNamed(doc, label);
         Atom3d* theirs = static_cast<Atom3d*>(copy->FindDescendent(std::string(label)));
         ASSERT_NE(theirs, nullptr);
         OrdCollection ends;

@@ -22,17 +22,17 @@ namespace {
 
 using namespace Halcyne;
 
-int Count(const ChemDoc& doc, unsigned type)
+int DeleteCount(const ChemDoc& doc, unsigned type)
 {
     return doc.GetTreeRoot()->GetNumDescendents(type);
 }
 
-Atom3d* AtomNamed(const ChemDoc& doc, const char* label)
+Atom3d* DeleteAtomNamed(const ChemDoc& doc, const char* label)
 {
     return static_cast<Atom3d*>(Find(doc, label));
 }
 
-void SelectOnly(ChemDoc& doc, Object* o)
+void DeleteSelectOnly(ChemDoc& doc, Object* o)
 {
     ASSERT_NE(o, nullptr);
     CmdSelect(o, 0, 0).Do(&doc);
@@ -62,11 +62,11 @@ TEST(Delete, ACarbonTakesItsTerminalHydrogensButNotABridgingOne)
 {
     ChemDoc doc;
     BuildEditFixture(doc, EditFixture::Ligand);
-    Atom3d* c1 = AtomNamed(doc, "C1");
-    Atom3d* c2 = AtomNamed(doc, "C2");
+    Atom3d* c1 = DeleteAtomNamed(doc, "C1");
+    Atom3d* c2 = DeleteAtomNamed(doc, "C2");
     // H4 also bonded to C1: two bonds, so it stays when C2 goes.
-    c1->MakeBond(AtomNamed(doc, "H4"), Bond::Single);
-    SelectOnly(doc, c2);
+    c1->MakeBond(DeleteAtomNamed(doc, "H4"), Bond::Single);
+    DeleteSelectOnly(doc, c2);
     ASSERT_TRUE(CmdDelete().Do(&doc));
     EXPECT_EQ(Find(doc, "C2"), nullptr);
     EXPECT_EQ(Find(doc, "H5"), nullptr);
@@ -89,16 +89,16 @@ TEST(Delete, ByClassTakesTheSelectedOfThatClassElseAll)
         SCOPED_TRACE(c.name);
         ChemDoc doc;
         BuildEditFixture(doc, EditFixture::Ligand);
-        Annotation::Create(AtomNamed(doc, "O"), "hydroxyl");
-        Annotation::Create(AtomNamed(doc, "C1"), "methyl");
-        const int atoms = Count(doc, Atom::classType);
+        Annotation::Create(DeleteAtomNamed(doc, "O"), "hydroxyl");
+        Annotation::Create(DeleteAtomNamed(doc, "C1"), "methyl");
+        const int atoms = DeleteCount(doc, Atom::classType);
         if (*c.selected != '\0')
-            SelectOnly(doc, Find(doc, c.selected));
+            DeleteSelectOnly(doc, Find(doc, c.selected));
         CmdDelete command(Annotation::classType);
         EXPECT_TRUE(command.IsSuitable(&doc));
         ASSERT_TRUE(command.Do(&doc));
-        EXPECT_EQ(Count(doc, Annotation::classType), *c.selected != '\0' ? 1 : 0);
-        EXPECT_EQ(Count(doc, Atom::classType), atoms);
+        EXPECT_EQ(DeleteCount(doc, Annotation::classType), *c.selected != '\0' ? 1 : 0);
+        EXPECT_EQ(DeleteCount(doc, Atom::classType), atoms);
     }
 }
 
@@ -106,7 +106,7 @@ TEST(Delete, GivenObjectsTakeOnlyWhatResolves)
 {
     ChemDoc doc;
     BuildEditFixture(doc, EditFixture::Everything);
-    SelectOnly(doc, Find(doc, "EtOH"));
+    DeleteSelectOnly(doc, Find(doc, "EtOH"));
     const std::string before = DumpDocument(doc);
     const OrdCollection none;
     OrdCollection rootOnly;
@@ -120,7 +120,7 @@ TEST(Delete, GivenObjectsTakeOnlyWhatResolves)
     ASSERT_TRUE(loose.Do(&doc));
     EXPECT_EQ(Find(doc, "LC"), nullptr);
     ASSERT_NE(Find(doc, "LN"), nullptr);
-    EXPECT_EQ(AtomNamed(doc, "LN")->GetNumBonds(), 0);
+    EXPECT_EQ(DeleteAtomNamed(doc, "LN")->GetNumBonds(), 0);
     EXPECT_NE(Find(doc, "EtOH"), nullptr);
 }
 
@@ -134,7 +134,7 @@ TEST(Delete, EveryOtherResidueLeavesAConsistentChain)
         if (i % 2 == 0)
             residues.Add(residue);
     }
-    const int bondsBefore = Count(doc, Bond::classType);
+    const int bondsBefore = DeleteCount(doc, Bond::classType);
     ASSERT_TRUE(CmdDelete(&residues).Do(&doc));
     EXPECT_EQ(chain->GetNumChildren(AminoAcid::classType), 6);
     EXPECT_EQ(chain->GetNumChildren(Bond::classType), 0);
@@ -177,11 +177,11 @@ TEST(Group, CreateReplacesTheGroupAndRemoveNeedsOne)
     CmdGroup create("Site1", true);
     EXPECT_FALSE(create.IsSuitable(&doc));
     EXPECT_FALSE(create.Do(&doc)); // nothing selected
-    SelectOnly(doc, Find(doc, "C1"));
+    DeleteSelectOnly(doc, Find(doc, "C1"));
     ASSERT_TRUE(create.Do(&doc));
-    SelectOnly(doc, Find(doc, "O"));
+    DeleteSelectOnly(doc, Find(doc, "O"));
     ASSERT_TRUE(create.Do(&doc));
-    EXPECT_EQ(Count(doc, NamedCollection::classType), 1);
+    EXPECT_EQ(DeleteCount(doc, NamedCollection::classType), 1);
     NamedCollection* group = doc.GetTreeRoot()->FindNamedCollection("Site1");
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->IsMember(Find(doc, "O")));
@@ -189,16 +189,16 @@ TEST(Group, CreateReplacesTheGroupAndRemoveNeedsOne)
     CmdGroup remove("Site1", false);
     EXPECT_TRUE(remove.Do(&doc));
     EXPECT_FALSE(remove.Do(&doc));
-    EXPECT_EQ(Count(doc, NamedCollection::classType), 0);
+    EXPECT_EQ(DeleteCount(doc, NamedCollection::classType), 0);
 }
 
 TEST(Expand, AHydrogenBecomesACarbonAndACarbonBondGetsOneInTheMiddle)
 {
     ChemDoc doc;
     BuildEditFixture(doc, EditFixture::Ligand);
-    Atom3d* c1 = AtomNamed(doc, "C1");
-    Atom3d* h1 = AtomNamed(doc, "H1");
-    SelectOnly(doc, c1->FindBond(h1));
+    Atom3d* c1 = DeleteAtomNamed(doc, "C1");
+    Atom3d* h1 = DeleteAtomNamed(doc, "H1");
+    DeleteSelectOnly(doc, c1->FindBond(h1));
     CmdExpand expand;
     EXPECT_TRUE(expand.IsSuitable(&doc));
     ASSERT_TRUE(expand.Do(&doc));
@@ -208,7 +208,7 @@ TEST(Expand, AHydrogenBecomesACarbonAndACarbonBondGetsOneInTheMiddle)
     ChemDoc chain;
     Atom3d* a = realistic::AddAtom(chain.GetTreeRoot(), "C", "A", Point3d(0, 0, 0));
     Atom3d* b = realistic::AddAtom(chain.GetTreeRoot(), "C", "B", Point3d(1.54, 0, 0));
-    SelectOnly(chain, a->MakeBond(b, Bond::Double));
+    DeleteSelectOnly(chain, a->MakeBond(b, Bond::Double));
     ASSERT_TRUE(CmdExpand().Do(&chain));
     EXPECT_EQ(a->FindBond(b), nullptr);
     ASSERT_EQ(a->GetNumBonds(), 1);
@@ -230,15 +230,15 @@ TEST(Contract, TheAtomWithMoreBondsStaysAndHydrogenBondsAreLeft)
     two->MakeBond(realistic::AddAtom(root, "C", "X", Point3d(-1.5, 0, 0)), Bond::Single);
     three->MakeBond(realistic::AddAtom(root, "C", "Y", Point3d(2, 1.4, 0)), Bond::Single);
     three->MakeBond(realistic::AddAtom(root, "C", "Z", Point3d(2, -1.4, 0)), Bond::Single);
-    SelectOnly(doc, two->FindBond(three));
+    DeleteSelectOnly(doc, two->FindBond(three));
     ASSERT_TRUE(CmdContract().Do(&doc));
     EXPECT_EQ(Find(doc, "Two"), nullptr);
     EXPECT_EQ(three->GetNumBonds(), 3);
-    EXPECT_TRUE(three->IsBonded(AtomNamed(doc, "X")));
+    EXPECT_TRUE(three->IsBonded(DeleteAtomNamed(doc, "X")));
 
     ChemDoc ligand;
     BuildEditFixture(ligand, EditFixture::Ligand);
-    SelectOnly(ligand, AtomNamed(ligand, "C1")->FindBond(AtomNamed(ligand, "H1")));
+    DeleteSelectOnly(ligand, DeleteAtomNamed(ligand, "C1")->FindBond(DeleteAtomNamed(ligand, "H1")));
     const std::string before = DumpDocument(ligand);
     EXPECT_FALSE(CmdContract().Do(&ligand));
     EXPECT_EQ(DumpDocument(ligand), before);

@@ -21,7 +21,7 @@ namespace {
 using namespace Halcyne;
 
 // Ethanol and the bicycle (a ring system), each its own molecule.
-void BuildTwo(ChemDoc& doc)
+void FuseBuildTwo(ChemDoc& doc)
 {
     AddEthanol(doc.GetTreeRoot(), Point3d(0, 0, 0), "EtOH");
     RingPerception rings(AddBicycle(doc.GetTreeRoot()));
@@ -29,7 +29,7 @@ void BuildTwo(ChemDoc& doc)
     rings.Perceive();
 }
 
-Object* Pick(const ChemDoc& doc, const std::string& label)
+Object* FusePick(const ChemDoc& doc, const std::string& label)
 {
     const auto dash = label.find('-');
     if (dash == std::string::npos)
@@ -38,13 +38,13 @@ Object* Pick(const ChemDoc& doc, const std::string& label)
     return a->FindBond(static_cast<Bondable*>(Find(doc, label.substr(dash + 1))));
 }
 
-void SelectLabels(ChemDoc& doc, const char* labels)
+void FuseSelectLabels(ChemDoc& doc, const char* labels)
 {
     OrdCollection objects;
     std::istringstream words(labels);
     std::string label;
     while (words >> label)
-        objects.Add(Pick(doc, label));
+        objects.Add(FusePick(doc, label));
     CmdSelect(objects, 0, 0).Do(&doc);
 }
 
@@ -68,8 +68,8 @@ TEST(Fuse, OnlyTheThreeSelectionShapesOfTwoFragmentsFuse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);
         ChemDoc doc;
-        BuildTwo(doc);
-        SelectLabels(doc, c.selection);
+        FuseBuildTwo(doc);
+        FuseSelectLabels(doc, c.selection);
         const std::string before = DumpDocument(doc);
         CmdFuse fuse;
         EXPECT_EQ(fuse.IsSuitable(&doc), c.suitable);
@@ -85,11 +85,11 @@ TEST(Fuse, OnlyTheThreeSelectionShapesOfTwoFragmentsFuse)
 TEST(Fuse, TheRingAtomStaysAndTheFirstMoleculeKeepsEverything)
 {
     ChemDoc doc;
-    BuildTwo(doc);
+    FuseBuildTwo(doc);
     auto* ringAtom = static_cast<Atom3d*>(Find(doc, "B2"));
     const Point3d ringAt = ringAtom->GetXYZ();
     const int atoms = doc.GetTreeRoot()->GetNumDescendents(Atom::classType);
-    SelectLabels(doc, "C1 B2"); // C1 first, but B2 is the ring atom
+    FuseSelectLabels(doc, "C1 B2"); // C1 first, but B2 is the ring atom
     CmdFuse fuse;
     EXPECT_EQ(fuse.GetMenuName(&doc), "&Fuse Atoms");
     ASSERT_TRUE(fuse.Do(&doc));
@@ -103,8 +103,8 @@ TEST(Fuse, TheRingAtomStaysAndTheFirstMoleculeKeepsEverything)
 TEST(Fuse, BondObjectsMatchTheEndsThroughTheSelectedAtoms)
 {
     ChemDoc doc;
-    BuildTwo(doc);
-    SelectLabels(doc, "C1-C2 B2-B3 C2 B3");
+    FuseBuildTwo(doc);
+    FuseSelectLabels(doc, "C1-C2 B2-B3 C2 B3");
     OrdCollection atoms, bonds;
     doc.GetTreeRoot()->GetSelectionSet(atoms, Atom::classType, TreeRoot::AllObjects);
     doc.GetTreeRoot()->GetSelectionSet(bonds, Bond::classType, TreeRoot::AllObjects);

@@ -19,13 +19,13 @@ namespace {
 
 using namespace Halcyne;
 
-Atom3d* Named(const ChemDoc& doc, const char* label)
+Atom3d* InvertNamed(const ChemDoc& doc, const char* label)
 {
     return static_cast<Atom3d*>(Find(doc, label));
 }
 
 // Bromochlorofluoromethane: a stereo centre with three heavy neighbours and a hydrogen.
-Atom3d* AddCentre(ChemDoc& doc)
+Atom3d* InvertAddCentre(ChemDoc& doc)
 {
     auto* molecule = new Molecule(doc.GetTreeRoot());
     molecule->SetLabel("CHFClBr");
@@ -43,25 +43,25 @@ Atom3d* AddCentre(ChemDoc& doc)
 TEST(Invert, AStereoCentreTurnsToTheOppositeLabel)
 {
     ChemDoc doc;
-    Atom3d* centre = AddCentre(doc);
+    Atom3d* centre = InvertAddCentre(doc);
     const Atom::Chirality before = centre->GetChirality(true);
     ASSERT_TRUE(before == Atom::ChiralityR || before == Atom::ChiralityS);
-    const double bondBefore = Distance(centre->GetXYZ(), Named(doc, "Br")->GetXYZ());
+    const double bondBefore = Distance(centre->GetXYZ(), InvertNamed(doc, "Br")->GetXYZ());
     CmdSelect(centre, 0, 0).Do(&doc);
     CmdInvert invert;
     EXPECT_EQ(invert.GetMenuName(&doc), "&Invert Atom(s)");
     EXPECT_TRUE(invert.IsSuitable(&doc));
     ASSERT_TRUE(invert.Do(&doc));
     EXPECT_EQ(centre->GetChirality(true), before == Atom::ChiralityR ? Atom::ChiralityS : Atom::ChiralityR);
-    EXPECT_NEAR(Distance(centre->GetXYZ(), Named(doc, "Br")->GetXYZ()), bondBefore, 0.05);
+    EXPECT_NEAR(Distance(centre->GetXYZ(), InvertNamed(doc, "Br")->GetXYZ()), bondBefore, 0.05);
 }
 
 TEST(Invert, TwoHeavyNeighboursAreNoCentre)
 {
     ChemDoc doc;
     BuildEditFixture(doc, EditFixture::Ligand);
-    Named(doc, "C2")->SetHybridization(Atom::Sp3);
-    CmdSelect(Named(doc, "C2"), 0, 0).Do(&doc);
+    InvertNamed(doc, "C2")->SetHybridization(Atom::Sp3);
+    CmdSelect(InvertNamed(doc, "C2"), 0, 0).Do(&doc);
     EXPECT_FALSE(CmdInvert().CheckForAtoms(&doc));
 }
 
@@ -71,13 +71,13 @@ TEST(Invert, AMoleculeWinsOverABondAndIsMirroredInZ)
     BuildEditFixture(doc, EditFixture::Ligand);
     OrdCollection both;
     both.Add(Find(doc, "EtOH"));
-    both.Add(Named(doc, "C1")->FindBond(Named(doc, "C2")));
+    both.Add(InvertNamed(doc, "C1")->FindBond(InvertNamed(doc, "C2")));
     CmdSelect(both, 0, 0).Do(&doc);
     const double z = static_cast<Molecule*>(Find(doc, "EtOH"))->CalculateCenter().GetZ();
-    const Point3d h2 = Named(doc, "H2")->GetXYZ();
+    const Point3d h2 = InvertNamed(doc, "H2")->GetXYZ();
     ASSERT_TRUE(CmdInvert().Do(&doc));
-    EXPECT_NEAR(Named(doc, "H2")->GetXYZ().GetZ(), 2 * z - h2.GetZ(), 1e-5);
-    EXPECT_NEAR(Named(doc, "H2")->GetXYZ().GetX(), h2.GetX(), 1e-6);
+    EXPECT_NEAR(InvertNamed(doc, "H2")->GetXYZ().GetZ(), 2 * z - h2.GetZ(), 1e-5);
+    EXPECT_NEAR(InvertNamed(doc, "H2")->GetXYZ().GetX(), h2.GetX(), 1e-6);
 }
 
 TEST(Invert, OnlyNonRingDoubleBondsFlip)
@@ -116,7 +116,7 @@ TEST(Invert, ABridgeheadIsPushedThroughAndNoHelperAtomStays)
     RingPerception rings(bicycle);
     rings.SetApplyPerception(true);
     rings.Perceive();
-    Atom3d* head = Named(doc, "B1");
+    Atom3d* head = InvertNamed(doc, "B1");
     head->SetHybridization(Atom::Sp3);
     ASSERT_EQ(head->GetNumBonds(), 3);
     const int atoms = doc.GetTreeRoot()->GetNumDescendents(Atom::classType);
@@ -143,15 +143,15 @@ TEST(Stereochemistry, MarksAndOnlyOppositeLabelsInvert)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChemDoc doc;
-        Atom3d* centre = AddCentre(doc);
+        Atom3d* centre = InvertAddCentre(doc);
         const Atom::Chirality now = centre->GetChirality(true);
         const Atom::Chirality requested =
             c.inverts ? (now == Atom::ChiralityR ? Atom::ChiralityS : Atom::ChiralityR) : c.requested;
         centre->SetChiralityExt(Atom::ChiralityMarkQuery);
         CmdSelect(centre, 0, 0).Do(&doc);
-        const Point3d f = Named(doc, "F")->GetXYZ();
+        const Point3d f = InvertNamed(doc, "F")->GetXYZ();
         ASSERT_TRUE(CmdStereochemistry(requested).Do(&doc));
-        EXPECT_EQ(Distance(Named(doc, "F")->GetXYZ(), f) > 0.1 || centre->GetChirality(true) != now, c.inverts);
+        EXPECT_EQ(Distance(InvertNamed(doc, "F")->GetXYZ(), f) > 0.1 || centre->GetChirality(true) != now, c.inverts);
         EXPECT_EQ(centre->HasProperty("ChiralityPlus"), requested == Atom::ChiralityMarkStar || c.inverts);
     }
 }

@@ -25,12 +25,12 @@ namespace {
 
 using namespace Halcyne;
 
-Atom3d* Named(const ChemDoc& doc, const char* label)
+Atom3d* SketchNamed(const ChemDoc& doc, const char* label)
 {
     return static_cast<Atom3d*>(Find(doc, label));
 }
 
-int Count(const ChemDoc& doc, unsigned type)
+int SketchCount(const ChemDoc& doc, unsigned type)
 {
     return doc.GetTreeRoot()->GetNumDescendents(type);
 }
@@ -54,10 +54,10 @@ TEST(SketchAtom, BuildsOnAnAtomAndSelectsOnlyTheNewAtomAndBond)
         Atom3d* parent = nullptr;
         if (c.hydrogensOnNew > 0) {
             BuildEditFixture(doc, EditFixture::Ligand);
-            parent = Named(doc, "C1");
+            parent = SketchNamed(doc, "C1");
             if (c.hideHydrogens) {
                 for (const char* h : {"H1", "H2", "H3", "H4", "H5", "H6"})
-                    Named(doc, h)->Deactivate();
+                    SketchNamed(doc, h)->Deactivate();
             }
         } else {
             parent = realistic::AddAtom(doc.GetTreeRoot(), "C", "Lone", Point3d(0, 0, 0));
@@ -85,31 +85,31 @@ TEST(SketchBond, MergesMoleculesAndChainsButNeverTheRoot)
 {
     ChemDoc doc;
     BuildEditFixture(doc, EditFixture::Everything);
-    const int molecules = Count(doc, Molecule::classType);
-    CmdSketchBond join(Named(doc, "C1"), Named(doc, "B2"), Bond::Single);
+    const int molecules = SketchCount(doc, Molecule::classType);
+    CmdSketchBond join(SketchNamed(doc, "C1"), SketchNamed(doc, "B2"), Bond::Single);
     ASSERT_TRUE(join.Do(&doc));
-    EXPECT_EQ(Count(doc, Molecule::classType), molecules - 1);
+    EXPECT_EQ(SketchCount(doc, Molecule::classType), molecules - 1);
     EXPECT_EQ(Find(doc, "EtOH"), nullptr);
-    EXPECT_EQ(Named(doc, "C1")->GetParent(), Find(doc, "Bicycle"));
-    EXPECT_TRUE(Named(doc, "B2")->IsSelected());
+    EXPECT_EQ(SketchNamed(doc, "C1")->GetParent(), Find(doc, "Bicycle"));
+    EXPECT_TRUE(SketchNamed(doc, "B2")->IsSelected());
 
     // A loose atom bonded into a molecule: it and its loose partner join it, the rest stays.
     TreeRoot* root = doc.GetTreeRoot();
     const int rootChildren = root->GetNumChildren();
-    CmdSketchBond loose(Named(doc, "LC"), Named(doc, "MC"), Bond::Single);
+    CmdSketchBond loose(SketchNamed(doc, "LC"), SketchNamed(doc, "MC"), Bond::Single);
     ASSERT_TRUE(loose.Do(&doc));
     EXPECT_EQ(doc.GetTreeRoot(), root);
-    EXPECT_EQ(Named(doc, "LC")->GetParent(), Find(doc, "Marked"));
-    EXPECT_EQ(Named(doc, "LN")->GetParent(), Find(doc, "Marked"));
-    EXPECT_EQ(Named(doc, "LO")->GetParent(), root);
+    EXPECT_EQ(SketchNamed(doc, "LC")->GetParent(), Find(doc, "Marked"));
+    EXPECT_EQ(SketchNamed(doc, "LN")->GetParent(), Find(doc, "Marked"));
+    EXPECT_EQ(SketchNamed(doc, "LO")->GetParent(), root);
     EXPECT_EQ(root->GetNumChildren(), rootChildren - 3); // LC, LN and their bond
     EXPECT_NE(Find(doc, "Asm"), nullptr);
 
     // Two loose atoms: bonded where they are.
-    CmdSketchBond both(Named(doc, "LO"), Named(doc, "LO") , Bond::Single);
+    CmdSketchBond both(SketchNamed(doc, "LO"), SketchNamed(doc, "LO") , Bond::Single);
     const std::string before = DumpDocument(doc);
     EXPECT_FALSE(both.Do(&doc)); // an atom to itself
-    EXPECT_FALSE(CmdSketchBond(Named(doc, "MC"), Named(doc, "MO"), 9).Do(&doc));
+    EXPECT_FALSE(CmdSketchBond(SketchNamed(doc, "MC"), SketchNamed(doc, "MO"), 9).Do(&doc));
     EXPECT_EQ(DumpDocument(doc), before);
 
     ChemDoc chains;
@@ -128,7 +128,7 @@ TEST(SketchBond, MergesMoleculesAndChainsButNeverTheRoot)
     Atom3d* a = residueAtom(first, 1, 2);
     Atom3d* b = residueAtom(second, 0, 0);
     ASSERT_TRUE(CmdSketchBond(a, b, Bond::Single).Do(&chains));
-    EXPECT_EQ(Count(chains, AminoAcidChain::classType), 1);
+    EXPECT_EQ(SketchCount(chains, AminoAcidChain::classType), 1);
     EXPECT_EQ(first->GetNumChildren(AminoAcid::classType), 4);
 }
 
@@ -136,10 +136,10 @@ TEST(SketchReferences, GoneAtomsChangeNothing)
 {
     ChemDoc doc;
     BuildEditFixture(doc, EditFixture::Ligand);
-    Atom3d* c1 = Named(doc, "C1");
+    Atom3d* c1 = SketchNamed(doc, "C1");
     CmdSelect(c1, 0, 0).Do(&doc);
     CmdSketchAtom atom(c1, Point3d(0, 0, 3), "N", Bond::Single);
-    CmdSproutAtom sprout(Named(doc, "H1"), "O", Bond::Single);
+    CmdSproutAtom sprout(SketchNamed(doc, "H1"), "O", Bond::Single);
     ChemDoc other; // where the references lead nowhere
     for (Command* command : std::initializer_list<Command*>{&atom, &sprout}) {
         const std::string before = DumpDocument(other);
@@ -155,11 +155,11 @@ TEST(SproutAtom, GrowsFromATerminalAtomOnly)
 {
     ChemDoc doc;
     BuildEditFixture(doc, EditFixture::Ligand);
-    Atom3d* c2 = Named(doc, "C2");
+    Atom3d* c2 = SketchNamed(doc, "C2");
     ASSERT_TRUE(CmdSproutAtom(c2, "N", Bond::Single).Do(&doc)); // three bonds: nothing grows
     EXPECT_TRUE(c2->IsSelected());
     // From a hydrogen: a nitrogen grows and is the selection.
-    ASSERT_TRUE(CmdSproutAtom(Named(doc, "H1"), "N", Bond::Double).Do(&doc));
+    ASSERT_TRUE(CmdSproutAtom(SketchNamed(doc, "H1"), "N", Bond::Double).Do(&doc));
     OrdCollection selected;
     doc.GetTreeRoot()->GetSelectionSet(selected, TreeRoot::AllObjects);
     ASSERT_EQ(selected.GetSize(), 1);
@@ -176,14 +176,14 @@ TEST(SproutChain, FromNothingFromAHydrogenAndFusedOntoTheAtom)
     OrdCollection atoms;
     chain.GetCreatedAtoms(&doc, atoms);
     ASSERT_EQ(atoms.GetSize(), 4);
-    EXPECT_EQ(Count(doc, Molecule::classType), 1);
-    EXPECT_EQ(Count(doc, Bond::classType), 3);
+    EXPECT_EQ(SketchCount(doc, Molecule::classType), 1);
+    EXPECT_EQ(SketchCount(doc, Bond::classType), 3);
     EXPECT_NEAR(Distance(static_cast<Atom3d*>(atoms.GetAt(0))->GetXYZ(), static_cast<Atom3d*>(atoms.GetAt(1))->GetXYZ()),
                 1.54, 1e-4);
 
     ChemDoc ligand;
     BuildEditFixture(ligand, EditFixture::Ligand);
-    Atom3d* h1 = Named(ligand, "H1");
+    Atom3d* h1 = SketchNamed(ligand, "H1");
     CmdSproutChain grow(h1, none, h1->GetXYZ(), Point3d(0, 1, 0), 3, 0, 1, 0);
     ASSERT_TRUE(grow.Do(&ligand));
     EXPECT_EQ(h1->GetElementType(), ElementCarbon);
@@ -192,7 +192,7 @@ TEST(SproutChain, FromNothingFromAHydrogenAndFusedOntoTheAtom)
 
     ChemDoc fused;
     BuildEditFixture(fused, EditFixture::Ligand);
-    CmdSproutChain onto(Named(fused, "O"), none, Point3d(0, 0, 0), Point3d(0, 0, 0), 3, 0, 1, 0);
+    CmdSproutChain onto(SketchNamed(fused, "O"), none, Point3d(0, 0, 0), Point3d(0, 0, 0), 3, 0, 1, 0);
     ASSERT_TRUE(onto.Do(&fused));
     onto.GetCreatedAtoms(&fused, atoms);
     EXPECT_EQ(atoms.GetSize(), 2);
@@ -217,13 +217,13 @@ TEST(SproutRing, ReplacesALoneAtomAndTakesTheBondLengthOfABond)
     Bond* ab = a->MakeBond(b, Bond::Single);
     CmdSproutRing onBond(ab, none, Point3d(0.7, 1, 0), Point3d(0, 0, 1), 5, 0, 1);
     ASSERT_TRUE(onBond.Do(&bonded));
-    EXPECT_EQ(Count(bonded, Atom::classType), 5);
-    EXPECT_EQ(Count(bonded, Bond::classType), 5);
+    EXPECT_EQ(SketchCount(bonded, Atom::classType), 5);
+    EXPECT_EQ(SketchCount(bonded, Bond::classType), 5);
     EXPECT_NEAR(Distance(a->GetXYZ(), static_cast<Atom3d*>(a->GetAttached(1) == b ? a->GetAttached(0) : a->GetAttached(1))->GetXYZ()),
                 1.4, 0.05);
 }
 
-struct DragCase {
+struct SproutDragCase {
     const char* name;
     // The start object in the document, or null for a new molecule.
     std::function<Object*(ChemDoc&)> start;
@@ -232,16 +232,16 @@ struct DragCase {
 
 TEST(SproutDrag, TwentyStepsAreOneEntryThatReplaysToTheLiveResult)
 {
-    const DragCase cases[] = {
+    const SproutDragCase cases[] = {
         {"chain from nothing", [](ChemDoc&) -> Object* { return nullptr; }, false},
         {"chain from an atom with hydrogens", [](ChemDoc& doc) -> Object* { return Find(doc, "C1"); }, false},
         {"chain from a hydrogen", [](ChemDoc& doc) -> Object* { return Find(doc, "H1"); }, false},
         {"ring from nothing", [](ChemDoc&) -> Object* { return nullptr; }, true},
         {"ring from an atom with hydrogens", [](ChemDoc& doc) -> Object* { return Find(doc, "C2"); }, true},
         {"ring onto a bond",
-         [](ChemDoc& doc) -> Object* { return Named(doc, "B2")->FindBond(Named(doc, "B3")); }, true},
+         [](ChemDoc& doc) -> Object* { return SketchNamed(doc, "B2")->FindBond(SketchNamed(doc, "B3")); }, true},
     };
-    for (const DragCase& c : cases) {
+    for (const SproutDragCase& c : cases) {
         SCOPED_TRACE(c.name);
         ChemDoc doc;
         doc.SetUpdateHydrogens(true);

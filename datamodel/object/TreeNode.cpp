@@ -188,6 +188,7 @@ std::unique_ptr<TreeNode> TreeNode::RemoveChild(TreeNode* child)
 void TreeNode::RemoveNodes(const std::vector<TreeNode*>& nodes)
 {
     RemovalBatch batch;
+    batch.pending.reserve(nodes.size());
     std::vector<TreeNode*> order;
     order.reserve(nodes.size());
     for (TreeNode* node : nodes) {
