@@ -17,3 +17,8 @@ void RuntimeSRand(unsigned seed)
 {
     g_state = seed;
 }
+
+unsigned RuntimeRandState()
+{
+    return g_state;
+}

@@ -6,3 +6,5 @@ inline constexpr int RUNTIME_RAND_MAX = 32767;
 
 int RuntimeRand();
 void RuntimeSRand(unsigned seed);
+// The generator's state: RuntimeSRand of it continues the sequence from here.
+unsigned RuntimeRandState();

@@ -1,6 +1,7 @@
-// The installed command makers, and the two stand-in commands.
+// The installed command makers, and the stand-in options command.
 #include "control/core/CommandSeams.h"
 
+#include "commands/DeleteGroupCommands.h"
 #include "commands/SelectionCommands.h"
 #include "commands/ViewCommands.h"
 #include "datamodel/object/ChemDoc.h"
@@ -17,32 +18,6 @@ RotateCommandMaker& RotateMaker()
     static RotateCommandMaker maker;
     return maker;
 }
-
-class SeamDeleteCommand : public Halcyne::Command {
-public:
-    std::unique_ptr<Halcyne::Command> Copy() const override { return std::make_unique<SeamDeleteCommand>(*this); }
-    HowBadly WantsCheckpoint() const override { return NeedsCheckpoint; }
-    UpdateHint GetUpdateHint() const override { return UpdateModel; }
-    const char* GetName() const override { return "Delete"; }
-    bool Do(Halcyne::ChemDoc* doc) override
-    {
-        Halcyne::TreeRoot* root = doc != nullptr ? doc->GetTreeRoot() : nullptr;
-        if (root == nullptr)
-            return false;
-        const bool anySelected = root->IsAnySelected();
-        std::vector<Halcyne::TreeNode*> doomed;
-        for (int i = 0; i < root->GetNumChildren(); ++i) {
-            Halcyne::TreeNode* child = root->GetChild(i);
-            if (!anySelected || child->IsSelected())
-                doomed.push_back(child);
-        }
-        for (Halcyne::TreeNode* child : doomed) {
-            child->SetParent(nullptr); // hands it back; the tree owned it until now
-            std::unique_ptr<Halcyne::TreeNode> owned(child);
-        }
-        return true;
-    }
-};
 
 class SeamOptionsCommand : public Halcyne::Command {
 public:
@@ -85,7 +60,7 @@ std::unique_ptr<Halcyne::Command> MakeSelectAllCommand()
 
 std::unique_ptr<Halcyne::Command> MakeDeleteCommand()
 {
-    return std::make_unique<SeamDeleteCommand>();
+    return std::make_unique<CmdDelete>();
 }
 
 std::unique_ptr<Halcyne::Command> MakeOptionsCommand(const Halcyne::DataModelOptions& options)

@@ -1,8 +1,7 @@
 // Where the control builds commands of the command library: by default the library's own
-// command; a test may install a maker of its own (and installs null to go back). Two commands
-// that the library does not have yet stand in here with the narrow effect the control needs:
-// deleting (the selected top-level objects, or all of them when nothing is selected) and
-// setting the document's options.
+// command; a test may install a maker of its own (and installs null to go back). The options
+// command, which the library does not have yet, stands in here with the narrow effect the
+// control needs.
 #pragma once
 
 #include <functional>
@@ -19,7 +18,7 @@ void SetRotateCommandMaker(RotateCommandMaker maker);
 std::unique_ptr<Halcyne::Command> MakeRotateCommand(double aboutX, double aboutY, double aboutZ, bool reset);
 
 std::unique_ptr<Halcyne::Command> MakeSelectAllCommand();
-// "Delete": the selection, or every object when nothing is selected.
+// CmdDelete: the selection, or everything when nothing is selected.
 std::unique_ptr<Halcyne::Command> MakeDeleteCommand();
 // "Set Options": the document takes the options; the view updates the drawing settings.
 std::unique_ptr<Halcyne::Command> MakeOptionsCommand(const Halcyne::DataModelOptions& options);

@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace Halcyne {
@@ -66,8 +67,17 @@ TreeNode::TreeNode(const TreeNode& other)
 {
 }
 
+struct TreeNode::RemovalBatch {
+    std::unordered_set<const TreeNode*> pending;
+    RemovalBatch* outer = nullptr;
+};
+
+TreeNode::RemovalBatch* TreeNode::m_removalBatch = nullptr;
+
 TreeNode::~TreeNode()
 {
+    for (RemovalBatch* batch = m_removalBatch; batch != nullptr; batch = batch->outer)
+        batch->pending.erase(this);
     // Delete the subtree last child first, as nested deletion would, but without recursion:
     // the node deleted is always a leaf, and its destructor takes it out of its parent.
     // Children are looked at again after every deletion (a deletion may take siblings along).
@@ -173,6 +183,52 @@ std::unique_ptr<TreeNode> TreeNode::RemoveChild(TreeNode* child)
     GetRoot()->NodeRemoved(removed.get(), true);
     DoNotify(classType, ChildrenChanged, nullptr, nullptr);
     return removed;
+}
+
+void TreeNode::RemoveNodes(const std::vector<TreeNode*>& nodes)
+{
+    RemovalBatch batch;
+    batch.pending.reserve(nodes.size());
+    std::vector<TreeNode*> order;
+    order.reserve(nodes.size());
+    for (TreeNode* node : nodes) {
+        if (node != nullptr && batch.pending.insert(node).second)
+            order.push_back(node);
+    }
+    // Out of the parents: the slots empty now, the children close up once per parent below.
+    std::vector<TreeNode*> parents;
+    std::unordered_set<const TreeNode*> seenParents;
+    for (TreeNode* node : order) {
+        TreeNode* parent = node->m_parent;
+        if (parent == nullptr)
+            continue;
+        auto& children = parent->m_children;
+        const auto at = static_cast<std::size_t>(node->m_index);
+        if (node->m_index < 0 || at >= children.size() || children[at].get() != node) {
+            std::unique_ptr<TreeNode> owned = parent->RemoveChild(node);
+            (void)owned.release(); // the batch owns the node from here
+            continue;
+        }
+        (void)children[at].release();
+        node->m_parent = nullptr;
+        node->m_index = -1;
+        parent->GetRoot()->NodeRemoved(node, true);
+        if (seenParents.insert(parent).second)
+            parents.push_back(parent);
+    }
+    for (TreeNode* parent : parents) {
+        auto& children = parent->m_children;
+        children.erase(std::remove(children.begin(), children.end(), nullptr), children.end());
+        parent->RenumberChildren(0);
+        parent->DoNotify(classType, ChildrenChanged, nullptr, nullptr);
+    }
+    batch.outer = m_removalBatch;
+    m_removalBatch = &batch;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (batch.pending.count(*it) != 0)
+            delete *it;
+    }
+    m_removalBatch = batch.outer;
 }
 
 void TreeNode::RenumberChildren(std::size_t from)

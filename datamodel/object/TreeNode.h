@@ -67,6 +67,12 @@ public:
     // This node's position among its parent's children, or -1 without a parent.
     int GetIndex() const;
     TreeNode* FindCommonAncestor(const TreeNode* node) const;
+    // Deletes the nodes with their subtrees, as deleting each in turn would, in time linear in
+    // their number: every node leaves its parent first, each parent's children closing up once,
+    // then the nodes are destroyed, last first. A node that an earlier destruction took along
+    // (an atom's bond, a monitor of a deleted atom) is not destroyed again. Nulls and repeats
+    // are passed over.
+    static void RemoveNodes(const std::vector<TreeNode*>& nodes);
 
     virtual bool IsValidParent(TreeNode* node) const;
     virtual bool HasChild(unsigned type) const;
@@ -261,6 +267,9 @@ private:
 
     static bool m_notify;
     static const TreeNode* m_pCopyRoot;
+    // The nodes a running RemoveNodes still has to destroy (innermost run first).
+    struct RemovalBatch;
+    static RemovalBatch* m_removalBatch;
 };
 
 } // namespace Halcyne
