@@ -55,10 +55,15 @@ CmdPropertyFields CmdPropertyFields::Parse(const std::string& text)
             break;
         start = semicolon + 1;
     }
-    Halcyne::NamedProperty property;
-    property.Parse(PropertyTrim(text.substr(colon + 1)));
-    fields.name = property.GetName();
-    fields.value = property.GetValue();
+    const std::string property = PropertyTrim(text.substr(colon + 1));
+    if (property.find('=') == std::string::npos) {
+        fields.name = property; // a reading names the property alone
+        return fields;
+    }
+    Halcyne::NamedProperty parsed;
+    parsed.Parse(property);
+    fields.name = parsed.GetName();
+    fields.value = parsed.GetValue();
     return fields;
 }
 

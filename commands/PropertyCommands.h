@@ -26,7 +26,7 @@ struct CmdPropertyFields {
     std::string value;
 
     // Specifications before the first ":" (split at ";", trailing blanks removed), then the
-    // trimmed "name=value" after it. A text without ":" gives nothing.
+    // trimmed "name=value" after it, or a name alone. A text without ":" gives nothing.
     static CmdPropertyFields Parse(const std::string& text);
 };
 
