@@ -28,6 +28,10 @@ public:
     bool Do(Halcyne::ChemDoc* doc) override;
     const char* GetName() const override { return "Cell Parameters"; }
 
+    float GetLength(int i) const { return m_length[i]; }
+    float GetAngle(int i) const { return m_angle[i]; }
+    bool GetKeepFractional() const { return m_keepFractional; }
+
     static constexpr const char* kBadGeometryMessage = "The cell lengths and angles do not make a cell";
 
 private:
