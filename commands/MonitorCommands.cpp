@@ -48,12 +48,15 @@ OrdCollection MonitorAllSelection(const ChemDoc* doc)
     return selection;
 }
 
-// The nearest node that holds every object (the root when they share nothing below it).
+// The nearest node that holds every object (the root when they share nothing below it). A
+// lone object (a bond measured as its two atoms) is held by its parent, not by itself.
 Object* MonitorCommonParent(const ChemDoc& doc, const OrdCollection& objects)
 {
     Object* common = objects.GetNumItems() > 0 ? objects.GetAt(0) : nullptr;
     for (int i = 1; i < objects.GetNumItems() && common != nullptr; ++i)
         common = common->FindCommonAncestor(objects.GetAt(i));
+    if (common != nullptr && objects.GetNumItems() == 1)
+        common = common->GetParent();
     return common != nullptr ? common : doc.GetTreeRoot();
 }
 
