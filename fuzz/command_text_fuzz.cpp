@@ -2,11 +2,12 @@
 // sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp datamodel/measure/*.cpp datamodel/surface/*.cpp chemistry/*.cpp formats/*.cpp commands/*.cpp
 // packages: libgsf-1
 //
-// Arbitrary text into every text form of the cell, radius, view-switch, shape and monitor
-// commands, and as a property text into CmdSetProperty and CmdGetProperty, each run on a small
+// Arbitrary text into every text form of the cell, radius, view-switch, shape, monitor and
+// feature commands (and the feature's parameter reading), and as a property text into CmdSetProperty and CmdGetProperty, each run on a small
 // document with a molecule and a crystal cell. A command that fails must leave the document as
 // it was.
 #include "commands/CellCommands.h"
+#include "commands/FeatureCommand.h"
 #include "commands/FilteredCommands.h"
 #include "commands/MonitorCommands.h"
 #include "commands/PropertyCommands.h"
@@ -109,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunCreated<CmdCreateCylinder>(form);
     RunCreated<CmdDistanceMonitor>(form);
     RunCreated<CmdTupleMonitor>(form);
+    RunCreated<CmdCreateFeature>(form);
+    (void)CmdCreateFeature::ReadParameters(text);
     RunOn([&](ChemDoc&) { return std::make_unique<CmdSetProperty>(text); });
     RunOn([&](ChemDoc&) { return std::make_unique<CmdGetProperty>(text); });
     RunOn([&](ChemDoc&) { return std::make_unique<CmdGetTerseProperty>(text); });
