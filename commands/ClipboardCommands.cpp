@@ -183,7 +183,12 @@ bool CmdCopy::Do(ChemDoc* doc)
         scratch.reset();
     }
     copy.reset();
-    clip.Serialize(*m_archive);
+    try {
+        clip.Serialize(*m_archive);
+    } catch (const CException& e) {
+        SetErrorMessage(e.what()); // a tree too deep to load again, a full archive
+        return false;
+    }
     return true;
 }
 

@@ -17,7 +17,8 @@ public:
 
     std::unique_ptr<Halcyne::Command> Copy() const override;
     // Writes the selected objects (each selected object at the top, with its selected
-    // descendants), or everything when nothing is selected. The document is not changed.
+    // descendants), or everything when nothing is selected. The document is not changed; a
+    // block that cannot be written fails with the writer's message.
     bool Do(Halcyne::ChemDoc* doc) override;
     const char* GetName() const override { return "Copy"; }
     bool DisplayWaitCursor(Halcyne::ChemDoc*) const override { return true; }

@@ -56,7 +56,7 @@ std::unique_ptr<ChemDoc> ReadBlock(const std::vector<uint8_t>& bytes)
     return doc;
 }
 
-void SelectOnly(ChemDoc& doc, std::initializer_list<Object*> objects)
+void ClipboardSelectOnly(ChemDoc& doc, std::initializer_list<Object*> objects)
 {
     doc.GetTreeRoot()->UnSelect(true);
     for (Object* o : objects)
@@ -87,7 +87,7 @@ TEST(Clipboard, ASelectedAtomIsCopiedAloneAndPastedIntoANewMolecule)
 {
     ChemDoc doc;
     BuildFixture(doc, Fixture::Molecule);
-    SelectOnly(doc, {Find(doc, "O")});
+    ClipboardSelectOnly(doc, {Find(doc, "O")});
     const std::vector<uint8_t> bytes = CopyBytes(doc);
     const std::unique_ptr<ChemDoc> block = ReadBlock(bytes);
     ASSERT_EQ(TopClasses(*block), std::vector<std::string>{"XXAtom3d"});
@@ -111,7 +111,7 @@ TEST(Clipboard, SelectedObjectsAtEveryDepthBecomeTopLevelWithTheirSelectedParts)
     ChemDoc doc;
     BuildFixture(doc, Fixture::Everything);
     Object* ethanol2 = Find(doc, "EtOH2");
-    SelectOnly(doc, {Find(doc, "C2"), ethanol2, Find(doc, "DC")});
+    ClipboardSelectOnly(doc, {Find(doc, "C2"), ethanol2, Find(doc, "DC")});
     const std::unique_ptr<ChemDoc> block = ReadBlock(CopyBytes(doc));
     // Top-level selections first, in their order, then the deeper ones in pre-order.
     const std::vector<std::string> expected{"XXMolecule", "XXAtom3d", "XXNucleicAcid"};
@@ -132,7 +132,7 @@ TEST(Clipboard, AtomsAndBondsOfOnePasteGoIntoOneNewMolecule)
     BuildFixture(doc, Fixture::Molecule);
     Object* c1 = Find(doc, "C1");
     Object* c2 = Find(doc, "C2");
-    SelectOnly(doc, {c1, c2, c1->GetParent()->FindChild("C1 - C2")});
+    ClipboardSelectOnly(doc, {c1, c2, c1->GetParent()->FindChild("C1 - C2")});
     const std::vector<uint8_t> bytes = CopyBytes(doc);
     ChemDoc target;
     ASSERT_TRUE(PasteBytes(target, bytes));
@@ -149,7 +149,7 @@ TEST(Clipboard, AminoAcidsAndNucleotidesGoIntoOneChainOfTheirKindEach)
     ChemDoc doc;
     BuildFixture(doc, Fixture::Everything);
     Object* protein = Find(doc, "A");
-    SelectOnly(doc, {protein->GetChild(0), protein->GetChild(1), Find(doc, "DA")});
+    ClipboardSelectOnly(doc, {protein->GetChild(0), protein->GetChild(1), Find(doc, "DA")});
     const std::vector<uint8_t> bytes = CopyBytes(doc);
     ChemDoc target;
     BuildFixture(target, Fixture::Protein);
@@ -177,7 +177,7 @@ TEST(Clipboard, WholeMoleculesAndMonitorsArePastedAtTheTopSelected)
     pair.Add(Find(doc, "C1"));
     pair.Add(Find(doc, "O"));
     auto* monitor = new DistanceMonitor(doc.GetTreeRoot(), pair);
-    SelectOnly(doc, {Find(doc, "EtOH"), monitor});
+    ClipboardSelectOnly(doc, {Find(doc, "EtOH"), monitor});
     const std::vector<uint8_t> bytes = CopyBytes(doc);
     ChemDoc target;
     new Object(target.GetTreeRoot());

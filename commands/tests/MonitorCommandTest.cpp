@@ -24,7 +24,7 @@ namespace {
 
 using namespace Halcyne;
 
-void SelectOnly(ChemDoc& doc, std::initializer_list<Object*> objects)
+void MonitorSelectOnly(ChemDoc& doc, std::initializer_list<Object*> objects)
 {
     doc.GetTreeRoot()->UnSelect(true);
     for (Object* o : objects)
@@ -45,7 +45,7 @@ TEST(MonitorCommands, NamesCountTheMonitorsOfTheKindAndMayRepeat)
     ChemDoc doc;
     BuildFixture(doc, Fixture::Molecule);
     for (const char* second : {"C2", "O", "H1"}) {
-        SelectOnly(doc, {Find(doc, "C1"), Find(doc, second)});
+        MonitorSelectOnly(doc, {Find(doc, "C1"), Find(doc, second)});
         ASSERT_TRUE(CmdDistanceMonitor(&doc).Do(&doc));
     }
     std::vector<Object*> monitors = OfClass(doc, DistanceMonitor::classType);
@@ -54,7 +54,7 @@ TEST(MonitorCommands, NamesCountTheMonitorsOfTheKindAndMayRepeat)
     EXPECT_EQ(monitors[1]->GetLabel(), "Distance2");
     EXPECT_EQ(monitors[2]->GetLabel(), "Distance3");
     RemoveNode(monitors[0]);
-    SelectOnly(doc, {Find(doc, "C2"), Find(doc, "O")});
+    MonitorSelectOnly(doc, {Find(doc, "C2"), Find(doc, "O")});
     ASSERT_TRUE(CmdDistanceMonitor().Do(&doc));
     monitors = OfClass(doc, DistanceMonitor::classType);
     EXPECT_EQ(monitors.back()->GetLabel(), "Distance3");
@@ -66,7 +66,7 @@ TEST(MonitorCommands, ABondCountsAsItsTwoAtoms)
     ChemDoc doc;
     BuildFixture(doc, Fixture::Molecule);
     Object* bond = Find(doc, "C1 - C2");
-    SelectOnly(doc, {bond});
+    MonitorSelectOnly(doc, {bond});
     EXPECT_TRUE(CmdDistanceMonitor().IsSuitable(&doc));
     ASSERT_TRUE(CmdDistanceMonitor().Do(&doc));
     auto* monitor = static_cast<DistanceMonitor*>(OfClass(doc, DistanceMonitor::classType).front());
@@ -151,7 +151,7 @@ TEST(MonitorCommands, ChiralityMonitorsOnePerMoleculeInTheAtomsOrderTheLastNamed
 {
     ChemDoc doc;
     BuildFixture(doc, Fixture::Molecule);
-    SelectOnly(doc, {Find(doc, "EtOH2")->FindChild("O"), Find(doc, "C1"), Find(doc, "EtOH2")->FindChild("C2")});
+    MonitorSelectOnly(doc, {Find(doc, "EtOH2")->FindChild("O"), Find(doc, "C1"), Find(doc, "EtOH2")->FindChild("C2")});
     ASSERT_TRUE(CmdChiralityMonitor().Do(&doc));
     const std::vector<Object*> monitors = OfClass(doc, ChiralityMonitor::classType);
     ASSERT_EQ(monitors.size(), 2u);
@@ -170,7 +170,7 @@ TEST(MonitorCommands, AReplayMonitorsTheSameObjects)
 {
     ChemDoc doc;
     BuildFixture(doc, Fixture::Molecule);
-    SelectOnly(doc, {Find(doc, "C1"), Find(doc, "O")});
+    MonitorSelectOnly(doc, {Find(doc, "C1"), Find(doc, "O")});
     CmdDistanceMonitor command(&doc);
     doc.GetTreeRoot()->UnSelect(true);
     const std::unique_ptr<Command> replay = command.Copy();
@@ -195,7 +195,7 @@ TEST(TetherCommands, CreateExtendAndTheirRules)
 {
     ChemDoc doc;
     ThreeMolecules(doc);
-    SelectOnly(doc, {AtomOf(doc, "EtOH", "C1"), AtomOf(doc, "EtOH2", "C1")});
+    MonitorSelectOnly(doc, {AtomOf(doc, "EtOH", "C1"), AtomOf(doc, "EtOH2", "C1")});
     CmdTupleMonitor create;
     EXPECT_EQ(create.GetMenuName(&doc), "&Create Tether");
     ASSERT_TRUE(create.IsSuitable(static_cast<const ChemDoc*>(&doc)));
@@ -207,16 +207,16 @@ TEST(TetherCommands, CreateExtendAndTheirRules)
     EXPECT_FALSE(tether->GetDisplayLines());
 
     // The tether with an atom of a molecule it already reaches, or two tethers: not suitable.
-    SelectOnly(doc, {tether, AtomOf(doc, "EtOH", "O")});
+    MonitorSelectOnly(doc, {tether, AtomOf(doc, "EtOH", "O")});
     EXPECT_EQ(CmdTupleMonitor().GetMenuName(&doc), "Add &Objects to Tether");
     EXPECT_FALSE(CmdTupleMonitor().IsSuitable(static_cast<const ChemDoc*>(&doc)));
-    SelectOnly(doc, {tether, AtomOf(doc, "EtOH3", "O")});
+    MonitorSelectOnly(doc, {tether, AtomOf(doc, "EtOH3", "O")});
     EXPECT_TRUE(CmdTupleMonitor().IsSuitable(static_cast<const ChemDoc*>(&doc)));
     ASSERT_TRUE(CmdTupleMonitor().Do(&doc));
     EXPECT_EQ(tether->GetNumItemsMonitoring(), 3);
 
     tether->SetDisplayLines(true);
-    SelectOnly(doc, {AtomOf(doc, "EtOH", "C2"), AtomOf(doc, "EtOH3", "C2")});
+    MonitorSelectOnly(doc, {AtomOf(doc, "EtOH", "C2"), AtomOf(doc, "EtOH3", "C2")});
     ASSERT_TRUE(CmdTupleMonitor().Do(&doc));
     const std::vector<Object*> tethers = OfClass(doc, TupleMonitor::classType);
     ASSERT_EQ(tethers.size(), 2u);
@@ -224,7 +224,7 @@ TEST(TetherCommands, CreateExtendAndTheirRules)
     EXPECT_TRUE(second->GetDisplayLines()) << "lines show when any tether shows them";
     EXPECT_EQ(second->GetLabel(), "Tuple2");
     EXPECT_EQ(second->GetID(), 2);
-    SelectOnly(doc, {tethers[0], tethers[1], AtomOf(doc, "EtOH3", "H1")});
+    MonitorSelectOnly(doc, {tethers[0], tethers[1], AtomOf(doc, "EtOH3", "H1")});
     EXPECT_FALSE(CmdTupleMonitor().IsSuitable(static_cast<const ChemDoc*>(&doc)));
 }
 
@@ -235,7 +235,7 @@ TEST(TetherCommands, SwitchesShowAllWhenAnyIsHiddenAndHideAllOtherwise)
     EXPECT_FALSE(CmdHideShowAlignments().IsSuitable(&doc));
     EXPECT_FALSE(CmdToggleTupleLines().IsSuitable(&doc));
     for (const char* atom : {"C1", "O"}) {
-        SelectOnly(doc, {AtomOf(doc, "EtOH", atom), AtomOf(doc, "EtOH2", atom)});
+        MonitorSelectOnly(doc, {AtomOf(doc, "EtOH", atom), AtomOf(doc, "EtOH2", atom)});
         ASSERT_TRUE(CmdTupleMonitor().Do(&doc));
     }
     const std::vector<Object*> tethers = OfClass(doc, TupleMonitor::classType);
