@@ -8,7 +8,6 @@
 #include "datamodel/object/Filters.h"
 #include "datamodel/object/Geometric.h"
 #include "datamodel/object/OrdCollection.h"
-#include "datamodel/object/SetCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeRoot.h"
 
@@ -41,11 +40,28 @@ void CmdFiltered::AddFilter(const Halcyne::Filter& filter)
     m_filters.push_back(filter.Copy());
 }
 
-void CmdFiltered::GatherPassing(const ChemDoc& doc, Halcyne::BaseCollection& out) const
+std::vector<Halcyne::Object*> CmdFiltered::GatherPassing(const ChemDoc& doc) const
 {
-    out.Add(Halcyne::DescendentIterator(doc.GetTreeRoot(), false));
-    for (const auto& filter : m_filters)
-        out.ApplyFilter(*filter, Halcyne::BaseCollection::KeepMatching);
+    std::vector<Halcyne::Object*> passing;
+    Halcyne::DescendentIterator it(doc.GetTreeRoot(), false);
+    while (Halcyne::Object* o = it.GetNext()) {
+        bool passes = true;
+        for (std::size_t i = 0; i < m_filters.size() && passes; ++i)
+            passes = (*m_filters[i])(o);
+        if (passes)
+            passing.push_back(o);
+    }
+    return passing;
+}
+
+void CmdFiltered::VisitPassing(const std::vector<Halcyne::Object*>& objects, Halcyne::Enumerator& e)
+{
+    if (!e.Initialize())
+        return;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (!e.Enumerate(objects[i], static_cast<int>(i)))
+            break;
+    e.Finalize();
 }
 
 // CmdSelectFiltered
@@ -59,10 +75,8 @@ bool CmdSelectFiltered::Do(ChemDoc* doc)
 {
     if (doc == nullptr || doc->GetTreeRoot() == nullptr)
         return false;
-    Halcyne::SetCollection passing(47, 50);
-    GatherPassing(*doc, passing);
     Halcyne::SelectEnumerator select(GetSelectMode(), m_recursive);
-    passing.Enumerate(select);
+    VisitPassing(GatherPassing(*doc), select);
     return true;
 }
 
@@ -77,10 +91,8 @@ bool CmdVisibleFiltered::Do(ChemDoc* doc)
 {
     if (doc == nullptr || doc->GetTreeRoot() == nullptr)
         return false;
-    Halcyne::SetCollection passing(47, 50);
-    GatherPassing(*doc, passing);
     Halcyne::VisibleEnumerator show(GetSelectMode());
-    passing.Enumerate(show);
+    VisitPassing(GatherPassing(*doc), show);
     return true;
 }
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 namespace Halcyne {
-class BaseCollection;
+class Enumerator;
+class Object;
 }
 
 class CmdFiltered : public Halcyne::Command {
@@ -27,8 +28,12 @@ public:
     int GetNumFilters() const { return static_cast<int>(m_filters.size()); }
 
 protected:
-    // The objects below the root (root excluded) that pass every filter, added to out.
-    void GatherPassing(const Halcyne::ChemDoc& doc, Halcyne::BaseCollection& out) const;
+    // The objects below the root (root excluded) that pass every filter, in pre-order. Each
+    // object is tested as the walk meets it, so that a large tree is not first copied into a
+    // collection only to be filtered there.
+    std::vector<Halcyne::Object*> GatherPassing(const Halcyne::ChemDoc& doc) const;
+    // Visits the objects with the enumerator.
+    static void VisitPassing(const std::vector<Halcyne::Object*>& objects, Halcyne::Enumerator& e);
 
 private:
     std::vector<std::unique_ptr<Halcyne::Filter>> m_filters;
