@@ -120,14 +120,19 @@ void BM_PasteIntoAnEmptyDocument(benchmark::State& state)
 }
 BENCHMARK(BM_PasteIntoAnEmptyDocument)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// 5 Angstrom around a 50-atom ligand in the middle of the first chain.
+// 5 Angstrom around a 50-atom ligand lying against the middle of the first chain.
 void BM_SelectAroundALigand(benchmark::State& state)
 {
     ChemDoc& doc = Protein(state.range(0));
+    DescendentIterator residues(doc.GetTreeRoot(), AminoAcid::classType, false);
+    Object* middle = nullptr;
+    for (int i = 0; i < int(kResiduesPerChain / 2); ++i)
+        middle = residues.GetNext();
+    const Point3d centre = static_cast<Geometric*>(middle->GetChild(1))->GetXYZ() + Point3d(4, 0, 0);
     auto* ligand = new Molecule(doc.GetTreeRoot());
     for (int i = 0; i < 50; ++i) {
         const double t = 0.4 * i;
-        realistic::AddAtom(ligand, "C", "L", Point3d(3 * std::cos(t), 3 * std::sin(t), 100 + 0.15 * i));
+        realistic::AddAtom(ligand, "C", "L", centre + Point3d(2 * std::cos(t), 2 * std::sin(t), 0.1 * i - 2.5));
     }
     const std::unique_ptr<CmdSelectByRadius> select = CmdSelectByRadius::Create("5 Atom");
     for (auto _ : state) {
@@ -137,7 +142,7 @@ void BM_SelectAroundALigand(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(select->Do(&doc));
     }
-    state.counters["selected"] = double(doc.GetTreeRoot()->GetNumSelected(Atom::classType, TreeRoot::AllObjects));
+    state.counters["selected_atoms"] = double(doc.GetTreeRoot()->GetNumSelected(Atom::classType, TreeRoot::AllObjects));
     RemoveNode(ligand);
     doc.GetTreeRoot()->UnSelect(true);
 }
