@@ -41,6 +41,7 @@ TEST(ShapeCommands, EachRunAddsAShapeThatIsTheOnlySelection)
     ASSERT_TRUE(history.Undo());
     ASSERT_TRUE(history.Undo());
     ASSERT_TRUE(history.Redo());
+    root = doc.GetTreeRoot(); // undo restores a checkpoint: a new tree
     EXPECT_EQ(root->GetChild(2)->GetLabel(), "ball one");
     EXPECT_TRUE(root->GetChild(2)->IsSelected());
     EXPECT_FALSE(Find(doc, "C1")->IsSelected());
