@@ -87,7 +87,7 @@ void Shift2d(const Halcyne::OrdCollection& objects, const Point2d& offset)
 
 void ShiftVisible2d(Halcyne::TreeRoot* root, const Point2d& offset)
 {
-    const Halcyne::FilterVisible visible(Halcyne::FilterType(Halcyne::Geometric2d::classType));
+    const Halcyne::FilterVisible visible{Halcyne::FilterType(Halcyne::Geometric2d::classType)};
     Halcyne::OrdCollection objects(Halcyne::DescendentIterator(root, visible, false));
     Shift2d(objects, offset);
 }
