@@ -6,7 +6,10 @@
 #include "datamodel/object/DataModelLibrary.h"
 #include "formats/ImportCAR.h"
 #include "formats/ImportCIF.h"
+#include "formats/ImportGRD.h"
+#include "formats/ImportMOL.h"
 #include "formats/ImportPDB.h"
+#include "formats/ImportTripos.h"
 #include "formats/ImportXYZ.h"
 #include "formats/ImportZLV.h"
 #include "renderer/RenderWGL.h"
@@ -27,16 +30,19 @@ struct FormatClass {
 };
 
 // The formats in the order the registry tries them. Importers that are still to be written
-// (MOL, Cambridge, Merrow, Tripos, ZEL, Pharlane, Pharlane CHM, Sketch, GRD; exporters MOL,
-// Pharlane, Pharlane CHM, VRML, SMI) join this list at their places.
+// (Cambridge, Merrow, ZEL, Pharlane, Pharlane CHM, Sketch; exporters Pharlane, Pharlane CHM,
+// VRML, SMI) join this list at their places.
 const std::vector<FormatClass>& ImporterClasses()
 {
     static const std::vector<FormatClass> classes = {
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
+        {"ImportMOL", [] { return new Halcyne::ImportMOL; }},
         {"ImportCAR", [] { return new Halcyne::ImportCAR; }},
+        {"ImportTripos", [] { return new Halcyne::ImportTripos; }},
         {"ImportCIF", [] { return new Halcyne::ImportCIF; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
+        {"ImportGRD", [] { return new Halcyne::ImportGRD; }},
     };
     return classes;
 }
@@ -46,6 +52,7 @@ const std::vector<FormatClass>& ExporterClasses()
     static const std::vector<FormatClass> classes = {
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
+        {"ImportMOL", [] { return new Halcyne::ImportMOL; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
     };
     return classes;
