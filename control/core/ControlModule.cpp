@@ -6,8 +6,11 @@
 #include "datamodel/object/DataModelLibrary.h"
 #include "formats/ImportCAR.h"
 #include "formats/ImportCIF.h"
+#include "formats/ImportGRD.h"
+#include "formats/ImportMOL.h"
 #include "formats/ImportPDB.h"
 #include "formats/ImportSMI.h"
+#include "formats/ImportTripos.h"
 #include "formats/ImportXYZ.h"
 #include "formats/ImportZLV.h"
 #include "renderer/RenderWGL.h"
@@ -28,16 +31,19 @@ struct FormatClass {
 };
 
 // The formats in the order the registry tries them. Importers that are still to be written
-// (MOL, Cambridge, Merrow, Tripos, ZEL, Pharlane, Pharlane CHM, Sketch, GRD; exporters MOL,
-// Pharlane, Pharlane CHM, VRML) join this list at their places.
+// (Cambridge, Merrow, ZEL, Pharlane, Pharlane CHM, Sketch; exporters Pharlane, Pharlane CHM,
+// VRML) join this list at their places.
 const std::vector<FormatClass>& ImporterClasses()
 {
     static const std::vector<FormatClass> classes = {
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
+        {"ImportMOL", [] { return new Halcyne::ImportMOL; }},
         {"ImportCAR", [] { return new Halcyne::ImportCAR; }},
+        {"ImportTripos", [] { return new Halcyne::ImportTripos; }},
         {"ImportCIF", [] { return new Halcyne::ImportCIF; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
+        {"ImportGRD", [] { return new Halcyne::ImportGRD; }},
     };
     return classes;
 }
@@ -47,6 +53,7 @@ const std::vector<FormatClass>& ExporterClasses()
     static const std::vector<FormatClass> classes = {
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
+        {"ImportMOL", [] { return new Halcyne::ImportMOL; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
         {"ImportSMI", [] { return new Halcyne::ImportSMI; }},
     };

@@ -106,12 +106,12 @@ TEST(ControlModule, SafetyOptionsTruthTable)
 TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
 {
     EXPECT_EQ(RegisteredImporterNames(),
-              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportCAR", "ImportCIF", "ImportXYZ"}));
-    EXPECT_EQ(RegisteredExporterNames(),
-              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportXYZ", "ImportSMI"}));
+              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportMOL", "ImportCAR", "ImportTripos", "ImportCIF",
+                                        "ImportXYZ", "ImportGRD"}));
+    EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportMOL", "ImportXYZ", "ImportSMI"}));
     Halcyne::MoleculeIO io;
     RegisterFormats(io);
-    for (const char* type : {"zlv", "pdb", "xyz"}) {
+    for (const char* type : {"zlv", "pdb", "mol", "xyz"}) {
         Halcyne::Importer* reader = io.FindImporter(type);
         Halcyne::Importer* writer = io.FindExporter(type);
         ASSERT_NE(reader, nullptr) << type;
@@ -122,7 +122,10 @@ TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
     EXPECT_TRUE(io.IsSupportedImportType("car"));
     EXPECT_TRUE(io.IsSupportedImportType("cif"));
     EXPECT_FALSE(io.IsSupportedExportType("cif"));
-    EXPECT_FALSE(io.IsSupportedImportType("mol")); // still to come
+    EXPECT_TRUE(io.IsSupportedExportType("sdf"));
+    EXPECT_TRUE(io.IsSupportedImportType("mol2"));
+    EXPECT_FALSE(io.IsSupportedExportType("grd"));
+    EXPECT_FALSE(io.IsSupportedImportType("skc")); // still to come
 
     controltest::TemporarySettings folder;
     CqvxVeskApp& app = GetControlApp();
