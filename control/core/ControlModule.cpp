@@ -6,8 +6,12 @@
 #include "datamodel/object/DataModelLibrary.h"
 #include "formats/ImportCAR.h"
 #include "formats/ImportCIF.h"
+#include "formats/ImportCambridge.h"
+#include "formats/ImportMerrow.h"
 #include "formats/ImportPDB.h"
+#include "formats/ImportSketch.h"
 #include "formats/ImportXYZ.h"
+#include "formats/ImportZEL.h"
 #include "formats/ImportZLV.h"
 #include "renderer/RenderWGL.h"
 
@@ -27,16 +31,20 @@ struct FormatClass {
 };
 
 // The formats in the order the registry tries them. Importers that are still to be written
-// (MOL, Cambridge, Merrow, Tripos, ZEL, Pharlane, Pharlane CHM, Sketch, GRD; exporters MOL,
-// Pharlane, Pharlane CHM, VRML, SMI) join this list at their places.
+// (MOL, Tripos, Pharlane, Pharlane CHM, GRD; exporters MOL, Pharlane, Pharlane CHM, VRML, SMI)
+// join this list at their places.
 const std::vector<FormatClass>& ImporterClasses()
 {
     static const std::vector<FormatClass> classes = {
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
         {"ImportCAR", [] { return new Halcyne::ImportCAR; }},
+        {"ImportCambridge", [] { return new Halcyne::ImportCambridge; }},
+        {"ImportMerrow", [] { return new Halcyne::ImportMerrow; }},
+        {"ImportZEL", [] { return new Halcyne::ImportZEL; }},
         {"ImportCIF", [] { return new Halcyne::ImportCIF; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
+        {"ImportSketch", [] { return new Halcyne::ImportSketch; }},
     };
     return classes;
 }

@@ -106,7 +106,8 @@ TEST(ControlModule, SafetyOptionsTruthTable)
 TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
 {
     EXPECT_EQ(RegisteredImporterNames(),
-              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportCAR", "ImportCIF", "ImportXYZ"}));
+              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportCAR", "ImportCambridge", "ImportMerrow",
+                                        "ImportZEL", "ImportCIF", "ImportXYZ", "ImportSketch"}));
     EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportXYZ"}));
     Halcyne::MoleculeIO io;
     RegisterFormats(io);
