@@ -4,6 +4,7 @@
 #include "control/core/ClassRegistry.h"
 #include "control/settings/ProfileStore.h"
 #include "datamodel/object/DataModelLibrary.h"
+#include "formats/ExportVRML.h"
 #include "formats/ImportCAR.h"
 #include "formats/ImportCIF.h"
 #include "formats/ImportCambridge.h"
@@ -31,7 +32,7 @@ struct FormatClass {
 };
 
 // The formats in the order the registry tries them. Importers that are still to be written
-// (MOL, Tripos, Pharlane, Pharlane CHM, GRD; exporters MOL, Pharlane, Pharlane CHM, VRML, SMI)
+// (MOL, Tripos, Pharlane, Pharlane CHM, GRD; exporters MOL, Pharlane, Pharlane CHM, SMI)
 // join this list at their places.
 const std::vector<FormatClass>& ImporterClasses()
 {
@@ -55,6 +56,7 @@ const std::vector<FormatClass>& ExporterClasses()
         {"ImportZLV", [] { return new Halcyne::ImportZLV; }},
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
+        {"ExportVRML", [] { return new Halcyne::ExportVRML; }},
     };
     return classes;
 }

@@ -108,7 +108,8 @@ TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
     EXPECT_EQ(RegisteredImporterNames(),
               (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportCAR", "ImportCambridge", "ImportMerrow",
                                         "ImportZEL", "ImportCIF", "ImportXYZ", "ImportSketch"}));
-    EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportXYZ"}));
+    EXPECT_EQ(RegisteredExporterNames(),
+              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportXYZ", "ExportVRML"}));
     Halcyne::MoleculeIO io;
     RegisterFormats(io);
     for (const char* type : {"zlv", "pdb", "xyz"}) {
