@@ -13,6 +13,7 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "datamodel/structure/molecule/SubUnit.h"
 #include "formats/ImportSketch.h"
+#include "formats/MoleculeIO.h"
 #include "formats/tests/FormatsTestUtil.h"
 #include "formats/tests/StructureTestUtil.h"
 
@@ -152,6 +153,22 @@ TEST(ImportSketchStructure, AtomsBondsAndChargesInBothByteOrders)
         }
         EXPECT_EQ(Below<Molecule>(r.root()).size(), 1u);
     }
+}
+
+// The clipboard's "MDLSK" bytes reach the reader through the registry by the type "skc".
+TEST(ImportSketchStructure, ClipboardBytesReadThroughTheRegistry)
+{
+    Sketch s(true);
+    s.Header(3).Atom(0, 0, 6).Atom(150, 0, 8).Bond(0, 1, 2).Close();
+    MoleculeIO io;
+    io.RegisterImporter(new ImportSketch);
+    ChemDoc doc;
+    TextArchive archive(s.Bytes());
+    EXPECT_TRUE(io.ImportMol(doc, archive.ar, "skc"));
+    const auto atoms = OwnAtoms(*doc.GetTreeRoot());
+    ASSERT_EQ(atoms.size(), 2u);
+    ASSERT_NE(atoms[0]->FindBond(atoms[1]), nullptr);
+    EXPECT_EQ(atoms[0]->FindBond(atoms[1])->GetType(), Bond::Double);
 }
 
 TEST(ImportSketchStructure, QueryCodesAndAtomListsReadAsPlainStructure)
