@@ -5,10 +5,8 @@
 #include "formats/ImportMerrow.h"
 
 #include "core/Point3d.h"
-#include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/TreeWalk.h"
-#include "datamodel/structure/biopolymer/AminoAcidChain.h"
 #include "datamodel/structure/biopolymer/Chain.h"
 #include "datamodel/structure/biopolymer/ChainSequences.h"
 #include "datamodel/structure/biopolymer/Residue.h"
@@ -18,6 +16,7 @@
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "formats/ImportTidy.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -614,33 +613,6 @@ std::vector<uint8_t> ReadAll(CArchive& ar)
     return data;
 }
 
-void DeleteUnusedParts(Object* parent)
-{
-    std::vector<Object*> collections;
-    std::vector<Object*> sequences;
-    WalkBelow(*parent, [&](Object* node) {
-        if (node->IsA(Molecule::classType)) {
-            Object* sequence = nullptr;
-            bool protein = false;
-            for (int i = 0; i < node->GetNumChildren(); ++i) {
-                Object* child = node->GetChild(i);
-                protein = protein || child->IsA(AminoAcidChain::classType);
-                if (sequence == nullptr && child->IsA(ProteinSequence::classType))
-                    sequence = child;
-            }
-            if (!protein && sequence != nullptr)
-                sequences.push_back(sequence);
-        } else if (node->IsA(NamedCollection::classType) && static_cast<NamedCollection*>(node)->IsEmpty()) {
-            collections.push_back(node);
-        }
-        return WalkStep::Descend;
-    });
-    for (Object* node : sequences)
-        RemoveNode(node);
-    for (Object* node : collections)
-        RemoveNode(node);
-}
-
 } // namespace merrow
 } // namespace
 
@@ -702,7 +674,7 @@ void ImportMerrow::PostProcess(Object* parent)
 {
     Importer::PostProcess(parent);
     if (parent != nullptr)
-        merrow::DeleteUnusedParts(parent);
+        DropEmptyCollectionsAndUnusedSequences(*parent);
 }
 
 } // namespace Halcyne

@@ -5,10 +5,8 @@
 #include "formats/ImportZEL.h"
 
 #include "core/Point3d.h"
-#include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/TreeWalk.h"
-#include "datamodel/structure/biopolymer/AminoAcidChain.h"
 #include "datamodel/structure/biopolymer/Chain.h"
 #include "datamodel/structure/biopolymer/ChainSequences.h"
 #include "datamodel/structure/biopolymer/Residue.h"
@@ -21,6 +19,7 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/BlankLastOccurrence.h"
 #include "formats/CrystalBuildGuard.h"
+#include "formats/ImportTidy.h"
 #include "formats/TextArchiveParser.h"
 #include "platform/Archive.h"
 
@@ -879,31 +878,12 @@ void ImportZEL::Cleanup(Object* parent)
 {
     if (parent == nullptr)
         return;
-    std::vector<Object*> collections;
-    std::vector<Object*> sequences;
-    WalkBelow(*parent, [&](Object* node) {
-        if (node->IsA(Molecule::classType)) {
+    WalkBelow(*parent, [](Object* node) {
+        if (node->IsA(Molecule::classType))
             node->SetProperty(zel::kKeep3DProperty, 1, 0);
-            Object* sequence = nullptr;
-            bool protein = false;
-            for (int i = 0; i < node->GetNumChildren(); ++i) {
-                Object* child = node->GetChild(i);
-                protein = protein || child->IsA(AminoAcidChain::classType);
-                if (sequence == nullptr && child->IsA(ProteinSequence::classType))
-                    sequence = child;
-            }
-            if (!protein && sequence != nullptr)
-                sequences.push_back(sequence);
-        } else if (node->IsA(NamedCollection::classType) && static_cast<NamedCollection*>(node)->IsEmpty()) {
-            collections.push_back(node);
-        }
         return WalkStep::Descend;
     });
-    // Collections first: one may stand below a sequence.
-    for (Object* node : collections)
-        RemoveNode(node);
-    for (Object* node : sequences)
-        RemoveNode(node);
+    DropEmptyCollectionsAndUnusedSequences(*parent);
 }
 
 } // namespace Halcyne
