@@ -189,10 +189,14 @@ bool ImportCambridge::ImportMol(CTextArchiveParser& parser, Object* parent)
             atom->SetXYZ(fractional * toCart);
         }
     }
-    Atom::ConstructBonds(molecule);
+    // Sites crowded beyond any real crystal (a damaged entry stacks them at one spot) would bond
+    // each to every other: they stay unbonded and the cell unbuilt.
+    const bool fits = CrystalFitsItsCell(*cell);
+    if (fits)
+        Atom::ConstructBonds(molecule);
     if (atoms < ioCellAutobondLimit) {
         cell->SetOrientation(kCellOrientation);
-        if (CrystalFitsItsCell(*cell))
+        if (fits)
             cell->Build(Cell3d::BuildInfo(SymBuildAsymmetricOnly, kBuildTolerance, false, LatticeOffset(1, 1, 1)));
         cell->SetDisplayStyle(kCellShown);
     }

@@ -7,6 +7,7 @@
 #include "datamodel/structure/crystal/Cell3d.h"
 #include "datamodel/structure/crystal/ReplicateAtom.h"
 #include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/ImportCambridge.h"
 #include "formats/tests/FormatsTestUtil.h"
@@ -175,6 +176,26 @@ TEST(ImportCambridge, EmptyStartsAndRefusedCellsStopReading)
     ASSERT_EQ(molecules.size(), 2u);
     EXPECT_EQ(molecules[1]->GetLabel(), "BADCELL");
     EXPECT_EQ(molecules[1]->GetParent(), r.doc.GetTreeRoot());
+}
+
+// A damaged entry that stacks its atoms on one spot: they are kept, unbonded (each would bond
+// to every other), and the cell stays unbuilt.
+TEST(ImportCambridge, StackedSitesAreNotBondedEachToEvery)
+{
+    Entry e;
+    e.atoms = 90;
+    std::string text = e.Text();
+    text.erase(text.find("CL1"));
+    std::string line;
+    for (int j = 0; j < 3; ++j)
+        Put(line, 27 * static_cast<std::size_t>(j), "C1       100    100    100");
+    for (int i = 0; i < 30; ++i)
+        text += line + "\n";
+    Read r;
+    ReadCsd(r, text);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(OwnAtoms(r.root()).size(), 90u);
+    EXPECT_TRUE(Below<Bond>(r.root()).empty());
 }
 
 } // namespace cambridge_test
