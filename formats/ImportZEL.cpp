@@ -250,11 +250,19 @@ struct KeptAtom {
     int id = 0;
 };
 
+// An image read but not yet in the tree: linking hangs it below its parent atom, and only the
+// images left over join the parent the file gave them. Linking them from there one by one
+// would take each out of a long child list.
+struct PendingImage {
+    std::unique_ptr<ReplicateAtom> replica;
+    TreeNode* parent = nullptr;
+};
+
 // The reading state of one import.
 class Reader {
 public:
     Reader(CTextArchiveParser& parser, Object* target, const ImportZEL& format)
-        : m_parser(parser), m_target(target), m_format(format)
+        : m_parser(parser), m_format(format)
     {
         m_stack.push_back(target);
         m_parent = target;
@@ -263,6 +271,8 @@ public:
     // False with the message set.
     bool Read();
     void LinkImages();
+    // Every image that linking left without a place goes where the file put it.
+    void PlacePendingImages();
     void AssignIds();
     void MakeBonds();
     void BuildCell();
@@ -290,7 +300,6 @@ private:
     std::vector<int> ReadChildList(std::string& line);
 
     CTextArchiveParser& m_parser;
-    Object* m_target;
     const ImportZEL& m_format;
     std::vector<Object*> m_stack;
     Object* m_parent;
@@ -307,6 +316,7 @@ private:
     std::vector<PeriodicRecord> m_periodic;
     std::vector<std::pair<int, int>> m_bondImages;
     std::unordered_set<int> m_linked;
+    std::vector<PendingImage> m_pending;
     std::string m_message;
 };
 
@@ -621,14 +631,8 @@ bool Reader::ReadAtom(int number)
         // The image takes its element, position and label from its parent once linked.
         auto replica = std::make_unique<ReplicateAtom>();
         replica->SetID(atom->GetID());
-        replica->SetParent(atom->GetParent());
-        if (replica->GetParent() == nullptr) {
-            m_atoms.erase(number);
-            m_last = nullptr;
-            RemoveNode(atom);
-            return true;
-        }
-        auto* made = replica.release(); // owned by the atom's parent now
+        ReplicateAtom* made = replica.get();
+        m_pending.push_back({std::move(replica), atom->GetParent()});
         m_atoms[number] = made;
         m_last = made;
         RemoveNode(atom);
@@ -731,8 +735,10 @@ void Reader::LinkImages()
     if (!m_crystal.CrystalMode())
         return;
     Cell3d* cell = m_crystal.cell;
+    // The images by ID, first in file order.
     std::unordered_map<int, ReplicateAtom*> replicas;
-    ForEachBelowOfClass<ReplicateAtom>(*m_target, [&replicas](ReplicateAtom* r) { replicas.try_emplace(r->GetID(), r); });
+    for (const PendingImage& pending : m_pending)
+        replicas.try_emplace(pending.replica->GetID(), pending.replica.get());
     const auto atom = [this](int number) -> Atom* {
         const auto it = m_atoms.find(number);
         return it == m_atoms.end() ? nullptr : it->second;
@@ -757,6 +763,17 @@ void Reader::LinkImages()
         if (parent != nullptr && image != nullptr && parent != image)
             image->MakePeriodic(parent, record.offset, cell);
     }
+}
+
+void Reader::PlacePendingImages()
+{
+    for (PendingImage& pending : m_pending) {
+        if (pending.replica->GetParent() == nullptr)
+            pending.replica->SetParent(pending.parent);
+        if (pending.replica->GetParent() != nullptr)
+            pending.replica.release(); // owned by the tree now
+    }
+    m_pending.clear();
 }
 
 void Reader::AssignIds()
@@ -863,9 +880,12 @@ bool ImportZEL::Import(CArchive& ar, Object* parent)
     const bool ok = reader.Read();
     if (reader.HasMessage())
         SetErrorMessage(reader.Message());
-    if (!ok)
+    if (!ok) {
+        reader.PlacePendingImages();
         return false;
+    }
     reader.LinkImages();
+    reader.PlacePendingImages();
     reader.AssignIds();
     reader.MakeBonds();
     reader.BuildCell();
