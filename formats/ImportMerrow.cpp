@@ -318,7 +318,7 @@ bool Reader::ReadResidues()
     int id = 0;
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t s = 0;
-        const int32_t segment = BigInt(segments + i * m_width, m_width) - 1;
+        const int64_t segment = int64_t{BigInt(segments + i * m_width, m_width)} - 1;
         if (segment >= 0 && static_cast<std::size_t>(segment) < m_n.segments)
             s = static_cast<std::size_t>(segment);
         const std::string_view field = Field(names, i, kResidueNameLength);
@@ -382,7 +382,7 @@ bool Reader::ReadAtoms(bool readAltLocations)
         const char mark = field[kAtomNameLength - 1];
         const Point3d position(BigReal(xyz[0] + i * kRealLength), BigReal(xyz[1] + i * kRealLength),
                                BigReal(xyz[2] + i * kRealLength));
-        const int32_t residueIndex = BigInt(residueNumbers + i * m_width, m_width) - 1;
+        const int64_t residueIndex = int64_t{BigInt(residueNumbers + i * m_width, m_width)} - 1;
         Residue* residue = residueIndex >= 0 && static_cast<std::size_t>(residueIndex) < m_residues.size()
                                ? m_residues[static_cast<std::size_t>(residueIndex)]
                                : nullptr;

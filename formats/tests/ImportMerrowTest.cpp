@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -439,6 +440,19 @@ TEST(ImportMerrowDamage, OddBlocksEndTheBlocksOnly)
     const auto all = OwnAtoms(s.root());
     ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(all[9]->GetParent(), molecules[0]);
+
+    // The smallest integer as a residue or segment number names none either.
+    ZefFile h = Peptide();
+    h.wide = true;
+    h.atoms[0].residue = INT32_MIN;
+    h.residues[0].segment = INT32_MIN;
+    Read t;
+    ReadZef(t, h.Bytes());
+    ASSERT_TRUE(t.ok);
+    int inMolecule = 0;
+    for (Atom3d* atom : OwnAtoms(t.root()))
+        inMolecule += atom->GetParent()->IsA(Molecule::classType);
+    EXPECT_EQ(inMolecule, 1);
 }
 
 } // namespace merrow_test
