@@ -14,6 +14,7 @@
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <string>
@@ -70,6 +71,27 @@ public:
     {
         m_ar.WriteString(m_buffer);
         m_buffer.clear();
+    }
+    // "%f" of one number, without the printf machinery (meshes write millions of them).
+    void Fixed(double value)
+    {
+        char text[48];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+        if (ec == std::errc())
+            m_buffer.append(text, end);
+        else
+            m_buffer += FormatText("%f", value);
+    }
+    // "<x,y,z>" in the "%f" form.
+    void Vector(const Point3d& p)
+    {
+        m_buffer += '<';
+        Fixed(p.GetX());
+        m_buffer += ',';
+        Fixed(p.GetY());
+        m_buffer += ',';
+        Fixed(p.GetZ());
+        m_buffer += '>';
     }
 
 private:
@@ -299,9 +321,17 @@ void Mesh(Out& out, const TriangleMeshPrimitive& mesh)
             const Point3d& p = v[k]->GetPoint();
             const Point3d& n = v[k]->GetNormal();
             const Color& c = v[k]->GetColor();
-            out.Format("<%f,%f,%f>, <%f,%f,%f>, rgbt <%f,%f,%f,%f>%s", p.GetX(), p.GetY(), p.GetZ(), n.GetX(),
-                       n.GetY(), n.GetZ(), Unit(c.GetR()), Unit(c.GetG()), Unit(c.GetB()), Unit(c.GetA()),
-                       k == 2 ? "" : ", ");
+            // "<%f,%f,%f>, <%f,%f,%f>, rgbt <%f,%f,%f,%f>" and ", " but after the last corner.
+            out.Vector(p);
+            out.Text(", ");
+            out.Vector(n);
+            out.Text(", rgbt <");
+            const double rgbt[4] = {Unit(c.GetR()), Unit(c.GetG()), Unit(c.GetB()), Unit(c.GetA())};
+            for (int j = 0; j < 4; ++j) {
+                out.Fixed(rgbt[j]);
+                out.Text(j == 3 ? ">" : ",");
+            }
+            out.Line(k == 2 ? "" : ", ");
         }
         out.Line(")");
     }
