@@ -15,6 +15,7 @@
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "formats/DateText.h"
 #include "formats/PDBColumns.h"
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
@@ -145,23 +146,6 @@ std::vector<PDBAtomSlot> AtomsBelow(const Object& top)
     return atoms;
 }
 
-// "Thu Dec 17 18:18:03 UTC 2026": English names whatever the locale, the zone's abbreviation.
-std::string DateText(std::chrono::system_clock::time_point when)
-{
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr)
-        return std::string();
-    char text[96];
-    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %s %d", kDays[(local.tm_wday % 7 + 7) % 7],
-                  kMonths[(local.tm_mon % 12 + 12) % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  local.tm_zone != nullptr ? local.tm_zone : "", local.tm_year + 1900);
-    return text;
-}
-
 } // namespace
 
 bool ImportPDB::Export(CArchive& ar, Object* root)
@@ -237,7 +221,7 @@ bool ImportPDB::Export(CArchive& ar, Object* root)
             out += remark + "\n";
     }
     out += "REMARK   Quorvane Ormilux PDB file\n";
-    out += "REMARK   Created:  " + DateText(Now()) + "\n";
+    out += "REMARK   Created:  " + EnglishDateText(Now()) + "\n";
 
     if (cell != nullptr) {
         out += "CRYST1";

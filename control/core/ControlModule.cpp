@@ -4,14 +4,19 @@
 #include "control/core/ClassRegistry.h"
 #include "control/settings/ProfileStore.h"
 #include "datamodel/object/DataModelLibrary.h"
+#include "formats/ExportVRML.h"
 #include "formats/ImportCAR.h"
 #include "formats/ImportCIF.h"
+#include "formats/ImportCambridge.h"
 #include "formats/ImportGRD.h"
 #include "formats/ImportMOL.h"
+#include "formats/ImportMerrow.h"
 #include "formats/ImportPDB.h"
 #include "formats/ImportSMI.h"
+#include "formats/ImportSketch.h"
 #include "formats/ImportTripos.h"
 #include "formats/ImportXYZ.h"
+#include "formats/ImportZEL.h"
 #include "formats/ImportZLV.h"
 #include "renderer/RenderWGL.h"
 
@@ -31,8 +36,7 @@ struct FormatClass {
 };
 
 // The formats in the order the registry tries them. Importers that are still to be written
-// (Cambridge, Merrow, ZEL, Pharlane, Pharlane CHM, Sketch; exporters Pharlane, Pharlane CHM,
-// VRML) join this list at their places.
+// (Pharlane, Pharlane CHM; exporters Pharlane, Pharlane CHM) join this list at their places.
 const std::vector<FormatClass>& ImporterClasses()
 {
     static const std::vector<FormatClass> classes = {
@@ -40,9 +44,13 @@ const std::vector<FormatClass>& ImporterClasses()
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
         {"ImportMOL", [] { return new Halcyne::ImportMOL; }},
         {"ImportCAR", [] { return new Halcyne::ImportCAR; }},
+        {"ImportCambridge", [] { return new Halcyne::ImportCambridge; }},
+        {"ImportMerrow", [] { return new Halcyne::ImportMerrow; }},
         {"ImportTripos", [] { return new Halcyne::ImportTripos; }},
+        {"ImportZEL", [] { return new Halcyne::ImportZEL; }},
         {"ImportCIF", [] { return new Halcyne::ImportCIF; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
+        {"ImportSketch", [] { return new Halcyne::ImportSketch; }},
         {"ImportGRD", [] { return new Halcyne::ImportGRD; }},
     };
     return classes;
@@ -55,6 +63,7 @@ const std::vector<FormatClass>& ExporterClasses()
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
         {"ImportMOL", [] { return new Halcyne::ImportMOL; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
+        {"ExportVRML", [] { return new Halcyne::ExportVRML; }},
         {"ImportSMI", [] { return new Halcyne::ImportSMI; }},
     };
     return classes;

@@ -106,9 +106,11 @@ TEST(ControlModule, SafetyOptionsTruthTable)
 TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
 {
     EXPECT_EQ(RegisteredImporterNames(),
-              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportMOL", "ImportCAR", "ImportTripos", "ImportCIF",
-                                        "ImportXYZ", "ImportGRD"}));
-    EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportMOL", "ImportXYZ", "ImportSMI"}));
+              (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportMOL", "ImportCAR", "ImportCambridge",
+                                        "ImportMerrow", "ImportTripos", "ImportZEL", "ImportCIF", "ImportXYZ",
+                                        "ImportSketch", "ImportGRD"}));
+    EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportMOL", "ImportXYZ",
+                                                                   "ExportVRML", "ImportSMI"}));
     Halcyne::MoleculeIO io;
     RegisterFormats(io);
     for (const char* type : {"zlv", "pdb", "mol", "xyz"}) {
