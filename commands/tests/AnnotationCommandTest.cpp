@@ -25,7 +25,7 @@ namespace {
 
 using namespace Halcyne;
 
-std::vector<Object*> Selected(const ChemDoc& doc)
+std::vector<Object*> AnnotationSelection(const ChemDoc& doc)
 {
     OrdCollection selected;
     doc.GetTreeRoot()->GetSelectionSet(selected, TreeRoot::AllObjects);
@@ -98,7 +98,7 @@ TEST(ShapeCommands, ShapesTakeTheirGeometryAndKeepTheSelection)
     ChemDoc doc;
     BuildFixture(doc, Fixture::Molecule);
     Find(doc, "C1")->Select(false);
-    const std::vector<Object*> selected = Selected(doc);
+    const std::vector<Object*> selected = AnnotationSelection(doc);
     ASSERT_TRUE(CmdSproutRectangle(Point2d(1, 2), Point2d(10, 20), Outline(1.5)).Do(&doc));
     ASSERT_TRUE(CmdSproutEllipse(Point2d(-3, 4), Point2d(6, 2), Outline(3)).Do(&doc));
     Point2d::Array points{Point2d(0, 0), Point2d(1, 1), Point2d(2, 0)};
@@ -106,7 +106,7 @@ TEST(ShapeCommands, ShapesTakeTheirGeometryAndKeepTheSelection)
     const std::unique_ptr<Command> copy = polyline.Copy();
     polyline.GetPoints().clear();
     ASSERT_TRUE(copy->Do(&doc));
-    EXPECT_EQ(Selected(doc), selected);
+    EXPECT_EQ(AnnotationSelection(doc), selected);
 
     Assembly* layer = GetAnnotationAssembly(doc.GetTreeRoot());
     ASSERT_EQ(layer->GetNumChildren(), 3);
@@ -196,14 +196,14 @@ TEST(TextCommands, NewTextIsTheOnlySelectionAndKeepsItsFont)
     TextStyle2d style;
     style.font = Font("Courier", 20);
     ASSERT_TRUE(CmdSproutTextBox("boxed", Point2d(3, 4), style, 80).Do(&doc));
-    std::vector<Object*> selected = Selected(doc);
+    std::vector<Object*> selected = AnnotationSelection(doc);
     ASSERT_EQ(selected.size(), 1u);
     ASSERT_TRUE(selected[0]->IsA(TextBoxAnnotation::classType));
     EXPECT_EQ(static_cast<TextBoxAnnotation*>(selected[0])->GetFont(), Font("Courier", 20));
     EXPECT_EQ(static_cast<TextBoxAnnotation*>(selected[0])->GetBoxWidth(), 80.0f);
 
     ASSERT_TRUE(CmdAnnotation("screen", Point3d(1, 1, 0)).Do(&doc));
-    selected = Selected(doc);
+    selected = AnnotationSelection(doc);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_TRUE(selected[0]->IsA(ScreenAnnotation::classType));
 }
@@ -220,7 +220,7 @@ TEST(TextCommands, CalloutNeedsItsTarget)
     CmdSproutTextCallout callout(OIV(target), "oxygen", Point2d(5, 5), TextStyle2d{}, 50);
     EXPECT_TRUE(callout.IsSuitable(&doc));
     ASSERT_TRUE(callout.Do(&doc));
-    const std::vector<Object*> selected = Selected(doc);
+    const std::vector<Object*> selected = AnnotationSelection(doc);
     ASSERT_EQ(selected.size(), 1u);
     ASSERT_TRUE(selected[0]->IsA(TextCalloutAnnotation::classType));
     EXPECT_EQ(static_cast<TextCalloutAnnotation*>(selected[0])->GetTarget(), target);
