@@ -241,15 +241,7 @@ TEST(TextCommands, CalloutNeedsItsTarget)
     EXPECT_EQ(history.GetNumEntries(), 0);
 }
 
-using AnnotationMaker = std::function<std::unique_ptr<Command>(ChemDoc&)>;
-
-struct AnnotationUndoCase {
-    const char* name;
-    const char* select;
-    AnnotationMaker make;
-};
-
-const AnnotationUndoCase kAnnotationUndoCases[] = {
+const std::vector<UndoCase> kAnnotationUndoCases = {
     {"Ellipse", "C1", [](ChemDoc&) { return std::make_unique<CmdSproutEllipse>(Point2d(1, 1), Point2d(3, 2), Outline(1)); }},
     {"Rectangle", "", [](ChemDoc&) { return std::make_unique<CmdSproutRectangle>(Point2d(1, 1), Point2d(3, 2), Outline(2)); }},
     {"Line", "", [](ChemDoc&) { return std::make_unique<CmdSproutLine>(Point2d(0, 0), Point2d(9, 9), Color(1, 1, 1), 2.5); }},
@@ -257,44 +249,23 @@ const AnnotationUndoCase kAnnotationUndoCases[] = {
      [](ChemDoc&) {
          return std::make_unique<CmdSproutPolyline>(Point2d::Array{Point2d(0, 0), Point2d(4, 1)}, Color(2, 2, 2), 1.0);
      }},
-    {"TextString", "text1", [](ChemDoc&) { return CmdSproutTextString::Create("5 6 new text"); }},
+    {"TextString", "C1", [](ChemDoc&) { return CmdSproutTextString::Create("5 6 new text"); }},
     {"TextBox", "", [](ChemDoc&) { return CmdSproutTextBox::Create("5 6 100 boxed text"); }},
     {"Callout", "C2",
      [](ChemDoc& doc) {
          return std::make_unique<CmdSproutTextCallout>(OIV(Find(doc, "O")), "points", Point2d(2, 2), TextStyle2d{}, 60);
      }},
     {"ScreenLabel", "", [](ChemDoc&) { return CmdAnnotation::Create("1 2 3 title two"); }},
-    {"EditTextBox", "", [](ChemDoc&) { return std::make_unique<CmdEditTextBox>(); }},
-    {"EditTextString", "", [](ChemDoc&) { return std::make_unique<CmdEditTextString>(); }},
+    {"EditTextBox", "", [](ChemDoc&) { return std::make_unique<CmdEditTextBox>(); }, false},
+    {"EditTextString", "", [](ChemDoc&) { return std::make_unique<CmdEditTextString>(); }, false},
 };
 
 TEST(AnnotationCommandUndo, DoUndoRedoRestoreExactly)
 {
-    for (const bool withLayer : {false, true}) {
-        for (const AnnotationUndoCase& c : kAnnotationUndoCases) {
-            SCOPED_TRACE(std::string(c.name) + (withLayer ? " / layer" : " / no layer"));
-            ChemDoc doc;
-            if (withLayer)
-                BuildSurfaceDocument(doc);
-            else
-                BuildFixture(doc, Fixture::Annotations);
-            Object* selected = Find(doc, c.select);
-            CommandHistory history(doc);
-            if (*c.select != '\0' && selected != nullptr) {
-                CmdSelect select(selected, 0, 0);
-                ASSERT_TRUE(history.Run(select));
-            }
-            const std::string before = DumpDocument(doc);
-            std::unique_ptr<Command> command = c.make(doc);
-            ASSERT_NE(command, nullptr);
-            ASSERT_TRUE(history.Run(*command));
-            const std::string after = DumpDocument(doc);
-            ASSERT_TRUE(history.Undo());
-            EXPECT_TRUE(DumpDocument(doc) == before);
-            ASSERT_TRUE(history.Redo());
-            EXPECT_TRUE(DumpDocument(doc) == after);
-        }
-    }
+    // Without an annotation layer (the first command makes it) and with one.
+    const auto withoutLayer = [](ChemDoc& doc) { BuildFixture(doc, Fixture::Annotations); };
+    EXPECT_TRUE(RunUndoCases(withoutLayer, kAnnotationUndoCases).empty());
+    EXPECT_TRUE(RunUndoCases(BuildSurfaceDocument, kAnnotationUndoCases).empty());
 }
 
 } // namespace

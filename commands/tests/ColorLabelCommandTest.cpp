@@ -4,6 +4,7 @@
 #include "commands/SelectionCommands.h"
 #include "commands/tests/CommandFixtures.h"
 #include "commands/tests/CommandHistory.h"
+#include "commands/tests/SurfaceStyleFixture.h"
 #include "datamodel/object/Filters.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
@@ -201,60 +202,33 @@ TEST(Label, PutsPropertyLabelsAndRemovesThoseOfOneClass)
 
 // The commands through the history: do, undo and redo give back the exact documents, and a
 // failing command changes nothing and records nothing.
-using ColorLabelMaker = std::function<std::unique_ptr<Command>()>;
-
-struct ColorLabelUndoCase {
-    const char* name;
-    const char* select; // "" for nothing
-    ColorLabelMaker make;
-};
-
-const ColorLabelUndoCase kColorLabelUndoCases[] = {
-    {"SetColorAll", "", [] { return std::make_unique<CmdSetColor>(Color(4, 5, 6)); }},
-    {"SetColorSelected", "C1", [] { return std::make_unique<CmdSetColor>(Color(4, 5, 6)); }},
-    {"SetElementColor", "", [] { return std::make_unique<CmdSetElementColor>(); }},
-    {"SetLabel", "O", [] { return std::make_unique<CmdSetLabel>("renamed"); }},
-    {"SetLabelNothingSelected", "", [] { return std::make_unique<CmdSetLabel>("renamed"); }},
+const std::vector<UndoCase> kColorLabelUndoCases = {
+    {"SetColorAll", "", [](ChemDoc&) { return std::make_unique<CmdSetColor>(Color(4, 5, 6)); }},
+    {"SetColorSelected", "C1", [](ChemDoc&) { return std::make_unique<CmdSetColor>(Color(4, 5, 6)); }},
+    {"SetElementColor", "", [](ChemDoc&) { return std::make_unique<CmdSetElementColor>(); }},
+    {"SetLabel", "O", [](ChemDoc&) { return std::make_unique<CmdSetLabel>("renamed"); }},
+    {"SetLabelNothingSelected", "", [](ChemDoc&) { return std::make_unique<CmdSetLabel>("renamed"); }},
     {"LabelProperty", "",
-     [] { return std::make_unique<CmdLabel>("PartialCharge", Atom::classType, "", Font::DefaultFont(), Color::Green()); }},
+     [](ChemDoc&) { return std::make_unique<CmdLabel>("PartialCharge", Atom::classType, "", Font::DefaultFont(), Color::Green()); }},
     {"LabelCustom", "C2",
-     [] {
+     [](ChemDoc&) {
          return std::make_unique<CmdLabel>(CmdLabel::kCustomTextProperty, Atom::classType, "x y", Font("Mono", 9),
                                            Color(7, 8, 9));
      }},
     {"LabelRemoveAtoms", "",
-     [] { return std::make_unique<CmdLabel>("", Atom::classType, "", Font::DefaultFont(), Color::Green()); }},
-    {"LabelRemoveAll", "", [] { return std::make_unique<CmdLabel>(); }},
+     [](ChemDoc&) { return std::make_unique<CmdLabel>("", Atom::classType, "", Font::DefaultFont(), Color::Green()); }},
+    {"LabelRemoveAll", "", [](ChemDoc&) { return std::make_unique<CmdLabel>(); }},
 };
 
 TEST(ColorLabelUndo, DoUndoRedoRestoreExactlyAndFailuresChangeNothing)
 {
     for (const Fixture fixture : {Fixture::Annotations, Fixture::Everything}) {
-        for (const ColorLabelUndoCase& c : kColorLabelUndoCases) {
-            SCOPED_TRACE(std::string(FixtureName(fixture)) + " / " + c.name);
-            ChemDoc doc;
+        SCOPED_TRACE(FixtureName(fixture));
+        const auto build = [fixture](ChemDoc& doc) {
             BuildFixture(doc, fixture);
             Find(doc, "C1")->SetColor(Color(200, 100, 50)); // so element colours change something
-            CommandHistory history(doc);
-            if (*c.select != '\0') {
-                CmdSelect select(Find(doc, c.select), 0, 0);
-                ASSERT_TRUE(history.Run(select));
-            }
-            const int entries = history.GetNumEntries();
-            const std::string before = DumpDocument(doc);
-            std::unique_ptr<Command> command = c.make();
-            if (!history.Run(*command)) {
-                EXPECT_TRUE(DumpDocument(doc) == before);
-                EXPECT_EQ(history.GetNumEntries(), entries);
-                continue;
-            }
-            const std::string after = DumpDocument(doc);
-            EXPECT_TRUE(after != before);
-            ASSERT_TRUE(history.Undo());
-            EXPECT_TRUE(DumpDocument(doc) == before);
-            ASSERT_TRUE(history.Redo());
-            EXPECT_TRUE(DumpDocument(doc) == after);
-        }
+        };
+        EXPECT_EQ(RunUndoCases(build, kColorLabelUndoCases), std::vector<std::string>{"SetLabelNothingSelected"});
     }
 }
 

@@ -95,7 +95,7 @@ TEST(IsosurfaceStyle, OnlyTheBoundaryChangesOnlyTheBoundary)
     CmdDisplayStyleIsosurface command;
     command.SetBoundary(true);
     ASSERT_TRUE(command.Do(&doc));
-    EXPECT_TRUE(DumpDocument(doc) == DumpDocument(expected));
+    EXPECT_TRUE(DumpWithIsosurfaces(doc) == DumpWithIsosurfaces(expected));
 }
 
 TEST(IsosurfaceStyle, ColourTableRoundTripsAndPrimedRunChangesNothing)
@@ -125,23 +125,15 @@ TEST(IsosurfaceStyle, ColourTableRoundTripsAndPrimedRunChangesNothing)
         BuildSurfaceDocument(doc);
         if (*select != '\0')
             Find(doc, select)->Select(false);
-        const std::string before = DumpDocument(doc);
+        const std::string before = DumpWithIsosurfaces(doc);
         CmdDisplayStyleIsosurface primed;
         primed.SetInitialValues(doc.GetTreeRoot());
         ASSERT_TRUE(primed.Do(&doc));
-        EXPECT_TRUE(DumpDocument(doc) == before);
+        EXPECT_TRUE(DumpWithIsosurfaces(doc) == before);
     }
 }
 
-using IsoStyleMaker = std::function<std::unique_ptr<Command>(ChemDoc&)>;
-
-struct IsoStyleUndoCase {
-    const char* name;
-    const char* select;
-    IsoStyleMaker make;
-};
-
-const IsoStyleUndoCase kIsoStyleUndoCases[] = {
+const std::vector<UndoCase> kIsoStyleUndoCases = {
     {"Everything", "",
      [](ChemDoc& doc) {
          auto c = std::make_unique<CmdDisplayStyleIsosurface>();
@@ -170,25 +162,7 @@ const IsoStyleUndoCase kIsoStyleUndoCases[] = {
 
 TEST(IsosurfaceStyleUndo, DoUndoRedoRestoreExactly)
 {
-    for (const IsoStyleUndoCase& c : kIsoStyleUndoCases) {
-        SCOPED_TRACE(c.name);
-        ChemDoc doc;
-        BuildSurfaceDocument(doc);
-        CommandHistory history(doc);
-        if (*c.select != '\0') {
-            CmdSelect select(Find(doc, c.select), 0, 0);
-            ASSERT_TRUE(history.Run(select));
-        }
-        const std::string before = DumpDocument(doc);
-        std::unique_ptr<Command> command = c.make(doc);
-        ASSERT_TRUE(history.Run(*command));
-        const std::string after = DumpDocument(doc);
-        EXPECT_TRUE(after != before);
-        ASSERT_TRUE(history.Undo());
-        EXPECT_TRUE(DumpDocument(doc) == before);
-        ASSERT_TRUE(history.Redo());
-        EXPECT_TRUE(DumpDocument(doc) == after);
-    }
+    EXPECT_TRUE(RunUndoCases(BuildSurfaceDocument, kIsoStyleUndoCases, DumpIsosurfaceState).empty());
 }
 
 } // namespace

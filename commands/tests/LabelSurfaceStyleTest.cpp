@@ -208,15 +208,7 @@ TEST(SurfaceStyle, AlwaysWritesFlagsAndRadiusAndRefusesBadRadius)
     }
 }
 
-using StyleMaker = std::function<std::unique_ptr<Command>(ChemDoc&)>;
-
-struct LabelSurfaceUndoCase {
-    const char* name;
-    const char* select;
-    StyleMaker make;
-};
-
-const LabelSurfaceUndoCase kLabelSurfaceUndoCases[] = {
+const std::vector<UndoCase> kLabelSurfaceUndoCases = {
     {"LabelHide", "", [](ChemDoc&) { return std::make_unique<CmdDisplayStyleLabel>(); }},
     {"LabelFont", "text1",
      [](ChemDoc& doc) {
@@ -254,33 +246,7 @@ const LabelSurfaceUndoCase kLabelSurfaceUndoCases[] = {
 
 TEST(LabelSurfaceStyleUndo, DoUndoRedoRestoreExactly)
 {
-    int failed = 0;
-    for (const LabelSurfaceUndoCase& c : kLabelSurfaceUndoCases) {
-        SCOPED_TRACE(c.name);
-        ChemDoc doc;
-        BuildSurfaceDocument(doc);
-        CommandHistory history(doc);
-        if (*c.select != '\0') {
-            CmdSelect select(Find(doc, c.select), 0, 0);
-            ASSERT_TRUE(history.Run(select));
-        }
-        const int entries = history.GetNumEntries();
-        const std::string before = DumpDocument(doc);
-        std::unique_ptr<Command> command = c.make(doc);
-        if (!history.Run(*command)) {
-            EXPECT_TRUE(DumpDocument(doc) == before);
-            EXPECT_EQ(history.GetNumEntries(), entries);
-            ++failed;
-            continue;
-        }
-        const std::string after = DumpDocument(doc);
-        EXPECT_TRUE(after != before);
-        ASSERT_TRUE(history.Undo());
-        EXPECT_TRUE(DumpDocument(doc) == before);
-        ASSERT_TRUE(history.Redo());
-        EXPECT_TRUE(DumpDocument(doc) == after);
-    }
-    EXPECT_EQ(failed, 1); // only the bad radius
+    EXPECT_EQ(RunUndoCases(BuildSurfaceDocument, kLabelSurfaceUndoCases), std::vector<std::string>{"SurfaceBadRadius"});
 }
 
 } // namespace

@@ -149,11 +149,11 @@ TEST(AddContour, OneSelectedIsosurfaceOnly)
     BuildSurfaceDocument(doc);
     Find(doc, "isoOrtho")->Select(false);
     Find(doc, "isoSkew")->Select(false);
-    const std::string before = DumpDocument(doc);
+    const std::string before = DumpWithIsosurfaces(doc);
     CmdIsosurfaceAddContour command(7.5, Color(1, 2, 3));
     EXPECT_FALSE(command.IsSuitable(&doc));
     EXPECT_FALSE(command.Do(&doc));
-    EXPECT_TRUE(DumpDocument(doc) == before);
+    EXPECT_TRUE(DumpWithIsosurfaces(doc) == before);
 
     Find(doc, "isoSkew")->UnSelect(false);
     Find(doc, "C2")->Select(false);
@@ -233,10 +233,10 @@ TEST(IsosurfaceExtents, ScaleThenResetRestoresTheDefaultBox)
     iso->GetDisplayExtent(s, e);
     EXPECT_TRUE(s == s0 && e == e0);
 
-    const std::string before = DumpDocument(doc);
+    const std::string before = DumpWithIsosurfaces(doc);
     EXPECT_FALSE(CmdIsosurfaceExtents(std::numeric_limits<double>::infinity(), 1, 1).Do(&doc));
     EXPECT_FALSE(CmdIsosurfaceExtents(std::numeric_limits<double>::quiet_NaN(), 1, 1).Do(&doc));
-    EXPECT_TRUE(DumpDocument(doc) == before);
+    EXPECT_TRUE(DumpWithIsosurfaces(doc) == before);
 }
 
 // A document of the two ethanols and one isosurface on the fixture grid; C1 and O of the first
@@ -301,9 +301,9 @@ TEST(IsosurfaceCenter, WithoutSizeKeepsDimensionsAndBadCasesKeepTheBox)
     const double low[3] = {0.5, -0.325, -1.5}, high[3] = {1.5, 1.675, 1.5};
     ExpectBox(doc, low, high);
 
-    const std::string before = DumpDocument(doc);
+    const std::string before = DumpWithIsosurfaces(doc);
     EXPECT_FALSE(CmdIsosurfaceCenter(Point3d(std::numeric_limits<double>::infinity(), 1, 1)).Do(&doc));
-    EXPECT_TRUE(DumpDocument(doc) == before);
+    EXPECT_TRUE(DumpWithIsosurfaces(doc) == before);
 
     // An empty grid and a cell that closes no volume keep the box.
     struct Bad {
@@ -326,12 +326,12 @@ TEST(IsosurfaceCenter, WithoutSizeKeepsDimensionsAndBadCasesKeepTheBox)
         auto* o = static_cast<IsosurfaceObject*>(Find(d, "iso"));
         b.spoil(*o);
         o->SetDisplayExtent(Point3d(0, 0, 0), Point3d(1, 2, 3));
-        const std::string kept = DumpDocument(d);
+        const std::string kept = DumpWithIsosurfaces(d);
         EXPECT_TRUE(CmdIsosurfaceCenter(Point3d(1, 1, 1)).Do(&d));
-        EXPECT_TRUE(DumpDocument(d) == kept);
+        EXPECT_TRUE(DumpWithIsosurfaces(d) == kept);
         EXPECT_TRUE(CmdIsosurfaceExtents(1, 1, 1).Do(&d));
         if (o->GetVolume().GetNumPoints() == 0) {
-            EXPECT_TRUE(DumpDocument(d) == kept);
+            EXPECT_TRUE(DumpWithIsosurfaces(d) == kept);
         }
     }
 
@@ -340,57 +340,26 @@ TEST(IsosurfaceCenter, WithoutSizeKeepsDimensionsAndBadCasesKeepTheBox)
     auto* lone = new IsosurfaceObject(noAtoms.GetTreeRoot());
     lone->SetVolume(SurfaceFixtureGrid(false));
     lone->SetDisplayExtent(Point3d(0, 0, 0), Point3d(1, 2, 3));
-    const std::string lonely = DumpDocument(noAtoms);
+    const std::string lonely = DumpWithIsosurfaces(noAtoms);
     EXPECT_FALSE(CmdIsosurfaceCenter().IsSuitable(&noAtoms));
     EXPECT_TRUE(CmdIsosurfaceCenter(Point3d(1, 1, 1)).Do(&noAtoms));
-    EXPECT_TRUE(DumpDocument(noAtoms) == lonely);
+    EXPECT_TRUE(DumpWithIsosurfaces(noAtoms) == lonely);
 }
 
-using SurfaceMaker = std::function<std::unique_ptr<Command>()>;
-
-struct SurfaceUndoCase {
-    const char* name;
-    const char* select;
-    SurfaceMaker make;
-};
-
-const SurfaceUndoCase kSurfaceUndoCases[] = {
-    {"Surface", "", [] { return std::make_unique<CmdSurface>(); }},
-    {"SurfaceSelected", "C2", [] { return std::make_unique<CmdSurface>(SolidSurface::SurfaceStyle::SolventExcluded); }},
-    {"AddContour", "isoSkew", [] { return std::make_unique<CmdIsosurfaceAddContour>(2.5); }},
-    {"AddContourNone", "", [] { return std::make_unique<CmdIsosurfaceAddContour>(2.5); }},
-    {"Center", "", [] { return std::make_unique<CmdIsosurfaceCenter>(); }},
-    {"CenterSized", "isoSkew", [] { return std::make_unique<CmdIsosurfaceCenter>(Point3d(1, 2, 1)); }},
-    {"Extents", "", [] { return std::make_unique<CmdIsosurfaceExtents>(1, 0.5, 2); }},
-    {"SetGrid", "", [] { return std::make_unique<CmdSetGrid>(0.5, true); }},
+const std::vector<UndoCase> kSurfaceUndoCases = {
+    {"Surface", "", [](ChemDoc&) { return std::make_unique<CmdSurface>(); }},
+    {"SurfaceSelected", "C2", [](ChemDoc&) { return std::make_unique<CmdSurface>(SolidSurface::SurfaceStyle::SolventExcluded); }},
+    {"AddContour", "isoSkew", [](ChemDoc&) { return std::make_unique<CmdIsosurfaceAddContour>(2.5); }},
+    {"AddContourNone", "", [](ChemDoc&) { return std::make_unique<CmdIsosurfaceAddContour>(2.5); }},
+    {"Center", "", [](ChemDoc&) { return std::make_unique<CmdIsosurfaceCenter>(); }},
+    {"CenterSized", "isoSkew", [](ChemDoc&) { return std::make_unique<CmdIsosurfaceCenter>(Point3d(1, 2, 1)); }},
+    {"Extents", "", [](ChemDoc&) { return std::make_unique<CmdIsosurfaceExtents>(1, 0.5, 2); }},
+    {"SetGrid", "", [](ChemDoc&) { return std::make_unique<CmdSetGrid>(0.5, true); }, false},
 };
 
 TEST(SurfaceCommandUndo, DoUndoRedoRestoreExactly)
 {
-    for (const SurfaceUndoCase& c : kSurfaceUndoCases) {
-        SCOPED_TRACE(c.name);
-        ChemDoc doc;
-        BuildSurfaceDocument(doc);
-        CommandHistory history(doc);
-        if (*c.select != '\0') {
-            CmdSelect select(Find(doc, c.select), 0, 0);
-            ASSERT_TRUE(history.Run(select));
-        }
-        const int entries = history.GetNumEntries();
-        const std::string before = DumpDocument(doc);
-        std::unique_ptr<Command> command = c.make();
-        if (!history.Run(*command)) {
-            EXPECT_STREQ(c.name, "AddContourNone");
-            EXPECT_TRUE(DumpDocument(doc) == before);
-            EXPECT_EQ(history.GetNumEntries(), entries);
-            continue;
-        }
-        const std::string after = DumpDocument(doc);
-        ASSERT_TRUE(history.Undo());
-        EXPECT_TRUE(DumpDocument(doc) == before);
-        ASSERT_TRUE(history.Redo());
-        EXPECT_TRUE(DumpDocument(doc) == after);
-    }
+    EXPECT_EQ(RunUndoCases(BuildSurfaceDocument, kSurfaceUndoCases, DumpIsosurfaceState), std::vector<std::string>{"AddContourNone"});
 }
 
 } // namespace

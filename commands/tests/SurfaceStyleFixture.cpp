@@ -1,7 +1,9 @@
 // The surface and annotation command fixture.
 #include "commands/tests/SurfaceStyleFixture.h"
 
+#include "commands/SelectionCommands.h"
 #include "commands/tests/CommandFixtures.h"
+#include "commands/tests/CommandHistory.h"
 #include "core/NComponentVolume.h"
 #include "datamodel/structure/molecule/Assembly.h"
 #include "datamodel/object/OrdCollection.h"
@@ -12,6 +14,8 @@
 #include "datamodel/surface/IsosurfaceObject.h"
 #include "datamodel/surface/SolidSurface.h"
 #include "datamodel/surface/TextAnnotation.h"
+
+#include <gtest/gtest.h>
 
 namespace commandtest {
 
@@ -63,6 +67,67 @@ void BuildSurfaceDocument(ChemDoc& doc)
     if (auto* box = TextBoxAnnotation::Create(layer, "box1", Point2d(-30, 5), Color(250, 250, 0), 2.0f, true,
                                               Color(0, 0, 255), true, Font("Courier", 10), 120.0f))
         box->SetLabel("box1");
+}
+
+std::string DumpIsosurfaceState(const ChemDoc& doc)
+{
+    std::string out;
+    DescendentIterator it(doc.GetTreeRoot(), IsosurfaceObject::classType, false);
+    while (const Object* o = it.GetNext()) {
+        Point3d start, end;
+        static_cast<const IsosurfaceObject*>(o)->GetDisplayExtent(start, end);
+        for (const Point3d& p : {start, end})
+            out += std::to_string(p.GetX()) + " " + std::to_string(p.GetY()) + " " + std::to_string(p.GetZ()) + " ";
+        const auto* iso = static_cast<const IsosurfaceObject*>(o);
+        const IsosurfaceObject::VolumeDisplay v = iso->GetVolumetricDisplayProperties();
+        out += "iso=" + std::to_string(iso->GetIsovalue()) + " width=" + std::to_string(iso->GetLineWidth()) +
+               " transparent=" + std::to_string(iso->GetTransparent()) + " boundary=" +
+               std::to_string(iso->GetBoundary()) + " range=" + std::to_string(v.low) + "," + std::to_string(v.high) +
+               " clip=" + std::to_string(v.clipOutsideRange) + " alpha=" + std::to_string(v.transparency) +
+               " colours=" + v.colors.GetName() + "/" + std::to_string(v.colors.size()) +
+               " bands=" + std::to_string(v.transferFunction.size()) + "\n";
+    }
+    return out;
+}
+
+std::string DumpWithIsosurfaces(const ChemDoc& doc)
+{
+    return DumpDocument(doc) + DumpIsosurfaceState(doc);
+}
+
+std::vector<std::string> RunUndoCases(const std::function<void(ChemDoc&)>& build, const std::vector<UndoCase>& cases,
+                                      const std::function<std::string(const ChemDoc&)>& extra)
+{
+    const auto dump = [&extra](const ChemDoc& doc) { return DumpDocument(doc) + (extra ? extra(doc) : ""); };
+    std::vector<std::string> failed;
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChemDoc doc;
+        build(doc);
+        CommandHistory history(doc);
+        if (*c.select != '\0') {
+            Object* selected = Find(doc, c.select);
+            EXPECT_NE(selected, nullptr);
+            CmdSelect select(selected, 0, 0);
+            EXPECT_TRUE(history.Run(select));
+        }
+        const int entries = history.GetNumEntries();
+        const std::string before = dump(doc);
+        std::unique_ptr<Command> command = c.make(doc);
+        if (command == nullptr || !history.Run(*command)) {
+            EXPECT_TRUE(dump(doc) == before);
+            EXPECT_EQ(history.GetNumEntries(), entries);
+            failed.push_back(c.name);
+            continue;
+        }
+        const std::string after = dump(doc);
+        EXPECT_EQ(after != before, c.changes);
+        EXPECT_TRUE(history.Undo());
+        EXPECT_TRUE(dump(doc) == before);
+        EXPECT_TRUE(history.Redo());
+        EXPECT_TRUE(dump(doc) == after);
+    }
+    return failed;
 }
 
 } // namespace commandtest

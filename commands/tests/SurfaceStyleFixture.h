@@ -4,6 +4,12 @@
 #pragma once
 
 #include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/Command.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Halcyne {
 template <typename T>
@@ -18,5 +24,28 @@ void BuildSurfaceDocument(Halcyne::ChemDoc& doc);
 // A 6 x 5 x 4 interval grid, spacing 0.5, origin (-1, -0.5, 0.25), values x + 2y - z; with
 // skew, cell angles 80, 95, 110.
 Halcyne::NComponentVolume<float> SurfaceFixtureGrid(bool skew);
+
+// One command of an undo table: selected (through a CmdSelect in the history) the object with
+// that label first ("" for nothing), then the command made on the document.
+struct UndoCase {
+    const char* name;
+    const char* select;
+    std::function<std::unique_ptr<Halcyne::Command>(Halcyne::ChemDoc&)> make;
+    bool changes = true; // false for the commands that act without changing anything
+};
+
+// Runs each case on a fresh document from build through the history: a command that acts
+// changes the document (unless the case says it does not), and undo and redo give back the exact documents before and
+// after; one that fails must change nothing and record nothing. Gives the names that failed.
+// The comparisons use the canonical dump followed by what extra adds (for state the dump does
+// not show).
+std::vector<std::string> RunUndoCases(const std::function<void(Halcyne::ChemDoc&)>& build,
+                                      const std::vector<UndoCase>& cases,
+                                      const std::function<std::string(const Halcyne::ChemDoc&)>& extra = nullptr);
+// Each isosurface's displayed box, level, line width, flags and volume display, which the
+// canonical dump leaves out.
+std::string DumpIsosurfaceState(const Halcyne::ChemDoc& doc);
+// The canonical dump followed by that state.
+std::string DumpWithIsosurfaces(const Halcyne::ChemDoc& doc);
 
 } // namespace commandtest
