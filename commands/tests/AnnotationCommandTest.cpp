@@ -93,7 +93,7 @@ TEST(AnnotationLayer, FoundByLabelPrefixOnAssembliesAtAnyDepth)
     }
 }
 
-TEST(ShapeCommands, ShapesTakeTheirGeometryAndKeepTheSelection)
+TEST(ShapeAnnotationCommands, ShapesTakeTheirGeometryAndKeepTheSelection)
 {
     ChemDoc doc;
     BuildFixture(doc, Fixture::Molecule);
