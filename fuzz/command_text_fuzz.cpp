@@ -2,17 +2,23 @@
 // sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp datamodel/measure/*.cpp datamodel/surface/*.cpp chemistry/*.cpp formats/*.cpp commands/*.cpp
 // packages: libgsf-1
 //
-// Arbitrary text into every text form of the cell, radius, view-switch, shape, monitor and
-// feature commands (and the feature's parameter reading), and as a property text into
+// Arbitrary text into every text form of the cell, radius, view-switch, shape, monitor,
+// feature, colour, label, display-style, contour and annotation commands (and the feature's
+// parameter reading), and as a property text into
 // CmdSetProperty, CmdGetProperty and CmdModifyProperty, run one after the other on a small
 // document with a molecule and a crystal cell. A command that fails must leave the document as
 // it was.
+#include "commands/AnnotationCommands.h"
 #include "commands/CellCommands.h"
+#include "commands/ColorLabelCommands.h"
 #include "commands/FeatureCommand.h"
 #include "commands/FilteredCommands.h"
+#include "commands/IsosurfaceDisplayStyle.h"
+#include "commands/LabelSurfaceDisplayStyles.h"
 #include "commands/MonitorCommands.h"
 #include "commands/PropertyCommands.h"
 #include "commands/ShapeCommands.h"
+#include "commands/SurfaceCommands.h"
 #include "commands/SyncViewCommands.h"
 #include "commands/TetherCommands.h"
 #include "datamodel/object/ChemDoc.h"
@@ -139,6 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunCreated<CmdTupleMonitor>(form);
     RunCreated<CmdCreateFeature>(form);
     (void)CmdCreateFeature::ReadParameters(text);
+    RunCreated<CmdSetColor>(form);
+    RunCreated<CmdSetLabel>(form);
+    RunCreated<CmdLabel>(form);
+    RunCreated<CmdDisplayStyleSurface>(form);
+    RunCreated<CmdDisplayStyleIsosurface>(form);
+    RunCreated<CmdIsosurfaceAddContour>(form);
+    RunCreated<CmdSproutTextString>(form);
+    RunCreated<CmdSproutTextBox>(form);
+    RunCreated<CmdAnnotation>(form);
     RunOn([&](ChemDoc&) { return std::make_unique<CmdSetProperty>(text); });
     RunOn([&](ChemDoc&) { return std::make_unique<CmdGetProperty>(text); });
     RunOn([&](ChemDoc&) { return std::make_unique<CmdGetTerseProperty>(text); });
