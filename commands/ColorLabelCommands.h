@@ -16,7 +16,7 @@ class CmdSetColor : public Halcyne::Command {
 public:
     explicit CmdSetColor(const Halcyne::Color& color) : m_color(color) {}
     CmdSetColor(const CmdSetColor&) = default;
-    CmdSetColor& operator=(const CmdSetColor&) = default;
+    CmdSetColor& operator=(const CmdSetColor&) = delete;
     // Up to three integers red, green, blue; a missing one is 0, each clamped to 0..255.
     static std::unique_ptr<CmdSetColor> Create(const char* text);
 
@@ -48,7 +48,7 @@ class CmdSetElementVDWRadius : public Halcyne::Command {
 public:
     CmdSetElementVDWRadius(Halcyne::ElementType element, float radius) : m_element(element), m_radius(radius) {}
     CmdSetElementVDWRadius(const CmdSetElementVDWRadius&) = default;
-    CmdSetElementVDWRadius& operator=(const CmdSetElementVDWRadius&) = default;
+    CmdSetElementVDWRadius& operator=(const CmdSetElementVDWRadius&) = delete;
 
     std::unique_ptr<Halcyne::Command> Copy() const override;
     bool Do(Halcyne::ChemDoc* doc) override;
@@ -65,7 +65,7 @@ class CmdSetLabel : public Halcyne::Command {
 public:
     explicit CmdSetLabel(const std::string& text) : m_text(text) {}
     CmdSetLabel(const CmdSetLabel&) = default;
-    CmdSetLabel& operator=(const CmdSetLabel&) = default;
+    CmdSetLabel& operator=(const CmdSetLabel&) = delete;
     // The whole text is the label; null gives an empty label.
     static std::unique_ptr<CmdSetLabel> Create(const char* text);
 
@@ -92,7 +92,7 @@ public:
     CmdLabel(const std::string& propertyName, unsigned classType, const std::string& customText,
              const Halcyne::Font& font, const Halcyne::Color& color);
     CmdLabel(const CmdLabel&) = default;
-    CmdLabel& operator=(const CmdLabel&) = default;
+    CmdLabel& operator=(const CmdLabel&) = delete;
     // "Class Property" or "Class CustomText text..."; null for a class name no class has.
     static std::unique_ptr<CmdLabel> Create(const char* text);
 

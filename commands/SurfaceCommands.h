@@ -20,7 +20,7 @@ public:
 
     CmdSurface() = default;
     explicit CmdSurface(SurfaceStyle surfaceStyle) : m_surfaceStyle(surfaceStyle) {}
-    CmdSurface& operator=(const CmdSurface&) = default;
+    CmdSurface& operator=(const CmdSurface&) = delete;
     // Ignores the text: a soft surface.
     static std::unique_ptr<CmdSurface> Create(const char* text);
 
@@ -54,7 +54,7 @@ public:
     CmdIsosurfaceAddContour(double isovalue, const Halcyne::Color& color)
         : m_isovalue(isovalue), m_color(color), m_colorGiven(true) {}
     CmdIsosurfaceAddContour(const CmdIsosurfaceAddContour&) = default;
-    CmdIsosurfaceAddContour& operator=(const CmdIsosurfaceAddContour&) = default;
+    CmdIsosurfaceAddContour& operator=(const CmdIsosurfaceAddContour&) = delete;
     // The text as a real number; 1.0 for a null text; null when the text is no finite number.
     static std::unique_ptr<CmdIsosurfaceAddContour> Create(const char* text);
 
@@ -80,7 +80,7 @@ public:
     // Centre and resize; the corners snap to the nearest grid points inside the grid.
     explicit CmdIsosurfaceCenter(const Halcyne::Point3d& size) : m_sizeGiven(true), m_size(size) {}
     CmdIsosurfaceCenter(const CmdIsosurfaceCenter&) = default;
-    CmdIsosurfaceCenter& operator=(const CmdIsosurfaceCenter&) = default;
+    CmdIsosurfaceCenter& operator=(const CmdIsosurfaceCenter&) = delete;
     // Ignores the text: centre only.
     static std::unique_ptr<CmdIsosurfaceCenter> Create(const char* text);
 
@@ -105,7 +105,7 @@ public:
     // Give each box these lengths about its midpoint (absolute values are taken).
     CmdIsosurfaceExtents(double x, double y, double z);
     CmdIsosurfaceExtents(const CmdIsosurfaceExtents&) = default;
-    CmdIsosurfaceExtents& operator=(const CmdIsosurfaceExtents&) = default;
+    CmdIsosurfaceExtents& operator=(const CmdIsosurfaceExtents&) = delete;
 
     std::unique_ptr<Halcyne::Command> Copy() const override;
     // True with a root, also when nothing was applicable; false, nothing changed, for a size
@@ -127,12 +127,14 @@ class CmdSetGrid : public Halcyne::Command {
 public:
     CmdSetGrid(double value, bool flag) : m_value(value), m_flag(flag) {}
     CmdSetGrid(const CmdSetGrid&) = default;
-    CmdSetGrid& operator=(const CmdSetGrid&) = default;
+    CmdSetGrid& operator=(const CmdSetGrid&) = delete;
 
     std::unique_ptr<Halcyne::Command> Copy() const override;
     // True when the document has a root; changes nothing.
     bool Do(Halcyne::ChemDoc* doc) override;
     const char* GetName() const override { return "Set Grid"; }
+    double GetValue() const { return m_value; }
+    bool GetFlag() const { return m_flag; }
 
 private:
     double m_value;
