@@ -127,7 +127,7 @@ TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
     EXPECT_TRUE(io.IsSupportedExportType("sdf"));
     EXPECT_TRUE(io.IsSupportedImportType("mol2"));
     EXPECT_FALSE(io.IsSupportedExportType("grd"));
-    EXPECT_FALSE(io.IsSupportedImportType("skc")); // still to come
+    EXPECT_TRUE(io.IsSupportedImportType("skc"));
 
     controltest::TemporarySettings folder;
     CqvxVeskApp& app = GetControlApp();
