@@ -51,6 +51,16 @@ void ReadPlain(const Bytes& bytes, ChemDoc& doc)
     ImportZLV().ImportChemDoc(ar, doc);
 }
 
+// Identifiers below 255 are stored in one byte, later ones in five: a document written while the
+// process's count is below 255 and read back above it grows without any change. The objects
+// made here before a test's documents put all their identifiers past that step, so that sizes
+// compare.
+void PassTheOneByteIdentifiers()
+{
+    for (int i = 0; i < 256; ++i)
+        Object scratch(nullptr);
+}
+
 // A document with atoms, bonds, residues, a chain, a cell and user properties.
 void FillDocument(ChemDoc& doc)
 {
@@ -184,6 +194,7 @@ TEST(ImportZLV, EmptyDocumentMatchesTheGoldenFile)
 
 TEST(ImportZLV, DocumentsRoundTripInBothForms)
 {
+    PassTheOneByteIdentifiers();
     ChemDoc doc;
     FillDocument(doc);
     const Bytes plain = Plain(doc);
@@ -233,6 +244,7 @@ TEST(ImportZLV, DocumentsRoundTripInBothForms)
 
 TEST(ImportZLV, CompoundRootStreamIsReadFirst)
 {
+    PassTheOneByteIdentifiers();
     ChemDoc doc;
     FillDocument(doc);
     const Bytes plain = Plain(doc);
