@@ -45,6 +45,17 @@ std::vector<Atom*> ConstraintAtomSet::GetAtomList() const
     return atoms;
 }
 
+void ConstraintAtomSet::AddLoaded(std::vector<uint32_t>& oids)
+{
+    OrdCollection atoms;
+    for (const uint32_t oid : oids) {
+        if (Object* atom = Object::GetObject(oid))
+            atoms.Add(atom);
+    }
+    AddAtomSet(atoms);
+    oids.clear();
+}
+
 void ConstraintAtomSet::RepointToCopies()
 {
     if (TreeNode::GetCopyRoot() != nullptr)
@@ -292,13 +303,7 @@ void FixedAtomConstraint::GetSetObjectProperties(PropertyArchive& archive)
 void FixedAtomConstraint::FinishLoading(unsigned schema)
 {
     Constraint::FinishLoading(schema);
-    OrdCollection atoms;
-    for (const uint32_t oid : m_loadedAtoms) {
-        if (Object* atom = Object::GetObject(oid))
-            atoms.Add(atom);
-    }
-    m_atoms.AddAtomSet(atoms);
-    m_loadedAtoms.clear();
+    m_atoms.AddLoaded(m_loadedAtoms);
 }
 
 void FixedAtomConstraint::GetAtoms(BaseCollection& out) const

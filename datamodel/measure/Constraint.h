@@ -37,6 +37,9 @@ public:
     std::vector<Atom*> GetAtomList() const;
     // Within a tree copy: the counterparts of the atoms inside the copy, in order; the others go.
     void RepointToCopies();
+    // Once a load is complete: the objects the stored identifiers still name, in order; the
+    // identifiers are then forgotten.
+    void AddLoaded(std::vector<uint32_t>& oids);
 
 protected:
     void ProcessAtomEvent(Event& e) override;

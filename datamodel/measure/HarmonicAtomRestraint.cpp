@@ -79,13 +79,7 @@ void HarmonicAtomRestraint::GetSetObjectProperties(PropertyArchive& archive)
 void HarmonicAtomRestraint::FinishLoading(unsigned schema)
 {
     Restraint::FinishLoading(schema);
-    OrdCollection atoms;
-    for (const uint32_t oid : m_loadedAtoms) {
-        if (Object* atom = Object::GetObject(oid))
-            atoms.Add(atom);
-    }
-    m_atoms.AddAtomSet(atoms);
-    m_loadedAtoms.clear();
+    m_atoms.AddLoaded(m_loadedAtoms);
 }
 
 void HarmonicAtomRestraint::GetAtoms(BaseCollection& out) const
