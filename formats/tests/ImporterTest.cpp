@@ -1,5 +1,6 @@
 // The importer base: preferences, default operations, reader helpers and the post-import
 // pipeline (hidden conformations, hydrogens, charges, protein collections, unit cells).
+#include "datamodel/measure/QueryOp.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/TreeRoot.h"
@@ -19,22 +20,6 @@
 
 #include <cmath>
 #include <cstring>
-
-namespace Halcyne {
-
-// Stands in for the pharmacophore query class of a later layer; registers under the same
-// name, so it shares the real class's type once that exists.
-class QueryOp : public Object {
-    HALCYNE_DECLARE_CLASS(QueryOp)
-public:
-    explicit QueryOp(Object* parent) : Object(parent) {}
-
-protected:
-    QueryOp() = default;
-};
-HALCYNE_IMPLEMENT_CLASS(QueryOp, Object)
-
-} // namespace Halcyne
 
 namespace {
 
