@@ -11,12 +11,11 @@
 #include "datamodel/object/Object.h"
 #include "datamodel/object/TreeWalk.h"
 #include "formats/DateText.h"
+#include "formats/SceneText.h"
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdarg>
 #include <string>
 
 namespace Halcyne {
@@ -37,66 +36,25 @@ Settings& Current()
     return settings;
 }
 
-// Flushes to the archive in pieces of about this size.
-constexpr std::size_t kFlushSize = 1 << 16;
 // Squared edge length at or below which a mesh triangle is left out.
 constexpr double kMinEdgeSquared = 1e-9;
 
-class Out {
+// The scene text, with POV-Ray's vector form.
+class Out : public SceneText {
 public:
-    explicit Out(CArchive& ar) : m_ar(ar) {}
-    ~Out() = default;
-    Out(const Out&) = delete;
-    Out& operator=(const Out&) = delete;
+    using SceneText::SceneText;
 
-    void Text(std::string_view text)
-    {
-        m_buffer += text;
-        if (m_buffer.size() >= kFlushSize)
-            Flush();
-    }
-    void Line(std::string_view text)
-    {
-        Text(text);
-        Text("\n");
-    }
-    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, format);
-        Line(FormatTextV(format, args));
-        va_end(args);
-    }
-    void Flush()
-    {
-        m_ar.WriteString(m_buffer);
-        m_buffer.clear();
-    }
-    // "%f" of one number, without the printf machinery (meshes write millions of them).
-    void Fixed(double value)
-    {
-        char text[48];
-        const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-        if (ec == std::errc())
-            m_buffer.append(text, end);
-        else
-            m_buffer += FormatText("%f", value);
-    }
     // "<x,y,z>" in the "%f" form.
     void Vector(const Point3d& p)
     {
-        m_buffer += '<';
+        Text("<");
         Fixed(p.GetX());
-        m_buffer += ',';
+        Text(",");
         Fixed(p.GetY());
-        m_buffer += ',';
+        Text(",");
         Fixed(p.GetZ());
-        m_buffer += '>';
+        Text(">");
     }
-
-private:
-    CArchive& m_ar;
-    std::string m_buffer;
 };
 
 double Unit(uint8_t byte)

@@ -11,12 +11,12 @@
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Object.h"
 #include "datamodel/object/TreeWalk.h"
+#include "formats/SceneText.h"
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -40,7 +40,6 @@ Settings& Current()
     return settings;
 }
 
-constexpr std::size_t kFlushSize = 1 << 16;
 constexpr double kFontScale = 0.08;
 constexpr int kArcIndicesPerLine = 11;
 
@@ -67,38 +66,13 @@ std::string Escaped(std::string_view text)
     return out;
 }
 
-class Writer {
+class Writer : private SceneText {
 public:
-    explicit Writer(CArchive& ar) : m_ar(ar) {}
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
+    explicit Writer(CArchive& ar) : SceneText(ar) {}
 
     void Render(const DisplayList3D& list);
 
 private:
-    void Text(std::string_view text)
-    {
-        m_buffer += text;
-        if (m_buffer.size() >= kFlushSize)
-            Flush();
-    }
-    void Line(std::string_view text)
-    {
-        Text(text);
-        Text("\n");
-    }
-    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, format);
-        Line(FormatTextV(format, args));
-        va_end(args);
-    }
-    void Flush()
-    {
-        m_ar.WriteString(m_buffer);
-        m_buffer.clear();
-    }
     void Point(const Point3d& p, bool comma)
     {
         Format("%f %f %f%s", p.GetX(), p.GetY(), p.GetZ(), comma ? "," : "");
@@ -120,8 +94,6 @@ private:
     void Triangles(const DisplayList3D& list);
     void Mesh(const TriangleMeshPrimitive& mesh);
 
-    CArchive& m_ar;
-    std::string m_buffer;
     std::unordered_set<uint32_t> m_defined;
     bool m_sphereDefined = false;
     bool m_cylinderDefined = false;
