@@ -257,8 +257,18 @@ void CmdInvert::InvertOneAtom(Atom3d* atom)
             const Point3d d = InvertUnit(at - substituent->GetXYZ());
             if (d.Length() < kInvertShortest)
                 return;
+            // The substituent lands 1 Å past its mirror image, which is where it belongs once
+            // the centre is through the plane of its ring neighbours; so the centre goes
+            // through too. Left behind, it was relaxed back to its old hand.
             for (Atom3d* q : InvertSide(atom, substituent))
                 q->SetXYZ(at * 2.0 - q->GetXYZ() + d);
+            Point3d ringward;
+            for (int i = 0; i < n; ++i) {
+                Atom3d* other = InvertNeighbour(atom, i);
+                if (other != nullptr && other != substituent)
+                    ringward = ringward + InvertUnit(other->GetXYZ() - at);
+            }
+            atom->SetXYZ(at + InvertUnit(ringward));
             CleanAroundAtom(atom);
         }
         return;
