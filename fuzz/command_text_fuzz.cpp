@@ -4,17 +4,21 @@
 //
 // Arbitrary text into every text form of the cell, radius, view-switch, shape, monitor,
 // feature, colour, label, display-style, contour and annotation commands (and the feature's
-// parameter reading), and as a property text into
+// parameter reading), of the group, expand, contract, hybridisation, hydrogen and marker
+// commands, and as a property text into
 // CmdSetProperty, CmdGetProperty and CmdModifyProperty, run one after the other on a small
 // document with a molecule and a crystal cell. A command that fails must leave the document as
 // it was.
 #include "commands/AnnotationCommands.h"
+#include "commands/AtomEditCommands.h"
 #include "commands/CellCommands.h"
 #include "commands/ColorLabelCommands.h"
+#include "commands/DeleteGroupCommands.h"
 #include "commands/FeatureCommand.h"
 #include "commands/FilteredCommands.h"
 #include "commands/IsosurfaceDisplayStyle.h"
 #include "commands/LabelSurfaceDisplayStyles.h"
+#include "commands/MarkerCommands.h"
 #include "commands/MonitorCommands.h"
 #include "commands/PropertyCommands.h"
 #include "commands/ShapeCommands.h"
@@ -154,6 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunCreated<CmdSproutTextString>(form);
     RunCreated<CmdSproutTextBox>(form);
     RunCreated<CmdAnnotation>(form);
+    RunCreated<CmdHybridization>(form);
+    RunCreated<CmdHydrogens>(form);
+    RunCreated<CmdAddMarker>(form);
+    RunCreated<CmdExpand>(form);
+    RunCreated<CmdContract>(form);
+    RunCreated<CmdGroup>(form);
     RunOn([&](ChemDoc&) { return std::make_unique<CmdSetProperty>(text); });
     RunOn([&](ChemDoc&) { return std::make_unique<CmdGetProperty>(text); });
     RunOn([&](ChemDoc&) { return std::make_unique<CmdGetTerseProperty>(text); });
