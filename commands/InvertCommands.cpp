@@ -1,21 +1,17 @@
 // The stereo inversion commands.
 #include "commands/InvertCommands.h"
 
-#include "chemistry/Clean3d.h"
+#include "chemistry/StereoInversion.h"
 #include "commands/ReplayableRandom.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Filters.h"
-#include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/OrdCollection.h"
-#include "datamodel/object/SetCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
 
-#include <deque>
-#include <unordered_map>
 #include <unordered_set>
 
 using Halcyne::Atom;
@@ -34,32 +30,11 @@ namespace {
 
 // A direction shorter than this has no axis to turn about or to push along.
 constexpr double kInvertShortest = 1e-6;
-constexpr int kInvertCleanDepth = 8;
 
 Atom3d* InvertNeighbour(const Atom3d* atom, int i)
 {
     Bondable* other = atom->GetAttached(i);
     return other != nullptr && other->IsA(Atom3d::classType) ? static_cast<Atom3d*>(other) : nullptr;
-}
-
-Point3d InvertUnit(const Point3d& v)
-{
-    return v.Length() < kInvertShortest ? Point3d() : ChangeLength(v, 1.0);
-}
-
-// The atoms reachable from the neighbour without passing through the atom.
-std::vector<Atom3d*> InvertSide(const Atom3d* atom, Atom3d* neighbour)
-{
-    Halcyne::SetCollection barrier, atoms, bonds;
-    barrier.Add(atom);
-    neighbour->GetFragment(&atoms, &bonds, &barrier, nullptr, false);
-    const OrdCollection ordered(atoms);
-    std::vector<Atom3d*> side;
-    for (int i = 0; i < ordered.GetSize(); ++i) {
-        if (ordered.GetAt(i)->IsA(Atom3d::classType))
-            side.push_back(static_cast<Atom3d*>(ordered.GetAt(i)));
-    }
-    return side;
 }
 
 template <class T>
@@ -225,139 +200,12 @@ void CmdInvert::InvertAtoms(const std::vector<Atom3d*>& atoms)
 
 void CmdInvert::InvertOneAtom(Atom3d* atom)
 {
-    const int n = atom->GetNumBonds();
-    if (n < 3)
-        return;
-    int ringBonds = 0;
-    Atom3d* substituent = nullptr;
-    for (int i = 0; i < n; ++i) {
-        if (atom->GetBond(i)->IsInRing())
-            ++ringBonds;
-        else
-            substituent = InvertNeighbour(atom, i);
-    }
-    const Point3d at = atom->GetXYZ();
-    if (atom->GetHybridization() == Atom::Sp3 && ringBonds == 3) {
-        if (n == 3) {
-            Point3d sum;
-            for (int i = 0; i < 3; ++i) {
-                if (Atom3d* other = InvertNeighbour(atom, i))
-                    sum = sum + InvertUnit(other->GetXYZ() - at);
-            }
-            if (sum.Length() < kInvertShortest)
-                return;
-            const Point3d s = ChangeLength(sum, 1.0);
-            atom->SetXYZ(at + s);
-            auto* temporary = new Atom3d(atom->GetParent(), Halcyne::ElementCarbon); // owned by the parent
-            temporary->SetXYZ(atom->GetXYZ() + s * 1.6);
-            atom->MakeBond(temporary, Bond::Single);
-            CleanAroundAtom(atom);
-            Halcyne::RemoveNode(temporary);
-        } else if (n == 4 && substituent != nullptr) {
-            const Point3d d = InvertUnit(at - substituent->GetXYZ());
-            if (d.Length() < kInvertShortest)
-                return;
-            // The substituent lands 1 Å past its mirror image, which is where it belongs once
-            // the centre is through the plane of its ring neighbours; so the centre goes
-            // through too. Left behind, it was relaxed back to its old hand.
-            for (Atom3d* q : InvertSide(atom, substituent))
-                q->SetXYZ(at * 2.0 - q->GetXYZ() + d);
-            Point3d ringward;
-            for (int i = 0; i < n; ++i) {
-                Atom3d* other = InvertNeighbour(atom, i);
-                if (other != nullptr && other != substituent)
-                    ringward = ringward + InvertUnit(other->GetXYZ() - at);
-            }
-            atom->SetXYZ(at + InvertUnit(ringward));
-            CleanAroundAtom(atom);
-        }
-        return;
-    }
-    Atom3d* ringNeighbour = nullptr;
-    Atom3d* doubleNeighbour = nullptr;
-    for (int i = 0; i < n && ringNeighbour == nullptr && doubleNeighbour == nullptr; ++i) {
-        if (atom->GetBond(i)->IsInRing())
-            ringNeighbour = InvertNeighbour(atom, i);
-        else if (atom->GetBond(i)->GetType() == Bond::Double)
-            doubleNeighbour = InvertNeighbour(atom, i);
-    }
-    Point3d axis;
-    std::vector<Atom3d*> flip;
-    const auto add = [&flip](const std::vector<Atom3d*>& side) { flip.insert(flip.end(), side.begin(), side.end()); };
-    if (ringNeighbour != nullptr) {
-        const std::vector<Atom3d*> ringSide = InvertSide(atom, ringNeighbour);
-        const std::unordered_set<const Atom3d*> inRing(ringSide.begin(), ringSide.end());
-        Atom3d* other = nullptr;
-        int inside = 0;
-        for (int i = 0; i < n; ++i) {
-            Atom3d* neighbour = InvertNeighbour(atom, i);
-            if (neighbour == nullptr || neighbour == ringNeighbour)
-                continue;
-            if (inRing.count(neighbour) != 0) {
-                other = neighbour;
-                ++inside;
-            } else {
-                add(InvertSide(atom, neighbour));
-            }
-        }
-        if (inside != 1)
-            return;
-        axis = InvertUnit(other->GetXYZ() - at) + InvertUnit(ringNeighbour->GetXYZ() - at);
-        if (ringSide.size() < flip.size())
-            flip = ringSide;
-    } else if (doubleNeighbour != nullptr) {
-        axis = doubleNeighbour->GetXYZ() - at;
-        for (int i = 0; i < n; ++i) {
-            Atom3d* neighbour = InvertNeighbour(atom, i);
-            if (neighbour != nullptr && neighbour != doubleNeighbour)
-                add(InvertSide(atom, neighbour));
-        }
-    } else {
-        Atom3d* first = InvertNeighbour(atom, 0);
-        Atom3d* second = InvertNeighbour(atom, 1);
-        if (first == nullptr || second == nullptr)
-            return;
-        axis = InvertUnit(first->GetXYZ() - at) + InvertUnit(second->GetXYZ() - at);
-        for (int i = 2; i < std::min(n, 4); ++i) {
-            if (Atom3d* neighbour = InvertNeighbour(atom, i))
-                add(InvertSide(atom, neighbour));
-        }
-    }
-    if (flip.empty() || axis.Length() < kInvertShortest)
-        return;
-    TransformAtoms(flip, Matrix4x4(ChangeLength(axis, 1.0), at, 180.0));
+    Halcyne::InvertStereoCentre(atom);
 }
 
 void CmdInvert::CleanAroundAtom(Atom3d* atom)
 {
-    // Breadth first over bonded atoms: within the depth they move, beyond it they hold.
-    std::unordered_map<const Atom3d*, int> depth{{atom, 0}};
-    std::deque<Atom3d*> queue{atom};
-    OrdCollection movable, fixed;
-    fixed.Add(atom);
-    while (!queue.empty()) {
-        Atom3d* current = queue.front();
-        queue.pop_front();
-        const int d = depth[current];
-        if (d <= kInvertCleanDepth)
-            movable.Add(current);
-        else
-            fixed.Add(current);
-        for (int i = 0; i < current->GetNumBonds(); ++i) {
-            Atom3d* next = InvertNeighbour(current, i);
-            if (next != nullptr && depth.emplace(next, d + 1).second)
-                queue.push_back(next);
-        }
-    }
-    Halcyne::CleanAtoms clean;
-    clean.SetApplyTo(&movable, &fixed);
-    clean.SetNumCycles(100);
-    clean.SetDoNonbondEnergy(false);
-    for (int run = 0; run < 3; ++run)
-        clean.Clean();
-    clean.SetNumCycles(500);
-    clean.SetDoNonbondEnergy(true);
-    clean.Clean();
+    Halcyne::CleanAroundCentre(atom);
 }
 
 // CmdStereochemistry

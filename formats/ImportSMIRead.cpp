@@ -4,9 +4,9 @@
 #include "formats/ImportSMI.h"
 
 #include "chemistry/Clean3d.h"
+#include "chemistry/StereoInversion.h"
 #include "chemistry/RingPerception.h"
 #include "core/Matrix3x3.h"
-#include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
@@ -15,7 +15,6 @@
 #include "formats/TextArchiveParser.h"
 
 #include <algorithm>
-#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -23,20 +22,11 @@ namespace Halcyne {
 
 namespace {
 
-constexpr int kLocalCleanDepth = 8;
 constexpr double kFragmentGap = 3.0;
 
 Atom3d* AsAtom3d(Bondable* b)
 {
     return b != nullptr && b->IsA(Atom3d::classType) ? static_cast<Atom3d*>(b) : nullptr;
-}
-
-Point3d UnitTowards(const Point3d& from, const Point3d& to)
-{
-    Point3d d = to - from;
-    if (d.Length2() > 0)
-        d.Normalize();
-    return d;
 }
 
 // The atoms reachable from start without passing barrier, start included.
@@ -78,37 +68,6 @@ bool SameSide(const Atom3d* s1, const Atom3d* a1, const Atom3d* a2, const Atom3d
     const Point3d u = s1->GetXYZ() - a1->GetXYZ();
     const Point3d w = s2->GetXYZ() - a2->GetXYZ();
     return (u - axis * u.Dot(axis)).Dot(w - axis * w.Dot(axis)) > 0;
-}
-
-// Clean-up near a centre: the atoms within eight bonds move, the centre and everything farther
-// stay.
-void CleanAround(Atom3d* centre)
-{
-    OrdCollection near;
-    OrdCollection fixed;
-    fixed.Add(centre);
-    std::unordered_set<const Bondable*> seen = {centre};
-    std::deque<std::pair<Bondable*, int>> queue = {{centre, 0}};
-    while (!queue.empty()) {
-        const auto [b, depth] = queue.front();
-        queue.pop_front();
-        if (AsAtom3d(b) != nullptr)
-            (depth <= kLocalCleanDepth ? near : fixed).Add(b);
-        for (int i = 0; i < b->GetNumAttached(); ++i) {
-            Bondable* n = b->GetAttached(i);
-            if (n != nullptr && seen.insert(n).second)
-                queue.emplace_back(n, depth + 1);
-        }
-    }
-    CleanAtoms clean;
-    clean.SetApplyTo(&near, &fixed);
-    clean.SetNumCycles(100);
-    clean.SetDoNonbondEnergy(false);
-    for (int k = 0; k < 3; ++k)
-        clean.Clean();
-    clean.SetNumCycles(500);
-    clean.SetDoNonbondEnergy(true);
-    clean.Clean();
 }
 
 void CleanTwice(Molecule* molecule)
@@ -312,93 +271,7 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
 
 void ImportSMI::InvertCentre(Atom3d* x)
 {
-    const int n = x->GetNumBonds();
-    if (n < 3)
-        return;
-    const Point3d centre = x->GetXYZ();
-    int ringBonds = 0;
-    Bondable* lastOpen = nullptr;
-    for (int i = 0; i < n; ++i) {
-        if (x->GetBond(i)->IsInRing())
-            ++ringBonds;
-        else
-            lastOpen = x->GetAttached(i);
-    }
-    if (x->GetHybridization() == Atom::Sp3 && ringBonds == 3) {
-        if (n == 3) {
-            Point3d u(0, 0, 0);
-            for (int i = 0; i < n; ++i)
-                u += UnitTowards(centre, x->GetAttached(i)->GetXYZ());
-            if (u.Length2() > 0)
-                u.Normalize();
-            x->SetXYZ(centre + u);
-            auto* temporary = new Atom3d(x->GetParent(), ElementCarbon); // owned by the parent
-            temporary->SetXYZ(x->GetXYZ() + u * 1.6);
-            x->MakeBond(temporary, Bond::Single);
-            CleanAround(x);
-            RemoveNode(temporary);
-        } else if (n == 4 && lastOpen != nullptr) {
-            const Point3d d = UnitTowards(lastOpen->GetXYZ(), centre);
-            for (Atom3d* z : ReachableWithout(lastOpen, x))
-                z->SetXYZ(centre * 2.0 - z->GetXYZ() + d);
-            CleanAround(x);
-        }
-        return;
-    }
-    int stop = -1;
-    bool ring = false;
-    for (int i = 0; i < n && stop < 0; ++i) {
-        const Bond* b = x->GetBond(i);
-        if (b->IsInRing() || b->GetType() == Bond::Double) {
-            stop = i;
-            ring = b->IsInRing();
-        }
-    }
-    std::vector<Atom3d*> set;
-    Point3d axis;
-    if (stop < 0) {
-        axis = UnitTowards(centre, x->GetAttached(0)->GetXYZ()) + UnitTowards(centre, x->GetAttached(1)->GetXYZ());
-        for (int i = 2; i < n && i < 4; ++i) {
-            const auto part = ReachableWithout(x->GetAttached(i), x);
-            set.insert(set.end(), part.begin(), part.end());
-        }
-    } else if (ring) {
-        Bondable* q = x->GetAttached(stop);
-        const auto r = ReachableWithout(q, x);
-        const std::unordered_set<const Bondable*> inR(r.begin(), r.end());
-        Bondable* t = nullptr;
-        int inRing = 0;
-        for (int i = 0; i < n; ++i) {
-            Bondable* other = x->GetAttached(i);
-            if (i == stop)
-                continue;
-            if (inR.count(other) != 0) {
-                t = other;
-                ++inRing;
-            } else {
-                const auto part = ReachableWithout(other, x);
-                set.insert(set.end(), part.begin(), part.end());
-            }
-        }
-        if (inRing != 1) {
-            set.clear();
-        } else {
-            axis = UnitTowards(centre, q->GetXYZ()) + UnitTowards(centre, t->GetXYZ());
-            if (r.size() < set.size())
-                set = r;
-        }
-    } else {
-        axis = UnitTowards(centre, x->GetAttached(stop)->GetXYZ());
-        for (int i = 0; i < n; ++i) {
-            if (i == stop)
-                continue;
-            const auto part = ReachableWithout(x->GetAttached(i), x);
-            set.insert(set.end(), part.begin(), part.end());
-        }
-    }
-    if (axis.Length2() > 0)
-        axis.Normalize();
-    TurnHalfAbout(set, centre, axis);
+    InvertStereoCentre(x);
 }
 
 } // namespace Halcyne

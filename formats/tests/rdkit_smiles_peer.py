@@ -59,10 +59,9 @@ SET = [
 
 
 # Lines our reader does not yet build as the same isomer in every atom order: a quaternary centre
-# at a ring fusion, a bridged bicyclic, an E double bond inside a ring. They are written and
-# compared in the embed direction only.
-WRITE_ONLY = {"C[C@]12CCC[C@H]1CCC2=O", "O[C@@H]1C[C@H]2CC[C@@H]1C2", "[C@@H]12CC[C@@H](C1)CC2",
-              "C1CCC/C=C/CCC1"}
+# at a ring fusion, a substituted bridged bicyclic, an E double bond inside a ring. They are
+# written and compared in the embed direction only.
+WRITE_ONLY = {"C[C@]12CCC[C@H]1CCC2=O", "O[C@@H]1C[C@H]2CC[C@@H]1C2", "C1CCC/C=C/CCC1"}
 
 
 def canonical(mol):
