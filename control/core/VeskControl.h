@@ -16,16 +16,20 @@
 #include <string>
 #include <vector>
 
+class CFile;
 class CRender3D;
 class CRenderWGL;
 class ControlView;
 class OffscreenPicture;
 class PropertyBag;
 class QPainter;
+class ViewerDropTarget;
+enum class ClipboardFormat;
 
 namespace Halcyne {
 class ChemDoc;
 class Command;
+class Object;
 } // namespace Halcyne
 
 // The header of a device-independent bitmap as RenderToBitmap describes its pictures.
@@ -182,8 +186,8 @@ public:
     int32_t LoadNewFile(const std::string& path);
     const std::string& GetLastImportedFile() const { return m_lastImportedFile; }
     // Files dropped on the control: each imported in the drop's order, appending after the
-    // first; one that cannot be read is skipped without a message.
-    void OnDropFiles(const std::vector<std::string>& paths);
+    // first; one that cannot be read is skipped without a message. True when any was read.
+    bool OnDropFiles(const std::vector<std::string>& paths);
     // Selects everything; deletes the selection (everything when nothing is selected).
     int32_t SelectAll();
     int32_t Delete();
@@ -248,6 +252,30 @@ public:
     bool GetHardwareAccelerate() const;
     void SetHardwareAccelerate(bool on);
 
+    // ---- pasting and dropping
+
+    // Reads the block of that format from the file into the document through one command;
+    // true when the command succeeded. A damaged block changes nothing.
+    virtual bool PasteData(CFile& file, ClipboardFormat format);
+    // The drop target on the control's window.
+    ViewerDropTarget& GetDropTarget() { return *m_dropTarget; }
+
+    // ---- animation playback: every Animation of the document steps together on one timer.
+    // Each member answers 0 when it acted, 1 when it did not apply.
+
+    bool HasAnimations() const;
+    int32_t AnimationStart();
+    int32_t AnimationStop();
+    int32_t AnimationPause();
+    int32_t AnimationRewind();
+    int32_t AnimationFastForward();
+    int32_t AnimationStepBack();
+    int32_t AnimationStepForward();
+    int32_t AnimationSpeedUp();
+    int32_t AnimationSlowDown();
+    bool IsAnimationPaused() const { return m_animationPaused; }
+    const CTimerEvent& GetAnimationTimer() const { return m_animationTimer; }
+
 protected:
     // Marks the whole control for repainting.
     virtual void InvalidateControl();
@@ -258,6 +286,13 @@ protected:
 
 private:
     void OnSpinTick(uint32_t timeMs);
+    void OnAnimationTick(uint32_t timeMs);
+    // Starts the animation timer with the period and reads back the period it took.
+    void StartAnimationTimer();
+    // Moves every animation of the document by the step.
+    void StepAnimations(bool (*step)(Halcyne::Object&));
+    // Chains and surfaces draw at the quality of the document that undo or redo restored.
+    void FollowRestoredQuality();
     // Runs the options command with the document's options changed by the edit.
     template <typename Edit>
     void ChangeOptions(Edit edit);
@@ -290,7 +325,10 @@ private:
     bool m_deferReadErrors = false; // LoadNewFile reports its failure itself
     int m_currentToolId = 0;
     bool m_animationRunning = false;
+    bool m_animationPaused = false;
     int32_t m_animationPeriod = 60;
+    CTimerEventHandler<CqvxVeskCtrl> m_animationTimer;
+    std::unique_ptr<ViewerDropTarget> m_dropTarget;
     bool m_hideModel = true;
     int32_t m_atomDefaultStyle = kNoDefaultStyle;
     int32_t m_proteinDefaultStyle = kNoDefaultStyle;
