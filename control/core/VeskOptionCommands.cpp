@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kUltraQuality = 3;
+constexpr int kUltraQualityLevel = 3;
 
 UltraQualityQuestion& QuestionHook()
 {
@@ -48,7 +48,7 @@ void SetOptionsSheetRunner(OptionsSheetRunner runner)
     SheetHook() = std::move(runner);
 }
 
-UltraQualityAnswer AskUltraQuality(CqvxVeskCtrl& control)
+UltraQualityAnswer AskUltraQualityLevel(CqvxVeskCtrl& control)
 {
     return QuestionHook() ? QuestionHook()(control) : UltraQualityAnswer{};
 }
@@ -80,7 +80,7 @@ MenuState CqvxVeskCtrl::GetOptionMenuState(int commandId) const
     case kLowQualityCommandId: state.checked = GetGraphicsQuality() == 0; break;
     case kMediumQualityCommandId: state.checked = GetGraphicsQuality() == 1; break;
     case kHighQualityCommandId: state.checked = GetGraphicsQuality() == 2; break;
-    case kUltraQualityCommandId: state.checked = GetGraphicsQuality() == kUltraQuality; break;
+    case kUltraQualityCommandId: state.checked = GetGraphicsQuality() == kUltraQualityLevel; break;
     case kDepthCueCommandId: state.checked = GetDepthCue(); break;
     case kFastRenderCommandId: state.checked = GetFastRender(); break;
     default: break;
@@ -91,7 +91,7 @@ MenuState CqvxVeskCtrl::GetOptionMenuState(int commandId) const
 void CqvxVeskCtrl::OnUltraQuality()
 {
     if (ProcessOptions::GetShowUltraWarning() != 0 && HasSurface(GetDoc())) {
-        const UltraQualityAnswer answer = AskUltraQuality(*this);
+        const UltraQualityAnswer answer = AskUltraQualityLevel(*this);
         ProcessOptions::SetShowUltraWarning(answer.proceed && answer.doNotShowAgain ? 0 : 1);
         if (CProfileStore* profile = GetControlApp().GetProfile()) {
             ViewerSettings::SaveToRegistry(*profile);
@@ -100,7 +100,7 @@ void CqvxVeskCtrl::OnUltraQuality()
         if (!answer.proceed)
             return;
     }
-    SetGraphicsQuality(kUltraQuality);
+    SetGraphicsQuality(kUltraQualityLevel);
 }
 
 void CqvxVeskCtrl::OnOptions()

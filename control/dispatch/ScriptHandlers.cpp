@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string& Text(const DispatchCall& call, std::size_t index)
+const std::string& ArgText(const DispatchCall& call, std::size_t index)
 {
     return call.args[index].text;
 }
@@ -26,32 +26,32 @@ namespace scripthandlers {
 
 int32_t SetDisplayStyle(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetDisplayStyle(control, Text(call, 0), Text(call, 1)));
+    return Answer(call, ::SetDisplayStyle(control, ArgText(call, 0), ArgText(call, 1)));
 }
 
 int32_t SetAtomDisplayStyle(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetAtomDisplayStyle(control, Text(call, 0)));
+    return Answer(call, ::SetAtomDisplayStyle(control, ArgText(call, 0)));
 }
 
 int32_t SetProteinDisplayStyle(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetProteinDisplayStyle(control, Text(call, 0)));
+    return Answer(call, ::SetProteinDisplayStyle(control, ArgText(call, 0)));
 }
 
 int32_t SetDNADisplayStyle(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetDNADisplayStyle(control, Text(call, 0)));
+    return Answer(call, ::SetDNADisplayStyle(control, ArgText(call, 0)));
 }
 
 int32_t SetLabelDisplayStyle(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetLabelDisplayStyle(control, Text(call, 0)));
+    return Answer(call, ::SetLabelDisplayStyle(control, ArgText(call, 0)));
 }
 
 int32_t SetSurfaceDisplayStyle(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetSurfaceDisplayStyle(control, Text(call, 0)));
+    return Answer(call, ::SetSurfaceDisplayStyle(control, ArgText(call, 0)));
 }
 
 int32_t SetColor(CqvxVeskCtrl& control, DispatchCall& call)
@@ -61,27 +61,27 @@ int32_t SetColor(CqvxVeskCtrl& control, DispatchCall& call)
 
 int32_t SetColorScheme(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetColorScheme(control, Text(call, 0), Text(call, 1)));
+    return Answer(call, ::SetColorScheme(control, ArgText(call, 0), ArgText(call, 1)));
 }
 
 int32_t SetAtomColorScheme(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetAtomColorScheme(control, Text(call, 0)));
+    return Answer(call, ::SetAtomColorScheme(control, ArgText(call, 0)));
 }
 
 int32_t SetProteinColorScheme(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetProteinColorScheme(control, Text(call, 0)));
+    return Answer(call, ::SetProteinColorScheme(control, ArgText(call, 0)));
 }
 
 int32_t SetDNAColorScheme(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetDNAColorScheme(control, Text(call, 0)));
+    return Answer(call, ::SetDNAColorScheme(control, ArgText(call, 0)));
 }
 
 int32_t SetSurfaceColorScheme(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetSurfaceColorScheme(control, Text(call, 0)));
+    return Answer(call, ::SetSurfaceColorScheme(control, ArgText(call, 0)));
 }
 
 int32_t SurfaceCreate(CqvxVeskCtrl& control, DispatchCall& call)
@@ -96,7 +96,7 @@ int32_t SurfacesRemove(CqvxVeskCtrl& control, DispatchCall& call)
 
 int32_t MonitorCreate(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::MonitorCreate(control, Text(call, 0)));
+    return Answer(call, ::MonitorCreate(control, ArgText(call, 0)));
 }
 
 int32_t MonitorsRemove(CqvxVeskCtrl& control, DispatchCall& call)
@@ -151,12 +151,12 @@ int32_t Zoom(CqvxVeskCtrl& control, DispatchCall& call)
 
 int32_t SetObjectProperty(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetObjectProperty(control, Text(call, 0), Text(call, 1)));
+    return Answer(call, ::SetObjectProperty(control, ArgText(call, 0), ArgText(call, 1)));
 }
 
 int32_t GetObjectProperty(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    call.result = Variant::FromString(::GetObjectProperty(control, Text(call, 0)));
+    call.result = Variant::FromString(::GetObjectProperty(control, ArgText(call, 0)));
     return kDunmereOk;
 }
 
@@ -212,7 +212,7 @@ int32_t AnimationSlowDown(CqvxVeskCtrl& control, DispatchCall& call)
 
 int32_t SelectFromSpec(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SelectFromSpec(control, Text(call, 0)));
+    return Answer(call, ::SelectFromSpec(control, ArgText(call, 0)));
 }
 
 int32_t ResetRotation(CqvxVeskCtrl& control, DispatchCall& call)
@@ -222,7 +222,7 @@ int32_t ResetRotation(CqvxVeskCtrl& control, DispatchCall& call)
 
 int32_t SetLabelSystemFontDisplayStyle(CqvxVeskCtrl& control, DispatchCall& call)
 {
-    return Answer(call, ::SetLabelSystemFontDisplayStyle(control, Text(call, 0), call.args[1].intValue));
+    return Answer(call, ::SetLabelSystemFontDisplayStyle(control, ArgText(call, 0), call.args[1].intValue));
 }
 
 } // namespace scripthandlers

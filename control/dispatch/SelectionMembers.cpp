@@ -41,7 +41,7 @@ std::string Trim(const std::string& text)
     return TrimEnd(text.substr(start));
 }
 
-int32_t Run(CqvxVeskCtrl& control, Halcyne::Command& command)
+int32_t RunSelectionCommand(CqvxVeskCtrl& control, Halcyne::Command& command)
 {
     return control.Execute(command, 0, 1) != 0 ? 0 : 1;
 }
@@ -51,7 +51,7 @@ int32_t Run(CqvxVeskCtrl& control, Halcyne::Command& command)
 int32_t UnselectAll(CqvxVeskCtrl& control)
 {
     CmdUnSelectAll command;
-    return Run(control, command);
+    return RunSelectionCommand(control, command);
 }
 
 int32_t SelectFromSpec(CqvxVeskCtrl& control, const std::string& selectionSpec)
@@ -68,7 +68,7 @@ int32_t SelectFromSpec(CqvxVeskCtrl& control, const std::string& selectionSpec)
     fields.name = kSelectProperty;
     fields.value = kSelectWithDescendants;
     CmdSetProperty command(std::move(fields));
-    return Run(control, command);
+    return RunSelectionCommand(control, command);
 }
 
 int32_t SetObjectProperty(CqvxVeskCtrl& control, const std::string& propertyName, const std::string& newValue)
@@ -78,7 +78,7 @@ int32_t SetObjectProperty(CqvxVeskCtrl& control, const std::string& propertyName
     fields.name = Trim(propertyName);
     fields.value = Trim(newValue);
     CmdSetProperty command(std::move(fields));
-    return Run(control, command);
+    return RunSelectionCommand(control, command);
 }
 
 std::string GetObjectProperty(CqvxVeskCtrl& control, const std::string& propertyName)
@@ -98,7 +98,7 @@ int32_t Rotate(CqvxVeskCtrl& control, float x, float y, float z)
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         return 1;
     std::unique_ptr<Halcyne::Command> command = MakeRotateCommand(x, y, z, false);
-    return Run(control, *command);
+    return RunSelectionCommand(control, *command);
 }
 
 int32_t Translate(CqvxVeskCtrl& control, float x, float y, float z)
@@ -106,23 +106,23 @@ int32_t Translate(CqvxVeskCtrl& control, float x, float y, float z)
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         return 1;
     CmdTranslate command(x, y, z);
-    return Run(control, command);
+    return RunSelectionCommand(control, command);
 }
 
 int32_t Zoom(CqvxVeskCtrl& control, float scale)
 {
     CmdZoom command(scale);
-    return Run(control, command);
+    return RunSelectionCommand(control, command);
 }
 
 int32_t FitToView(CqvxVeskCtrl& control)
 {
     CmdFitView command;
-    return Run(control, command);
+    return RunSelectionCommand(control, command);
 }
 
 int32_t ResetRotation(CqvxVeskCtrl& control)
 {
     std::unique_ptr<Halcyne::Command> command = MakeRotateCommand(0, 0, 0, true);
-    return Run(control, *command);
+    return RunSelectionCommand(control, *command);
 }

@@ -78,7 +78,7 @@ std::optional<std::string_view> WordOf(const std::array<std::string_view, N>& ta
     return std::nullopt;
 }
 
-int32_t Run(CqvxVeskCtrl& control, Halcyne::Command& command)
+int32_t RunStyleCommand(CqvxVeskCtrl& control, Halcyne::Command& command)
 {
     return control.Execute(command, 0, 1) != 0 ? 0 : 1;
 }
@@ -90,7 +90,7 @@ int32_t RunStyle(CqvxVeskCtrl& control, long style)
     Style command;
     command.SetInitialValues(control.GetDoc().GetTreeRoot());
     command.SetStyle(style);
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }
 
 // A scheme command without starting values, carrying the caller's spelling.
@@ -101,7 +101,7 @@ int32_t RunScheme(CqvxVeskCtrl& control, const std::array<std::string_view, N>& 
         return 1;
     Style command;
     command.SetScheme(scheme);
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }
 
 } // namespace
@@ -151,7 +151,7 @@ int32_t SetLabelDisplayStyle(CqvxVeskCtrl& control, const std::string& labelStyl
         command.SetFontSize(*size);
     else
         return 1;
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }
 
 int32_t SetSurfaceDisplayStyle(CqvxVeskCtrl& control, const std::string& surfaceStyle)
@@ -172,13 +172,13 @@ int32_t SetSurfaceDisplayStyle(CqvxVeskCtrl& control, const std::string& surface
     } else {
         return 1;
     }
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }
 
 int32_t SetColor(CqvxVeskCtrl& control, uint32_t olecolor)
 {
     CmdSetColor command{Halcyne::Color(olecolor)};
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }
 
 int32_t SetColorScheme(CqvxVeskCtrl& control, const std::string& objectType, const std::string& scheme)
@@ -217,13 +217,13 @@ int32_t SetSurfaceColorScheme(CqvxVeskCtrl& control, const std::string& scheme)
 int32_t SurfaceCreate(CqvxVeskCtrl& control)
 {
     CmdSurface command(CmdSurface::SurfaceStyle::Soft);
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }
 
 int32_t SurfacesRemove(CqvxVeskCtrl& control)
 {
     CmdDelete command(Halcyne::Surface::classType);
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }
 
 int32_t MonitorCreate(CqvxVeskCtrl& control, const std::string& monitorType)
@@ -244,13 +244,13 @@ int32_t MonitorCreate(CqvxVeskCtrl& control, const std::string& monitorType)
         command = std::make_unique<CmdBumpMonitor>();
     else
         return 1;
-    return Run(control, *command);
+    return RunStyleCommand(control, *command);
 }
 
 int32_t MonitorsRemove(CqvxVeskCtrl& control)
 {
     CmdDelete command(Halcyne::GeometryMonitor::classType);
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }
 
 int32_t SetLabelSystemFontDisplayStyle(CqvxVeskCtrl& control, const std::string& fontFace, int32_t fontSize)
@@ -259,5 +259,5 @@ int32_t SetLabelSystemFontDisplayStyle(CqvxVeskCtrl& control, const std::string&
     command.SetInitialValues(control.GetDoc().GetTreeRoot());
     command.SetFontFace(fontFace);
     command.SetFontSize(fontSize);
-    return Run(control, command);
+    return RunStyleCommand(control, command);
 }

@@ -3,6 +3,7 @@
 // over the others, and a damaged block changes nothing.
 #include "control/commands/Clipboard.h"
 #include "control/core/VeskControl.h"
+#include "control/core/tests/QuietControl.h"
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/core/tests/TestCommands.h"
@@ -28,14 +29,7 @@ using namespace controltest;
 
 namespace {
 
-class QuietControl : public CqvxVeskCtrl {
-protected:
-    void InvalidateControl() override {}
-};
 
-struct WithApplication {
-    WithApplication() { TestApplication(); }
-};
 
 QString Mime(ClipboardFormat format)
 {

@@ -3,6 +3,7 @@
 #include "control/commands/HandOver.h"
 #include "control/core/ControlModule.h"
 #include "control/core/VeskControl.h"
+#include "control/core/tests/QuietControl.h"
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/core/tests/TestCommands.h"
@@ -24,10 +25,6 @@ using namespace controltest;
 
 namespace {
 
-class QuietControl : public CqvxVeskCtrl {
-protected:
-    void InvalidateControl() override {}
-};
 
 struct HandOverFixture : ::testing::Test {
     HandOverFixture() { QGuiApplication::clipboard()->clear(); }

@@ -2,6 +2,7 @@
 // nor mid-drag; the guards of each member; and the period's rules.
 #include "control/core/VeskControl.h"
 #include "control/core/tests/ManualTimerService.h"
+#include "control/core/tests/QuietControl.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/core/tests/TestCommands.h"
 #include "datamodel/object/OrdCollection.h"
@@ -26,9 +27,6 @@ protected:
     bool IsMouseCaptured() const override { return captured; }
 };
 
-struct WithApplication {
-    WithApplication() { TestApplication(); }
-};
 
 struct PlaybackFixture : ::testing::Test, WithApplication {
     // Three molecules as the frames of one animation.

@@ -3,6 +3,7 @@
 // and the options sheet applying its record as the defaults only on OK.
 #include "control/core/OptionHooks.h"
 #include "control/core/VeskControl.h"
+#include "control/core/tests/QuietControl.h"
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/core/tests/TestCommands.h"
@@ -15,10 +16,6 @@ using namespace controltest;
 
 namespace {
 
-class QuietControl : public CqvxVeskCtrl {
-protected:
-    void InvalidateControl() override {}
-};
 
 struct OptionCommandsFixture : ::testing::Test {
     OptionCommandsFixture()

@@ -5,6 +5,7 @@
 #include "control/core/CommandSeams.h"
 #include "control/core/VeskControl.h"
 #include "control/core/tests/ManualTimerService.h"
+#include "control/core/tests/QuietControl.h"
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/core/tests/TestCommands.h"
@@ -25,10 +26,6 @@ using namespace controltest;
 
 namespace {
 
-class QuietControl : public CqvxVeskCtrl {
-protected:
-    void InvalidateControl() override {}
-};
 
 struct AccessorFixture : ::testing::Test {
     AccessorFixture()

@@ -2,6 +2,7 @@
 // tables, what an unknown word or a failed command leaves (SCODE 1, no history entry), and
 // that text arguments stay data.
 #include "control/core/VeskControl.h"
+#include "control/core/tests/QuietControl.h"
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/core/tests/TestCommands.h"
@@ -20,15 +21,7 @@ using namespace controltest;
 
 namespace {
 
-class QuietControl : public CqvxVeskCtrl {
-protected:
-    void InvalidateControl() override {}
-};
 
-// The application exists before the control member is built.
-struct WithApplication {
-    WithApplication() { TestApplication(); }
-};
 
 struct MembersFixture : ::testing::Test, WithApplication {
     MembersFixture()
