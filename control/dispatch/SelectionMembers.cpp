@@ -54,6 +54,11 @@ int32_t UnselectAll(CqvxVeskCtrl& control)
     return RunSelectionCommand(control, command);
 }
 
+bool IsSelectAllEnabled(CqvxVeskCtrl& control)
+{
+    return CmdSelectAll().IsSuitable(&control.GetDoc());
+}
+
 int32_t SelectFromSpec(CqvxVeskCtrl& control, const std::string& selectionSpec)
 {
     CmdPropertyFields fields;

@@ -10,6 +10,8 @@
 class CqvxVeskCtrl;
 
 int32_t UnselectAll(CqvxVeskCtrl& control);
+// The Select All menu entry: whether selecting everything applies to the document.
+bool IsSelectAllEnabled(CqvxVeskCtrl& control);
 // Selects, with their descendants, the objects the specifications (separated by ";") find;
 // objects selected before stay selected.
 int32_t SelectFromSpec(CqvxVeskCtrl& control, const std::string& selectionSpec);
