@@ -9,7 +9,9 @@
 #include "control/dispatch/DispatchTable.h"
 #include "control/dispatch/SelectionMembers.h"
 #include "control/dispatch/StyleMembers.h"
+#include "commands/ColorLabelCommands.h"
 #include "datamodel/object/TreeIterators.h"
+#include "datamodel/surface/Annotation.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,37 @@ TEST_F(MembersFixture, DotsAndWireMeshGiveTheSameSurface)
     EXPECT_EQ(Dump(control.GetDoc()), dots);
     control.GetDoc().GetTreeRoot()->Select(true);
     EXPECT_EQ(SurfacesRemove(control), 0);
+}
+
+TEST_F(MembersFixture, LabelWordsSetVisibilityFaceOrSize)
+{
+    SelectAtoms({0, 1});
+    CmdLabel label("Name", Halcyne::Atom3d::classType, "", Halcyne::Font::DefaultFont(), Halcyne::Color(255, 255, 0));
+    ASSERT_NE(control.Execute(label, 0, 1), 0);
+    std::vector<Halcyne::AnnotationProperty*> labels;
+    const auto collect = [&] {
+        labels.clear();
+        Halcyne::DescendentIterator it(control.GetDoc().GetTreeRoot(), Halcyne::AnnotationProperty::classType);
+        while (Halcyne::Object* o = it.GetNext())
+            labels.push_back(static_cast<Halcyne::AnnotationProperty*>(o));
+    };
+    collect();
+    ASSERT_EQ(labels.size(), 2u);
+    control.GetDoc().GetTreeRoot()->Select(true);
+    EXPECT_EQ(SetLabelDisplayStyle(control, "12"), 0);
+    collect();
+    for (const Halcyne::AnnotationProperty* l : labels)
+        EXPECT_EQ(l->GetFont().GetSize(), 12);
+    EXPECT_EQ(SetLabelDisplayStyle(control, "times"), 0);
+    collect();
+    for (const Halcyne::AnnotationProperty* l : labels)
+        EXPECT_EQ(l->GetFont().GetFace(), "Times");
+    EXPECT_EQ(SetLabelSystemFontDisplayStyle(control, "Liberation Sans", 30), 0);
+    collect();
+    for (const Halcyne::AnnotationProperty* l : labels) {
+        EXPECT_EQ(l->GetFont().GetFace(), "Liberation Sans");
+        EXPECT_EQ(l->GetFont().GetSize(), 30);
+    }
 }
 
 TEST_F(MembersFixture, MonitorsComeAndGoWithTheSelection)
