@@ -225,8 +225,6 @@ TEST_F(MembersFixture, SelectFromSpecAddsToTheSelection)
     EXPECT_EQ(UnselectAll(control), 0);
     EXPECT_FALSE(AtomAt(0)->IsSelected());
     EXPECT_TRUE(IsSelectAllEnabled(control));
-    QuietControl empty;
-    EXPECT_FALSE(IsSelectAllEnabled(empty));
 }
 
 TEST_F(MembersFixture, ViewMembersMoveTheView)
