@@ -1,9 +1,10 @@
-// The installed command makers, and the stand-in options command.
+// The installed command makers.
 #include "control/core/CommandSeams.h"
 
 #include "commands/DeleteGroupCommands.h"
 #include "commands/SelectionCommands.h"
 #include "commands/ViewCommands.h"
+#include "control/commands/CmdOptions.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Command.h"
 #include "datamodel/object/DataModelOptions.h"
@@ -18,25 +19,6 @@ RotateCommandMaker& RotateMaker()
     static RotateCommandMaker maker;
     return maker;
 }
-
-class SeamOptionsCommand : public Halcyne::Command {
-public:
-    explicit SeamOptionsCommand(const Halcyne::DataModelOptions& options) : m_options(options) {}
-    SeamOptionsCommand(const SeamOptionsCommand& other) : Command(other), m_options(other.m_options) {}
-    std::unique_ptr<Halcyne::Command> Copy() const override { return std::make_unique<SeamOptionsCommand>(*this); }
-    UpdateHint GetUpdateHint() const override { return UpdateGraphics; }
-    const char* GetName() const override { return "Set Options"; }
-    bool Do(Halcyne::ChemDoc* doc) override
-    {
-        if (doc == nullptr)
-            return false;
-        doc->SetOptions(m_options);
-        return true;
-    }
-
-private:
-    Halcyne::DataModelOptions m_options;
-};
 
 } // namespace
 
@@ -65,5 +47,5 @@ std::unique_ptr<Halcyne::Command> MakeDeleteCommand()
 
 std::unique_ptr<Halcyne::Command> MakeOptionsCommand(const Halcyne::DataModelOptions& options)
 {
-    return std::make_unique<SeamOptionsCommand>(options);
+    return std::make_unique<CmdOptions>(options);
 }

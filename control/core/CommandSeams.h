@@ -1,7 +1,5 @@
 // Where the control builds commands of the command library: by default the library's own
-// command; a test may install a maker of its own (and installs null to go back). The options
-// command, which the library does not have yet, stands in here with the narrow effect the
-// control needs.
+// command; a test may install a maker of its own (and installs null to go back).
 #pragma once
 
 #include <functional>
@@ -20,5 +18,5 @@ std::unique_ptr<Halcyne::Command> MakeRotateCommand(double aboutX, double aboutY
 std::unique_ptr<Halcyne::Command> MakeSelectAllCommand();
 // CmdDelete: the selection, or everything when nothing is selected.
 std::unique_ptr<Halcyne::Command> MakeDeleteCommand();
-// "Set Options": the document takes the options; the view updates the drawing settings.
+// CmdOptions named "Set Options".
 std::unique_ptr<Halcyne::Command> MakeOptionsCommand(const Halcyne::DataModelOptions& options);

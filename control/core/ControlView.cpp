@@ -2,6 +2,7 @@
 #include "control/core/ControlView.h"
 
 #include "control/core/VeskControl.h"
+#include "control/transfer/DropTarget.h"
 #include "renderer/RenderWGL.h"
 
 #include <QDragEnterEvent>
@@ -10,9 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QMimeData>
 #include <QSurfaceFormat>
-#include <QUrl>
 
 namespace {
 
@@ -93,17 +92,16 @@ void ControlView::keyPressEvent(QKeyEvent* event)
 
 void ControlView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    // The control's drop target decides for its whole window.
+    m_control.GetDropTarget().eventFilter(this, event);
+}
+
+void ControlView::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_control.GetDropTarget().eventFilter(this, event);
 }
 
 void ControlView::dropEvent(QDropEvent* event)
 {
-    std::vector<std::string> paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdString());
-    }
-    event->acceptProposedAction();
-    m_control.OnDropFiles(paths);
+    m_control.GetDropTarget().eventFilter(this, event);
 }

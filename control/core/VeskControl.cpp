@@ -3,6 +3,10 @@
 
 #include "control/core/CommandSeams.h"
 #include "control/core/ControlView.h"
+#include "control/transfer/DropTarget.h"
+#include "control/commands/CmdOptions.h"
+#include "datamodel/structure/biopolymer/Chain.h"
+#include "datamodel/surface/Surface.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Command.h"
 #include "datamodel/object/DataModelOptions.h"
@@ -78,16 +82,21 @@ BitmapInfoHeader DescribeBitmap(int width, int height, int bitsPerPixel)
     return header;
 }
 
-CqvxVeskCtrl::CqvxVeskCtrl(QWidget* parent) : QWidget(parent), m_spinTimer(*this, &CqvxVeskCtrl::OnSpinTick)
+CqvxVeskCtrl::CqvxVeskCtrl(QWidget* parent)
+    : QWidget(parent), m_spinTimer(*this, &CqvxVeskCtrl::OnSpinTick),
+      m_animationTimer(*this, &CqvxVeskCtrl::OnAnimationTick), m_dropTarget(std::make_unique<ViewerDropTarget>(*this))
 {
     m_normalList.SetRenderMode(DisplayList3D::Normal);
     m_fastList.SetRenderMode(DisplayList3D::Fast);
+    setAcceptDrops(true);
+    installEventFilter(m_dropTarget.get());
     RegisterLiveControl();
 }
 
 CqvxVeskCtrl::~CqvxVeskCtrl()
 {
     m_spinTimer.Stop();
+    m_animationTimer.Stop();
     OnDestroy();
     UnregisterLiveControl();
 }
@@ -155,6 +164,7 @@ void CqvxVeskCtrl::paintEvent(QPaintEvent*)
 int32_t CqvxVeskCtrl::Undo()
 {
     m_viewerDoc.Undo();
+    FollowRestoredQuality();
     UpdateView(kHintAll);
     return 0;
 }
@@ -162,8 +172,18 @@ int32_t CqvxVeskCtrl::Undo()
 int32_t CqvxVeskCtrl::Redo()
 {
     m_viewerDoc.Redo();
+    FollowRestoredQuality();
     UpdateView(kHintAll);
     return 0;
+}
+
+void CqvxVeskCtrl::FollowRestoredQuality()
+{
+    // The drawing quality of chains and surfaces is process-wide: a restored document must take
+    // it back, or an undone quality change would stay on screen.
+    const int quality = GetDoc().GetGraphQuality();
+    if (Halcyne::Chain::GetDisplayQuality() != quality || Halcyne::Surface::GetDisplayQuality() != quality)
+        CmdOptions::ApplyDisplayQuality(GetDoc(), quality);
 }
 
 MenuState CqvxVeskCtrl::GetUndoMenuState() const

@@ -16,16 +16,20 @@
 #include <string>
 #include <vector>
 
+class CFile;
 class CRender3D;
 class CRenderWGL;
 class ControlView;
 class OffscreenPicture;
 class PropertyBag;
 class QPainter;
+class ViewerDropTarget;
+enum class ClipboardFormat;
 
 namespace Halcyne {
 class ChemDoc;
 class Command;
+class Object;
 } // namespace Halcyne
 
 // The header of a device-independent bitmap as RenderToBitmap describes its pictures.
@@ -48,6 +52,7 @@ BitmapInfoHeader DescribeBitmap(int width, int height, int bitsPerPixel);
 struct MenuState {
     bool enabled = false;
     std::string text;
+    bool checked = false;
 };
 
 class CqvxVeskCtrl : public QWidget {
@@ -182,8 +187,8 @@ public:
     int32_t LoadNewFile(const std::string& path);
     const std::string& GetLastImportedFile() const { return m_lastImportedFile; }
     // Files dropped on the control: each imported in the drop's order, appending after the
-    // first; one that cannot be read is skipped without a message.
-    void OnDropFiles(const std::vector<std::string>& paths);
+    // first; one that cannot be read is skipped without a message. True when any was read.
+    bool OnDropFiles(const std::vector<std::string>& paths);
     // Selects everything; deletes the selection (everything when nothing is selected).
     int32_t SelectAll();
     int32_t Delete();
@@ -248,6 +253,47 @@ public:
     bool GetHardwareAccelerate() const;
     void SetHardwareAccelerate(bool on);
 
+    // Context-menu entries on the drawing settings and the options sheet.
+    static constexpr int kOptionsCommandId = 32769;
+    static constexpr int kLowQualityCommandId = 32777;
+    static constexpr int kMediumQualityCommandId = 32778;
+    static constexpr int kHighQualityCommandId = 32779;
+    static constexpr int kUltraQualityCommandId = 32780;
+    static constexpr int kDepthCueCommandId = 32781;
+    static constexpr int kFastRenderCommandId = 32782;
+    void OnOptionCommand(int commandId);
+    // Enabled; checked for the current quality and the depth-cue and fast-render switches.
+    MenuState GetOptionMenuState(int commandId) const;
+    // Ultra quality, after asking when surfaces would make it slow (and the user has not turned
+    // the question off).
+    void OnUltraQuality();
+    // The options sheet over a record of the document's settings; OK makes them the defaults.
+    void OnOptions();
+
+    // ---- pasting and dropping
+
+    // Reads the block of that format from the file into the document through one command;
+    // true when the command succeeded. A damaged block changes nothing.
+    virtual bool PasteData(CFile& file, ClipboardFormat format);
+    // The drop target on the control's window.
+    ViewerDropTarget& GetDropTarget() { return *m_dropTarget; }
+
+    // ---- animation playback: every Animation of the document steps together on one timer.
+    // Each member answers 0 when it acted, 1 when it did not apply.
+
+    bool HasAnimations() const;
+    int32_t AnimationStart();
+    int32_t AnimationStop();
+    int32_t AnimationPause();
+    int32_t AnimationRewind();
+    int32_t AnimationFastForward();
+    int32_t AnimationStepBack();
+    int32_t AnimationStepForward();
+    int32_t AnimationSpeedUp();
+    int32_t AnimationSlowDown();
+    bool IsAnimationPaused() const { return m_animationPaused; }
+    const CTimerEvent& GetAnimationTimer() const { return m_animationTimer; }
+
 protected:
     // Marks the whole control for repainting.
     virtual void InvalidateControl();
@@ -258,6 +304,13 @@ protected:
 
 private:
     void OnSpinTick(uint32_t timeMs);
+    void OnAnimationTick(uint32_t timeMs);
+    // Starts the animation timer with the period and reads back the period it took.
+    void StartAnimationTimer();
+    // Moves every animation of the document by the step.
+    void StepAnimations(bool (*step)(Halcyne::Object&));
+    // Chains and surfaces draw at the quality of the document that undo or redo restored.
+    void FollowRestoredQuality();
     // Runs the options command with the document's options changed by the edit.
     template <typename Edit>
     void ChangeOptions(Edit edit);
@@ -290,7 +343,10 @@ private:
     bool m_deferReadErrors = false; // LoadNewFile reports its failure itself
     int m_currentToolId = 0;
     bool m_animationRunning = false;
+    bool m_animationPaused = false;
     int32_t m_animationPeriod = 60;
+    CTimerEventHandler<CqvxVeskCtrl> m_animationTimer;
+    std::unique_ptr<ViewerDropTarget> m_dropTarget;
     bool m_hideModel = true;
     int32_t m_atomDefaultStyle = kNoDefaultStyle;
     int32_t m_proteinDefaultStyle = kNoDefaultStyle;

@@ -11,6 +11,7 @@
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/TreeRoot.h"
 
+#include <array>
 #include <exception>
 #include <vector>
 
@@ -21,6 +22,18 @@ constexpr const char* kCouldNotRead = "Could not read file: ";
 bool IsBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
+// The chain display style that a protein default style names: the default styles' enumeration
+// and the chain styles number the same drawings differently. A value outside the enumeration
+// goes on as it is.
+long ChainStyleOfProteinDefault(int32_t proteinDefault)
+{
+    // CAlphaWire, CAlphaStick, RibbonLine, RibbonFlat, RibbonTube, Tube, Schematic.
+    constexpr std::array<long, 8> kChainStyles = {0, 7, 4, 1, 2, 3, 5, 6};
+    if (proteinDefault < 0 || proteinDefault >= static_cast<int32_t>(kChainStyles.size()))
+        return proteinDefault;
+    return kChainStyles[static_cast<std::size_t>(proteinDefault)];
 }
 
 } // namespace
@@ -113,13 +126,15 @@ int32_t CqvxVeskCtrl::LoadNewFile(const std::string& path)
     return result;
 }
 
-void CqvxVeskCtrl::OnDropFiles(const std::vector<std::string>& paths)
+bool CqvxVeskCtrl::OnDropFiles(const std::vector<std::string>& paths)
 {
     const bool defer = m_deferReadErrors;
     m_deferReadErrors = true;
+    bool any = false;
     for (const std::string& path : paths)
-        ImportFromFile(path);
+        any = ImportFromFile(path) == 0 || any;
     m_deferReadErrors = defer;
+    return any;
 }
 
 void CqvxVeskCtrl::ApplyDefaultStyles()
@@ -133,7 +148,7 @@ void CqvxVeskCtrl::ApplyDefaultStyles()
     if (m_proteinDefaultStyle != kNoDefaultStyle) {
         CmdDisplayStyleAminoAcidChain command;
         command.SetInitialValues(GetDoc().GetTreeRoot());
-        command.SetStyle(m_proteinDefaultStyle);
+        command.SetStyle(ChainStyleOfProteinDefault(m_proteinDefaultStyle));
         Execute(command, 0, 1);
     }
     if (m_dnaDefaultStyle != kNoDefaultStyle) {

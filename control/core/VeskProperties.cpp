@@ -11,8 +11,13 @@
 #include "datamodel/object/DataModelOptions.h"
 #include "formats/ImportOptions.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 using Halcyne::Color;
 using Halcyne::DataModelOptions;
@@ -25,6 +30,8 @@ constexpr double kMinLineWidth = 1.0;
 constexpr double kMaxLineWidth = 99.0;
 constexpr int32_t kMinAnimationPeriod = 60;
 constexpr int32_t kMaxAnimationPeriod = 2000;
+constexpr int32_t kLowQuality = 0;
+constexpr int32_t kUltraQuality = 3;
 
 bool& ContextMenuSwitch()
 {
@@ -38,22 +45,68 @@ int& LastChosenToolId()
     return id;
 }
 
-// The default system colours, by index, as 0x00BBGGRR.
-constexpr std::array<uint32_t, 31> kSystemColours = {
-    0xC8C8C8, 0xA56E3A, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000,
-    0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xFF9933, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000,
-    0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933,
-    0xF0F0F0};
+// The system colours by index, as the palette of this desktop has them; an index without a
+// counterpart has no entry.
+struct SystemColourRole {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+constexpr QPalette::ColorGroup kActive = QPalette::Active;
+constexpr QPalette::ColorGroup kInactive = QPalette::Inactive;
+constexpr std::array<std::optional<SystemColourRole>, 31> kSystemColourRoles = {{
+    SystemColourRole{kActive, QPalette::Button},          // scroll bar
+    SystemColourRole{kActive, QPalette::Window},          // desktop
+    SystemColourRole{kActive, QPalette::Highlight},       // active caption
+    SystemColourRole{kInactive, QPalette::Highlight},     // inactive caption
+    SystemColourRole{kActive, QPalette::Window},          // menu
+    SystemColourRole{kActive, QPalette::Base},            // window
+    SystemColourRole{kActive, QPalette::Shadow},          // window frame
+    SystemColourRole{kActive, QPalette::WindowText},      // menu text
+    SystemColourRole{kActive, QPalette::Text},            // window text
+    SystemColourRole{kActive, QPalette::HighlightedText}, // caption text
+    SystemColourRole{kActive, QPalette::Window},          // active border
+    SystemColourRole{kInactive, QPalette::Window},        // inactive border
+    SystemColourRole{kActive, QPalette::Dark},            // application workspace
+    SystemColourRole{kActive, QPalette::Highlight},       // highlight
+    SystemColourRole{kActive, QPalette::HighlightedText}, // highlighted text
+    SystemColourRole{kActive, QPalette::Button},          // button face
+    SystemColourRole{kActive, QPalette::Mid},             // button shadow
+    SystemColourRole{QPalette::Disabled, QPalette::Text}, // grey text
+    SystemColourRole{kActive, QPalette::ButtonText},      // button text
+    SystemColourRole{kInactive, QPalette::HighlightedText}, // inactive caption text
+    SystemColourRole{kActive, QPalette::Light},           // button highlight
+    SystemColourRole{kActive, QPalette::Shadow},          // dark 3-D shadow
+    SystemColourRole{kActive, QPalette::Midlight},        // 3-D light
+    SystemColourRole{kActive, QPalette::ToolTipText},     // tip text
+    SystemColourRole{kActive, QPalette::ToolTipBase},     // tip background
+    std::nullopt,                                         // not a colour
+    SystemColourRole{kActive, QPalette::Link},            // hot-tracked item
+    SystemColourRole{kActive, QPalette::Highlight},       // active caption gradient
+    SystemColourRole{kInactive, QPalette::Highlight},     // inactive caption gradient
+    SystemColourRole{kActive, QPalette::Highlight},       // menu highlight
+    SystemColourRole{kActive, QPalette::Window},          // menu bar
+}};
 
-// An OLE colour as an RGB value: system colours and palette entries resolved.
-uint32_t TranslateColor(uint32_t oleColor)
+// An OLE colour as an RGB value (red in the low byte): a system colour through the desktop's
+// palette, a plain or palette-relative RGB by its low three bytes. Nothing for the other
+// forms, which leave the colour as it is.
+std::optional<uint32_t> TranslateColor(uint32_t oleColor)
 {
+    constexpr uint32_t kSystemColour = 0x80;
+    constexpr uint32_t kPlainRgb = 0x00;
+    constexpr uint32_t kPaletteRgb = 0x02;
     const uint32_t kind = oleColor >> 24;
-    if (kind == 0x80) {
-        const uint32_t index = oleColor & 0xFFFF;
-        return index < kSystemColours.size() ? kSystemColours[index] : 0;
-    }
-    return oleColor & 0x00FFFFFF;
+    if (kind == kPlainRgb || kind == kPaletteRgb)
+        return oleColor & 0x00FFFFFF;
+    if (kind != kSystemColour || (oleColor & 0x00FFFF00) != 0)
+        return std::nullopt;
+    const uint32_t index = oleColor & 0xFF;
+    if (index >= kSystemColourRoles.size() || !kSystemColourRoles[index].has_value())
+        return std::nullopt;
+    const SystemColourRole& entry = *kSystemColourRoles[index];
+    const QColor c = QGuiApplication::palette().color(entry.group, entry.role);
+    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
+           static_cast<uint32_t>(c.blue()) << 16;
 }
 
 uint32_t RgbOf(const Color& c)
@@ -142,7 +195,10 @@ uint32_t CqvxVeskCtrl::GetBackColor() const
 
 void CqvxVeskCtrl::SetBackColor(uint32_t color)
 {
-    const Color c(TranslateColor(color));
+    const std::optional<uint32_t> rgb = TranslateColor(color);
+    if (!rgb.has_value())
+        return;
+    const Color c(*rgb);
     ChangeOptions([&](DataModelOptions& o) { o.SetBackgroundColor(c); });
 }
 
@@ -153,7 +209,10 @@ uint32_t CqvxVeskCtrl::GetLightColor() const
 
 void CqvxVeskCtrl::SetLightColor(uint32_t color)
 {
-    const Color c(TranslateColor(color));
+    const std::optional<uint32_t> rgb = TranslateColor(color);
+    if (!rgb.has_value())
+        return;
+    const Color c(*rgb);
     ChangeOptions([&](DataModelOptions& o) { o.SetLightingColor(0, c); });
 }
 
@@ -197,7 +256,9 @@ int32_t CqvxVeskCtrl::GetGraphicsQuality() const
 
 void CqvxVeskCtrl::SetGraphicsQuality(int32_t quality)
 {
-    ChangeOptions([&](DataModelOptions& o) { o.SetGraphicsQuality(quality); });
+    // Low to ultra; the renderer and the chain and surface drawing know no other value.
+    const int32_t clamped = std::clamp(quality, kLowQuality, kUltraQuality);
+    ChangeOptions([&](DataModelOptions& o) { o.SetGraphicsQuality(clamped); });
 }
 
 int32_t CqvxVeskCtrl::GetSplitStereo() const
@@ -231,6 +292,8 @@ double CqvxVeskCtrl::GetStereoAngle() const
 
 void CqvxVeskCtrl::SetStereoAngle(double angle)
 {
+    if (!std::isfinite(angle))
+        return;
     ChangeOptions([&](DataModelOptions& o) { o.SetStereoAngle(angle); });
 }
 
@@ -262,7 +325,7 @@ double CqvxVeskCtrl::GetLineWidth() const
 
 void CqvxVeskCtrl::SetLineWidth(double width)
 {
-    if (!(width >= kMinLineWidth && width <= kMaxLineWidth)) {
+    if (!std::isfinite(width) || width < kMinLineWidth || width > kMaxLineWidth) {
         ShowMessage(kLineWidthRangeText);
         return;
     }
@@ -282,16 +345,6 @@ void CqvxVeskCtrl::SetImportFlag(ImportFlag flag, bool on)
     options.SetupOptions();
     (options.*FlagSetter(flag))(on);
     options.UpdateOptions();
-}
-
-void CqvxVeskCtrl::SetAnimate(bool on)
-{
-    // Playback comes with the animation members; until then nothing can start playing, and
-    // stopping always works.
-    if (!on && m_animationRunning) {
-        m_animationRunning = false;
-        m_modified = true;
-    }
 }
 
 void CqvxVeskCtrl::SetAnimationPeriod(int32_t period)

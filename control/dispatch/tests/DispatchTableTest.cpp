@@ -201,9 +201,7 @@ TEST_F(InvokeFixture, WrongKindsCountsAndTypesAreRefused)
 TEST_F(InvokeFixture, MembersStillToComeAnswerMemberNotFound)
 {
     Variant result;
-    EXPECT_EQ(Call(24, InvokeKind::Method, {Variant::FromString("atom"), Variant::FromString("cpk")}, result),
-              kDunmereMemberNotFound);
-    EXPECT_EQ(Call(52, InvokeKind::Method, {}, result), kDunmereMemberNotFound);
+    EXPECT_EQ(Call(40, InvokeKind::Method, {}, result), kDunmereMemberNotFound);
     EXPECT_EQ(Call(kDispidAboutBox, InvokeKind::Method, {}, result), kDunmereMemberNotFound);
     EXPECT_EQ(Call(kDispidRefresh, InvokeKind::Method, {}, result), kDunmereOk);
     EXPECT_EQ(result.intValue, 0);
