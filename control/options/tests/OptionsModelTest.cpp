@@ -51,6 +51,7 @@ struct OptionsFixture : ::testing::Test {
         new Halcyne::SolidSurface(molecule, atoms);
     }
 
+    QApplication& application = TestApplication();
     TemporarySettings temporary;
     CProfileStore profile{"Quorvane", "Zandoria Viewer Vesk Control 5.0"};
     RecordingSite site;
