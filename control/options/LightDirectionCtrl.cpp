@@ -124,6 +124,7 @@ void CLightDirectionCtrl::Redraw()
 {
     m_helper.SetRenderAttributes(m_attributes);
     update();
+    emit frameChanged();
 }
 
 void CLightDirectionCtrl::BuildScene()
@@ -227,6 +228,7 @@ void CLightDirectionCtrl::Move(unsigned flags, const CPoint& point)
     m_helper.MouseMove(flags, point);
     RenderFrame();
     update();
+    emit frameChanged();
 }
 
 void CLightDirectionCtrl::Release(unsigned flags, const CPoint& point)

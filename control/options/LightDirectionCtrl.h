@@ -79,6 +79,8 @@ public:
 signals:
     // A press on a light ended (after a drag or a plain click).
     void lightMoved(int light);
+    // The scene changed and wants drawing again.
+    void frameChanged();
 
 protected:
     void paintGL() override;
