@@ -258,7 +258,6 @@ public:
         auto* background = new QGroupBox(Text(EnglishText("options.group.background")), this);
         auto* backgroundLayout = new QHBoxLayout(background);
         m_background = Named(new CColorButton(background), M::kBackground);
-        m_background->setText(Text(EnglishText("options.background")));
         m_background->setMinimumSize(90, 26);
         backgroundLayout->addWidget(m_background);
         backgroundLayout->addStretch();
@@ -408,7 +407,6 @@ public:
         for (int i = 0; i < M::kLights; ++i) {
             m_enabled[i] = Named(new QCheckBox(Text(EnglishText(lightKeys[i])), this), M::kEnableBoxes[size_t(i)]);
             m_color[i] = Named(new CColorButton(this), M::kColorButtons[size_t(i)]);
-            m_color[i]->setText(Text(EnglishText("options.lightColor")));
             m_color[i]->setMinimumSize(90, 26);
             layout->addWidget(m_enabled[i], 2 * i, 0);
             layout->addWidget(m_color[i], 2 * i + 1, 0);
@@ -579,6 +577,7 @@ COptionsSheet::COptionsSheet(OptionsContext& context, CqvxVeskCtrl* control)
                       nullptr, 0, control),
       m_context(context)
 {
+    setMinimumWidth(560); // all six tabs in view
 }
 
 void COptionsSheet::AddOptionsPage(COptionsPage& page)

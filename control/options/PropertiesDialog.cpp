@@ -208,6 +208,10 @@ CGXGridColorBox::CGXGridColorBox(CPropertyGrid* grid, unsigned id) : CGXGridEdit
 
 void CGXGridColorBox::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (index.column() != 1) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
     QStyleOptionViewItem shifted = option;
     initStyleOption(&shifted, index);
     const QRect textRect = ToQRect(ColorTextRect(ToCRect(option.rect), false));
@@ -224,8 +228,13 @@ void CGXGridColorBox::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->restore();
 }
 
-void CGXGridColorBox::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+void CGXGridColorBox::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                           const QModelIndex& index) const
 {
+    if (index.column() != 1) {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        return;
+    }
     editor->setGeometry(ToQRect(ColorTextRect(ToCRect(option.rect), true)));
 }
 
@@ -240,7 +249,7 @@ void CGXGridColorBox::setModelData(QWidget* editor, QAbstractItemModel* model, c
 bool CGXGridColorBox::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                   const QModelIndex& index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (index.column() == 1 && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (ToQRect(ColorSwatchRect(ToCRect(option.rect))).contains(mouse->position().toPoint())) {
             GridCell cell = m_grid->GetCell(index.row());
@@ -262,6 +271,10 @@ QRect CGXHotSpotEdit::HotSpot(const QRect& cell)
 
 void CGXHotSpotEdit::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (index.column() != 1) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
     QStyleOptionViewItem text = option;
     text.rect.setRight(option.rect.right() - kHotSpotWidth);
     if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QBrush>())
@@ -280,7 +293,7 @@ void CGXHotSpotEdit::paint(QPainter* painter, const QStyleOptionViewItem& option
 bool CGXHotSpotEdit::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                  const QModelIndex& index)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
+    if (index.column() == 1 && event->type() == QEvent::MouseButtonRelease &&
         HotSpot(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
         GridCell cell = m_grid->GetCell(index.row());
         if (Click(cell))
