@@ -90,6 +90,19 @@ TEST_F(ViewFixture, OptionsSheetOpensWithItsPagesAndRefusesBadValuesAtOk)
                     Control<QRadioButton>(window.Page(0), 271)->isChecked());
         EXPECT_FALSE(sheet.GetApplyButton()->isEnabled()) << "opening changes nothing";
 
+        const struct {
+            int page;
+            unsigned control;
+            const char* text;
+        } shown[] = {{0, 274, "Ultra high"}, {1, 300, "Crossed viewing"}, {2, 264, "Disable graphics hardware acceleration"},
+                     {3, 1245, "Light 1"}, {4, 279, "Convert 2-D molecules to 3-D"}, {5, 0, nullptr}};
+        for (const auto& c : shown) {
+            EXPECT_TRUE(sheet.SetActivePage(c.page)) << c.page;
+            if (c.text) {
+                EXPECT_EQ(Control<QAbstractButton>(window.Page(c.page), c.control)->text(), c.text);
+            }
+        }
+        EXPECT_FALSE(sheet.GetApplyButton()->isEnabled()) << "viewing every page changes nothing";
         sheet.SetActivePage(2);
         EXPECT_TRUE(Control<QRadioButton>(window.Page(2), 263)->isChecked()) << "track ball";
         auto* tolerance = Control<QLineEdit>(window.Page(2), 262);
@@ -105,7 +118,7 @@ TEST_F(ViewFixture, OptionsSheetOpensWithItsPagesAndRefusesBadValuesAtOk)
         emit tolerance->textEdited("6");
         sheet.GetApplyButton()->click();
         EXPECT_EQ(sheet.GetCancelButton()->text(), "Close");
-        EXPECT_EQ(HistoryCount(), before + 1) << "one options command (the stereo page never opened)";
+        EXPECT_EQ(HistoryCount(), before + 2) << "the graphics and the stereo page each run the options command";
         sheet.accept();
     });
     EXPECT_EQ(result, kIdOk);
