@@ -110,7 +110,7 @@ bool CAboutDlg::OnInitDialog()
 void CAboutDlg::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && childAt(p) == nullptr) { // not on a child control
         m_gesture.LeftButtonDown();
         grabMouse();
     } else if (event->button() == Qt::RightButton) {

@@ -282,6 +282,9 @@ TEST_F(ViewFixture, AboutBoxShowsItsTextsAndTheGestureOpensTheCredits)
         const auto both = Qt::ControlModifier | Qt::ShiftModifier;
         press(Qt::RightButton, {50, 50}, Qt::RightButton, both);
         EXPECT_EQ(credits, 0) << "left button not held";
+        const QLabel* version = about.findChild<QLabel*>("static305");
+        press(Qt::LeftButton, version->geometry().center(), Qt::LeftButton, Qt::NoModifier);
+        EXPECT_FALSE(about.GetGesture().IsLeftHeld()) << "a press on a child control is not the gesture's";
         press(Qt::LeftButton, {10, 10}, Qt::LeftButton, Qt::NoModifier);
         press(Qt::RightButton, {50, 50}, Qt::LeftButton | Qt::RightButton, Qt::ControlModifier);
         EXPECT_EQ(credits, 0) << "Shift missing";
