@@ -1,7 +1,8 @@
 // The About box and the credits dialog.
 #include "control/options/AboutBox.h"
 
-#include "control/core/EnglishTexts.h"
+#include "control/options/UiText.h"
+
 #include "platform/NumberText.h"
 
 #include <QGridLayout>
@@ -13,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Text(std::string_view key)
-{
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 // The product picture: three bonded atoms on a dark blue tile.
 QPixmap ProductPicture()
@@ -47,9 +43,9 @@ std::string AboutDateText()
 
 CCreditsDialog::CCreditsDialog(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(Text(EnglishText("about.credits.caption")));
+    setWindowTitle(UiText(("about.credits.caption")));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(Text(EnglishText("about.credits.text")), this);
+    auto* text = new QLabel(UiText(("about.credits.text")), this);
     text->setObjectName("credits");
     text->setWordWrap(true);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -68,7 +64,7 @@ void CCreditsDialog::mousePressEvent(QMouseEvent* event)
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(Text(EnglishText("about.caption")));
+    setWindowTitle(UiText(("about.caption")));
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(40, 40, 16, 12);
     auto* picture = new QLabel(this);
@@ -80,7 +76,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(parent)
     m_version->setObjectName("static305");
     m_date = new QLabel(this);
     m_date->setObjectName("static306");
-    auto* notice = new QLabel(Text(EnglishText("about.notice")) + "\n" + Text(EnglishText("about.notice2")), this);
+    auto* notice = new QLabel(UiText(("about.notice")) + "\n" + UiText(("about.notice2")), this);
     notice->setObjectName("notice");
     layout->addWidget(m_version, 0, 1);
     layout->addWidget(m_date, 1, 1);

@@ -31,7 +31,7 @@ constexpr uint8_t kSphereTransparency = 191;
 const Point3d kNumberPickOffset(0.12, 0.18, 0.0);
 constexpr double kNumberPickRadius = 0.22;
 
-CPoint Pixel(const QMouseEvent* event)
+CPoint EventPixel(const QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     return CPoint(p.x(), p.y());
@@ -246,16 +246,16 @@ void CLightDirectionCtrl::Release(unsigned flags, const CPoint& point)
 void CLightDirectionCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Press(RenderWidget::KeyState(event->buttons(), event->modifiers()), Pixel(event));
+        Press(RenderWidget::KeyState(event->buttons(), event->modifiers()), EventPixel(event));
 }
 
 void CLightDirectionCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    Move(RenderWidget::KeyState(event->buttons(), event->modifiers()), Pixel(event));
+    Move(RenderWidget::KeyState(event->buttons(), event->modifiers()), EventPixel(event));
 }
 
 void CLightDirectionCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Release(RenderWidget::KeyState(event->buttons(), event->modifiers()), Pixel(event));
+        Release(RenderWidget::KeyState(event->buttons(), event->modifiers()), EventPixel(event));
 }

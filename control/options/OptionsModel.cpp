@@ -6,6 +6,7 @@
 #include "control/core/EnglishTexts.h"
 #include "control/core/VeskControl.h"
 #include "datamodel/object/Command.h"
+#include "core/StringUtils.h"
 #include "platform/NumberText.h"
 
 #include <cmath>
@@ -25,22 +26,9 @@ std::string Substitute(std::string_view pattern, const std::string& low, const s
     return text;
 }
 
-std::string NumberText(double value)
+std::string OptionNumberText(double value)
 {
     return FormatText("%g", value);
-}
-
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    const std::string_view other(b);
-    if (a.size() != other.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(other[i]))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -52,7 +40,7 @@ std::string IntegerRangeMessage(long low, long high)
 
 std::string NumberRangeMessage(double low, double high)
 {
-    return Substitute(EnglishText("options.range.number"), NumberText(low), NumberText(high));
+    return Substitute(EnglishText("options.range.number"), OptionNumberText(low), OptionNumberText(high));
 }
 
 std::optional<OptionRefusal> CheckIntegerText(const std::string& text, long low, long high, unsigned controlId,
@@ -67,7 +55,7 @@ std::optional<OptionRefusal> CheckIntegerText(const std::string& text, long low,
     return std::nullopt;
 }
 
-std::optional<OptionRefusal> CheckNumberText(const std::string& text, double low, double high, unsigned controlId,
+std::optional<OptionRefusal> CheckOptionNumberText(const std::string& text, double low, double high, unsigned controlId,
                                              double& value)
 {
     double parsed = 0;
@@ -273,8 +261,8 @@ void GraphicsOptionsModel::LoadFromSettings()
     m_projection = o.GetProjectionMode() == 1 ? 1 : 0;
     m_quality = o.GetGraphicsQuality();
     m_depthCue = o.GetDepthCue();
-    m_angleText = NumberText(o.GetPerspectiveAngle());
-    m_lineWidthText = NumberText(o.GetLineWidth());
+    m_angleText = OptionNumberText(o.GetPerspectiveAngle());
+    m_lineWidthText = OptionNumberText(o.GetLineWidth());
     m_fastRender = o.GetFastRenderOnMove();
     const Color& c = o.GetBackgroundColor();
     m_background = Color(c.GetR(), c.GetG(), c.GetB());
@@ -284,10 +272,10 @@ std::optional<OptionRefusal> GraphicsOptionsModel::Validate() const
 {
     using Halcyne::DataModelOptions;
     double value = 0;
-    if (auto refusal = CheckNumberText(m_angleText, DataModelOptions::GetMinimumPerspectiveAngle(),
+    if (auto refusal = CheckOptionNumberText(m_angleText, DataModelOptions::GetMinimumPerspectiveAngle(),
                                        DataModelOptions::GetMaximumPerspectiveAngle(), kAngle, value))
         return refusal;
-    return CheckNumberText(m_lineWidthText, DataModelOptions::GetMinimumLineWidth(),
+    return CheckOptionNumberText(m_lineWidthText, DataModelOptions::GetMinimumLineWidth(),
                            DataModelOptions::GetMaximumLineWidth(), kLineWidth, value);
 }
 
@@ -396,22 +384,22 @@ void StereoOptionsModel::LoadFromSettings()
     const Halcyne::DataModelOptions& o = m_context.Options();
     const double angle = o.GetStereoAngle();
     m_crossed = angle < 0;
-    m_angleText = NumberText(std::fabs(angle));
-    m_separationText = NumberText(o.GetStereoSeparationFactor());
-    m_skewText = NumberText(o.GetStereoSkewFactor());
+    m_angleText = OptionNumberText(std::fabs(angle));
+    m_separationText = OptionNumberText(o.GetStereoSeparationFactor());
+    m_skewText = OptionNumberText(o.GetStereoSkewFactor());
 }
 
 std::optional<OptionRefusal> StereoOptionsModel::Validate() const
 {
     using Halcyne::DataModelOptions;
     double value = 0;
-    if (auto refusal = CheckNumberText(m_angleText, DataModelOptions::GetMinimumStereoAngle(),
+    if (auto refusal = CheckOptionNumberText(m_angleText, DataModelOptions::GetMinimumStereoAngle(),
                                        DataModelOptions::GetMaximumStereoAngle(), kAngle, value))
         return refusal;
-    if (auto refusal = CheckNumberText(m_separationText, DataModelOptions::GetMinimumStereoSeparationFactor(),
+    if (auto refusal = CheckOptionNumberText(m_separationText, DataModelOptions::GetMinimumStereoSeparationFactor(),
                                        DataModelOptions::GetMaximumStereoSeparationFactor(), kSeparation, value))
         return refusal;
-    return CheckNumberText(m_skewText, DataModelOptions::GetMinimumStereoSkewFactor(),
+    return CheckOptionNumberText(m_skewText, DataModelOptions::GetMinimumStereoSkewFactor(),
                            DataModelOptions::GetMaximumStereoSkewFactor(), kSkew, value);
 }
 
@@ -577,7 +565,7 @@ int DefaultStylesOptionsModel::IndexOfCode(List list, int code)
 int DefaultStylesOptionsModel::CodeOfText(List list, const std::string& text)
 {
     for (const Entry& entry : Entries(list))
-        if (EqualNoCase(text, entry.text))
+        if (Halcyne::StringUtils::EqualsIgnoringCase(text, entry.text))
             return entry.code;
     return list == List::Atom ? 1 : 0;
 }

@@ -1,8 +1,9 @@
 // The options sheet, its six pages and the Options command's opening.
 #include "control/options/OptionsSheet.h"
 
+#include "control/options/UiText.h"
+
 #include "control/core/ControlModule.h"
-#include "control/core/EnglishTexts.h"
 #include "control/core/VeskControl.h"
 #include "control/dialogs/ColorButton.h"
 #include "control/options/LightDirectionCtrl.h"
@@ -27,11 +28,6 @@
 using Halcyne::Color;
 
 namespace {
-
-QString Text(std::string_view key)
-{
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 QString ControlName(unsigned id)
 {
@@ -71,7 +67,7 @@ std::optional<Color> ChooseColor(const Color& initial, QWidget* parent)
 COptionsPage::COptionsPage(OptionsContext& context, OptionsPageModel& model, const char* titleKey)
     : CSmartPropPage(model.GetDialogId()), m_context(context), m_model(model)
 {
-    setWindowTitle(Text(EnglishText(titleKey)));
+    setWindowTitle(UiText((titleKey)));
     SetCurrentControl(context.Control());
 }
 
@@ -145,29 +141,29 @@ public:
         : COptionsPage(context, context.Get<M>(), "options.page.general"), m(context.Get<M>())
     {
         auto* layout = new QVBoxLayout(this);
-        auto* select = new QGroupBox(Text(EnglishText("options.group.selectTool")), this);
+        auto* select = new QGroupBox(UiText(("options.group.selectTool")), this);
         auto* selectRow = new QHBoxLayout(select);
-        m_lasso = Named(new QRadioButton(Text(EnglishText("options.select.lasso")), select), M::kLasso);
-        m_box = Named(new QRadioButton(Text(EnglishText("options.select.box")), select), M::kBox);
+        m_lasso = Named(new QRadioButton(UiText(("options.select.lasso")), select), M::kLasso);
+        m_box = Named(new QRadioButton(UiText(("options.select.box")), select), M::kBox);
         selectRow->addWidget(m_lasso);
         selectRow->addWidget(m_box);
-        auto* rotate = new QGroupBox(Text(EnglishText("options.group.rotateTool")), this);
+        auto* rotate = new QGroupBox(UiText(("options.group.rotateTool")), this);
         auto* rotateRow = new QHBoxLayout(rotate);
-        m_trackBall = Named(new QRadioButton(Text(EnglishText("options.rotate.trackBall")), rotate), M::kTrackBall);
+        m_trackBall = Named(new QRadioButton(UiText(("options.rotate.trackBall")), rotate), M::kTrackBall);
         m_trackSurface =
-            Named(new QRadioButton(Text(EnglishText("options.rotate.trackSurface")), rotate), M::kTrackSurface);
+            Named(new QRadioButton(UiText(("options.rotate.trackSurface")), rotate), M::kTrackSurface);
         rotateRow->addWidget(m_trackBall);
         rotateRow->addWidget(m_trackSurface);
         auto* toleranceRow = new QHBoxLayout;
-        toleranceRow->addWidget(new QLabel(Text(EnglishText("options.tolerance")), this));
+        toleranceRow->addWidget(new QLabel(UiText(("options.tolerance")), this));
         m_tolerance = Named(new QLineEdit(this), M::kTolerance);
         m_tolerance->setMaximumWidth(60);
         toleranceRow->addWidget(m_tolerance);
         toleranceRow->addStretch();
-        m_synchronize = Named(new QCheckBox(Text(EnglishText("options.synchronize")), this), M::kSynchronize);
+        m_synchronize = Named(new QCheckBox(UiText(("options.synchronize")), this), M::kSynchronize);
         m_synchronize->hide();
         m_acceleration =
-            Named(new QCheckBox(Text(EnglishText("options.disableAcceleration")), this), M::kDisableAcceleration);
+            Named(new QCheckBox(UiText(("options.disableAcceleration")), this), M::kDisableAcceleration);
         layout->addWidget(select);
         layout->addWidget(rotate);
         layout->addLayout(toleranceRow);
@@ -220,25 +216,25 @@ public:
         : COptionsPage(context, context.Get<M>(), "options.page.graphics"), m(context.Get<M>())
     {
         auto* layout = new QGridLayout(this);
-        auto* projection = new QGroupBox(Text(EnglishText("options.group.projection")), this);
+        auto* projection = new QGroupBox(UiText(("options.group.projection")), this);
         auto* projectionLayout = new QGridLayout(projection);
-        m_ortho = Named(new QRadioButton(Text(EnglishText("options.projection.orthographic")), projection),
+        m_ortho = Named(new QRadioButton(UiText(("options.projection.orthographic")), projection),
                         M::kOrthographic);
         m_perspective =
-            Named(new QRadioButton(Text(EnglishText("options.projection.perspective")), projection), M::kPerspective);
+            Named(new QRadioButton(UiText(("options.projection.perspective")), projection), M::kPerspective);
         m_angle = Named(new QLineEdit(projection), M::kAngle);
         m_angle->setMaximumWidth(60);
         projectionLayout->addWidget(m_ortho, 0, 0, 1, 2);
         projectionLayout->addWidget(m_perspective, 1, 0, 1, 2);
-        projectionLayout->addWidget(new QLabel(Text(EnglishText("options.perspectiveAngle")), projection), 2, 0);
+        projectionLayout->addWidget(new QLabel(UiText(("options.perspectiveAngle")), projection), 2, 0);
         projectionLayout->addWidget(m_angle, 2, 1);
 
-        auto* quality = new QGroupBox(Text(EnglishText("options.group.quality")), this);
+        auto* quality = new QGroupBox(UiText(("options.group.quality")), this);
         auto* qualityLayout = new QVBoxLayout(quality);
         const char* qualityKeys[] = {"options.quality.low", "options.quality.medium", "options.quality.high",
                                      "options.quality.ultra"};
         for (int q = 0; q < 4; ++q) {
-            m_quality[q] = Named(new QRadioButton(Text(EnglishText(qualityKeys[q])), quality), M::kLow + unsigned(q));
+            m_quality[q] = Named(new QRadioButton(UiText((qualityKeys[q])), quality), M::kLow + unsigned(q));
             qualityLayout->addWidget(m_quality[q]);
             connect(m_quality[q], &QRadioButton::clicked, this, [this, q] {
                 m.SetQuality(q);
@@ -247,15 +243,15 @@ public:
             });
         }
 
-        m_depthCue = Named(new QCheckBox(Text(EnglishText("options.depthCue")), this), M::kDepthCue);
-        m_fastRender = Named(new QCheckBox(Text(EnglishText("options.fastRender")), this), M::kFastRender);
+        m_depthCue = Named(new QCheckBox(UiText(("options.depthCue")), this), M::kDepthCue);
+        m_fastRender = Named(new QCheckBox(UiText(("options.fastRender")), this), M::kFastRender);
         auto* lineRow = new QHBoxLayout;
-        lineRow->addWidget(new QLabel(Text(EnglishText("options.lineWidth")), this));
+        lineRow->addWidget(new QLabel(UiText(("options.lineWidth")), this));
         m_lineWidth = Named(new QLineEdit(this), M::kLineWidth);
         m_lineWidth->setMaximumWidth(60);
         lineRow->addWidget(m_lineWidth);
         lineRow->addStretch();
-        auto* background = new QGroupBox(Text(EnglishText("options.group.background")), this);
+        auto* background = new QGroupBox(UiText(("options.group.background")), this);
         auto* backgroundLayout = new QHBoxLayout(background);
         m_background = Named(new CColorButton(background), M::kBackground);
         m_background->setMinimumSize(90, 26);
@@ -324,17 +320,17 @@ public:
         : COptionsPage(context, context.Get<M>(), "options.page.stereo"), m(context.Get<M>())
     {
         auto* layout = new QVBoxLayout(this);
-        auto* split = new QGroupBox(Text(EnglishText("options.group.splitStereo")), this);
+        auto* split = new QGroupBox(UiText(("options.group.splitStereo")), this);
         auto* splitLayout = new QGridLayout(split);
-        m_relaxed = Named(new QRadioButton(Text(EnglishText("options.stereo.relaxed")), split), M::kRelaxed);
-        m_crossed = Named(new QRadioButton(Text(EnglishText("options.stereo.crossed")), split), M::kCrossed);
+        m_relaxed = Named(new QRadioButton(UiText(("options.stereo.relaxed")), split), M::kRelaxed);
+        m_crossed = Named(new QRadioButton(UiText(("options.stereo.crossed")), split), M::kCrossed);
         m_angle = Named(new QLineEdit(split), M::kAngle);
         m_angle->setMaximumWidth(60);
         splitLayout->addWidget(m_relaxed, 0, 0, 1, 2);
         splitLayout->addWidget(m_crossed, 1, 0, 1, 2);
-        splitLayout->addWidget(new QLabel(Text(EnglishText("options.stereo.angle")), split), 2, 0);
+        splitLayout->addWidget(new QLabel(UiText(("options.stereo.angle")), split), 2, 0);
         splitLayout->addWidget(m_angle, 2, 1);
-        auto* hardware = new QGroupBox(Text(EnglishText("options.group.hardwareStereo")), this);
+        auto* hardware = new QGroupBox(UiText(("options.group.hardwareStereo")), this);
         auto* hardwareLayout = new QGridLayout(hardware);
         m_separation = Named(new QLineEdit(hardware), M::kSeparation);
         m_skew = Named(new QLineEdit(hardware), M::kSkew);
@@ -405,7 +401,7 @@ public:
         }
         const char* lightKeys[] = {"options.light1", "options.light2", "options.light3", "options.light4"};
         for (int i = 0; i < M::kLights; ++i) {
-            m_enabled[i] = Named(new QCheckBox(Text(EnglishText(lightKeys[i])), this), M::kEnableBoxes[size_t(i)]);
+            m_enabled[i] = Named(new QCheckBox(UiText((lightKeys[i])), this), M::kEnableBoxes[size_t(i)]);
             m_color[i] = Named(new CColorButton(this), M::kColorButtons[size_t(i)]);
             m_color[i]->setMinimumSize(90, 26);
             layout->addWidget(m_enabled[i], 2 * i, 0);
@@ -428,7 +424,7 @@ public:
                 }
             });
         }
-        layout->addWidget(new QLabel(Text(EnglishText("options.lightHint")), this), 5, 0, 1, 2);
+        layout->addWidget(new QLabel(UiText(("options.lightHint")), this), 5, 0, 1, 2);
         layout->setRowStretch(6, 1);
         // Posted in the original: the page reads the moved light after the control is done.
         connect(m_direction, &CLightDirectionCtrl::lightMoved, this,
@@ -489,13 +485,13 @@ public:
         : COptionsPage(context, context.Get<M>(), "options.page.import"), m(context.Get<M>())
     {
         auto* layout = new QVBoxLayout(this);
-        auto* group = new QGroupBox(Text(EnglishText("options.group.onImport")), this);
+        auto* group = new QGroupBox(UiText(("options.group.onImport")), this);
         auto* groupLayout = new QVBoxLayout(group);
         const char* keys[] = {"options.import.convert2D", "options.import.addHydrogens", "options.import.unitCell",
                               "options.import.charges",   "options.import.animation",    "options.import.secondary",
                               "options.import.aromaticity"};
         for (size_t i = 0; i < M::kBoxes.size(); ++i) {
-            m_boxes[i] = Named(new QCheckBox(Text(EnglishText(keys[i])), group), M::kBoxes[i]);
+            m_boxes[i] = Named(new QCheckBox(UiText((keys[i])), group), M::kBoxes[i]);
             groupLayout->addWidget(m_boxes[i]);
             const auto flag = static_cast<M::Flag>(i);
             if (flag == M::Flag::CreateAnimation)
@@ -527,7 +523,7 @@ public:
         : COptionsPage(context, context.Get<M>(), "options.page.styles"), m(context.Get<M>())
     {
         auto* layout = new QVBoxLayout(this);
-        auto* group = new QGroupBox(Text(EnglishText("options.group.styles")), this);
+        auto* group = new QGroupBox(UiText(("options.group.styles")), this);
         auto* grid = new QGridLayout(group);
         const struct {
             M::List list;
@@ -542,14 +538,14 @@ public:
             for (const M::Entry& entry : M::Entries(list))
                 box->addItem(QString::fromLatin1(entry.text));
             m_lists[size_t(row)] = box;
-            grid->addWidget(new QLabel(Text(EnglishText(lists[row].label)), group), row, 0);
+            grid->addWidget(new QLabel(UiText((lists[row].label)), group), row, 0);
             grid->addWidget(box, row, 1);
             connect(box, &QComboBox::activated, this, [this, list, box](int index) {
                 m.SelectText(list, Std(box->itemText(index)));
                 AfterEdit();
             });
         }
-        auto* note = new QLabel(Text(EnglishText("options.styles.note")), this);
+        auto* note = new QLabel(UiText(("options.styles.note")), this);
         note->setWordWrap(true);
         layout->addWidget(group);
         layout->addWidget(note);
@@ -592,7 +588,7 @@ bool COptionsSheet::OnInitDialog()
     if (!CSmartPropSheet::OnInitDialog())
         return false;
     if (!m_restore) {
-        m_restore = GetButtonBox()->addButton(Text(EnglishText("options.restoreDefaults")),
+        m_restore = GetButtonBox()->addButton(UiText(("options.restoreDefaults")),
                                               QDialogButtonBox::ResetRole);
         m_restore->setObjectName(QStringLiteral("c%1").arg(kRestoreDefaultsId));
         m_restore->setFont(GetOkButton()->font());

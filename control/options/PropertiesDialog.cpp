@@ -1,7 +1,8 @@
 // The property grid, its cell controls, the 3-D point dialog and the properties dialog.
 #include "control/options/PropertiesDialog.h"
 
-#include "control/core/EnglishTexts.h"
+#include "control/options/UiText.h"
+
 #include "control/core/VeskControl.h"
 #include "control/dialogs/NumericEdit.h"
 #include "datamodel/object/ChemDoc.h"
@@ -30,11 +31,6 @@ namespace {
 
 constexpr int kChoicesRole = Qt::UserRole + 3;
 constexpr int kHotSpotWidth = 18;
-
-QString Text(std::string_view key)
-{
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 QColor ToQColor(const Color& c)
 {
@@ -320,7 +316,7 @@ CGXGridPoint3DBox::CGXGridPoint3DBox(CPropertyGrid* grid, unsigned id) : CGXHotS
 
 CPoint3dDialog::CPoint3dDialog(const Halcyne::Point3d& point, QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(Text(EnglishText("properties.point.caption")));
+    setWindowTitle(UiText(("properties.point.caption")));
     auto* layout = new QGridLayout(this);
     const char* axes[] = {"X:", "Y:", "Z:"};
     const double values[] = {point.GetX(), point.GetY(), point.GetZ()};
@@ -354,9 +350,9 @@ CPropertiesDialog::CPropertiesDialog(Halcyne::Object& object, CqvxVeskCtrl& cont
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
     ok->setObjectName("c1");
-    QPushButton* close = buttons->addButton(Text(EnglishText("properties.close")), QDialogButtonBox::RejectRole);
+    QPushButton* close = buttons->addButton(UiText(("properties.close")), QDialogButtonBox::RejectRole);
     close->setObjectName("c2");
-    QPushButton* apply = buttons->addButton(Text(EnglishText("properties.apply")), QDialogButtonBox::ApplyRole);
+    QPushButton* apply = buttons->addButton(UiText(("properties.apply")), QDialogButtonBox::ApplyRole);
     apply->setObjectName("c1029");
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
@@ -385,7 +381,7 @@ bool CPropertiesDialog::OnInitDialog()
 {
     CSmartDialog::OnInitDialog();
     setWindowTitle(QString::fromStdString(m_model.GetCaption()));
-    m_grid->setHorizontalHeaderLabels({Text(EnglishText("properties.property")), Text(EnglishText("properties.value"))});
+    m_grid->setHorizontalHeaderLabels({UiText(("properties.property")), UiText(("properties.value"))});
     FillGrid();
     return true;
 }

@@ -4,24 +4,9 @@
 #include "commands/PropertyCommands.h"
 #include "control/core/VeskControl.h"
 #include "control/dialogs/FontNames.h"
+#include "core/StringUtils.h"
 #include "datamodel/object/Object.h"
 #include "datamodel/object/ObjectProperty.h"
-
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 PropertiesModel::PropertiesModel(Halcyne::Object& object, CqvxVeskCtrl& control) : m_object(object), m_control(control)
 {
@@ -96,7 +81,8 @@ bool PropertiesModel::ApplyChanges()
     std::vector<int> rows;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const PropertyRow& row = m_rows[r];
-        if (row.value.readOnly || SameIgnoringCase(row.value.text, m_object.GetPropertyAsString(row.name)))
+        if (row.value.readOnly ||
+            Halcyne::StringUtils::EqualsIgnoringCase(row.value.text, m_object.GetPropertyAsString(row.name)))
             continue;
         names.push_back(row.name);
         values.push_back(row.value.text);

@@ -1,7 +1,7 @@
 // The ultra-quality warning dialog.
 #include "control/options/UltraWarningDlg.h"
 
-#include "control/core/EnglishTexts.h"
+#include "control/options/UiText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -9,30 +9,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Text(std::string_view key)
-{
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
-
-} // namespace
-
 CUltraWarningDlg::CUltraWarningDlg(QWidget* parent) : CDialog(parent)
 {
-    setWindowTitle(Text(EnglishText("ultra.caption")));
+    setWindowTitle(UiText(("ultra.caption")));
     auto* layout = new QVBoxLayout(this);
-    m_label = new QLabel(Text(EnglishText("ultra.template")), this);
+    m_label = new QLabel(UiText(("ultra.template")), this);
     m_label->setObjectName("c1283");
     m_label->setWordWrap(true);
     m_label->setMinimumWidth(300);
-    m_box = new QCheckBox(Text(EnglishText("ultra.dontShow")), this);
+    m_box = new QCheckBox(UiText(("ultra.dontShow")), this);
     m_box->setObjectName("c1284");
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* yes = buttons->addButton(Text(EnglishText("ultra.yes")), QDialogButtonBox::AcceptRole);
+    QPushButton* yes = buttons->addButton(UiText(("ultra.yes")), QDialogButtonBox::AcceptRole);
     yes->setObjectName("c1");
     yes->setDefault(true);
-    QPushButton* no = buttons->addButton(Text(EnglishText("ultra.no")), QDialogButtonBox::RejectRole);
+    QPushButton* no = buttons->addButton(UiText(("ultra.no")), QDialogButtonBox::RejectRole);
     no->setObjectName("c2");
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
