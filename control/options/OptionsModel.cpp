@@ -55,7 +55,7 @@ std::optional<OptionRefusal> CheckIntegerText(const std::string& text, long low,
     return std::nullopt;
 }
 
-std::optional<OptionRefusal> CheckOptionNumberText(const std::string& text, double low, double high, unsigned controlId,
+std::optional<OptionRefusal> CheckNumberText(const std::string& text, double low, double high, unsigned controlId,
                                              double& value)
 {
     double parsed = 0;
@@ -272,10 +272,10 @@ std::optional<OptionRefusal> GraphicsOptionsModel::Validate() const
 {
     using Halcyne::DataModelOptions;
     double value = 0;
-    if (auto refusal = CheckOptionNumberText(m_angleText, DataModelOptions::GetMinimumPerspectiveAngle(),
+    if (auto refusal = CheckNumberText(m_angleText, DataModelOptions::GetMinimumPerspectiveAngle(),
                                        DataModelOptions::GetMaximumPerspectiveAngle(), kAngle, value))
         return refusal;
-    return CheckOptionNumberText(m_lineWidthText, DataModelOptions::GetMinimumLineWidth(),
+    return CheckNumberText(m_lineWidthText, DataModelOptions::GetMinimumLineWidth(),
                            DataModelOptions::GetMaximumLineWidth(), kLineWidth, value);
 }
 
@@ -393,13 +393,13 @@ std::optional<OptionRefusal> StereoOptionsModel::Validate() const
 {
     using Halcyne::DataModelOptions;
     double value = 0;
-    if (auto refusal = CheckOptionNumberText(m_angleText, DataModelOptions::GetMinimumStereoAngle(),
+    if (auto refusal = CheckNumberText(m_angleText, DataModelOptions::GetMinimumStereoAngle(),
                                        DataModelOptions::GetMaximumStereoAngle(), kAngle, value))
         return refusal;
-    if (auto refusal = CheckOptionNumberText(m_separationText, DataModelOptions::GetMinimumStereoSeparationFactor(),
+    if (auto refusal = CheckNumberText(m_separationText, DataModelOptions::GetMinimumStereoSeparationFactor(),
                                        DataModelOptions::GetMaximumStereoSeparationFactor(), kSeparation, value))
         return refusal;
-    return CheckOptionNumberText(m_skewText, DataModelOptions::GetMinimumStereoSkewFactor(),
+    return CheckNumberText(m_skewText, DataModelOptions::GetMinimumStereoSkewFactor(),
                            DataModelOptions::GetMaximumStereoSkewFactor(), kSkew, value);
 }
 
@@ -430,11 +430,17 @@ void StereoOptionsModel::SetCrossed(bool crossed)
     SetOptionChanged();
 }
 
+// A valid value goes into the record at once, as the handlers' data exchange did, so the
+// graphics page's apply (which runs first) already sends it.
 void StereoOptionsModel::SetAngleText(const std::string& text)
 {
     if (text == m_angleText)
         return;
     m_angleText = text;
+    double angle = 0;
+    if (!CheckNumberText(text, Halcyne::DataModelOptions::GetMinimumStereoAngle(),
+                         Halcyne::DataModelOptions::GetMaximumStereoAngle(), kAngle, angle))
+        m_context.Options().SetStereoAngle(m_crossed ? -std::fabs(angle) : angle);
     SetOptionChanged();
 }
 
@@ -443,6 +449,10 @@ void StereoOptionsModel::SetSeparationText(const std::string& text)
     if (text == m_separationText)
         return;
     m_separationText = text;
+    double separation = 0;
+    if (!CheckNumberText(text, Halcyne::DataModelOptions::GetMinimumStereoSeparationFactor(),
+                         Halcyne::DataModelOptions::GetMaximumStereoSeparationFactor(), kSeparation, separation))
+        m_context.Options().SetStereoSeparationFactor(separation);
     SetOptionChanged();
 }
 
@@ -451,6 +461,10 @@ void StereoOptionsModel::SetSkewText(const std::string& text)
     if (text == m_skewText)
         return;
     m_skewText = text;
+    double skew = 0;
+    if (!CheckNumberText(text, Halcyne::DataModelOptions::GetMinimumStereoSkewFactor(),
+                         Halcyne::DataModelOptions::GetMaximumStereoSkewFactor(), kSkew, skew))
+        m_context.Options().SetStereoSkewFactor(skew);
     SetOptionChanged();
 }
 

@@ -290,6 +290,7 @@ TEST_F(OptionsFixture, StereoShowsTheMagnitudeAndAppliesTheSignOfTheViewing)
     stereo.SetCrossed(false);
     EXPECT_FLOAT_EQ(settings.m_dataModelOptions.GetStereoAngle(), 4.5);
     stereo.SetAngleText("7");
+    EXPECT_FLOAT_EQ(settings.m_dataModelOptions.GetStereoAngle(), 7.0) << "a valid value reaches the record at once";
     stereo.SetCrossed(true);
     ASSERT_TRUE(context.ApplyAll());
     DataModelOptions after;
