@@ -192,13 +192,6 @@ public:
     }
 
 private:
-    template <typename Step>
-    void Edit(Step step)
-    {
-        step();
-        AfterEdit();
-    }
-
     M& m;
     QRadioButton* m_lasso;
     QRadioButton* m_box;
@@ -237,9 +230,8 @@ public:
             m_quality[q] = Named(new QRadioButton(UiText((qualityKeys[q])), quality), M::kLow + unsigned(q));
             qualityLayout->addWidget(m_quality[q]);
             connect(m_quality[q], &QRadioButton::clicked, this, [this, q] {
-                m.SetQuality(q);
+                Edit([&] { m.SetQuality(q); });
                 ShowModel(); // No puts the previous quality back
-                AfterEdit();
             });
         }
 
@@ -266,8 +258,14 @@ public:
         layout->addLayout(lineRow, 2, 1);
         layout->setRowStretch(4, 1);
 
-        connect(m_ortho, &QRadioButton::clicked, this, [this] { Edit([&] { m.SetProjection(0); }); });
-        connect(m_perspective, &QRadioButton::clicked, this, [this] { Edit([&] { m.SetProjection(1); }); });
+        connect(m_ortho, &QRadioButton::clicked, this, [this] {
+            Edit([&] { m.SetProjection(0); });
+            ShowModel(); // the angle edit follows the projection
+        });
+        connect(m_perspective, &QRadioButton::clicked, this, [this] {
+            Edit([&] { m.SetProjection(1); });
+            ShowModel();
+        });
         connect(m_angle, &QLineEdit::textEdited, this,
                 [this](const QString& text) { Edit([&] { m.SetAngleText(Std(text)); }); });
         connect(m_lineWidth, &QLineEdit::textEdited, this,
@@ -275,8 +273,10 @@ public:
         connect(m_depthCue, &QCheckBox::clicked, this, [this](bool on) { Edit([&] { m.SetDepthCue(on); }); });
         connect(m_fastRender, &QCheckBox::clicked, this, [this](bool on) { Edit([&] { m.SetFastRender(on); }); });
         connect(m_background, &QPushButton::clicked, this, [this] {
-            if (const auto chosen = ChooseColor(m.GetBackground(), this))
+            if (const auto chosen = ChooseColor(m.GetBackground(), this)) {
                 Edit([&] { m.SetBackground(*chosen); });
+                m_background->SetColor(m.GetBackground());
+            }
         });
     }
 
@@ -294,14 +294,6 @@ public:
     }
 
 private:
-    template <typename Step>
-    void Edit(Step step)
-    {
-        step();
-        ShowModel();
-        AfterEdit();
-    }
-
     M& m;
     QRadioButton* m_ortho;
     QRadioButton* m_perspective;
@@ -360,13 +352,6 @@ public:
     }
 
 private:
-    template <typename Step>
-    void Edit(Step step)
-    {
-        step();
-        AfterEdit();
-    }
-
     M& m;
     QRadioButton* m_relaxed;
     QRadioButton* m_crossed;
@@ -411,9 +396,8 @@ public:
                 m_color[i]->hide();
             }
             connect(m_enabled[i], &QCheckBox::clicked, this, [this, i](bool on) {
-                m.SetEnabled(i, on);
+                Edit([&] { m.SetEnabled(i, on); });
                 m_direction->SetLightEnabled(i, on);
-                AfterEdit();
             });
             connect(m_color[i], &QPushButton::clicked, this, [this, i] {
                 if (const auto chosen = ChooseColor(m.GetColor(i), this)) {

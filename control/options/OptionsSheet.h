@@ -40,7 +40,14 @@ public:
     bool OnApply() override;
 
 protected:
-    // After a user's edit: the page's changed state and the sheet's Restore-defaults button.
+    // A user's edit: the model's step, then the page's changed state and the sheet's
+    // Restore-defaults button.
+    template <typename Step>
+    void Edit(Step step)
+    {
+        step();
+        AfterEdit();
+    }
     void AfterEdit();
     // Gives the widget the control identifier (its object name) that tests and focus use.
     template <typename Widget>
