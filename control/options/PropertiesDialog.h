@@ -145,6 +145,8 @@ public:
 
     PropertiesModel& GetModel() { return m_model; }
     CPropertyGrid* GetGrid() const { return m_grid; }
+    CGXGridColorBox& GetColorBox() { return *m_colorBox; }
+    CGXGridPoint3DBox& GetPointBox() { return *m_pointBox; }
 
 private:
     PropertiesModel m_model;

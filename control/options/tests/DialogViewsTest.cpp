@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 using namespace controltest;
 
@@ -249,6 +250,59 @@ TEST_F(ViewFixture, PropertiesDialogShowsReadOnlyGreyValuesAndOkRunsNothing)
     });
     EXPECT_EQ(result, kIdOk);
     EXPECT_EQ(HistoryCount(), before);
+}
+
+TEST_F(ViewFixture, EditableColourAndPointCellsTakeOnlyOkAndApplyAsOneCommand)
+{
+    auto* atom = static_cast<Halcyne::Object*>(control.GetDoc().GetTreeRoot()->GetChild(0)->GetChild(0));
+    CPropertiesDialog dialog(*atom, control);
+    const int before = HistoryCount();
+    RunModal(dialog, [&] {
+        CPropertyGrid* grid = dialog.GetGrid();
+        const auto rowOf = [&](const char* name) {
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, 0)->text() == name)
+                    return r;
+            return -1;
+        };
+        const int colorRow = rowOf("Color");
+        ASSERT_GE(colorRow, 0);
+        const auto click = [&](QAbstractItemDelegate& cell, int row, QPoint at) {
+            const QModelIndex index = grid->model()->index(row, 1);
+            QStyleOptionViewItem option;
+            option.rect = grid->visualRect(index);
+            QMouseEvent release(QEvent::MouseButtonRelease, option.rect.topLeft() + at,
+                                grid->viewport()->mapToGlobal(option.rect.topLeft() + at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            cell.editorEvent(&release, grid->model(), option, index);
+        };
+        const QPoint swatch(8, grid->visualRect(grid->model()->index(colorRow, 1)).height() / 2);
+        int opened = 0;
+        std::optional<Halcyne::Color> answer;
+        dialog.GetColorBox().SetChooser([&](const Halcyne::Color&) {
+            ++opened;
+            return answer;
+        });
+        click(dialog.GetColorBox(), colorRow, swatch);
+        EXPECT_EQ(opened, 0) << "the read-only cell opens nothing";
+
+        GridCell editable = grid->GetCell(colorRow);
+        editable.readOnly = false;
+        grid->SetCell(colorRow, editable);
+        click(dialog.GetColorBox(), colorRow, swatch);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(grid->GetCell(colorRow).text, editable.text) << "Cancel keeps the text";
+        answer = Halcyne::Color(255, 0, 0);
+        click(dialog.GetColorBox(), colorRow, swatch);
+        EXPECT_EQ(grid->GetCell(colorRow).text, "255 0 0");
+        EXPECT_EQ(grid->GetCell(colorRow).color, Halcyne::Color(255, 0, 0));
+
+        EXPECT_TRUE(dialog.ApplyChanges());
+        EXPECT_EQ(atom->GetPropertyAsString("Color"), "255 0 0");
+        EXPECT_EQ(HistoryCount(), before + 1);
+        EXPECT_TRUE(grid->GetCell(colorRow).readOnly) << "filled again, read-only";
+        dialog.reject();
+    });
 }
 
 TEST_F(ViewFixture, PointDialogShowsAndReturnsFourDecimals)
