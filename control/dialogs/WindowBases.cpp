@@ -49,6 +49,7 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent, int sele
     setWindowTitle(caption);
     m_tabs = new QTabWidget(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
+    m_buttons = buttons;
     m_applyButton = buttons->button(QDialogButtonBox::Apply);
     m_applyButton->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
@@ -183,8 +184,8 @@ void CPropertySheet::accept()
 {
     if (m_active && !m_active->OnKillActive())
         return;
-    ApplyNow();
-    QDialog::accept();
+    if (ApplyNow())
+        QDialog::accept();
 }
 
 void CPropertySheet::reject()
@@ -195,17 +196,28 @@ void CPropertySheet::reject()
     QDialog::reject();
 }
 
-void CPropertySheet::ApplyNow()
+bool CPropertySheet::ApplyNow()
 {
     for (int i = 0; i < m_tabs->count(); ++i) {
         CPropertyPage* page = GetPage(i);
         if (!page->m_hasWindow)
             continue;
         if (!page->OnApply())
-            return;
+            return false;
         page->m_modified = false;
     }
     UpdateApplyButton();
+    return true;
+}
+
+QPushButton* CPropertySheet::GetOkButton() const
+{
+    return m_buttons->button(QDialogButtonBox::Ok);
+}
+
+QPushButton* CPropertySheet::GetCancelButton() const
+{
+    return m_buttons->button(QDialogButtonBox::Cancel);
 }
 
 void CPropertySheet::ForgetPage(CPropertyPage* page)

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class CPropertySheet;
+class QDialogButtonBox;
 class QPushButton;
 class QTabWidget;
 
@@ -87,11 +88,16 @@ public:
     // changes when the current one lets go. What the new page's OnSetActive answers.
     bool SetActivePage(int index);
     QPushButton* GetApplyButton() const { return m_applyButton; }
+    QPushButton* GetOkButton() const;
+    QPushButton* GetCancelButton() const;
+    // The row of OK, Cancel and Apply; a sheet may add buttons of its own.
+    QDialogButtonBox* GetButtonBox() const { return m_buttons; }
 
     // Activates the page chosen first.
     bool OnInitDialog() override;
     bool DestroyWindow() override;
-    // OK: the active page lets go, then every page with a window applies.
+    // OK: the active page lets go, then every page with a window applies; a page that refuses
+    // keeps the sheet open.
     void accept() override;
     void reject() override;
 
@@ -99,11 +105,13 @@ private:
     friend class CPropertyPage;
     bool Activate(int index);
     void OnCurrentChanged(int index);
-    void ApplyNow();
+    // False when a page refused (the pages after it did not apply).
+    bool ApplyNow();
     void ForgetPage(CPropertyPage* page);
     void UpdateApplyButton();
 
     QTabWidget* m_tabs = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
     QPushButton* m_applyButton = nullptr;
     CPropertyPage* m_active = nullptr;
     int m_startPage = 0;
