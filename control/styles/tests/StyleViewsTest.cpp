@@ -5,6 +5,7 @@
 #include "control/core/VeskControl.h"
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
+#include "control/dispatch/DispatchTable.h"
 #include "control/styles/LabelDialog.h"
 #include "control/styles/PeriodicTable.h"
 #include "control/styles/StylePages.h"
@@ -133,6 +134,9 @@ TEST_F(StyleViewFixture, NoApplicablePageShowsNothing)
 TEST_F(StyleViewFixture, LabelDialogShowsTheListsAndApplies)
 {
     EXPECT_EQ(LabelsAdd(control), 1) << "an empty document is not labelled";
+    Variant result;
+    ASSERT_EQ(Invoke(control, 42, InvokeKind::Method, {}, result), kDunmereOk);
+    EXPECT_EQ(result.intValue, 1) << "the dispatch method answers the same";
     AddCarbonChain(root, 3, 2);
     control.GetViewerDocument().ResetHistory();
     const int entries = Entries();
