@@ -103,6 +103,37 @@ TEST_F(StyleViewFixture, SheetShowsItsPagesAndApplyIsOneUndoStep)
     EXPECT_EQ(m->GetChild(0)->GetDisplayStyle(), 4);
 }
 
+TEST_F(StyleViewFixture, EveryPageOpensShowingItsTexts)
+{
+    Molecule* m = AddCarbonChain(root, 3, 2);
+    LabelAtoms(m, "a");
+    realistic::AddProteinChain(root, 6);
+    AddNucleicChain(root);
+    realistic::AddCrystal(root);
+    AddSurface(m);
+    const struct {
+        const char* caption;
+        int id;
+        const char* text;
+    } pages[] = {
+        {"Atoms", 1009, "Scaled ball and stick"}, {"Labels", LabelStyleModel::kDefaultColor, "Default colour"},
+        {"Protein", 1032, "Schematic"},           {"DNA/RNA", 1268, "Rings"},
+        {"Cell", CellStyleModel::kLabelAxes, "Label axes"}, {"Surface", SurfaceStyleModel::kWireMesh, "Wire mesh"},
+    };
+    CDisplayStyleSheet sheet(&control);
+    ASSERT_EQ(sheet.GetPageCount(), 6);
+    RunWhile(sheet, [&] {
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(sheet.SetActivePage(i));
+            CStylePage* page = sheet.GetAddedPages()[static_cast<std::size_t>(i)];
+            EXPECT_EQ(page->windowTitle(), pages[i].caption);
+            EXPECT_EQ(TextOf(page->GetControl(pages[i].id)), pages[i].text) << pages[i].caption;
+            EXPECT_EQ(TextOf(page->GetControl(StyleControl::kColorButton)), "Colour...") << pages[i].caption;
+        }
+        EXPECT_FALSE(sheet.GetApplyButton()->isEnabled()) << "viewing every page changes nothing";
+    });
+}
+
 TEST_F(StyleViewFixture, AnOutOfRangeSizeKeepsTheSheetOpenWithItsMessage)
 {
     AddCarbonChain(root, 3, 2);
