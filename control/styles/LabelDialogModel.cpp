@@ -17,20 +17,6 @@
 
 using Halcyne::Object;
 
-int FindPrefixEntry(const std::vector<std::string>& entries, const std::string& text)
-{
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& entry = entries[i];
-        if (entry.size() < text.size())
-            continue;
-        if (std::equal(text.begin(), text.end(), entry.begin(),
-                       [&](char a, char b) { return fold(a) == fold(b); }))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 LabelDialogModel::Remembered& LabelDialogModel::Last()
 {
     static Remembered last;

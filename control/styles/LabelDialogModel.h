@@ -96,7 +96,3 @@ private:
     int m_sizeSelection = -1;
     Halcyne::Color m_color;
 };
-
-// The first entry that begins with the text, ignoring ASCII case as list boxes search; -1 when
-// none does.
-int FindPrefixEntry(const std::vector<std::string>& entries, const std::string& text);

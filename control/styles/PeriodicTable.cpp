@@ -19,7 +19,7 @@ QString PeriodicText(const char* key)
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-void Place(QWidget* widget, const DialogRect& r)
+void PlaceInDialogUnits(QWidget* widget, const DialogRect& r)
 {
     widget->setGeometry(DialogUnitsX(r.x), DialogUnitsY(r.y), DialogUnitsX(r.width), DialogUnitsY(r.height));
 }
@@ -103,7 +103,7 @@ CPeriodicTable::CPeriodicTable(std::unique_ptr<PeriodicTableModel> model, const 
         auto* heading = new QLabel(QString::fromUtf8(headings[i].text), this);
         heading->setFont(small);
         heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        Place(heading, headings[i].rect);
+        PlaceInDialogUnits(heading, headings[i].rect);
     }
     const Halcyne::ElementFactory* factory = Halcyne::ElementFactory::GetElementFactory();
     for (int i = 0; i < kElementCount; ++i) {
@@ -111,15 +111,15 @@ CPeriodicTable::CPeriodicTable(std::unique_ptr<PeriodicTableModel> model, const 
         button->setFont(small);
         if (factory != nullptr)
             button->setText(QString::fromStdString(factory->GetElementSymbol(static_cast<Halcyne::ElementType>(i + 1))));
-        Place(button, ElementButtonRect(i));
+        PlaceInDialogUnits(button, ElementButtonRect(i));
         const int id = kFirstElementId + i;
         QObject::connect(button, &QPushButton::clicked, this, [this, id] { OnElementClicked(id); });
         m_buttons.push_back(button);
     }
     m_button1 = new QPushButton(PeriodicText("periodic.close"), this);
-    Place(m_button1, {229, 179, 50, 14});
+    PlaceInDialogUnits(m_button1, {229, 179, 50, 14});
     m_button3 = new QPushButton(PeriodicText("periodic.defaults"), this);
-    Place(m_button3, {8, 179, 69, 14});
+    PlaceInDialogUnits(m_button3, {8, 179, 69, 14});
     QObject::connect(m_button1, &QPushButton::clicked, this, [this] { accept(); });
     QObject::connect(m_button3, &QPushButton::clicked, this, [this] { OnButton3(); });
     m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, this,

@@ -9,11 +9,11 @@ using namespace PeriodicLayout;
 
 namespace {
 
-constexpr int kPeriodY[7] = {29, 44, 59, 73, 88, 103, 118};
+constexpr int kPeriodRowY[7] = {29, 44, 59, 73, 88, 103, 118};
 constexpr int kLanthanideRowY = 134;
 constexpr int kActinideRowY = 149;
 
-int ColumnX(int column)
+int ElementColumnX(int column)
 {
     return 10 + 15 * (column - 1);
 }
@@ -39,7 +39,7 @@ void PlaceInTable(int z, int& period, int& column)
     }
 }
 
-const GroupHeading kHeadings[] = {
+const GroupHeading kGroupHeadings[] = {
     {"Group", {4, 8, 30, 8}},
     {"IA", {10, 18, 14, 8}},     {"IIA", {25, 33, 14, 8}},   {"IIIB", {40, 63, 14, 8}},
     {"IVB", {55, 63, 14, 8}},    {"VB", {70, 63, 14, 8}},    {"VIB", {85, 63, 14, 8}},
@@ -60,19 +60,19 @@ DialogRect ElementButtonRect(int index)
 {
     const int z = index + 1;
     if (z >= 58 && z <= 71)
-        return {ColumnX(z - 58 + 5), kLanthanideRowY, kButtonSize, kButtonSize};
+        return {ElementColumnX(z - 58 + 5), kLanthanideRowY, kButtonSize, kButtonSize};
     if (z >= 90 && z <= 103)
-        return {ColumnX(z - 90 + 5), kActinideRowY, kButtonSize, kButtonSize};
+        return {ElementColumnX(z - 90 + 5), kActinideRowY, kButtonSize, kButtonSize};
     int period = 0;
     int column = 0;
     PlaceInTable(z, period, column);
-    return {ColumnX(column), kPeriodY[period - 1], kButtonSize, kButtonSize};
+    return {ElementColumnX(column), kPeriodRowY[period - 1], kButtonSize, kButtonSize};
 }
 
 const GroupHeading* GroupHeadings(int& count)
 {
-    count = static_cast<int>(std::size(kHeadings));
-    return kHeadings;
+    count = static_cast<int>(std::size(kGroupHeadings));
+    return kGroupHeadings;
 }
 
 bool UsesWhiteText(const Halcyne::Color& color)

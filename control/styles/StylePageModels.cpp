@@ -18,15 +18,15 @@ using Halcyne::Color;
 
 namespace {
 
-const Color kPureGreen(0, 255, 0);
+const Color kLabelGreen(0, 255, 0);
 
 // A colour taken from the colour button goes to a command opaque.
-Color Opaque(const Color& c)
+Color OpaqueColor(const Color& c)
 {
     return Color(c.GetR(), c.GetG(), c.GetB(), 0);
 }
 
-std::vector<std::string> NonEmpty(const std::vector<std::string>& names)
+std::vector<std::string> NonEmptyNames(const std::vector<std::string>& names)
 {
     std::vector<std::string> out;
     for (const std::string& name : names)
@@ -35,17 +35,12 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& names)
     return out;
 }
 
-int IndexOf(const int* ids, int count, int id)
+int IndexOfId(const int* ids, int count, int id)
 {
     for (int i = 0; i < count; ++i)
         if (ids[i] == id)
             return i;
     return -1;
-}
-
-std::string FormatRangeNumber(double value, bool isFloat)
-{
-    return FormatFieldNumber(value, isFloat);
 }
 
 // Atom style value -> radio index, and whether the bond-order box is cleared.
@@ -74,7 +69,7 @@ NucleicShown NucleicChoices(long style)
     return style >= 0 && style <= 6 ? kShown[style] : NucleicShown{1, 1};
 }
 
-constexpr int kAtomColorGroup[] = {StyleControl::kSchemeRadio, StyleControl::kCustomRadio, StyleControl::kSchemeList,
+constexpr int kColorGroupIds[] = {StyleControl::kSchemeRadio, StyleControl::kCustomRadio, StyleControl::kSchemeList,
                                    StyleControl::kColorButton};
 
 } // namespace
@@ -84,6 +79,20 @@ std::string FormatFieldNumber(double value, bool isFloat)
     char text[64];
     std::snprintf(text, sizeof text, "%.*g", isFloat ? 6 : 15, value);
     return text;
+}
+
+int FindPrefixEntry(const std::vector<std::string>& entries, const std::string& text)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& entry = entries[i];
+        if (entry.size() < text.size())
+            continue;
+        if (std::equal(text.begin(), text.end(), entry.begin(),
+                       [&](char a, char b) { return fold(a) == fold(b); }))
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 long ReadLabelFontSize(const std::string& text)
@@ -125,8 +134,8 @@ std::optional<RangeFailure> StylePageModel::Transfer()
         if (field.isFloat)
             value = static_cast<float>(value);
         if (!(value >= field.minimum && value <= field.maximum))
-            return RangeFailure{field.id, "Enter a number between " + FormatRangeNumber(field.minimum, field.isFloat) +
-                                              " and " + FormatRangeNumber(field.maximum, field.isFloat) + "."};
+            return RangeFailure{field.id, "Enter a number between " + FormatFieldNumber(field.minimum, field.isFloat) +
+                                              " and " + FormatFieldNumber(field.maximum, field.isFloat) + "."};
         field.value = value;
     }
     return std::nullopt;
@@ -229,12 +238,7 @@ void StylePageModel::ShowNumbers()
 int StylePageModel::SelectPrefix(int id, const std::string& text)
 {
     ListState& list = m_lists[id];
-    list.selection = -1;
-    for (std::size_t i = 0; i < list.entries.size(); ++i)
-        if (list.entries[i].compare(0, text.size(), text) == 0) {
-            list.selection = static_cast<int>(i);
-            break;
-        }
+    list.selection = FindPrefixEntry(list.entries, text);
     return list.selection;
 }
 
@@ -293,7 +297,7 @@ void AtomStyleModel::Read(const Halcyne::TreeRoot* root)
 void AtomStyleModel::Open(const Halcyne::ChemDoc*)
 {
     ShowNumbers();
-    SetEntries(StyleControl::kSchemeList, NonEmpty(m_schemeNames));
+    SetEntries(StyleControl::kSchemeList, NonEmptyNames(m_schemeNames));
     m_scheme = "Element";
     SelectPrefix(StyleControl::kSchemeList, m_scheme);
     EnableForStyle();
@@ -304,7 +308,7 @@ void AtomStyleModel::EnableForStyle()
     const int style = m_style >= 0 && m_style <= 6 ? m_style : 1;
     const bool colors = style != 0;
     const bool bonds = style >= 1 && style <= 4;
-    for (int id : kAtomColorGroup)
+    for (int id : kColorGroupIds)
         Enable({id}, colors);
     Enable({kBondOrders}, bonds);
     Enable({kStickSize, kStickLabel}, style >= 2 && style <= 4);
@@ -314,7 +318,7 @@ void AtomStyleModel::EnableForStyle()
 
 void AtomStyleModel::Click(int id)
 {
-    const int style = IndexOf(kStyleIds, 7, id);
+    const int style = IndexOfId(kStyleIds, 7, id);
     if (style >= 0) {
         m_style = style;
         EnableForStyle();
@@ -379,7 +383,7 @@ bool AtomStyleModel::ApplyStep()
     if (m_colorChoice == 0 && !m_scheme.empty())
         m_command.SetScheme(m_scheme);
     else if (m_colorChoice == 1 && m_colorChanged)
-        m_command.SetColor(Opaque(m_buttonColor));
+        m_command.SetColor(OpaqueColor(m_buttonColor));
     return true;
 }
 
@@ -436,7 +440,7 @@ void CellStyleModel::EnableForStyle(int style)
 
 void CellStyleModel::Click(int id)
 {
-    const int style = IndexOf(kStyleIds, 3, id);
+    const int style = IndexOfId(kStyleIds, 3, id);
     if (style >= 0) {
         m_style = style;
         m_styleChanged = true;
@@ -476,7 +480,7 @@ bool CellStyleModel::ApplyStep()
     if (m_axesChanged)
         m_command.SetAxisFlag(IsChecked(kLabelAxes));
     if (m_colorChanged)
-        m_command.SetColor(Opaque(m_buttonColor));
+        m_command.SetColor(OpaqueColor(m_buttonColor));
     return true;
 }
 
@@ -521,7 +525,7 @@ void ProteinStyleModel::Open(const Halcyne::ChemDoc* doc)
     ShowNumbers();
     const auto uncheckAndDisable = [this](std::initializer_list<int> radios) {
         for (int id : radios) {
-            if (m_style == IndexOf(kStyleIds, 8, id))
+            if (m_style == IndexOfId(kStyleIds, 8, id))
                 m_style = -1;
             Enable({id}, false);
         }
@@ -532,11 +536,11 @@ void ProteinStyleModel::Open(const Halcyne::ChemDoc* doc)
     if (!hasCA || !m_command.CheckHint(Hint::HasO))
         uncheckAndDisable({1028, 1029, 1030});
     if (m_style == 0)
-        for (int id : kAtomColorGroup)
+        for (int id : kColorGroupIds)
             Enable({id}, false);
     const bool sizeOn = m_command.IsStyleDefined() && m_style != 6 && m_style != 7;
     Enable({kSize, kSizeLabel}, sizeOn);
-    SetEntries(StyleControl::kSchemeList, NonEmpty(m_command.GetSchemeList()));
+    SetEntries(StyleControl::kSchemeList, NonEmptyNames(m_command.GetSchemeList()));
     m_scheme = m_command.GetScheme();
     if (!m_command.IsSchemeDefined()) {
         m_colorChoice = -1;
@@ -553,10 +557,10 @@ void ProteinStyleModel::Open(const Halcyne::ChemDoc* doc)
 
 void ProteinStyleModel::Click(int id)
 {
-    const int style = IndexOf(kStyleIds, 8, id);
+    const int style = IndexOfId(kStyleIds, 8, id);
     if (style >= 0) {
         m_style = style;
-        for (int c : kAtomColorGroup)
+        for (int c : kColorGroupIds)
             Enable({c}, style != 0);
         Enable({kSize, kSizeLabel}, style >= 2 && style <= 6);
         if (style == 7) {
@@ -612,7 +616,7 @@ bool ProteinStyleModel::ApplyStep()
     if (m_style >= 0 && m_style <= 7)
         m_command.SetStyle(kProteinStyleOfRadio[m_style]);
     if (m_colorChoice == 1 && m_colorChanged)
-        m_command.SetColor(Opaque(m_buttonColor));
+        m_command.SetColor(OpaqueColor(m_buttonColor));
     else if (m_colorChoice == 0 && !m_scheme.empty())
         m_command.SetScheme(m_scheme);
     if (m_sizeChanged)
@@ -657,7 +661,7 @@ void NucleicAcidStyleModel::Open(const Halcyne::ChemDoc*)
     // The style as the command holds it, defined or not, decides the colour radios; the
     // radios themselves keep what the read step showed.
     const NucleicShown held = NucleicChoices(m_command.GetStyle());
-    SetEntries(StyleControl::kSchemeList, NonEmpty(m_command.GetSchemeList()));
+    SetEntries(StyleControl::kSchemeList, NonEmptyNames(m_command.GetSchemeList()));
     if (m_command.IsColorDefined()) {
         if (SelectPrefix(StyleControl::kSchemeList, "Residue") >= 0)
             m_scheme = GetText(StyleControl::kSchemeList);
@@ -678,21 +682,21 @@ void NucleicAcidStyleModel::BackboneRoutine()
     const bool on = m_backbone == 1 || m_backbone == 2;
     for (int id : kBasePairIds)
         Enable({id}, on);
-    for (int id : kAtomColorGroup)
+    for (int id : kColorGroupIds)
         Enable({id}, on && m_basePairs != 0);
 }
 
 void NucleicAcidStyleModel::BasePairRoutine()
 {
     const bool on = m_basePairs == 1 || m_basePairs == 2;
-    for (int id : kAtomColorGroup)
+    for (int id : kColorGroupIds)
         Enable({id}, on);
 }
 
 void NucleicAcidStyleModel::Click(int id)
 {
-    const int backbone = IndexOf(kBackboneIds, 3, id);
-    const int basePairs = IndexOf(kBasePairIds, 3, id);
+    const int backbone = IndexOfId(kBackboneIds, 3, id);
+    const int basePairs = IndexOfId(kBasePairIds, 3, id);
     if (backbone >= 0) {
         m_backbone = backbone;
         BackboneRoutine();
@@ -701,7 +705,7 @@ void NucleicAcidStyleModel::Click(int id)
         BasePairRoutine();
     } else if (id == StyleControl::kSchemeRadio) {
         m_colorChoice = 0;
-        for (int c : kAtomColorGroup)
+        for (int c : kColorGroupIds)
             Enable({c}, true);
     } else if (id == StyleControl::kCustomRadio) {
         m_colorChoice = 1;
@@ -745,7 +749,7 @@ bool NucleicAcidStyleModel::ApplyStep()
     if (m_colorChoice == 0 && !m_scheme.empty())
         m_command.SetScheme(m_scheme);
     else if (m_colorChoice == 1 && m_colorChanged)
-        m_command.SetColor(Opaque(m_buttonColor));
+        m_command.SetColor(OpaqueColor(m_buttonColor));
     return true;
 }
 
@@ -792,7 +796,7 @@ void LabelStyleModel::Read(const Halcyne::TreeRoot* root)
         m_buttonColor = m_command.GetColor();
         m_colorChoice = 1;
     } else {
-        m_buttonColor = kPureGreen;
+        m_buttonColor = kLabelGreen;
         m_colorChoice = 0;
     }
 }
@@ -871,7 +875,7 @@ bool LabelStyleModel::ApplyStep()
             m_command.SetDefaultColor(true);
         } else if (m_colorChoice == 1) {
             m_command.SetDefaultColor(false);
-            m_command.SetColor(Opaque(m_buttonColor));
+            m_command.SetColor(OpaqueColor(m_buttonColor));
         }
     }
     return true;
@@ -905,7 +909,7 @@ void SurfaceStyleModel::Read(const Halcyne::TreeRoot* root)
     // Surfaces of different kinds check no kind (the command's own default is not theirs).
     const long style = m_command.GetStyle();
     m_surface = m_command.IsStyleDefined() && style >= 0 && style <= 3 ? static_cast<int>(style) : -1;
-    m_buttonColor = m_command.IsColorDefined() ? m_command.GetColor() : kPureGreen;
+    m_buttonColor = m_command.IsColorDefined() ? m_command.GetColor() : kLabelGreen;
     FindNumber(kProbeRadius)->value = m_command.GetProbeRadius();
     m_checks[kTransparent] = m_command.GetTransparent();
     m_checks[kWireMesh] = m_command.GetWireMesh();
@@ -916,7 +920,7 @@ void SurfaceStyleModel::Open(const Halcyne::ChemDoc*)
 {
     ShowNumbers();
     const std::vector<std::string>& schemes = m_command.GetSchemeList();
-    SetEntries(StyleControl::kSchemeList, NonEmpty(schemes));
+    SetEntries(StyleControl::kSchemeList, NonEmptyNames(schemes));
     if (schemes.size() >= 2) {
         const int third = GetEntries(StyleControl::kSchemeList).size() >= 3 ? 2 : -1;
         SetSelection(StyleControl::kSchemeList, third);
@@ -929,7 +933,7 @@ void SurfaceStyleModel::Open(const Halcyne::ChemDoc*)
 void SurfaceStyleModel::EnableForSurface(int choice)
 {
     const bool on = choice >= 1 && choice <= 3;
-    for (int id : kAtomColorGroup)
+    for (int id : kColorGroupIds)
         Enable({id}, on);
     Enable({kProbeRadius, kProbeLabel}, choice == 1);
     Enable({kTransparent, kWireMesh}, on);
@@ -937,7 +941,7 @@ void SurfaceStyleModel::EnableForSurface(int choice)
 
 void SurfaceStyleModel::Click(int id)
 {
-    const int surface = IndexOf(kStyleIds, 4, id);
+    const int surface = IndexOfId(kStyleIds, 4, id);
     if (surface >= 0) {
         m_surface = surface;
         EnableForSurface(surface);
@@ -949,7 +953,7 @@ void SurfaceStyleModel::Click(int id)
         m_wireMeshChanged = true;
     } else if (id == StyleControl::kSchemeRadio) {
         m_colorChoice = 0;
-        for (int c : kAtomColorGroup)
+        for (int c : kColorGroupIds)
             Enable({c}, true);
     } else if (id == StyleControl::kCustomRadio) {
         m_colorChoice = 1;
@@ -997,7 +1001,7 @@ bool SurfaceStyleModel::ApplyStep()
     if (m_colorChoice == 0 && !m_scheme.empty())
         m_command.SetScheme(m_scheme);
     else if (m_colorChanged)
-        m_command.SetColor(Opaque(m_buttonColor));
+        m_command.SetColor(OpaqueColor(m_buttonColor));
     if (m_probeChanged)
         m_command.SetProbeRadius(FindNumber(kProbeRadius)->value);
     if (m_transparentChanged)

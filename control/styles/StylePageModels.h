@@ -51,6 +51,9 @@ struct NumberField {
 
 // The text a number field shows for its value ("%g" at float or double precision).
 std::string FormatFieldNumber(double value, bool isFloat);
+// The first entry that begins with the text, ignoring ASCII case as list boxes search; -1 when
+// none does.
+int FindPrefixEntry(const std::vector<std::string>& entries, const std::string& text);
 // A label font size typed as text: a real number cut towards zero; 10 when the text does not
 // start with a number or the number is not finite or does not fit in 32 bits.
 long ReadLabelFontSize(const std::string& text);

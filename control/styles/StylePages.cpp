@@ -19,52 +19,47 @@
 
 namespace {
 
-StyleColorChooser& ColorChooser()
+StyleColorChooser& StyleColorChooserSlot()
 {
     static StyleColorChooser chooser;
     return chooser;
 }
 
-QString Text(const char* key)
+QString StyleText(const char* key)
 {
     return key != nullptr && *key != '\0' ? QString::fromUtf8(EnglishText(key).data(), int(EnglishText(key).size()))
                                           : QString();
 }
 
-using W = StyleWidget;
-constexpr int kColorButton = StyleControl::kColorButton;
-constexpr int kSchemeRadio = StyleControl::kSchemeRadio;
-constexpr int kCustomRadio = StyleControl::kCustomRadio;
-constexpr int kSchemeList = StyleControl::kSchemeList;
 
 // The colour rows every page but the cell page shares, from the row given.
 void AddColorRows(std::vector<StyleControlSpec>& layout, int row)
 {
-    layout.push_back({0, W::Group, "style.group.color", row, 0, 3});
-    layout.push_back({kSchemeRadio, W::Radio, "style.color.scheme", row + 1, 0});
-    layout.push_back({kSchemeList, W::List, "", row + 1, 1, 2});
-    layout.push_back({kCustomRadio, W::Radio, "style.color.custom", row + 2, 0});
-    layout.push_back({kColorButton, W::ColorButton, "style.color.button", row + 2, 1, 2});
+    layout.push_back({0, StyleWidget::Group, "style.group.color", row, 0, 3});
+    layout.push_back({StyleControl::kSchemeRadio, StyleWidget::Radio, "style.color.scheme", row + 1, 0});
+    layout.push_back({StyleControl::kSchemeList, StyleWidget::List, "", row + 1, 1, 2});
+    layout.push_back({StyleControl::kCustomRadio, StyleWidget::Radio, "style.color.custom", row + 2, 0});
+    layout.push_back({StyleControl::kColorButton, StyleWidget::ColorButton, "style.color.button", row + 2, 1, 2});
 }
 
 std::vector<StyleControlSpec> AtomLayout()
 {
     std::vector<StyleControlSpec> layout = {
-        {0, W::Group, "style.group.atomStyle", 0, 0, 3},
-        {1000, W::Radio, "style.atom.off", 1, 0},
-        {1006, W::Radio, "style.atom.line", 1, 1},
-        {1007, W::Radio, "style.atom.stick", 1, 2},
-        {1008, W::Radio, "style.atom.ballStick", 2, 0},
-        {1009, W::Radio, "style.atom.scaledBallStick", 2, 1},
-        {1010, W::Radio, "style.atom.spaceFilling", 2, 2},
-        {1011, W::Radio, "style.atom.polyhedron", 3, 0},
-        {AtomStyleModel::kBondOrders, W::Check, "style.atom.bondOrders", 3, 1, 2},
-        {AtomStyleModel::kStickLabel, W::Label, "style.atom.stickSize", 4, 0},
-        {AtomStyleModel::kStickSize, W::Number, "", 4, 1},
-        {AtomStyleModel::kBallLabel, W::Label, "style.atom.ballSize", 5, 0},
-        {AtomStyleModel::kBallSize, W::Number, "", 5, 1},
-        {AtomStyleModel::kCpkLabel, W::Label, "style.atom.cpkScale", 6, 0},
-        {AtomStyleModel::kCpkScale, W::Number, "", 6, 1},
+        {0, StyleWidget::Group, "style.group.atomStyle", 0, 0, 3},
+        {1000, StyleWidget::Radio, "style.atom.off", 1, 0},
+        {1006, StyleWidget::Radio, "style.atom.line", 1, 1},
+        {1007, StyleWidget::Radio, "style.atom.stick", 1, 2},
+        {1008, StyleWidget::Radio, "style.atom.ballStick", 2, 0},
+        {1009, StyleWidget::Radio, "style.atom.scaledBallStick", 2, 1},
+        {1010, StyleWidget::Radio, "style.atom.spaceFilling", 2, 2},
+        {1011, StyleWidget::Radio, "style.atom.polyhedron", 3, 0},
+        {AtomStyleModel::kBondOrders, StyleWidget::Check, "style.atom.bondOrders", 3, 1, 2},
+        {AtomStyleModel::kStickLabel, StyleWidget::Label, "style.atom.stickSize", 4, 0},
+        {AtomStyleModel::kStickSize, StyleWidget::Number, "", 4, 1},
+        {AtomStyleModel::kBallLabel, StyleWidget::Label, "style.atom.ballSize", 5, 0},
+        {AtomStyleModel::kBallSize, StyleWidget::Number, "", 5, 1},
+        {AtomStyleModel::kCpkLabel, StyleWidget::Label, "style.atom.cpkScale", 6, 0},
+        {AtomStyleModel::kCpkScale, StyleWidget::Number, "", 6, 1},
     };
     AddColorRows(layout, 7);
     return layout;
@@ -73,32 +68,32 @@ std::vector<StyleControlSpec> AtomLayout()
 std::vector<StyleControlSpec> CellLayout()
 {
     return {
-        {0, W::Group, "style.group.lattice", 0, 0, 3},
-        {1000, W::Radio, "style.cell.off", 1, 0},
-        {1006, W::Radio, "style.cell.line", 1, 1},
-        {1007, W::Radio, "style.cell.stick", 1, 2},
-        {CellStyleModel::kRadiusLabel, W::Label, "style.cell.radius", 2, 0},
-        {CellStyleModel::kRadius, W::Number, "", 2, 1},
-        {CellStyleModel::kColorLabel, W::Label, "style.cell.color", 3, 0},
-        {kColorButton, W::ColorButton, "style.color.button", 3, 1},
-        {CellStyleModel::kLabelAxes, W::Check, "style.cell.labelAxes", 4, 0, 3},
+        {0, StyleWidget::Group, "style.group.lattice", 0, 0, 3},
+        {1000, StyleWidget::Radio, "style.cell.off", 1, 0},
+        {1006, StyleWidget::Radio, "style.cell.line", 1, 1},
+        {1007, StyleWidget::Radio, "style.cell.stick", 1, 2},
+        {CellStyleModel::kRadiusLabel, StyleWidget::Label, "style.cell.radius", 2, 0},
+        {CellStyleModel::kRadius, StyleWidget::Number, "", 2, 1},
+        {CellStyleModel::kColorLabel, StyleWidget::Label, "style.cell.color", 3, 0},
+        {StyleControl::kColorButton, StyleWidget::ColorButton, "style.color.button", 3, 1},
+        {CellStyleModel::kLabelAxes, StyleWidget::Check, "style.cell.labelAxes", 4, 0, 3},
     };
 }
 
 std::vector<StyleControlSpec> ProteinLayout()
 {
     std::vector<StyleControlSpec> layout = {
-        {0, W::Group, "style.group.proteinStyle", 0, 0, 3},
-        {1000, W::Radio, "style.protein.off", 1, 0},
-        {1026, W::Radio, "style.protein.caWire", 1, 1},
-        {1027, W::Radio, "style.protein.caStick", 1, 2},
-        {1028, W::Radio, "style.protein.lineRibbon", 2, 0},
-        {1029, W::Radio, "style.protein.flatRibbon", 2, 1},
-        {1030, W::Radio, "style.protein.solidRibbon", 2, 2},
-        {1031, W::Radio, "style.protein.tube", 3, 0},
-        {1032, W::Radio, "style.protein.schematic", 3, 1},
-        {ProteinStyleModel::kSizeLabel, W::Label, "style.protein.size", 4, 0},
-        {ProteinStyleModel::kSize, W::Number, "", 4, 1},
+        {0, StyleWidget::Group, "style.group.proteinStyle", 0, 0, 3},
+        {1000, StyleWidget::Radio, "style.protein.off", 1, 0},
+        {1026, StyleWidget::Radio, "style.protein.caWire", 1, 1},
+        {1027, StyleWidget::Radio, "style.protein.caStick", 1, 2},
+        {1028, StyleWidget::Radio, "style.protein.lineRibbon", 2, 0},
+        {1029, StyleWidget::Radio, "style.protein.flatRibbon", 2, 1},
+        {1030, StyleWidget::Radio, "style.protein.solidRibbon", 2, 2},
+        {1031, StyleWidget::Radio, "style.protein.tube", 3, 0},
+        {1032, StyleWidget::Radio, "style.protein.schematic", 3, 1},
+        {ProteinStyleModel::kSizeLabel, StyleWidget::Label, "style.protein.size", 4, 0},
+        {ProteinStyleModel::kSize, StyleWidget::Number, "", 4, 1},
     };
     AddColorRows(layout, 5);
     return layout;
@@ -107,14 +102,14 @@ std::vector<StyleControlSpec> ProteinLayout()
 std::vector<StyleControlSpec> NucleicAcidLayout()
 {
     std::vector<StyleControlSpec> layout = {
-        {0, W::Group, "style.group.backbone", 0, 0, 3},
-        {1269, W::Radio, "style.nucleic.off", 1, 0},
-        {1058, W::Radio, "style.nucleic.arrows", 1, 1},
-        {1113, W::Radio, "style.nucleic.tube", 1, 2},
-        {0, W::Group, "style.group.basePairs", 2, 0, 3},
-        {1266, W::Radio, "style.nucleic.off", 3, 0},
-        {1267, W::Radio, "style.nucleic.ladder", 3, 1},
-        {1268, W::Radio, "style.nucleic.rings", 3, 2},
+        {0, StyleWidget::Group, "style.group.backbone", 0, 0, 3},
+        {1269, StyleWidget::Radio, "style.nucleic.off", 1, 0},
+        {1058, StyleWidget::Radio, "style.nucleic.arrows", 1, 1},
+        {1113, StyleWidget::Radio, "style.nucleic.tube", 1, 2},
+        {0, StyleWidget::Group, "style.group.basePairs", 2, 0, 3},
+        {1266, StyleWidget::Radio, "style.nucleic.off", 3, 0},
+        {1267, StyleWidget::Radio, "style.nucleic.ladder", 3, 1},
+        {1268, StyleWidget::Radio, "style.nucleic.rings", 3, 2},
     };
     AddColorRows(layout, 4);
     return layout;
@@ -123,33 +118,33 @@ std::vector<StyleControlSpec> NucleicAcidLayout()
 std::vector<StyleControlSpec> LabelLayout()
 {
     return {
-        {0, W::Group, "style.group.labels", 0, 0, 3},
-        {LabelStyleModel::kOff, W::Radio, "style.label.off", 1, 0},
-        {LabelStyleModel::kOn, W::Radio, "style.label.on", 1, 1},
-        {0, W::Group, "style.group.font", 2, 0, 3},
-        {0, W::Label, "style.label.face", 3, 0},
-        {LabelStyleModel::kFaceList, W::List, "", 3, 1, 2},
-        {0, W::Label, "style.label.size", 4, 0},
-        {LabelStyleModel::kSizeList, W::EditableList, "", 4, 1},
-        {0, W::Group, "style.group.color", 5, 0, 3},
-        {LabelStyleModel::kDefaultColor, W::Radio, "style.label.defaultColor", 6, 0},
-        {LabelStyleModel::kCustomColor, W::Radio, "style.color.custom", 7, 0},
-        {kColorButton, W::ColorButton, "style.color.button", 7, 1, 2},
+        {0, StyleWidget::Group, "style.group.labels", 0, 0, 3},
+        {LabelStyleModel::kOff, StyleWidget::Radio, "style.label.off", 1, 0},
+        {LabelStyleModel::kOn, StyleWidget::Radio, "style.label.on", 1, 1},
+        {0, StyleWidget::Group, "style.group.font", 2, 0, 3},
+        {0, StyleWidget::Label, "style.label.face", 3, 0},
+        {LabelStyleModel::kFaceList, StyleWidget::List, "", 3, 1, 2},
+        {0, StyleWidget::Label, "style.label.size", 4, 0},
+        {LabelStyleModel::kSizeList, StyleWidget::EditableList, "", 4, 1},
+        {0, StyleWidget::Group, "style.group.color", 5, 0, 3},
+        {LabelStyleModel::kDefaultColor, StyleWidget::Radio, "style.label.defaultColor", 6, 0},
+        {LabelStyleModel::kCustomColor, StyleWidget::Radio, "style.color.custom", 7, 0},
+        {StyleControl::kColorButton, StyleWidget::ColorButton, "style.color.button", 7, 1, 2},
     };
 }
 
 std::vector<StyleControlSpec> SurfaceLayout()
 {
     std::vector<StyleControlSpec> layout = {
-        {0, W::Group, "style.group.surface", 0, 0, 3},
-        {1000, W::Radio, "style.surface.off", 1, 0},
-        {1038, W::Radio, "style.surface.solvent", 1, 1},
-        {1039, W::Radio, "style.surface.soft", 1, 2},
-        {1040, W::Radio, "style.surface.vdw", 2, 0},
-        {SurfaceStyleModel::kProbeLabel, W::Label, "style.surface.probe", 3, 0},
-        {SurfaceStyleModel::kProbeRadius, W::Number, "", 3, 1},
-        {SurfaceStyleModel::kTransparent, W::Check, "style.surface.transparent", 4, 0},
-        {SurfaceStyleModel::kWireMesh, W::Check, "style.surface.wireMesh", 4, 1},
+        {0, StyleWidget::Group, "style.group.surface", 0, 0, 3},
+        {1000, StyleWidget::Radio, "style.surface.off", 1, 0},
+        {1038, StyleWidget::Radio, "style.surface.solvent", 1, 1},
+        {1039, StyleWidget::Radio, "style.surface.soft", 1, 2},
+        {1040, StyleWidget::Radio, "style.surface.vdw", 2, 0},
+        {SurfaceStyleModel::kProbeLabel, StyleWidget::Label, "style.surface.probe", 3, 0},
+        {SurfaceStyleModel::kProbeRadius, StyleWidget::Number, "", 3, 1},
+        {SurfaceStyleModel::kTransparent, StyleWidget::Check, "style.surface.transparent", 4, 0},
+        {SurfaceStyleModel::kWireMesh, StyleWidget::Check, "style.surface.wireMesh", 4, 1},
     };
     AddColorRows(layout, 5);
     return layout;
@@ -173,13 +168,13 @@ void SetComboEntries(QComboBox* box, const std::vector<std::string>& entries)
 
 void SetStyleColorChooser(StyleColorChooser chooser)
 {
-    ColorChooser() = std::move(chooser);
+    StyleColorChooserSlot() = std::move(chooser);
 }
 
 std::optional<Halcyne::Color> ChooseStyleColor(const Halcyne::Color& initial, QWidget* parent)
 {
-    if (ColorChooser())
-        return ColorChooser()(initial, parent);
+    if (StyleColorChooserSlot())
+        return StyleColorChooserSlot()(initial, parent);
     const QColor chosen = QColorDialog::getColor(QColor(initial.GetR(), initial.GetG(), initial.GetB()), parent);
     if (!chosen.isValid())
         return std::nullopt;
@@ -192,7 +187,7 @@ CStylePage::CStylePage(std::unique_ptr<StylePageModel> model, const char* captio
                        std::vector<StyleControlSpec> layout)
     : CSmartPropPage(model->GetTemplateId()), m_model(std::move(model)), m_layout(std::move(layout))
 {
-    setWindowTitle(Text(captionKey));
+    setWindowTitle(StyleText(captionKey));
 }
 
 bool CStylePage::IsApplicable()
@@ -252,7 +247,7 @@ void CStylePage::Build()
         const int id = spec.id;
         switch (spec.kind) {
         case StyleWidget::Group: {
-            auto* heading = new QLabel(Text(spec.textKey), this);
+            auto* heading = new QLabel(StyleText(spec.textKey), this);
             QFont bold = heading->font();
             bold.setBold(true);
             heading->setFont(bold);
@@ -261,14 +256,14 @@ void CStylePage::Build()
             continue;
         }
         case StyleWidget::Radio: {
-            auto* radio = new QRadioButton(Text(spec.textKey), this);
+            auto* radio = new QRadioButton(StyleText(spec.textKey), this);
             radio->setAutoExclusive(false);
             QObject::connect(radio, &QRadioButton::clicked, this, [this, id] { ClickControl(id); });
             widget = radio;
             break;
         }
         case StyleWidget::Check: {
-            auto* check = new QCheckBox(Text(spec.textKey), this);
+            auto* check = new QCheckBox(StyleText(spec.textKey), this);
             QObject::connect(check, &QCheckBox::clicked, this, [this, id] { ClickControl(id); });
             widget = check;
             break;
@@ -294,13 +289,13 @@ void CStylePage::Build()
         }
         case StyleWidget::ColorButton: {
             m_colorButton = new CColorButton(this);
-            m_colorButton->setText(Text(spec.textKey));
+            m_colorButton->setText(StyleText(spec.textKey));
             QObject::connect(m_colorButton, &QPushButton::clicked, this, [this] { ClickColorButton(); });
             widget = m_colorButton;
             break;
         }
         case StyleWidget::Label:
-            widget = new QLabel(Text(spec.textKey), this);
+            widget = new QLabel(StyleText(spec.textKey), this);
             break;
         }
         grid->addWidget(widget, spec.row, spec.column, 1, spec.columnSpan);

@@ -4,6 +4,7 @@
 #include "control/core/VeskControl.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/styles/LabelDialogModel.h"
+#include "control/styles/StylePageModels.h"
 #include "control/styles/tests/StyleFixtures.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/structure/molecule/Bond.h"

@@ -260,6 +260,18 @@ TEST_F(PageFixture, MixedNucleicChainsOpenUncheckedAndSetNoStyle)
 
 // ---- labels
 
+TEST(ListSearch, FindsTheFirstEntryBeginningWithTheTextInAnyCase)
+{
+    const std::vector<std::string> entries = {"Element", "Residue", "Secondary Type", "10", "12"};
+    const struct {
+        const char* text;
+        int index;
+    } cases[] = {{"Element", 0}, {"residue", 1}, {"SECONDARY", 2}, {"", 0}, {"1", 3}, {"12", 4}, {"Chain", -1},
+                 {"Elements", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FindPrefixEntry(entries, c.text), c.index) << c.text;
+}
+
 TEST(LabelFontSize, ReadsTheTextAsARealCutTowardsZero)
 {
     const struct {
