@@ -2,6 +2,7 @@
 // drawn by a real X server: the test starts its own Xvfb and runs this program again on it
 // (the child draws and saves control_pictures/*.png), then checks the pictures by region.
 #include "control/core/VeskControl.h"
+#include "control/core/tests/PrivateXServer.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/styles/LabelDialog.h"
 #include "control/styles/PeriodicTable.h"
@@ -32,47 +33,6 @@ namespace {
 constexpr const char* kChildVariable = "STYLE_PICTURES_CHILD";
 const char* const kPageNames[] = {"style_atom", "style_label", "style_protein", "style_nucleic", "style_cell",
                                   "style_surface"};
-
-// An Xvfb server on a display of its own choosing, stopped when the object goes.
-class StyleXServer {
-public:
-    StyleXServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
-            m_display = ":" + number;
-    }
-    ~StyleXServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    StyleXServer(const StyleXServer&) = delete;
-    StyleXServer& operator=(const StyleXServer&) = delete;
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 // This program again, running only the drawing child on the display; its exit status.
 int RunChild(const std::string& display)
@@ -163,7 +123,7 @@ TEST(StylePictures, EveryWindowIsDrawnUnderXvfb)
     if (std::getenv(kChildVariable) != nullptr)
         GTEST_SKIP();
     controltest::TestApplication();
-    StyleXServer server;
+    controltest::PrivateXServer server("1024x768x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     ASSERT_EQ(RunChild(server.Display()), 0);
 
