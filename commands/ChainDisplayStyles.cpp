@@ -199,8 +199,8 @@ bool CmdDisplayStyleAminoAcidChain::IsDisplayStyleSuitable(const ChemDoc* doc, l
 bool CmdDisplayStyleAminoAcidChain::IsSuitable(const ChemDoc* doc) const
 {
     const TreeRoot* root = doc != nullptr ? doc->GetTreeRoot() : nullptr;
-    if (root == nullptr || root->GetNumVisible(AminoAcidChain::classType, TreeRoot::AllObjects) <= 0 ||
-        root->GetNumVisible(AminoAcid::classType, TreeRoot::AllObjects) <= 0)
+    if (root == nullptr || !root->IsAnyVisible(Halcyne::FilterType(AminoAcidChain::classType)) ||
+        !root->IsAnyVisible(Halcyne::FilterType(AminoAcid::classType)))
         return false;
     OrdCollection aminoAcids, chains;
     return GetApplicableObjects(*root, aminoAcids, chains);

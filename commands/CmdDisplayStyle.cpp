@@ -159,9 +159,12 @@ void CmdDisplayStyle::BuildSchemeList(const Halcyne::TreeRoot* root, unsigned ty
 
 bool CmdDisplayStyle::HasApplicable(const ChemDoc* doc, unsigned classType)
 {
+    // Answered by the first object found, without gathering: the sheets ask every kind on
+    // documents of millions of atoms.
     const Halcyne::TreeRoot* root = doc != nullptr ? doc->GetTreeRoot() : nullptr;
-    if (root == nullptr || root->GetNumVisible(classType, Halcyne::TreeRoot::AllObjects) <= 0)
+    const Halcyne::FilterType type(classType);
+    if (root == nullptr || !root->IsAnyVisible(type))
         return false;
-    Halcyne::OrdCollection applicable;
-    return root->GetApplicableObjects(applicable, classType) > 0;
+    // Everything visible applies while nothing is selected; otherwise the selected visible ones.
+    return !root->IsAnySelected() || root->IsAnySelected(Halcyne::FilterVisible(type, false));
 }

@@ -101,8 +101,11 @@ bool CmdDisplayStyleLabel::IsSuitable(const ChemDoc* doc) const
     if (root == nullptr)
         return false;
     const unsigned types[] = {Halcyne::Annotation::classType, Halcyne::TextStringAnnotation::classType};
-    OrdCollection labels;
-    return root->GetApplicableObjects(labels, Halcyne::FilterVisible(Halcyne::FilterType(types, 2))) > 0;
+    // Answered by the first label found, without gathering them.
+    const Halcyne::FilterType kinds(types, 2);
+    if (!root->IsAnyVisible(kinds))
+        return false;
+    return !root->IsAnySelected() || root->IsAnySelected(Halcyne::FilterVisible(kinds, false));
 }
 
 void CmdDisplayStyleLabel::SetInitialValues(const Halcyne::TreeRoot* root)

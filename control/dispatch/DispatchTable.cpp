@@ -4,6 +4,7 @@
 #include "control/core/PropertyExchange.h"
 #include "control/core/VeskControl.h"
 #include "control/dispatch/ScriptHandlers.h"
+#include "control/styles/LabelDialog.h"
 #include "control/transfer/SaveToFile.h"
 
 #include <vector>
@@ -85,6 +86,11 @@ int32_t SelectAll(Ctl& control, DispatchCall& call)
     return Scode(call.result, control.SelectAll());
 }
 
+int32_t AddLabels(Ctl& control, DispatchCall& call)
+{
+    return Scode(call.result, LabelsAdd(control));
+}
+
 int32_t LoadNewFile(Ctl& control, DispatchCall& call)
 {
     return Scode(call.result, control.LoadNewFile(call.args[0].text));
@@ -160,7 +166,7 @@ const std::array<DispatchMember, 82> kMembers = {{
     Method(39, "MonitorsRemove", kNoArgs, 0, scripthandlers::MonitorsRemove),
     Method(40, "HydrogensAdd", kNoArgs, 0, nullptr),
     Method(41, "HydrogensRemove", kNoArgs, 0, nullptr),
-    Method(42, "LabelsAdd", kNoArgs, 0, nullptr),
+    Method(42, "LabelsAdd", kNoArgs, 0, AddLabels),
     Method(43, "LabelsRemove", kNoArgs, 0, nullptr),
     Method(44, "Undo", kNoArgs, 0, Undo),
     Method(45, "Redo", kNoArgs, 0, Redo),

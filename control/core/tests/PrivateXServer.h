@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace controltest {
@@ -17,7 +18,8 @@ namespace controltest {
 // An Xvfb server on a display it chooses itself (-displayfd).
 class PrivateXServer {
 public:
-    PrivateXServer()
+    // The screen as Xvfb's -screen 0 takes it.
+    explicit PrivateXServer(std::string screen = "640x480x24") : m_screen(std::move(screen))
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -26,7 +28,7 @@ public:
         if (m_pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", m_screen.c_str(), "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -51,6 +53,7 @@ public:
     const std::string& Display() const { return m_display; }
 
 private:
+    std::string m_screen;
     pid_t m_pid = -1;
     std::string m_display;
 };
