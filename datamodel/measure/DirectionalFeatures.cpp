@@ -39,20 +39,20 @@ namespace {
 constexpr double kAcceptorLength = 2.4;
 constexpr double kRingLength = 3.0;
 constexpr double kShaftShare = 0.7;
-constexpr double kConeRadius = 0.2;
-constexpr double kShaftRadius = 0.1;
-constexpr double kAnchorLift = 0.4;
+constexpr double kFeatureConeRadius = 0.2;
+constexpr double kFeatureShaftRadius = 0.1;
+constexpr double kArrowLabelLift = 0.4;
 // Below this a head direction has none left and a perpendicular one is taken.
 constexpr double kShortestDirection = 0.001;
 constexpr double kLonePairAngle = 109.5;
 
-bool IsFinitePoint(const Point3d& p)
+bool IsFiniteLocation(const Point3d& p)
 {
     return std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ());
 }
 
 // The plain cross product (zero for parallel vectors).
-Point3d PlainCross(const Point3d& a, const Point3d& b)
+Point3d LonePairCross(const Point3d& a, const Point3d& b)
 {
     const double ax = a.GetX(), ay = a.GetY(), az = a.GetZ();
     const double bx = b.GetX(), by = b.GetY(), bz = b.GetZ();
@@ -74,14 +74,14 @@ Point3d Unit(Point3d v)
 // becomes one at right angles to it, (1, 1, 1)/sqrt(3) for none at all.
 Point3d HeadFrom(const Point3d& tail, Point3d direction, double length)
 {
-    if (!IsFinitePoint(direction))
+    if (!IsFiniteLocation(direction))
         direction = Point3d();
     if (direction.Length() < kShortestDirection)
         direction = direction.Normal();
     return tail + Unit(direction) * length;
 }
 
-Point3d PositionOf(const Bondable* b)
+Point3d NeighbourPosition(const Bondable* b)
 {
     return b != nullptr ? b->GetXYZ() : Point3d();
 }
@@ -103,16 +103,16 @@ const ShownPropertyList<DirectionalFeature> kDirectionalShown{
      }},
 };
 
-const char* const kOrientationTexts[] = {"Projection", "First Lone Pair", "Second Lone Pair", "Third Lone Pair"};
+const char* const kLonePairTexts[] = {"Projection", "First Lone Pair", "Second Lone Pair", "Third Lone Pair"};
 
-std::string OrientationText(const AcceptorFeature& f)
+std::string LonePairText(const AcceptorFeature& f)
 {
     const auto o = static_cast<int32_t>(f.GetOrientation());
-    return o >= 0 && o <= 3 ? kOrientationTexts[o] : "";
+    return o >= 0 && o <= 3 ? kLonePairTexts[o] : "";
 }
 
 // "first...", "second...", "third..." in any case; anything else is the projection.
-bool SetOrientationText(AcceptorFeature& f, const std::string& text)
+bool SetLonePairText(AcceptorFeature& f, const std::string& text)
 {
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -129,10 +129,10 @@ bool SetOrientationText(AcceptorFeature& f, const std::string& text)
 }
 
 const ShownPropertyList<AcceptorFeature> kAcceptorShown{
-    {"Orientation", OrientationText, SetOrientationText, 3,
+    {"Orientation", LonePairText, SetLonePairText, 3,
      [](const AcceptorFeature& f) {
-         ObjectProperty property("Orientation", OrientationText(f), 3, ObjectProperty::Choice);
-         property.SetAllValues({kOrientationTexts[0], kOrientationTexts[1], kOrientationTexts[2], kOrientationTexts[3]});
+         ObjectProperty property("Orientation", LonePairText(f), 3, ObjectProperty::Choice);
+         property.SetAllValues({kLonePairTexts[0], kLonePairTexts[1], kLonePairTexts[2], kLonePairTexts[3]});
          return property;
      }},
 };
@@ -237,7 +237,7 @@ Point3d DirectionalFeature::GetXYZ() const
 
 Point3d DirectionalFeature::GetAnnotationXYZ() const
 {
-    return HeadLocation() + Point3d(0, 0, kAnchorLift);
+    return HeadLocation() + Point3d(0, 0, kArrowLabelLift);
 }
 
 void DirectionalFeature::RegisterPoints(PointFeature* tail, PointFeature* head, Object* anchor)
@@ -287,34 +287,42 @@ void DirectionalFeature::AdoptPoints(PointFeature* tail, const char* tailType, P
         tail->SetType(tailType);
 }
 
+// Values that are no numbers (a damaged length, a point placed nowhere) are never stored: the
+// locations and points keep what they had.
 void DirectionalFeature::Calculate()
 {
     Object* anchor = AnchorObject();
     PointFeature* tail = TailPoint();
     PointFeature* head = HeadPoint();
-    if (anchor != nullptr && AnchorPlaces(*anchor)) {
-        PlaceFromAnchor(*anchor, m_headLocation, m_tailLocation);
-        if (tail != nullptr) {
-            tail->SetMovable(false);
-            tail->Geometric3d::SetXYZ(m_tailLocation);
-        }
-        if (head != nullptr) {
-            head->SetMovable(false);
-            head->Geometric3d::SetXYZ(m_headLocation);
-        }
+    Point3d headLocation = m_headLocation;
+    Point3d tailLocation = m_tailLocation;
+    const bool anchored = anchor != nullptr && AnchorPlaces(*anchor);
+    if (anchored) {
+        PlaceFromAnchor(*anchor, headLocation, tailLocation);
     } else {
-        if (tail != nullptr) {
-            m_tailLocation = tail->GetXYZ();
-            tail->SetMovable(true);
-        }
+        if (tail != nullptr)
+            tailLocation = tail->GetXYZ();
         if (head != nullptr) {
-            const Point3d p = head->GetXYZ();
-            head->SetMovable(true);
-            Point3d d = p - m_tailLocation;
+            Point3d d = head->GetXYZ() - tailLocation;
             d.ChangeLength(m_length);
-            m_headLocation = m_tailLocation + d;
-            head->Geometric3d::SetXYZ(m_headLocation);
+            headLocation = tailLocation + d;
         }
+    }
+    const bool tailFinite = IsFiniteLocation(tailLocation);
+    const bool headFinite = IsFiniteLocation(headLocation);
+    if (tailFinite)
+        m_tailLocation = tailLocation;
+    if (headFinite)
+        m_headLocation = headLocation;
+    if (tail != nullptr) {
+        tail->SetMovable(!anchored);
+        if (anchored && tailFinite)
+            tail->Geometric3d::SetXYZ(m_tailLocation);
+    }
+    if (head != nullptr) {
+        head->SetMovable(!anchored);
+        if (headFinite)
+            head->Geometric3d::SetXYZ(m_headLocation);
     }
     Geometric3d::SetXYZ(m_headLocation);
     SetNeedsRecalc(false);
@@ -325,12 +333,12 @@ void DirectionalFeature::NormalDisplay(DisplayList3D& list)
     Recalculate();
     const Point3d t = m_tailLocation;
     const Point3d h = m_headLocation;
-    if (!IsFinitePoint(t) || !IsFinitePoint(h))
+    if (!IsFiniteLocation(t) || !IsFiniteLocation(h))
         return;
     const Color color = GetDrawingColor();
     const Point3d p = t + (h - t) * kShaftShare;
-    list.Add(ConePrimitive(p, h, color, kConeRadius, GetOID()));
-    list.Add(CylinderPrimitive(t, color, p, color, kShaftRadius, GetOID()));
+    list.Add(ConePrimitive(p, h, color, kFeatureConeRadius, GetOID()));
+    list.Add(CylinderPrimitive(t, color, p, color, kFeatureShaftRadius, GetOID()));
 }
 
 // The copy's fields still name the source's objects: each that lies in the copied tree is
@@ -535,13 +543,13 @@ void AcceptorFeature::GetHeadAndTailLocations(const Atom* atom, Point3d& head, P
     const int lonePairs = atom->GetNumLonePairs();
     const int total = n + lonePairs;
     // Without a neighbour there is no bond to orient by: h stays (0, 0, 0).
-    const Point3d b = n > 0 ? tail - PositionOf(atom->GetAttached(0)) : Point3d();
+    const Point3d b = n > 0 ? tail - NeighbourPosition(atom->GetAttached(0)) : Point3d();
     const bool hasBond = n > 0 && b.Length() > 0;
     const int o = static_cast<int32_t>(m_orientation);
     // The rotation that turns the frame's first direction onto the bond towards the neighbour.
     const auto frameRotation = [&b]() {
         const double theta = Angle(b, Point3d::origin, Point3d(1, 0, 0));
-        Point3d axis = theta > 0.00001 && theta < 179.99999 ? PlainCross(b, Point3d(1, 0, 0)) : Point3d(0, 0, 1);
+        Point3d axis = theta > 0.00001 && theta < 179.99999 ? LonePairCross(b, Point3d(1, 0, 0)) : Point3d(0, 0, 1);
         axis.Normalize();
         return Matrix3x3(axis, 180 - theta);
     };
@@ -565,14 +573,14 @@ void AcceptorFeature::GetHeadAndTailLocations(const Atom* atom, Point3d& head, P
         }
     } else if (total == 4 && lonePairs == 2 && n >= 2) {
         const Point3d b1 = Unit(b);
-        const Point3d b2 = Unit(tail - PositionOf(atom->GetAttached(1)));
+        const Point3d b2 = Unit(tail - NeighbourPosition(atom->GetAttached(1)));
         const Point3d u = Unit(-(b1 + b2));
         // Neighbours in line with the atom leave no plane to put the lone pairs about.
         if (u.Length() > 0) {
             const Point3d q1 = Rotated(b1, u, 90);
             const Point3d q2 = Rotated(b2, u, 90);
             const double phi = Angle(q1, Point3d::origin, q2);
-            const Point3d c = PlainCross(q1, q2);
+            const Point3d c = LonePairCross(q1, q2);
             const double t = (kLonePairAngle - phi) * 0.5;
             const Point3d l1 = Rotated(q1, -c, t);
             const Point3d l2 = Rotated(q2, c, t);
@@ -587,7 +595,7 @@ void AcceptorFeature::GetHeadAndTailLocations(const Atom* atom, Point3d& head, P
         }
     } else if (total == 4 && lonePairs == 1 && n >= 3) {
         for (int i = 0; i < 3; ++i)
-            h = h + Unit(tail - PositionOf(atom->GetAttached(i)));
+            h = h + Unit(tail - NeighbourPosition(atom->GetAttached(i)));
         h = Unit(h);
     }
     head = HeadFrom(tail, h, m_length);
@@ -713,7 +721,7 @@ void DonorFeature::GetHeadAndTailLocations(const Atom* atom, Point3d& head, Poin
     tail = atom->GetXYZ();
     Point3d h;
     for (int i = 0; i < atom->GetNumAttached(); ++i)
-        h = h + Unit(tail - PositionOf(atom->GetAttached(i)));
+        h = h + Unit(tail - NeighbourPosition(atom->GetAttached(i)));
     head = HeadFrom(tail, h, m_length);
 }
 

@@ -32,13 +32,13 @@ constexpr int kExclusionSegments = 12;
 constexpr double kLocationAnchorGap = 0.1;
 constexpr double kExclusionAnchorGap = 0.05;
 
-bool IsFinitePoint(const Point3d& p)
+bool IsDrawableCentre(const Point3d& p)
 {
     return std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ());
 }
 
 // A number above 0, finite and not beyond the largest radius.
-bool ReadRadius(const std::string& text, float& radius)
+bool ReadFeatureRadius(const std::string& text, float& radius)
 {
     std::istringstream in(text);
     float value = 0;
@@ -52,7 +52,7 @@ template <class F>
 bool SetRadiusText(F& feature, const std::string& text)
 {
     float radius = 0;
-    if (!ReadRadius(text, radius))
+    if (!ReadFeatureRadius(text, radius))
         return false;
     feature.SetRadius(radius);
     return true;
@@ -73,7 +73,7 @@ const ShownPropertyList<ExclusionFeature> kExclusionShown{RadiusEntry<ExclusionF
 void AddWireSphere(DisplayList3D& list, const Point3d& centre, float radius, const Color& color, int segments,
                    unsigned id)
 {
-    if (!IsFinitePoint(centre) || !std::isfinite(radius))
+    if (!IsDrawableCentre(centre) || !std::isfinite(radius))
         return;
     const double r = radius;
     const double h = r * 0.5;

@@ -66,7 +66,7 @@ Color ColorOfType(const std::string& type)
     return Color::Green();
 }
 
-bool Contains(const std::string& text, const char* piece)
+bool TextHas(const std::string& text, const char* piece)
 {
     return text.find(piece) != std::string::npos;
 }
@@ -90,7 +90,7 @@ const ShownPropertyList<PointFeature> kPointFeatureShown{
      }},
 };
 
-bool IsFinitePoint(const Point3d& p)
+bool IsDrawablePoint(const Point3d& p)
 {
     return std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ());
 }
@@ -162,16 +162,16 @@ std::string PointFeature::TypeFromText(const std::string& text)
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (Contains(lower, "hyd")) {
-        if (Contains(lower, "arom"))
+    if (TextHas(lower, "hyd")) {
+        if (TextHas(lower, "arom"))
             return "Hydrophobe_Aromatic";
-        return Contains(lower, "alip") ? "Hydrophobe_Aliphatic" : "Hydrophobe";
+        return TextHas(lower, "alip") ? "Hydrophobe_Aliphatic" : "Hydrophobe";
     }
-    if (Contains(lower, "ion"))
-        return Contains(lower, "pos") ? "Ionizable_Positive" : "Ionizable_Negative";
-    if (Contains(lower, "charg"))
-        return Contains(lower, "pos") ? "Charged_Positive" : "Charged_Negative";
-    if (Contains(lower, "centr"))
+    if (TextHas(lower, "ion"))
+        return TextHas(lower, "pos") ? "Ionizable_Positive" : "Ionizable_Negative";
+    if (TextHas(lower, "charg"))
+        return TextHas(lower, "pos") ? "Charged_Positive" : "Charged_Negative";
+    if (TextHas(lower, "centr"))
         return "Centroid";
     return {};
 }
@@ -231,7 +231,7 @@ void PointFeature::Serialize(CArchive& ar)
 void PointFeature::NormalDisplay(DisplayList3D& list)
 {
     const Point3d centre = GetXYZ();
-    if (!IsFinitePoint(centre))
+    if (!IsDrawablePoint(centre))
         return;
     list.Add(SpherePrimitive(centre, kPointSphereRadius, GetDrawingColor(), GetOID()));
 }

@@ -174,7 +174,7 @@ AngleFeature::AngleFeature(Object* parent, const OrdCollection& selection, float
 namespace {
 
 // The positions of the points, when each is positioned.
-bool PositionsOf(const OrdCollection& points, Point3d* out, int count)
+bool PositionsOfPoints(const OrdCollection& points, Point3d* out, int count)
 {
     if (points.GetSize() != count)
         return false;
@@ -196,7 +196,7 @@ bool AngleFeature::SuggestedValue(const OrdCollection& selection, std::string& t
     if (points.GetSize() != 3)
         return false;
     Point3d p[3];
-    if (PositionsOf(points, p, 3)) {
+    if (PositionsOfPoints(points, p, 3)) {
         const double a = Angle(p[0], p[1], p[2]);
         text = FormatText("%0.2f - %0.2f", a - 10, a + 10);
     }
@@ -215,7 +215,7 @@ bool DihedralFeature::SuggestedValue(const OrdCollection& selection, std::string
     if (points.GetSize() != 4)
         return false;
     Point3d p[4];
-    if (PositionsOf(points, p, 4)) {
+    if (PositionsOfPoints(points, p, 4)) {
         const double t = Dihedral(p[0], p[1], p[2], p[3]);
         text = FormatText("%0.2f - %0.2f", t - 10, t + 10);
     }

@@ -26,7 +26,7 @@ namespace {
 using geomtest::ExpectPointNear;
 using StructureTest::AddAtom;
 
-OrdCollection Gather(std::initializer_list<Object*> objects)
+OrdCollection FeatureSelection(std::initializer_list<Object*> objects)
 {
     OrdCollection c;
     for (Object* o : objects)
@@ -34,14 +34,14 @@ OrdCollection Gather(std::initializer_list<Object*> objects)
     return c;
 }
 
-double AngleBetween(const Point3d& u, const Point3d& v)
+double FeatureAngleBetween(const Point3d& u, const Point3d& v)
 {
     return Angle(u, Point3d::origin, v);
 }
 
-const Point3d kDiagonal = Point3d(1, 1, 1) / std::sqrt(3.0);
+const Point3d kFeatureDiagonal = Point3d(1, 1, 1) / std::sqrt(3.0);
 
-bool IsFinite(const Point3d& p)
+bool IsFinitePosition(const Point3d& p)
 {
     return std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ());
 }
@@ -94,11 +94,11 @@ TEST(RangeFeatureTest, SuggestionsAndRecentring)
     Atom3d* b = AddAtom(holder.get(), "C", Point3d(1.54, 0, 0));
     a->MakeBond(b, Bond::Single);
     std::string text = "kept";
-    EXPECT_TRUE(DistanceFeature::SuggestedValue(Gather({a->GetBond(0)}), text));
+    EXPECT_TRUE(DistanceFeature::SuggestedValue(FeatureSelection({a->GetBond(0)}), text));
     EXPECT_EQ(text, "1.04 - 2.04");
     Atom3d* c = AddAtom(holder.get(), "C", Point3d(0, 2, 0));
     text = "kept";
-    EXPECT_FALSE(DistanceFeature::SuggestedValue(Gather({a, b, c}), text));
+    EXPECT_FALSE(DistanceFeature::SuggestedValue(FeatureSelection({a, b, c}), text));
     EXPECT_EQ(text, "kept");
 
     // A tetrahedral angle and a 60 degree dihedral.
@@ -106,14 +106,14 @@ TEST(RangeFeatureTest, SuggestionsAndRecentring)
     Atom3d* v = AddAtom(holder.get(), "C", Point3d(10, 0, 0));
     Atom3d* p = AddAtom(holder.get(), "C", Point3d(11, 0, 0));
     Atom3d* q = AddAtom(holder.get(), "C", Point3d(10 + std::cos(t), std::sin(t), 0));
-    EXPECT_TRUE(AngleFeature::SuggestedValue(Gather({p, v, q}), text));
+    EXPECT_TRUE(AngleFeature::SuggestedValue(FeatureSelection({p, v, q}), text));
     EXPECT_EQ(text, "99.47 - 119.47");
     const double r = 60 * M_PI / 180;
     Atom3d* d0 = AddAtom(holder.get(), "C", Point3d(20, 1, 0));
     Atom3d* d1 = AddAtom(holder.get(), "C", Point3d(20, 0, 0));
     Atom3d* d2 = AddAtom(holder.get(), "C", Point3d(21.5, 0, 0));
     Atom3d* d3 = AddAtom(holder.get(), "C", Point3d(21.5, std::cos(r), std::sin(r)));
-    EXPECT_TRUE(DihedralFeature::SuggestedValue(Gather({d0, d1, d2, d3}), text));
+    EXPECT_TRUE(DihedralFeature::SuggestedValue(FeatureSelection({d0, d1, d2, d3}), text));
     EXPECT_EQ(text, "50.00 - 70.00");
 
     auto* distance = new DistanceFeature(holder.get(), a, b, 2.0f, 3.0f);
@@ -125,11 +125,11 @@ TEST(RangeFeatureTest, SuggestionsAndRecentring)
 
 // Directional features
 
-struct Carbonyl {
+struct CarbonylFixture {
     std::unique_ptr<Object> holder = StructureTest::MakeHolder();
     Atom3d* oxygen = AddAtom(holder.get(), "O", Point3d(0, 0, 0));
     Atom3d* carbon = AddAtom(holder.get(), "C", Point3d(-1.2, 0, 0));
-    Carbonyl() { oxygen->MakeBond(carbon, Bond::Double); }
+    CarbonylFixture() { oxygen->MakeBond(carbon, Bond::Double); }
 };
 
 TEST(AcceptorFeatureTest, CarbonylHeads)
@@ -147,7 +147,7 @@ TEST(AcceptorFeatureTest, CarbonylHeads)
         {"", Point3d(2.4, 0, 0), "Projection"},
     };
     for (const Case& c : cases) {
-        Carbonyl m;
+        CarbonylFixture m;
         auto* acceptor = new AcceptorFeature(m.holder.get(), m.oxygen);
         EXPECT_TRUE(acceptor->SetPropertyFromString("orientation", c.orientation));
         ExpectPointNear(acceptor->GetHead(), c.head, 2e-3);
@@ -169,11 +169,11 @@ TEST(AcceptorFeatureTest, LonePairsStandAtTheirAnglesToTheBonds)
     oxygen->MakeBond(carbon, Bond::Single); // one neighbour, three lone pairs
     auto* acceptor = new AcceptorFeature(holder.get(), oxygen);
     const Point3d bond = carbon->GetXYZ() - at;
-    EXPECT_NEAR(AngleBetween(acceptor->GetHead() - at, bond), 180, 1e-2);
+    EXPECT_NEAR(FeatureAngleBetween(acceptor->GetHead() - at, bond), 180, 1e-2);
     for (auto o : {AcceptorFeature::Orientation::FirstLonePair, AcceptorFeature::Orientation::SecondLonePair,
                    AcceptorFeature::Orientation::ThirdLonePair}) {
         acceptor->SetOrientation(o);
-        EXPECT_NEAR(AngleBetween(acceptor->GetHead() - at, bond), 109.5, 0.1);
+        EXPECT_NEAR(FeatureAngleBetween(acceptor->GetHead() - at, bond), 109.5, 0.1);
         EXPECT_NEAR(acceptor->GetHead().Distance(at), 2.4, 1e-4);
     }
 
@@ -183,7 +183,7 @@ TEST(AcceptorFeatureTest, LonePairsStandAtTheirAnglesToTheBonds)
     o2->MakeBond(c2, Bond::Double);
     auto* carbonyl = new AcceptorFeature(holder.get(), o2);
     carbonyl->SetOrientation(AcceptorFeature::Orientation::FirstLonePair);
-    EXPECT_NEAR(AngleBetween(carbonyl->GetHead() - at, c2->GetXYZ() - at), 120, 0.1);
+    EXPECT_NEAR(FeatureAngleBetween(carbonyl->GetHead() - at, c2->GetXYZ() - at), 120, 0.1);
 
     // An ether oxygen with a 104.5 degree bond angle.
     Atom3d* ether = AddAtom(holder.get(), "O", Point3d(0, 0, 0));
@@ -198,7 +198,7 @@ TEST(AcceptorFeatureTest, LonePairsStandAtTheirAnglesToTheBonds)
     const Point3d l1 = e->GetHead();
     e->SetOrientation(AcceptorFeature::Orientation::SecondLonePair);
     const Point3d l2 = e->GetHead();
-    EXPECT_NEAR(AngleBetween(l1, l2), 109.5, 0.1);
+    EXPECT_NEAR(FeatureAngleBetween(l1, l2), 109.5, 0.1);
     EXPECT_NEAR(l1.GetZ(), -l2.GetZ(), 1e-4);
     EXPECT_NEAR(l1.GetY(), l2.GetY(), 1e-4);
 }
@@ -222,8 +222,8 @@ TEST(AcceptorFeatureTest, DegenerateAtomsTakeTheDiagonal)
             auto* acceptor = new AcceptorFeature(holder.get(), atom);
             acceptor->SetOrientation(static_cast<AcceptorFeature::Orientation>(o));
             const Point3d head = acceptor->GetHead();
-            ASSERT_TRUE(IsFinite(head));
-            ExpectPointNear(head, atom->GetXYZ() + kDiagonal * 2.4, 1e-4);
+            ASSERT_TRUE(IsFinitePosition(head));
+            ExpectPointNear(head, atom->GetXYZ() + kFeatureDiagonal * 2.4, 1e-4);
             ExpectPointNear(acceptor->GetHeadPoint()->GetXYZ(), head, 1e-4);
         }
     }
@@ -261,22 +261,22 @@ TEST(DonorFeatureTest, HeadsAndSelection)
     EXPECT_EQ(donor->GetLabel(), "Donor");
     EXPECT_EQ(donor->GetHeadPoint()->GetLabel(), "Donor_head");
     EXPECT_EQ(donor->GetTailPoint()->GetType(), "HBDonor_Tail");
-    EXPECT_TRUE(DonorFeature::CanCreate(Gather({hydrogen})));
-    EXPECT_FALSE(DonorFeature::CanCreate(Gather({oxygen})));
-    EXPECT_FALSE(DonorFeature::CanCreate(Gather({hydrogen, oxygen})));
+    EXPECT_TRUE(DonorFeature::CanCreate(FeatureSelection({hydrogen})));
+    EXPECT_FALSE(DonorFeature::CanCreate(FeatureSelection({oxygen})));
+    EXPECT_FALSE(DonorFeature::CanCreate(FeatureSelection({hydrogen, oxygen})));
 
     Atom3d* bare = AddAtom(holder.get(), "H", Point3d(5, 0, 0));
-    ExpectPointNear((new DonorFeature(holder.get(), bare))->GetHead(), Point3d(5, 0, 0) + kDiagonal * 2.4, 1e-5);
+    ExpectPointNear((new DonorFeature(holder.get(), bare))->GetHead(), Point3d(5, 0, 0) + kFeatureDiagonal * 2.4, 1e-5);
     // Neighbours on opposite sides cancel.
     Atom3d* bridge = AddAtom(holder.get(), "H", Point3d(10, 0, 0));
     bridge->MakeBond(AddAtom(holder.get(), "O", Point3d(9, 0, 0)), Bond::Single);
     bridge->MakeBond(AddAtom(holder.get(), "O", Point3d(11, 0, 0)), Bond::Single);
-    ExpectPointNear((new DonorFeature(holder.get(), bridge))->GetHead(), Point3d(10, 0, 0) + kDiagonal * 2.4, 1e-5);
+    ExpectPointNear((new DonorFeature(holder.get(), bridge))->GetHead(), Point3d(10, 0, 0) + kFeatureDiagonal * 2.4, 1e-5);
 }
 
 TEST(DirectionalFeatureTest, LengthPropertyArrowAndAnchor)
 {
-    Carbonyl m;
+    CarbonylFixture m;
     auto* acceptor = new AcceptorFeature(m.holder.get(), m.oxygen);
     EXPECT_EQ(acceptor->GetPropertyAsString("length"), "2.400");
     EXPECT_TRUE(acceptor->SetPropertyFromString("Length", "2.5 x"));
@@ -356,7 +356,7 @@ TEST(DirectionalFeatureTest, FeaturesFromTwoPoints)
 }
 
 // A benzene ring in the xy plane around (5, 0, 0), sp2 ring atoms.
-std::vector<Atom3d*> AddBenzene(Object* parent)
+std::vector<Atom3d*> AddFeatureBenzene(Object* parent)
 {
     std::vector<Atom3d*> ring;
     for (int i = 0; i < 6; ++i) {
@@ -373,7 +373,7 @@ std::vector<Atom3d*> AddBenzene(Object* parent)
 TEST(RingAromaticFeatureTest, HeadAlongTheNormalAndSelection)
 {
     auto holder = StructureTest::MakeHolder();
-    const std::vector<Atom3d*> ring = AddBenzene(holder.get());
+    const std::vector<Atom3d*> ring = AddFeatureBenzene(holder.get());
     OrdCollection atoms;
     for (Atom3d* a : ring)
         atoms.Add(a);
@@ -395,17 +395,17 @@ TEST(RingAromaticFeatureTest, HeadAlongTheNormalAndSelection)
         bool ok;
     };
     const Case cases[] = {
-        {Gather({ring[0], ring[1]}), true},
-        {Gather({ring[0], ring[0]->GetBond(0)}), true},
-        {Gather({ring[0]}), false},
-        {Gather({ring[0]->GetBond(0), ring[1]->GetBond(1)}), false},
-        {Gather({ring[0], ring[1], sp3}), false},
+        {FeatureSelection({ring[0], ring[1]}), true},
+        {FeatureSelection({ring[0], ring[0]->GetBond(0)}), true},
+        {FeatureSelection({ring[0]}), false},
+        {FeatureSelection({ring[0]->GetBond(0), ring[1]->GetBond(1)}), false},
+        {FeatureSelection({ring[0], ring[1], sp3}), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RingAromaticFeature::CanCreate(c.selection), c.ok);
 
     // Two ring atoms: the head lies 3.0 from the first towards the second.
-    auto* two = new RingAromaticFeature(holder.get(), Gather({ring[0], ring[1]}));
+    auto* two = new RingAromaticFeature(holder.get(), FeatureSelection({ring[0], ring[1]}));
     const Point3d towards = Normalize(ring[1]->GetXYZ() - ring[0]->GetXYZ());
     ExpectPointNear(two->GetNormal(), ring[0]->GetXYZ() + towards * 3.0, 1e-4);
 
@@ -413,7 +413,7 @@ TEST(RingAromaticFeatureTest, HeadAlongTheNormalAndSelection)
     structuretest::DestroyNode(ring[2]);
     EXPECT_EQ(feature->GetRingAromaticPlane(), nullptr);
     EXPECT_EQ(feature->GetNumChildren(), 2);
-    EXPECT_TRUE(IsFinite(feature->GetNormal()));
+    EXPECT_TRUE(IsFinitePosition(feature->GetNormal()));
     EXPECT_TRUE(feature->GetNormalPoint()->GetMovable());
 }
 
@@ -437,8 +437,8 @@ TEST(PointFeatureTest, BestTypesAndColours)
     anion->SetFormalCharge(-1, 1);
     Atom3d* cation = AddAtom(holder.get(), "O");
     cation->SetFormalCharge(1, 1);
-    const std::vector<Atom3d*> benzene = AddBenzene(holder.get());
-    std::vector<Atom3d*> cyclohexane = AddBenzene(holder.get());
+    const std::vector<Atom3d*> benzene = AddFeatureBenzene(holder.get());
+    std::vector<Atom3d*> cyclohexane = AddFeatureBenzene(holder.get());
     for (Atom3d* a : cyclohexane)
         a->SetHybridization(Atom::Sp3);
     auto* point = new PointFeature(holder.get());
@@ -456,18 +456,18 @@ TEST(PointFeatureTest, BestTypesAndColours)
         return c;
     };
     const Case cases[] = {
-        {Gather({amine}), "Ionizable_Positive", Color::Red()},
-        {Gather({ammonium}), "Centroid", Color::Green()},
-        {Gather({hydroxyl}), "Ionizable_Negative", Color::Blue()},
-        {Gather({carbonyl}), "Hydrophobe", Color::Cyan()},
-        {Gather({anion}), "Charged_Negative", Color::Blue()},
-        {Gather({cation}), "Charged_Positive", Color::Red()},
+        {FeatureSelection({amine}), "Ionizable_Positive", Color::Red()},
+        {FeatureSelection({ammonium}), "Centroid", Color::Green()},
+        {FeatureSelection({hydroxyl}), "Ionizable_Negative", Color::Blue()},
+        {FeatureSelection({carbonyl}), "Hydrophobe", Color::Cyan()},
+        {FeatureSelection({anion}), "Charged_Negative", Color::Blue()},
+        {FeatureSelection({cation}), "Charged_Positive", Color::Red()},
         {ringOf(benzene), "Hydrophobe_Aromatic", Color(74, 199, 255)},
         {ringOf(cyclohexane), "Hydrophobe", Color::Cyan()},
-        {Gather({point}), "Point", Color::Green()},
-        {Gather({}), "Centroid", Color::Green()},
-        {Gather({point, otherPoint}), "Centroid", Color::Green()},
-        {Gather({point, amine}), "Ionizable_Positive", Color::Red()},
+        {FeatureSelection({point}), "Point", Color::Green()},
+        {FeatureSelection({}), "Centroid", Color::Green()},
+        {FeatureSelection({point, otherPoint}), "Centroid", Color::Green()},
+        {FeatureSelection({point, amine}), "Ionizable_Positive", Color::Red()},
     };
     for (const Case& c : cases) {
         auto* feature = new PointFeature(holder.get(), c.selection);
@@ -477,11 +477,11 @@ TEST(PointFeatureTest, BestTypesAndColours)
     }
     EXPECT_EQ(PointFeature::HydrophobeAliphaticColor, Color(0, 172, 255));
 
-    EXPECT_FALSE(PointFeature::CanCreate(Gather({point})));
-    EXPECT_TRUE(PointFeature::CanCreate(Gather({point, amine})));
-    EXPECT_TRUE(PointFeature::CanCreate(Gather({amine})));
-    EXPECT_FALSE(PointFeature::CanCreate(Gather({amine->GetBond(0)})));
-    EXPECT_FALSE(PointFeature::CanCreate(Gather({})));
+    EXPECT_FALSE(PointFeature::CanCreate(FeatureSelection({point})));
+    EXPECT_TRUE(PointFeature::CanCreate(FeatureSelection({point, amine})));
+    EXPECT_TRUE(PointFeature::CanCreate(FeatureSelection({amine})));
+    EXPECT_FALSE(PointFeature::CanCreate(FeatureSelection({amine->GetBond(0)})));
+    EXPECT_FALSE(PointFeature::CanCreate(FeatureSelection({})));
 }
 
 TEST(PointFeatureTest, TypeTextsRadiiAndKeptColours)
@@ -525,16 +525,16 @@ TEST(PointFeatureTest, PointsAndCentroidsOutliveTheirAtoms)
     auto holder = StructureTest::MakeHolder();
     Atom3d* a = AddAtom(holder.get(), "C", Point3d(0, 0, 0));
     Atom3d* b = AddAtom(holder.get(), "C", Point3d(2, 0, 0));
-    auto* point = new PointFeature(holder.get(), Gather({a, b}));
-    auto* centroid = new CentroidFeature(holder.get(), Gather({a, b}));
-    auto* monitor = new CentroidMonitor(holder.get(), Gather({a, b}));
+    auto* point = new PointFeature(holder.get(), FeatureSelection({a, b}));
+    auto* centroid = new CentroidFeature(holder.get(), FeatureSelection({a, b}));
+    auto* monitor = new CentroidMonitor(holder.get(), FeatureSelection({a, b}));
     const uint32_t monitorId = monitor->GetOID();
     ExpectPointNear(centroid->GetXYZ(), Point3d(1, 0, 0));
     ExpectPointNear(point->GetXYZ(), Point3d(1, 0, 0));
     EXPECT_EQ(point->GetType(), "Hydrophobe");
     EXPECT_EQ(centroid->GetAnnotation(), "");
     std::string text = "kept";
-    EXPECT_FALSE(CentroidFeature::SuggestedValue(Gather({a, b}), text));
+    EXPECT_FALSE(CentroidFeature::SuggestedValue(FeatureSelection({a, b}), text));
     EXPECT_EQ(text, "kept");
     structuretest::DestroyNode(a);
     ExpectPointNear(centroid->GetXYZ(), Point3d(2, 0, 0));
@@ -582,18 +582,18 @@ TEST(PointOffsetFeatureTest, SelectionNormalsPropertiesAndDeletion)
     Atom3d* b = AddAtom(holder.get(), "C", Point3d(2, 0, 0));
     Atom3d* c = AddAtom(holder.get(), "C", Point3d(0, 2, 0));
     a->MakeBond(b, Bond::Single);
-    EXPECT_TRUE(PointOffsetFeature::CanCreate(Gather({a->GetBond(0)})));
-    EXPECT_TRUE(PointOffsetFeature::CanCreate(Gather({a, b})));
-    EXPECT_FALSE(PointOffsetFeature::CanCreate(Gather({a})));
-    EXPECT_FALSE(PointOffsetFeature::CanCreate(Gather({a, b, c})));
-    auto* onBond = new PointOffsetFeature(holder.get(), Gather({a->GetBond(0)}), 0.5f, false);
+    EXPECT_TRUE(PointOffsetFeature::CanCreate(FeatureSelection({a->GetBond(0)})));
+    EXPECT_TRUE(PointOffsetFeature::CanCreate(FeatureSelection({a, b})));
+    EXPECT_FALSE(PointOffsetFeature::CanCreate(FeatureSelection({a})));
+    EXPECT_FALSE(PointOffsetFeature::CanCreate(FeatureSelection({a, b, c})));
+    auto* onBond = new PointOffsetFeature(holder.get(), FeatureSelection({a->GetBond(0)}), 0.5f, false);
     EXPECT_EQ(onBond->GetItem(0), a);
-    auto* none = new PointOffsetFeature(holder.get(), Gather({a}), 0.5f, true);
+    auto* none = new PointOffsetFeature(holder.get(), FeatureSelection({a}), 0.5f, true);
     EXPECT_EQ(none->GetNumItemsMonitoring(), 0);
     EXPECT_EQ(none->GetLabel().find("PointOffset"), std::string::npos);
 
     // A normal monitor given first goes second.
-    auto* plane = new PlaneMonitor(holder.get(), Gather({a, b, c}));
+    auto* plane = new PlaneMonitor(holder.get(), FeatureSelection({a, b, c}));
     Atom3d* d = AddAtom(holder.get(), "C", Point3d(1, 1, 4));
     auto* normal = new NormalMonitor(holder.get(), plane, d);
     auto* along = new PointOffsetFeature(holder.get(), normal, d, 2.0f, false);
@@ -634,7 +634,7 @@ TEST(PointOffsetFeatureTest, DefaultMadeIsAbsoluteAtZero)
 
 // Location and exclusion features
 
-std::vector<ArcPrimitive> ArcsOf(Object& o)
+std::vector<ArcPrimitive> WireArcsOf(Object& o)
 {
     DisplayList3D list;
     o.Display(list);
@@ -665,7 +665,7 @@ TEST(LocationFeatureTest, RadiiLabelsAndWireSphere)
     EXPECT_EQ(location->GetColor(), Color::Blue());
     EXPECT_EQ(location->GetObject(), n1);
     ExpectPointNear(location->GetAnnotationXYZ(), Point3d(1.6, 0, 0));
-    const std::vector<ArcPrimitive> arcs = ArcsOf(*location);
+    const std::vector<ArcPrimitive> arcs = WireArcsOf(*location);
     ASSERT_EQ(arcs.size(), 9u);
     const double s = 1.5 * std::sqrt(3.0) / 2;
     const Point3d centres[] = {Point3d(0, 0, 0), Point3d(0, 0, 0), Point3d(0, 0, 0),
@@ -693,10 +693,10 @@ TEST(LocationFeatureTest, RadiiLabelsAndWireSphere)
 
     Atom3d* other = AddAtom(holder.get(), "C", Point3d(1, 0, 0));
     n1->MakeBond(other, Bond::Single);
-    OrdCollection mixed = Gather({n1->GetBond(0), n1, other, new PlaneFeature(holder.get(), Gather({n1, other}))});
+    OrdCollection mixed = FeatureSelection({n1->GetBond(0), n1, other, new PlaneFeature(holder.get(), FeatureSelection({n1, other}))});
     EXPECT_EQ(LocationFeature::ApplyFilters(mixed), 2);
-    EXPECT_FALSE(LocationFeature::CanCreate(Gather({n1->GetBond(0)})));
-    EXPECT_TRUE(LocationFeature::CanCreate(Gather({n1})));
+    EXPECT_FALSE(LocationFeature::CanCreate(FeatureSelection({n1->GetBond(0)})));
+    EXPECT_TRUE(LocationFeature::CanCreate(FeatureSelection({n1})));
 
     n1->SetXYZ(Point3d(0, 3, 0));
     location->SetXYZ(Point3d(7, 7, 7));
@@ -716,13 +716,13 @@ TEST(ExclusionFeatureTest, FreeAndWatchingSpheres)
     ExpectPointNear(free->GetAnnotationXYZ(), Point3d(3.05, 0, 0));
     free->SetXYZ(Point3d(1, 2, 3));
     ExpectPointNear(free->GetXYZ(), Point3d(1, 2, 3));
-    const std::vector<ArcPrimitive> arcs = ArcsOf(*free);
+    const std::vector<ArcPrimitive> arcs = WireArcsOf(*free);
     ASSERT_EQ(arcs.size(), 9u);
     for (const ArcPrimitive& arc : arcs)
         EXPECT_EQ(arc.GetNumSegments(), 12);
 
     Atom3d* atom = AddAtom(holder.get(), "C", Point3d(4, 0, 0));
-    auto* onAtom = new ExclusionFeature(holder.get(), Gather({atom}), 2.0f);
+    auto* onAtom = new ExclusionFeature(holder.get(), FeatureSelection({atom}), 2.0f);
     ExpectPointNear(onAtom->GetXYZ(), Point3d(4, 0, 0));
     onAtom->SetXYZ(Point3d(0, 0, 0));
     ExpectPointNear(onAtom->GetXYZ(), Point3d(4, 0, 0));
@@ -737,16 +737,16 @@ TEST(ExclusionFeatureTest, FreeAndWatchingSpheres)
     Atom3d* b = AddAtom(holder.get(), "C", Point3d(1, 0, 0));
     Atom3d* c = AddAtom(holder.get(), "C", Point3d(2, 0, 0));
     b->MakeBond(c, Bond::Single);
-    EXPECT_EQ((new ExclusionFeature(holder.get(), Gather({new Object(holder.get()), b}), 1.0f))->GetNumItemsMonitoring(), 0);
+    EXPECT_EQ((new ExclusionFeature(holder.get(), FeatureSelection({new Object(holder.get()), b}), 1.0f))->GetNumItemsMonitoring(), 0);
     EXPECT_EQ((new ExclusionFeature(holder.get(), static_cast<Geometric*>(nullptr), 1.0f))->GetNumItemsMonitoring(), 0);
-    EXPECT_FALSE(ExclusionFeature::CanCreate(Gather({new PointFeature(holder.get())})));
-    EXPECT_TRUE(ExclusionFeature::CanCreate(Gather({b})));
+    EXPECT_FALSE(ExclusionFeature::CanCreate(FeatureSelection({new PointFeature(holder.get())})));
+    EXPECT_TRUE(ExclusionFeature::CanCreate(FeatureSelection({b})));
     EXPECT_FALSE(free->SetPropertyFromString("Radius", "0"));
     EXPECT_TRUE(free->SetPropertyFromString("Radius", "4.5"));
 
     // A damaged radius or centre draws nothing.
     free->SetRadius(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_TRUE(ArcsOf(*free).empty());
+    EXPECT_TRUE(WireArcsOf(*free).empty());
 }
 
 // Identity
@@ -759,7 +759,7 @@ TEST(FeatureIdentityTest, IsAOrderNamesAndDeletionThroughTheInterface)
     Atom3d* c = AddAtom(holder.get(), "C", Point3d(1.5, 1.5, 0));
     Atom3d* d = AddAtom(holder.get(), "C", Point3d(3, 1.5, 1));
     a->MakeBond(b, Bond::Double);
-    const OrdCollection three = Gather({a, b, c});
+    const OrdCollection three = FeatureSelection({a, b, c});
     struct Case {
         std::unique_ptr<QueryFeature> term;
         unsigned type;
@@ -776,7 +776,7 @@ TEST(FeatureIdentityTest, IsAOrderNamesAndDeletionThroughTheInterface)
     add(new DistanceFeature(nullptr, a, b, 1, 2), DistanceFeature::classType, "XXDistanceFeature",
         DistanceMonitor::classType);
     add(new AngleFeature(nullptr, a, b, c, 1, 2), AngleFeature::classType, "XXAngleFeature", AngleMonitor::classType);
-    add(new DihedralFeature(nullptr, Gather({a, b, c, d}), 1, 2), DihedralFeature::classType, "XXDihedralFeature",
+    add(new DihedralFeature(nullptr, FeatureSelection({a, b, c, d}), 1, 2), DihedralFeature::classType, "XXDihedralFeature",
         DihedralMonitor::classType);
     add(new AcceptorFeature(nullptr, a), AcceptorFeature::classType, "XXAcceptorFeature",
         GeometryMonitor::classType);
@@ -817,7 +817,7 @@ TEST(DirectionalFeatureTest, DeletionOrdersAreSafe)
 {
     for (int order = 0; order < 4; ++order) {
         auto holder = StructureTest::MakeHolder();
-        Carbonyl m;
+        CarbonylFixture m;
         auto* acceptor = new AcceptorFeature(m.holder.get(), m.oxygen);
         auto* location = new LocationFeature(m.holder.get(), acceptor->GetHeadPoint(), 1, false);
         const uint32_t locationId = location->GetOID();
@@ -845,7 +845,7 @@ TEST(DirectionalFeatureTest, DeletionOrdersAreSafe)
         if (order < 2) {
             DisplayList3D list;
             acceptor->Display(list);
-            EXPECT_TRUE(IsFinite(acceptor->GetHead()));
+            EXPECT_TRUE(IsFinitePosition(acceptor->GetHead()));
         }
     }
 }
