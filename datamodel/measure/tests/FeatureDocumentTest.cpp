@@ -23,6 +23,7 @@
 #include "datamodel/structure/tests/StructureTestObjects.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
 #include "platform/Archive.h"
+#include "platform/File.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,66 @@ TEST(FeatureDocumentTest, DamagedReferencesCountAsNone)
     acceptors[3]->Display(none);
     EXPECT_EQ(none.GetNumCones(), 0);
     EXPECT_EQ(none.GetNumOpaqueCylinders(), 0);
+}
+
+// The object graph of old documents: every feature's fields after its monitor's part.
+DocBytes WriteFeatureGraph(const CObject* top)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(top);
+    }
+    return file.Detach();
+}
+
+std::unique_ptr<TreeRoot> ReadFeatureGraph(const DocBytes& bytes)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    std::unique_ptr<CObject> read = ar.ClaimObject(ar.ReadObject(RUNTIME_CLASS(TreeRoot)));
+    return std::unique_ptr<TreeRoot>(dynamic_cast<TreeRoot*>(read.release()));
+}
+
+TEST(FeatureDocumentTest, ObjectGraphKeepsEveryFeature)
+{
+    auto root = std::make_unique<TreeRoot>();
+    const Ligand l = AddFeatureLigand(root.get());
+    auto* holder = new Object(root.get());
+    auto* acceptor = new AcceptorFeature(holder, l.carbonyl);
+    acceptor->SetOrientation(AcceptorFeature::Orientation::SecondLonePair);
+    acceptor->SetLength(2.6);
+    new DonorFeature(holder, l.hydrogen);
+    new RingAromaticFeature(holder, FeatureItems({l.ring[0], l.ring[1], l.ring[2]}));
+    auto* point = new PointFeature(holder);
+    point->SetType("HBAcceptor_Lipid");
+    point->SetXYZ(Point3d(1, 2, 3));
+    new PointOffsetFeature(holder, l.ring[0], l.ring[3], 0.5f, true);
+    new LocationFeature(holder, l.hydroxyl, 1.25f, true);
+    (new ExclusionFeature(holder))->SetXYZ(Point3d(4, 5, 6));
+    new DistanceFeature(holder, l.ring[0], l.ring[3], 2, 3);
+    const DocBytes bytes = WriteFeatureGraph(root.get());
+    const std::unique_ptr<TreeRoot> read = ReadFeatureGraph(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(WriteFeatureGraph(read.get()), bytes);
+    const auto acceptors = FeaturesBelow<AcceptorFeature>(read.get());
+    ASSERT_EQ(acceptors.size(), 1u);
+    ASSERT_NE(acceptors[0]->GetAcceptorAtom(), nullptr);
+    EXPECT_EQ(acceptors[0]->GetAcceptorAtom()->GetRoot(), read.get());
+    EXPECT_EQ(acceptors[0]->GetOrientation(), AcceptorFeature::Orientation::SecondLonePair);
+    EXPECT_DOUBLE_EQ(acceptors[0]->GetLength(), 2.6);
+    EXPECT_EQ(acceptors[0]->GetHead(), acceptor->GetHead());
+    EXPECT_NE(FeaturesBelow<DonorFeature>(read.get())[0]->GetDonorAtom(), nullptr);
+    EXPECT_NE(FeaturesBelow<RingAromaticFeature>(read.get())[0]->GetRingAromaticPlane(), nullptr);
+    EXPECT_TRUE(FeaturesBelow<LocationFeature>(read.get())[0]->GetIsExcluded());
+    EXPECT_FLOAT_EQ(FeaturesBelow<LocationFeature>(read.get())[0]->GetRadius(), 1.25f);
+    EXPECT_EQ(FeaturesBelow<ExclusionFeature>(read.get())[0]->GetXYZ(), Point3d(4, 5, 6));
+    EXPECT_FLOAT_EQ(FeaturesBelow<DistanceFeature>(read.get())[0]->GetUpper(), 3.0f);
+    EXPECT_TRUE(FeaturesBelow<PointOffsetFeature>(read.get())[0]->GetIsPercent());
+    bool lipid = false;
+    for (PointFeature* p : FeaturesBelow<PointFeature>(read.get()))
+        lipid = lipid || (p->GetType() == "HBAcceptor_Lipid" && p->GetXYZ() == Point3d(1, 2, 3));
+    EXPECT_TRUE(lipid);
 }
 
 } // namespace
