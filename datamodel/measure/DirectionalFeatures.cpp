@@ -99,7 +99,7 @@ bool SetLengthText(DirectionalFeature& feature, const std::string& text)
 const ShownPropertyList<DirectionalFeature> kDirectionalShown{
     {"Length", [](const DirectionalFeature& f) { return FormatText("%.3lf", f.GetLength()); }, SetLengthText, 3,
      [](const DirectionalFeature& f) {
-         return ObjectProperty("Length", FormatText("%.3lf", f.GetLength()), 3, ObjectProperty::Text);
+         return ObjectProperty("Length", f.GetLength(), 3, ObjectProperty::Text);
      }},
 };
 
