@@ -1,8 +1,7 @@
-// CmdCreateFeature: a pharmacophore feature of a named kind on the selected objects, with a
-// parameter text (up to two numbers and a percent flag) and an optional label. The feature and
-// query classes are not part of the data model yet: until they are, no kind can be made and
-// Do fails without touching the document. The kind, the parameter text and its reading, the
-// text form and the suitability are settled here already.
+// CmdCreateFeature: a pharmacophore feature or query element of a named kind on the selected
+// objects, with a parameter text (up to two numbers and a percent flag) and an optional label.
+// The feature goes into the document's query (made when there is none), the molecules it is
+// built on move below that query, and it becomes the only selection, with a property label.
 #pragma once
 
 #include "datamodel/object/Command.h"
@@ -11,7 +10,10 @@
 #include <string>
 
 namespace Halcyne {
+class Geometric;
 class Object;
+class OrdCollection;
+class Query;
 }
 
 class CmdCreateFeature : public Halcyne::Command {
@@ -37,7 +39,8 @@ public:
     static Parameters ReadParameters(const std::string& text);
 
     std::unique_ptr<Halcyne::Command> Copy() const override;
-    // Fails, changing nothing: no feature kind exists in the data model yet.
+    // False, with nothing changed (a query it made is removed again), when the kind is unknown
+    // or no object of the kind's sort is selected.
     bool Do(Halcyne::ChemDoc* doc) override;
     // The kind as given.
     const char* GetName() const override { return m_kind.c_str(); }
@@ -54,6 +57,10 @@ protected:
     static Halcyne::Object* FindParentUnderRoot(Halcyne::Object* o);
 
 private:
+    // The feature of the kind on the objects (reduced as the kind asks), or null.
+    Halcyne::Geometric* CreateFeature(Halcyne::Query& query, Halcyne::OrdCollection& objects, const Parameters& p,
+                                      const char*& property);
+
     std::string m_kind;
     std::string m_label;
     std::string m_parameters;

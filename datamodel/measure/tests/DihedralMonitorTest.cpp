@@ -35,13 +35,13 @@ void ExpectPoint(const Point3d& p, double x, double y, double z)
 }
 
 // Chain a-b-c-d at the positions that give +90.
-struct Chain {
+struct TorsionFourAtoms {
     std::unique_ptr<Object> holder = MakeHolder();
     Atom3d* a;
     Atom3d* b;
     Atom3d* c;
     Atom3d* d;
-    explicit Chain(const Point3d& last = Point3d(0, 1, 1))
+    explicit TorsionFourAtoms(const Point3d& last = Point3d(0, 1, 1))
     {
         a = AddAtom(holder.get(), "C", Point3d(1, 0, 0));
         b = AddAtom(holder.get(), "C", Point3d(0, 0, 0));
@@ -55,7 +55,7 @@ struct Chain {
 
 TEST(DihedralMonitorTest, AllTwentyFourOrdersComeOutInChainOrder)
 {
-    Chain m;
+    TorsionFourAtoms m;
     std::vector<Object*> atoms = {m.a, m.b, m.c, m.d};
     std::sort(atoms.begin(), atoms.end());
     int orders = 0;
@@ -83,7 +83,7 @@ TEST(DihedralMonitorTest, AllTwentyFourOrdersComeOutInChainOrder)
 
 TEST(DihedralMonitorTest, ABondGivesItsOuterNeighbours)
 {
-    Chain m;
+    TorsionFourAtoms m;
     Atom3d* extra = AddAtom(m.holder.get(), "C", Point3d(-1, 0, 0));
     m.b->MakeBond(extra, Bond::Single);
     Atom3d* h = AddAtom(m.holder.get(), "H", Point3d(-1, -1, 0));
@@ -99,7 +99,7 @@ TEST(DihedralMonitorTest, ABondGivesItsOuterNeighbours)
 
 TEST(DihedralMonitorTest, RefusedSelections)
 {
-    Chain m;
+    TorsionFourAtoms m;
     Atom3d* loose = AddAtom(m.holder.get(), "C", Point3d(5, 5, 5));
     Atom3d* end = AddAtom(m.holder.get(), "C", Point3d(6, 5, 5));
     loose->MakeBond(end, Bond::Single);
@@ -123,7 +123,7 @@ TEST(DihedralMonitorTest, RefusedSelections)
 TEST(DihedralMonitorTest, PlusNinetyDrawsItsArcAndMirroredIsMinusNinety)
 {
     {
-        Chain m;
+        TorsionFourAtoms m;
         auto* monitor = new DihedralMonitor(m.holder.get(), m.a, m.b, m.c, m.d);
         EXPECT_NEAR(monitor->GetAngle(), 90.0, 1e-4);
         DisplayList3D list;
@@ -139,7 +139,7 @@ TEST(DihedralMonitorTest, PlusNinetyDrawsItsArcAndMirroredIsMinusNinety)
         EXPECT_FALSE(monitor->SetPropertyFromString("angle", "10"));
     }
     {
-        Chain m(Point3d(0, -1, 1));
+        TorsionFourAtoms m(Point3d(0, -1, 1));
         auto* monitor = new DihedralMonitor(m.holder.get(), m.a, m.b, m.c, m.d);
         EXPECT_NEAR(monitor->GetAngle(), -90.0, 1e-4);
         DisplayList3D list;
@@ -151,7 +151,7 @@ TEST(DihedralMonitorTest, PlusNinetyDrawsItsArcAndMirroredIsMinusNinety)
 
 TEST(DihedralMonitorTest, StraightDihedralDrawsFortyFivePiecesAndAnchorsAtItemOne)
 {
-    Chain m(Point3d(-1, 0, 1));
+    TorsionFourAtoms m(Point3d(-1, 0, 1));
     auto* monitor = new DihedralMonitor(m.holder.get(), m.a, m.b, m.c, m.d);
     DisplayList3D list;
     monitor->Display(list);
@@ -163,7 +163,7 @@ TEST(DihedralMonitorTest, StraightDihedralDrawsFortyFivePiecesAndAnchorsAtItemOn
 
 TEST(DihedralMonitorTest, OuterAtomOnTheCentralLineGivesNoConnectingLineAndNoNaN)
 {
-    Chain m(Point3d(0, 0, 2)); // d on the line of b-c
+    TorsionFourAtoms m(Point3d(0, 0, 2)); // d on the line of b-c
     auto* monitor = new DihedralMonitor(m.holder.get(), m.a, m.b, m.c, m.d);
     EXPECT_TRUE(std::isfinite(monitor->GetAngle()));
     DisplayList3D list;
@@ -177,7 +177,7 @@ TEST(DihedralMonitorTest, OuterAtomOnTheCentralLineGivesNoConnectingLineAndNoNaN
 
 TEST(DihedralMonitorTest, HiddenItemDrawsNothing)
 {
-    Chain m;
+    TorsionFourAtoms m;
     auto* monitor = new DihedralMonitor(m.holder.get(), m.a, m.b, m.c, m.d);
     m.d->SetInvisible(false);
     DisplayList3D list;
