@@ -224,6 +224,40 @@ struct PropertyArchive::Machine {
     std::deque<WriteItem> items; // grows in blocks: a deep chain keeps many waiting items
     std::vector<WriteFrame> writeStack;
 
+    // Loading: the load plan of each class, by class name number. A class's plan is for the
+    // type of the first object made for it; an object of another type (a stream may give one
+    // name different hierarchies) loads through the class levels every time.
+    struct LoadTarget {
+        enum class State : uint8_t { Unknown, General, Planned };
+        State state = State::Unknown;
+        const void* entry = nullptr;
+        LoadProbe::Load load = nullptr;
+        LoadProbe::Load resize = nullptr;
+        LoadProbe::Read read = nullptr;
+    };
+    struct ClassPlan {
+        const std::type_info* type = nullptr;
+        std::vector<LoadTarget> targets; // by property name number
+    };
+    std::vector<ClassPlan> plans;
+    bool IsPlanned(uint32_t cls, const Base& object)
+    {
+        if (cls >= plans.size())
+            plans.resize(cls + 1);
+        ClassPlan& plan = plans[cls];
+        const std::type_info& type = typeid(object);
+        if (plan.type == nullptr)
+            plan.type = &type;
+        return *plan.type == type;
+    }
+    LoadTarget& Target(uint32_t cls, uint32_t name)
+    {
+        std::vector<LoadTarget>& row = plans[cls].targets;
+        if (name >= row.size())
+            row.resize(name + 1);
+        return row[name];
+    }
+
     // Loading: one frame per record being read.
     struct ReadFrame {
         enum class Step : uint8_t { Property, Element, Reference, Deliver, End };
@@ -238,6 +272,7 @@ struct PropertyArchive::Machine {
         int elementCount = 0, element = 0;
         int reference = 0;
         bool isArray = false;
+        bool planned = false; // the object loads through its class's plan
         Step step = Step::Property;
     };
     std::vector<ReadFrame> readStack;
@@ -830,6 +865,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             SetMethodType(BeginObject);
             object->GetSetObjectProperties(*this);
             frame.object = object;
+            frame.planned = m.IsPlanned(frame.classId, *object);
         }
         frame.count = ReadNumberOfProperties(*frame.className);
         checkCount(frame.count);
@@ -843,17 +879,54 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         if (Base* object = f.object) {
             const int element = f.element;
             const bool firstOfArray = f.isArray && element == 0;
+            const uint32_t classId = f.classId;
+            const uint32_t propertyId = f.propertyId;
+            const Machine::LoadTarget target =
+                f.planned ? m.Target(classId, propertyId) : Machine::LoadTarget{Machine::LoadTarget::State::General};
             m_propertyName = f.propertyName;
-            m_propertySerial = m.serials[f.propertyId];
+            m_propertySerial = m.serials[propertyId];
             m_payload = f.payload.get();
-            if (firstOfArray) {
-                SetArraySize(f.elementCount);
-                SetMethodType(ResizeArray);
-                object->GetSetObjectProperties(*this);
+            if (target.state == Machine::LoadTarget::State::Planned) {
+                if (firstOfArray) {
+                    SetArraySize(f.elementCount);
+                    SetMethodType(ResizeArray);
+                    if (target.resize != nullptr)
+                        target.resize(target.entry, *object, *this);
+                }
+                SetArrayIndex(element);
+                SetMethodType(LoadProperty);
+                target.load(target.entry, *object, *this);
+            } else {
+                if (firstOfArray) {
+                    SetArraySize(f.elementCount);
+                    SetMethodType(ResizeArray);
+                    object->GetSetObjectProperties(*this);
+                }
+                SetArrayIndex(element);
+                SetMethodType(LoadProperty);
+                if (target.state == Machine::LoadTarget::State::Unknown) {
+                    // The first object of its class with this name: the lists say who takes it.
+                    LoadProbe probe;
+                    probe.object = object;
+                    struct ProbeEnd {
+                        PropertyArchive& archive;
+                        LoadProbe* outer;
+                        ~ProbeEnd() { archive.m_probe = outer; }
+                    } probeEnd{*this, m_probe};
+                    m_probe = &probe;
+                    object->GetSetObjectProperties(*this);
+                    m_probe = probeEnd.outer;
+                    Machine::LoadTarget& found = m.Target(classId, propertyId);
+                    found.state = probe.entry != nullptr ? Machine::LoadTarget::State::Planned
+                                                         : Machine::LoadTarget::State::General;
+                    found.entry = probe.entry;
+                    found.load = probe.load;
+                    found.resize = probe.resize;
+                    found.read = probe.read;
+                } else {
+                    object->GetSetObjectProperties(*this);
+                }
             }
-            SetArrayIndex(element);
-            SetMethodType(LoadProperty);
-            object->GetSetObjectProperties(*this);
             m_payload = nullptr;
         }
         Machine::ReadFrame& g = m.readStack[frameAt];
@@ -909,6 +982,20 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 if (kind < 0) {
                     kind = ReadPropertyType(*cur.className, *cur.propertyName);
                     m.KeepKind(cur.classId, cur.propertyId, kind);
+                }
+                if (cur.planned && !cur.isArray) {
+                    // A planned plain value goes from the stream into its member.
+                    const Machine::LoadTarget& target = m.Target(cur.classId, cur.propertyId);
+                    if (target.read != nullptr) {
+                        m_propertyName = cur.propertyName;
+                        m_propertySerial = m.serials[cur.propertyId];
+                        SetArrayIndex(0);
+                        SetMethodType(LoadProperty);
+                        if (target.read(target.entry, *cur.object, m_archive, kind)) {
+                            ++cur.element;
+                            continue;
+                        }
+                    }
                 }
                 cur.payload = m.TakePayload(kind, m_archive);
                 cur.reference = 0;

@@ -138,6 +138,23 @@ public:
     // The object a reference payload refers to (position 1: the second of a pair); null for none.
     Base* GetObjectValue(int position = 0) const;
 
+    // Load plans (PropertyList): while the first object of a class loads a name, the property
+    // lists of its class levels report here which entry took it (the report ends the probe);
+    // later objects of the class hand that name to the entry directly.
+    struct LoadProbe {
+        using Load = void (*)(const void* entry, Base& object, PropertyArchive& archive);
+        using Read = bool (*)(const void* entry, Base& object, CArchive& ar, int kind);
+        const Base* object = nullptr; // whose load is probed
+        int visits = 0;               // lists asked so far
+        bool fromOwnClass = false;    // the first list asked was the object's own class's
+        const void* entry = nullptr;
+        Load load = nullptr;
+        Load resize = nullptr;
+        Read read = nullptr;
+    };
+    LoadProbe* GetLoadProbe() const { return m_probe; }
+    void EndLoadProbe() { m_probe = nullptr; }
+
     // The names a property list passes while it stores its entries, recognised by address so
     // that their text is not compared again for every object. The class name is the list's
     // own copy for the pass; an entry's name lives as long as its list, and the entry's number
@@ -269,6 +286,7 @@ private:
     const std::string* m_propertyName;
     uint64_t m_propertySerial = 0;
     Storage* m_payload = nullptr;
+    LoadProbe* m_probe = nullptr;
     int m_arrayIndex = 0;
     int m_arraySize = 0;
     int m_propertyCount = 0;

@@ -29,6 +29,13 @@
 //                                          payloadOf(element) -> payload, take(C&, archive) per
 //                                          loaded element, resize(C&, archive) before them
 //   Custom(name, store, load [, isArray])  store(C&, archive, cls, name), load(C&, archive)
+//
+// Load plans: the first object of a class whose record brings a name runs the load pass down
+// its class levels as usual, and the list whose entry takes the name reports that entry to the
+// archive; the same name of later objects of that class goes to the entry straight away
+// (plain values are read into their member without a payload). So a class's own code in
+// GetSetObjectProperties acts on the begin and end passes only, never on the load or resize
+// pass of a name; a class without a list of its own is never planned.
 #pragma once
 
 #include "datamodel/object/ObjectStore.h"
@@ -42,6 +49,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -56,6 +64,9 @@ template <class C>
 struct StoredProperty {
     using Store = void (*)(C&, PropertyArchive&, const std::string& cls, const StoredProperty&);
     using Take = void (*)(C&, PropertyArchive&);
+    // Reads a plain value of the stored kind straight from the stream into the object; false,
+    // with nothing read, for a kind whose payload the entry would not take.
+    using Read = bool (*)(C&, CArchive&, int kind);
 
     std::string name;
     Storage::StorageType kind = Storage::ObjectKind; // of plain values; blocks and arrays say their own
@@ -63,6 +74,7 @@ struct StoredProperty {
     Store store = nullptr;
     Take load = nullptr;
     Take resize = nullptr; // arrays sized before their elements arrive
+    Read read = nullptr;   // plain values only
     uint32_t number = 0;   // for the life of the process, given by the list
 };
 
@@ -118,12 +130,16 @@ public:
     void Visit(C& self, PropertyArchive& archive, BasePass basePass) const
     {
         switch (archive.GetMethodType()) {
-        case PropertyArchive::LoadProperty:
-            if (const Entry* entry = Find(archive)) {
+        case PropertyArchive::LoadProperty: {
+            const Entry* entry = Find(archive);
+            if (PropertyArchive::LoadProbe* probe = archive.GetLoadProbe(); probe != nullptr && probe->object == &self)
+                Report(self, archive, *probe, entry);
+            if (entry != nullptr) {
                 entry->load(self, archive);
                 return;
             }
             break;
+        }
         case PropertyArchive::ResizeArray:
             if (const Entry* entry = Find(archive)) {
                 if (entry->resize != nullptr)
@@ -159,6 +175,36 @@ public:
     }
 
 private:
+    // Load plans: what the first object of a class found for a name. Only a pass that reached
+    // this list first from the object's own class (no class level without a list above it)
+    // is planned.
+    static void Report(C& self, PropertyArchive& archive, PropertyArchive::LoadProbe& probe, const Entry* entry)
+    {
+        if (probe.visits++ == 0)
+            probe.fromOwnClass = typeid(self) == typeid(C);
+        if (entry == nullptr)
+            return;
+        archive.EndLoadProbe(); // the entry's own load may read nested records
+        if (!probe.fromOwnClass)
+            return;
+        probe.entry = entry;
+        probe.load = &PlannedLoad;
+        probe.resize = entry->resize != nullptr ? &PlannedResize : nullptr;
+        probe.read = entry->read != nullptr ? &PlannedRead : nullptr;
+    }
+    static void PlannedLoad(const void* entry, Base& object, PropertyArchive& archive)
+    {
+        static_cast<const Entry*>(entry)->load(static_cast<C&>(object), archive);
+    }
+    static void PlannedResize(const void* entry, Base& object, PropertyArchive& archive)
+    {
+        static_cast<const Entry*>(entry)->resize(static_cast<C&>(object), archive);
+    }
+    static bool PlannedRead(const void* entry, Base& object, CArchive& ar, int kind)
+    {
+        return static_cast<const Entry*>(entry)->read(static_cast<C&>(object), ar, kind);
+    }
+
     // A remembered finding: the name's serial in the low bits, the entry's place plus one (0:
     // not this list's) above them, in one word so that no reader sees half of one.
     static constexpr int kSerialBits = 48;
@@ -228,6 +274,40 @@ bool ReadValue(PropertyArchive& archive, T& value)
     }
 }
 
+// Values that a load plan reads without a payload: the types of the plain payloads and text.
+template <class T>
+inline constexpr bool isPlain = simpleStorageForm<T> != Storage::Form::Other || std::is_same_v<T, std::string>;
+
+// Reads a value of the stored kind as the payload of that kind reads it, when that payload is
+// the one a T is taken from (ReadValue); false, with nothing read, for any other kind.
+template <class T>
+bool ReadPlain(CArchive& ar, int kind, T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (kind != Storage::StringKind)
+            return false;
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        if (kind == Storage::IntKind) {
+            value = CompressionInteger::ReadInteger(ar);
+            return true;
+        }
+        if (kind != Storage::LongKind)
+            return false;
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        if (kind == Storage::UIntKind) {
+            value = CompressionInteger::ReadUnsignedInteger(ar);
+            return true;
+        }
+        if (kind != Storage::ULongKind)
+            return false;
+    } else {
+        if (kind != defaultStorageKind<T>)
+            return false;
+    }
+    ar >> value;
+    return true;
+}
+
 template <auto Member, class Stored, auto Accept>
 struct FieldCodec {
     using Class = typename MemberOf<decltype(Member)>::Class;
@@ -248,6 +328,25 @@ struct FieldCodec {
         }
         self.*Member = static_cast<Value>(value);
     }
+    static bool Read(Class& self, CArchive& ar, int kind)
+    {
+        Stored value{};
+        if (!ReadPlain(ar, kind, value))
+            return false;
+        if constexpr (!std::is_null_pointer_v<decltype(Accept)>) {
+            if (!Accept(value))
+                return true;
+        }
+        self.*Member = static_cast<Value>(value);
+        return true;
+    }
+    static constexpr typename StoredProperty<Class>::Read ReadOrNone()
+    {
+        if constexpr (isPlain<Stored>)
+            return &Read;
+        else
+            return nullptr;
+    }
 };
 
 template <auto Member, std::size_t Index>
@@ -260,6 +359,21 @@ struct ElementCodec {
         WriteValue<Value>(archive, cls, entry.name, (self.*Member)[Index], entry.kind);
     }
     static void Load(Class& self, PropertyArchive& archive) { ReadValue(archive, (self.*Member)[Index]); }
+    static bool Read(Class& self, CArchive& ar, int kind)
+    {
+        Value value{};
+        if (!ReadPlain(ar, kind, value))
+            return false;
+        (self.*Member)[Index] = value;
+        return true;
+    }
+    static constexpr typename StoredProperty<Class>::Read ReadOrNone()
+    {
+        if constexpr (isPlain<Value>)
+            return &Read;
+        else
+            return nullptr;
+    }
 };
 
 template <class Get, class Set>
@@ -276,6 +390,21 @@ struct ValueCodec {
         typename CallOf<Set>::Last value{};
         if (ReadValue(archive, value))
             Set{}(self, value);
+    }
+    static bool Read(Class& self, CArchive& ar, int kind)
+    {
+        typename CallOf<Set>::Last value{};
+        if (!ReadPlain(ar, kind, value))
+            return false;
+        Set{}(self, value);
+        return true;
+    }
+    static constexpr typename StoredProperty<Class>::Read ReadOrNone()
+    {
+        if constexpr (isPlain<typename CallOf<Set>::Last>)
+            return &Read;
+        else
+            return nullptr;
     }
 };
 
@@ -334,7 +463,7 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Field(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::FieldCodec<Member, Stored, Accept>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr};
+    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone()};
 }
 
 template <auto Member, std::size_t Index,
@@ -344,7 +473,7 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Element(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::ElementCodec<Member, Index>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr};
+    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone()};
 }
 
 template <class Get, class Set>
@@ -353,7 +482,7 @@ Value(const char* name, Get, Set,
       Storage::StorageType kind = defaultStorageKind<typename property_list_detail::CallOf<Get>::Result>)
 {
     using Codec = property_list_detail::ValueCodec<Get, Set>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr};
+    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone()};
 }
 
 template <class Write, class Read>

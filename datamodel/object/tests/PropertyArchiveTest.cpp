@@ -19,6 +19,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Testing::TestFutureRecord;
+using Testing::TestListed;
+using Testing::TestListedByHand;
 using Testing::TestRecord;
 using Testing::TestTree;
 
@@ -463,6 +465,151 @@ TEST(PropertyArchive, APayloadOfAnotherKindIsNeverHandedToTheClass)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->count, 0);
     EXPECT_EQ(r->next, nullptr);
+}
+
+// ---- Load plans: later records of a listed class load as the first one did
+
+// The head of a plain record of a listed class.
+void ListedHead(ByteBuilder& b, uint32_t oid, bool byHand, int32_t count)
+{
+    b.c(oid);
+    if (byHand)
+        b.i32(3).str("TestListedByHand").str("TestListed").str("Base");
+    else
+        b.i32(2).str("TestListed").str("Base");
+    b.i32(count);
+}
+
+// One plain property's name, flag and kind.
+void PlainName(ByteBuilder& b, const std::string& name, int kind, bool isArray = false)
+{
+    b.str(name).i32(isArray ? 1 : 0);
+    if (!isArray)
+        b.i32(kind);
+}
+
+TEST(PropertyArchive, LaterRecordsOfAListedClassTakeWhatTheFirstWouldHaveTaken)
+{
+    // Three records of one class, each bringing its names with other kinds, cases and values.
+    ByteBuilder b;
+    ListedHead(b, 1, false, 5);
+    PlainName(b, "Count", 7), b.c(5);
+    PlainName(b, "Size", 11), b.i32(0x3FC00000); // 1.5
+    PlainName(b, "Name", 1), b.str("a");
+    PlainName(b, "Values", 0, true), b.c(2);
+    PlainName(b, "Values", 9), b.i32(10);
+    PlainName(b, "Values", 9), b.i32(11);
+    PlainName(b, "Next", 0), b.u8({0}).c(0);
+    ListedHead(b, 2, false, 5);
+    PlainName(b, "count", 9), b.i32(-3);         // another case, four plain bytes: taken
+    PlainName(b, "Size", 11), b.i32(0x7FC00000); // not a number: dropped
+    PlainName(b, "Name", 7), b.c(4);             // a number for a text: dropped
+    PlainName(b, "Values", 0, true), b.c(2);
+    PlainName(b, "Values", 9), b.i32(20);
+    PlainName(b, "Values", 1), b.str("x");       // an element of another kind: dropped
+    PlainName(b, "Next", 0), b.u8({0}).c(0);
+    ListedHead(b, 3, false, 4);
+    PlainName(b, "Count", 8), b.c(4);            // unsigned for a signed count: dropped
+    PlainName(b, "Size", 12), b.i32(0).i32(0);   // a double for a float: dropped
+    PlainName(b, "Unknown", 7), b.c(1);
+    PlainName(b, "Next", 0), b.u8({1});
+
+    const int before = TestListed::live;
+    {
+        Loaded loaded = Read(Kind::Plain, b.bytes);
+        auto* r1 = dynamic_cast<TestListed*>(loaded.top.get());
+        ASSERT_NE(r1, nullptr);
+        ASSERT_EQ(loaded.others.size(), 2u);
+        auto* r2 = dynamic_cast<TestListed*>(loaded.others[0].get());
+        auto* r3 = dynamic_cast<TestListed*>(loaded.others[1].get());
+        ASSERT_NE(r2, nullptr);
+        ASSERT_NE(r3, nullptr);
+        EXPECT_EQ(r1->count, 5);
+        EXPECT_EQ(r1->size, 1.5f);
+        EXPECT_EQ(r1->label, "a");
+        EXPECT_EQ(r1->values, (std::vector<int32_t>{10, 11}));
+        EXPECT_EQ(r1->next, r2);
+        EXPECT_EQ(r2->count, -3);
+        EXPECT_EQ(r2->size, 1.0f);
+        EXPECT_EQ(r2->label, "");
+        EXPECT_EQ(r2->values, (std::vector<int32_t>{20, 0}));
+        EXPECT_EQ(r2->next, r3);
+        EXPECT_EQ(r3->count, 0);
+        EXPECT_EQ(r3->size, 1.0f);
+        EXPECT_EQ(r3->next, nullptr);
+        EXPECT_EQ(TestListed::live, before + 3);
+    }
+    EXPECT_EQ(TestListed::live, before);
+}
+
+TEST(PropertyArchive, ASubclassWithoutAListOfItsOwnSeesEveryLoadPass)
+{
+    ByteBuilder b;
+    ListedHead(b, 1, false, 2);
+    PlainName(b, "Count", 7), b.c(1);
+    PlainName(b, "Next", 0), b.u8({0}).c(0);
+    for (uint32_t oid = 2; oid <= 3; ++oid) {
+        ListedHead(b, oid, true, 2);
+        PlainName(b, "Count", 7), b.c(oid);
+        PlainName(b, "Next", 0), b.u8({0}).c(0);
+    }
+    ListedHead(b, 4, false, 1);
+    PlainName(b, "Count", 7), b.c(4);
+    Loaded loaded = Read(Kind::Plain, b.bytes);
+    auto* r1 = dynamic_cast<TestListed*>(loaded.top.get());
+    ASSERT_NE(r1, nullptr);
+    ASSERT_EQ(loaded.others.size(), 3u);
+    auto* h2 = dynamic_cast<TestListedByHand*>(loaded.others[0].get());
+    auto* h3 = dynamic_cast<TestListedByHand*>(loaded.others[1].get());
+    auto* r4 = dynamic_cast<TestListed*>(loaded.others[2].get());
+    ASSERT_NE(h2, nullptr);
+    ASSERT_NE(h3, nullptr);
+    ASSERT_NE(r4, nullptr);
+    EXPECT_EQ(r1->count, 1);
+    EXPECT_EQ(h2->count, 102);
+    EXPECT_EQ(h3->count, 103);
+    EXPECT_EQ(h2->loadPasses, 2);
+    EXPECT_EQ(h3->loadPasses, 2);
+    EXPECT_EQ(r4->count, 4);
+    EXPECT_EQ(r1->next, h2);
+    EXPECT_EQ(h3->next, r4);
+}
+
+// A chain of listed records written and read back in both archive kinds; every truncation of
+// it is refused and leaves nothing behind.
+TEST(PropertyArchive, ListedRecordsReadBackAndEveryTruncationIsRefused)
+{
+    for (const Kind kind : {Kind::Plain, Kind::Dictionary}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TestListed r[3];
+        for (int i = 0; i < 3; ++i) {
+            r[i].count = 300 * i - 7;
+            r[i].size = 0.5f + static_cast<float>(i);
+            r[i].label = std::string(static_cast<std::size_t>(i), 'n');
+            r[i].values.assign(static_cast<std::size_t>(i), i);
+            r[i].next = i < 2 ? &r[i + 1] : nullptr;
+        }
+        const Bytes bytes = Write(kind, r[0]);
+        {
+            Loaded loaded = Read(kind, bytes);
+            const TestListed* at = dynamic_cast<TestListed*>(loaded.top.get());
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_NE(at, nullptr);
+                EXPECT_EQ(at->count, r[i].count);
+                EXPECT_EQ(at->size, r[i].size);
+                EXPECT_EQ(at->label, r[i].label);
+                EXPECT_EQ(at->values, r[i].values);
+                at = dynamic_cast<const TestListed*>(at->next);
+            }
+            EXPECT_EQ(at, nullptr);
+        }
+        const int before = TestListed::live;
+        for (std::size_t n = 0; n < bytes.size(); ++n) {
+            SCOPED_TRACE(n);
+            ExpectRefused(kind, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)));
+            EXPECT_EQ(TestListed::live, before);
+        }
+    }
 }
 
 // ---- Trees through the loading primitives

@@ -2,12 +2,50 @@
 #include "datamodel/object/tests/TestClasses.h"
 
 #include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/PropertyList.h"
 #include "platform/Archive.h"
 
 namespace Halcyne::Testing {
 
 HALCYNE_IMPLEMENT_CLASS(TestRecord, Base)
 HALCYNE_IMPLEMENT_CLASS(TestTree, TreeNode)
+HALCYNE_IMPLEMENT_CLASS(TestListed, Base)
+HALCYNE_IMPLEMENT_CLASS(TestListedByHand, TestListed)
+
+const PropertyList<TestListed> TestListed::kProperties{NameMatch::IgnoreCase, {
+    prop::Field<&TestListed::count>("Count"),
+    prop::Field<&TestListed::size, float, prop::IsFiniteValue>("Size"),
+    prop::Field<&TestListed::label>("Name"),
+    prop::Value("Next", [](const TestListed& r) { return r.next; }, [](TestListed& r, Base* b) { r.next = b; }),
+    prop::Array(
+        "Values", [](TestListed& r) -> const std::vector<int32_t>& { return r.values; },
+        [](int32_t v) { return PropertyStorageSimple<int32_t>(v, Storage::LongKind); },
+        [](TestListed& r, PropertyArchive& archive) {
+            int32_t v = 0;
+            const int at = archive.GetArrayIndex();
+            if (archive.GetValue(v) && at >= 0 && at < static_cast<int>(r.values.size()))
+                r.values[static_cast<std::size_t>(at)] = v;
+        },
+        [](TestListed& r, PropertyArchive& archive) { archive.ChangeArraySize(r.values); }),
+}};
+
+void TestListed::GetSetObjectProperties(PropertyArchive& archive)
+{
+    kProperties.Visit(*this, archive, [&] { Base::GetSetObjectProperties(archive); });
+}
+
+void TestListedByHand::GetSetObjectProperties(PropertyArchive& archive)
+{
+    if (archive.GetMethodType() == PropertyArchive::LoadProperty) {
+        ++loadPasses;
+        int32_t v = 0;
+        if (archive.GetPropertyName() == "Count" && archive.GetValue(v)) {
+            count = 100 + v;
+            return;
+        }
+    }
+    TestListed::GetSetObjectProperties(archive);
+}
 
 void StoreScalar(PropertyArchive& archive, const std::string& cls, const std::string& name, Storage&& payload)
 {

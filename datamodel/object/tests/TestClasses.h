@@ -70,6 +70,39 @@ public:
     void GetSetObjectProperties(PropertyArchive& archive) override;
 };
 
+// A record declared through a property list: "Count" (compressed int), "Size" (float, finite
+// values only), "Name" (string), "Next" (object reference), "Values" (array of 4-byte ints).
+class TestListed : public Base {
+    HALCYNE_DECLARE_CLASS(TestListed)
+
+public:
+    TestListed() { ++live; }
+    TestListed(const TestListed& other) : Base(other) { ++live; }
+    ~TestListed() override { --live; }
+    static inline int live = 0;
+
+    int32_t count = 0;
+    float size = 1.0f;
+    std::string label;
+    Base* next = nullptr;
+    std::vector<int32_t> values;
+
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+
+private:
+    static const PropertyList<TestListed> kProperties;
+};
+
+// A listed class's subclass without a list of its own, which takes "Count" itself (as 100 plus
+// the value) and counts the load passes it sees.
+class TestListedByHand : public TestListed {
+    HALCYNE_DECLARE_CLASS(TestListedByHand)
+
+public:
+    int loadPasses = 0;
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+};
+
 // Writing helpers for the store pass of the test classes.
 void StoreScalar(PropertyArchive& archive, const std::string& cls, const std::string& name, Storage&& payload);
 
