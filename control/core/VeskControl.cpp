@@ -3,6 +3,7 @@
 
 #include "control/core/CommandSeams.h"
 #include "control/core/ControlView.h"
+#include "control/tools/ControlTools.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Command.h"
 #include "datamodel/object/DataModelOptions.h"
@@ -78,7 +79,8 @@ BitmapInfoHeader DescribeBitmap(int width, int height, int bitsPerPixel)
     return header;
 }
 
-CqvxVeskCtrl::CqvxVeskCtrl(QWidget* parent) : QWidget(parent), m_spinTimer(*this, &CqvxVeskCtrl::OnSpinTick)
+CqvxVeskCtrl::CqvxVeskCtrl(QWidget* parent)
+    : QWidget(parent), m_spinTimer(*this, &CqvxVeskCtrl::OnSpinTick), m_tools(std::make_unique<ControlTools>(*this))
 {
     m_normalList.SetRenderMode(DisplayList3D::Normal);
     m_fastList.SetRenderMode(DisplayList3D::Fast);
@@ -141,6 +143,15 @@ void CqvxVeskCtrl::OnDraw(QPainter* painter, DrawTarget target, const QRect& bou
     if (!RenderToBitmap(doc, bitmap, bounds.width(), bounds.height(), 24) || painter == nullptr)
         return;
     painter->drawImage(bounds, PictureImage(*bitmap), QRect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
+}
+
+const DisplayList3D& CqvxVeskCtrl::GetListInUse()
+{
+    const bool fast = GetDoc().GetFastRender() && m_dragging;
+    DisplayList3D& list = fast ? m_fastList : m_normalList;
+    if (list.IsEmpty())
+        GetDoc().Display(list, false);
+    return list;
 }
 
 void CqvxVeskCtrl::paintEvent(QPaintEvent*)
