@@ -268,7 +268,8 @@ void ControlTools::PaintFeedback(QPainter& painter) const
     painter.setBrush(Qt::NoBrush);
     if (!band.box.IsRectEmpty()) {
         painter.setPen(QPen(pen, 1, Qt::SolidLine));
-        painter.drawRect(band.box.left, band.box.top, band.box.Width(), band.box.Height());
+        // The outline covers left..right-1 and top..bottom-1, as the rectangle's pixels go.
+        painter.drawRect(band.box.left, band.box.top, band.box.Width() - 1, band.box.Height() - 1);
     }
     if (band.lassoShown && !band.lasso.empty()) {
         QPolygon polygon;
@@ -378,6 +379,9 @@ bool ControlTools::RenderPick(const CRect& rect, OIDArray& hits)
     if (renderer == nullptr)
         return false;
     renderer->Pick(m_control.GetListInUse(), rect, hits);
+    // The pick ran in the renderer's own context; the window's must be free to come back at
+    // its next paint.
+    renderer->MakeCurrent(false);
     return true;
 }
 
