@@ -4,7 +4,6 @@
 #include "commands/AtomEditCommands.h"
 #include "commands/SelectionCommands.h"
 #include "commands/SurfaceCommands.h"
-#include "control/core/ControlModule.h"
 #include "control/core/ControlView.h"
 #include "control/core/EnglishTexts.h"
 #include "control/core/VeskControl.h"
@@ -32,9 +31,7 @@ constexpr int kFirstToolId = 11000;
 constexpr int kLastToolId = 11998;
 constexpr int kLowQualityId = 32777;
 constexpr int kUltraQualityId = 32780;
-constexpr int32_t kUltraQuality = 3;
-constexpr int32_t kUltraWarningStop = 0;
-constexpr int32_t kUltraWarningNoMore = 2;
+constexpr int32_t kUltraQualityValue = 3;
 
 // Style numbers of the display-mode items.
 const std::map<int, int32_t> kAtomStyles = {{32784, 0}, {230, 1}, {236, 2}, {224, 3}, {218, 9}, {227, 4}, {232, 5}};
@@ -165,16 +162,9 @@ void RunSurfacesRemove(CqvxVeskCtrl& c, int) { CallSeam(GetControlMenuSeams().Su
 void RunQuality(CqvxVeskCtrl& c, int id)
 {
     if (id == kUltraQualityId && ProcessOptions::GetShowUltraWarning() != 0 &&
-        Root(c).HasDescendent(Halcyne::Surface::classType)) {
-        const auto& warning = GetControlMenuSeams().ShowUltraWarning;
-        const int32_t answer = warning ? warning(c) : 1;
-        ProcessOptions::SetShowUltraWarning(answer == kUltraWarningNoMore ? 0 : 1);
-        if (CProfileStore* profile = GetControlApp().GetProfile())
-            ViewerSettings::SaveToRegistry(*profile);
-        if (answer == kUltraWarningStop)
-            return;
-    }
-    c.SetGraphicsQuality(id == kUltraQualityId ? kUltraQuality : id - kLowQualityId);
+        Root(c).HasDescendent(Halcyne::Surface::classType) && !PassUltraWarning(c))
+        return;
+    c.SetGraphicsQuality(id == kUltraQualityId ? kUltraQualityValue : id - kLowQualityId);
 }
 void RunDepthCue(CqvxVeskCtrl& c, int) { c.SetDepthCue(!c.GetDepthCue()); }
 void RunFastRender(CqvxVeskCtrl& c, int) { c.SetFastRender(!c.GetFastRender()); }

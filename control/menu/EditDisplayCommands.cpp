@@ -18,7 +18,9 @@
 namespace {
 
 constexpr int32_t kUltraQuality = 3;
+// Answers of the ultra-quality warning seam.
 constexpr int32_t kUltraWarningStop = 0;
+constexpr int32_t kUltraWarningGoOn = 1;
 constexpr int32_t kUltraWarningNoMore = 2;
 
 int32_t Run(CqvxVeskCtrl& control, Halcyne::Command& command)
@@ -125,18 +127,23 @@ bool IsMonitorSuitable(CqvxVeskCtrl& control, MonitorKind kind)
     return false;
 }
 
+bool PassUltraWarning(CqvxVeskCtrl& control)
+{
+    const auto& warning = GetControlMenuSeams().ShowUltraWarning;
+    const int32_t answer = warning ? warning(control) : kUltraWarningGoOn;
+    // The box counts only when Yes closed the dialog; the warning stays on after No.
+    ProcessOptions::SetShowUltraWarning(answer == kUltraWarningNoMore ? 0 : 1);
+    if (CProfileStore* profile = GetControlApp().GetProfile())
+        ViewerSettings::SaveToRegistry(*profile);
+    return answer != kUltraWarningStop;
+}
+
 void CreateSurfaceFromMenu(CqvxVeskCtrl& control)
 {
     ControlMenuSeams& seams = GetControlMenuSeams();
-    if (ProcessOptions::GetShowUltraWarning() != 0 && control.GetGraphicsQuality() == kUltraQuality) {
-        const int32_t answer = seams.ShowUltraWarning ? seams.ShowUltraWarning(control) : 1;
-        // The box counts only when Yes closed the dialog; the warning stays on after No.
-        ProcessOptions::SetShowUltraWarning(answer == kUltraWarningNoMore ? 0 : 1);
-        if (CProfileStore* profile = GetControlApp().GetProfile())
-            ViewerSettings::SaveToRegistry(*profile);
-        if (answer == kUltraWarningStop)
-            return;
-    }
+    if (ProcessOptions::GetShowUltraWarning() != 0 && control.GetGraphicsQuality() == kUltraQuality &&
+        !PassUltraWarning(control))
+        return;
     if (seams.SurfaceCreate)
         seams.SurfaceCreate(control);
 }

@@ -22,6 +22,9 @@ int32_t LabelsAdd(CqvxVeskCtrl& control);
 int32_t LabelsRemove(CqvxVeskCtrl& control);
 int32_t CreateMonitor(CqvxVeskCtrl& control, MonitorKind kind);
 bool IsMonitorSuitable(CqvxVeskCtrl& control, MonitorKind kind);
+// The ultra-quality warning, run when due: afterwards the warning stays on unless the box
+// was ticked with Yes, and the stored settings are written. False when the answer was No.
+bool PassUltraWarning(CqvxVeskCtrl& control);
 // The ultra-quality warning when it is due, then the surface member.
 void CreateSurfaceFromMenu(CqvxVeskCtrl& control);
 // Split-screen stereo switched to the opposite of the document's setting.

@@ -10,6 +10,7 @@
 #include "control/menu/EditDisplayCommands.h"
 #include "control/menu/FileCommands.h"
 #include "control/menu/MenuSeams.h"
+#include "control/settings/ViewerSettings.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
@@ -192,6 +193,42 @@ TEST_F(MenuFixture, QtMenuFollowsTheTable)
     // Picking an entry runs its command.
     mouse->actions()[4]->trigger();
     EXPECT_EQ(control.GetCurrentToolId(), 11006);
+}
+
+TEST_F(MenuFixture, UltraQualityAsksOnlyWithSurfacesAndSurfaceCreationAsksAtUltra)
+{
+    ControlMenuSeams& seams = GetControlMenuSeams();
+    std::deque<int32_t> answers;
+    int asked = 0;
+    int created = 0;
+    seams.ShowUltraWarning = [&](CqvxVeskCtrl&) {
+        ++asked;
+        const int32_t a = answers.front();
+        answers.pop_front();
+        return a;
+    };
+    seams.SurfaceCreate = [&](CqvxVeskCtrl&) { return ++created, 0; };
+    ProcessOptions::SetShowUltraWarning(1);
+    LoadProtein();
+    RunMenuCommand(control, 32780);
+    EXPECT_EQ(asked, 0) << "no surface: no question";
+    EXPECT_EQ(control.GetGraphicsQuality(), 3);
+    EXPECT_TRUE(GetMenuItemState(control, 32780).checked);
+
+    answers = {0}; // No: nothing made, the warning stays on
+    RunMenuCommand(control, 238);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(ProcessOptions::GetShowUltraWarning(), 1);
+    answers = {2}; // Yes with the box ticked: made, and not asked again
+    RunMenuCommand(control, 238);
+    RunMenuCommand(control, 238);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(ProcessOptions::GetShowUltraWarning(), 0);
+    ProcessOptions::SetShowUltraWarning(1);
+    seams.ShowUltraWarning = nullptr;
+    seams.SurfaceCreate = nullptr;
 }
 
 // ---- file commands
