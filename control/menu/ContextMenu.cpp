@@ -23,7 +23,10 @@
 #include <QAction>
 #include <QMenu>
 
+#include <iterator>
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,79 @@ const std::map<int, MonitorKind> kMonitors = {{246, MonitorKind::Distance}, {243
 Halcyne::TreeRoot& Root(CqvxVeskCtrl& control)
 {
     return *control.GetDoc().GetTreeRoot();
+}
+
+// The kinds of objects the states ask about, and which of them lie below a root: one walk that
+// stops once every kind was seen, each class tested once.
+const unsigned* CensusKinds(std::size_t& count)
+{
+    static const unsigned kinds[] = {Halcyne::Object::classType,          Halcyne::Atom::classType,
+                                     Halcyne::AminoAcidChain::classType,  Halcyne::NucleicAcidChain::classType,
+                                     Halcyne::Annotation::classType,      Halcyne::GeometryMonitor::classType,
+                                     Halcyne::Surface::classType};
+    count = std::size(kinds);
+    return kinds;
+}
+
+std::map<unsigned, bool> TakeCensus(const Halcyne::TreeRoot& root)
+{
+    std::size_t count = 0;
+    const unsigned* kinds = CensusKinds(count);
+    std::map<unsigned, bool> found;
+    for (std::size_t k = 0; k < count; ++k)
+        found[kinds[k]] = false;
+    std::size_t missing = count;
+    std::unordered_map<unsigned, unsigned> maskOfClass; // class type -> bits of the kinds it is
+    std::vector<const Halcyne::Object*> pending;
+    for (int i = 0; i < root.GetNumChildren(); ++i)
+        pending.push_back(root.GetChild(i));
+    unsigned seen = 0;
+    while (!pending.empty() && missing > 0) {
+        const Halcyne::Object* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr)
+            continue;
+        auto [it, added] = maskOfClass.try_emplace(node->GetClassType(), 0u);
+        if (added)
+            for (std::size_t k = 0; k < count; ++k)
+                if (node->IsA(kinds[k]))
+                    it->second |= 1u << k;
+        const unsigned fresh = it->second & ~seen;
+        if (fresh != 0) {
+            seen |= fresh;
+            for (std::size_t k = 0; k < count; ++k)
+                if ((fresh & (1u << k)) != 0) {
+                    found[kinds[k]] = true;
+                    --missing;
+                }
+        }
+        for (int i = 0; i < node->GetNumChildren(); ++i)
+            pending.push_back(node->GetChild(i));
+    }
+    return found;
+}
+
+// The census of the batch that is open, for its control.
+struct OpenCensus {
+    const CqvxVeskCtrl* control = nullptr;
+    std::map<unsigned, bool> found;
+};
+OpenCensus& CurrentCensus()
+{
+    static OpenCensus census;
+    return census;
+}
+
+// Whether an object of the class lies below the root.
+bool Holds(CqvxVeskCtrl& control, unsigned classType)
+{
+    const OpenCensus& census = CurrentCensus();
+    if (census.control == &control) {
+        const auto it = census.found.find(classType);
+        if (it != census.found.end())
+            return it->second;
+    }
+    return Root(control).HasDescendent(classType);
 }
 
 MenuItemState Enabled(bool on)
@@ -70,7 +146,7 @@ int32_t CallSeam(const ControlMenuSeams::Member& seam, CqvxVeskCtrl& control)
 
 MenuItemState StateAlways(CqvxVeskCtrl&, int) { return {}; }
 MenuItemState StateImport(CqvxVeskCtrl& c, int) { return Enabled(!c.GetLockInput()); }
-MenuItemState StateSaveAs(CqvxVeskCtrl& c, int) { return Enabled(Root(c).HasDescendent(Halcyne::Object::classType)); }
+MenuItemState StateSaveAs(CqvxVeskCtrl& c, int) { return Enabled(Holds(c, Halcyne::Object::classType)); }
 MenuItemState StateObjectChild(CqvxVeskCtrl& c, int)
 {
     return Enabled(Root(c).GetNumChildren(Halcyne::Object::classType) > 0);
@@ -96,14 +172,14 @@ MenuItemState StateRedo(CqvxVeskCtrl& c, int)
     return state;
 }
 MenuItemState StateTool(CqvxVeskCtrl& c, int id) { return Checked(c.GetCurrentToolId() == id); }
-MenuItemState StateAtomStyle(CqvxVeskCtrl& c, int) { return Enabled(Root(c).HasDescendent(Halcyne::Atom::classType)); }
+MenuItemState StateAtomStyle(CqvxVeskCtrl& c, int) { return Enabled(Holds(c, Halcyne::Atom::classType)); }
 MenuItemState StateProteinStyle(CqvxVeskCtrl& c, int)
 {
-    return Enabled(Root(c).HasDescendent(Halcyne::AminoAcidChain::classType));
+    return Enabled(Holds(c, Halcyne::AminoAcidChain::classType));
 }
 MenuItemState StateNucleicStyle(CqvxVeskCtrl& c, int)
 {
-    return Enabled(Root(c).HasDescendent(Halcyne::NucleicAcidChain::classType));
+    return Enabled(Holds(c, Halcyne::NucleicAcidChain::classType));
 }
 MenuItemState StateStyleSheet(CqvxVeskCtrl& c, int)
 {
@@ -117,17 +193,17 @@ MenuItemState StateHydrogens(CqvxVeskCtrl& c, int id)
     const auto operation = id == 239 ? CmdHydrogens::hAdd : CmdHydrogens::hRemove;
     return Enabled(CmdHydrogens(operation, Halcyne::Atom::AllHydrogens).IsSuitable(&c.GetDoc()));
 }
-MenuItemState StateLabels(CqvxVeskCtrl& c, int) { return Enabled(Root(c).HasDescendent(Halcyne::Annotation::classType)); }
+MenuItemState StateLabels(CqvxVeskCtrl& c, int) { return Enabled(Holds(c, Halcyne::Annotation::classType)); }
 MenuItemState StateMonitor(CqvxVeskCtrl& c, int id) { return Enabled(IsMonitorSuitable(c, kMonitors.at(id))); }
 MenuItemState StateMonitors(CqvxVeskCtrl& c, int)
 {
-    return Enabled(Root(c).HasDescendent(Halcyne::GeometryMonitor::classType));
+    return Enabled(Holds(c, Halcyne::GeometryMonitor::classType));
 }
 MenuItemState StateSurface(CqvxVeskCtrl& c, int)
 {
     return Enabled(CmdSurface(Halcyne::SolidSurface::SurfaceStyle::Soft).IsSuitable(&c.GetDoc()));
 }
-MenuItemState StateSurfaces(CqvxVeskCtrl& c, int) { return Enabled(Root(c).HasDescendent(Halcyne::Surface::classType)); }
+MenuItemState StateSurfaces(CqvxVeskCtrl& c, int) { return Enabled(Holds(c, Halcyne::Surface::classType)); }
 MenuItemState StateQuality(CqvxVeskCtrl& c, int id) { return Checked(c.GetGraphicsQuality() == id - kLowQualityId); }
 MenuItemState StateDepthCue(CqvxVeskCtrl& c, int) { return Checked(c.GetDepthCue()); }
 MenuItemState StateFastRender(CqvxVeskCtrl& c, int) { return Checked(c.GetFastRender()); }
@@ -162,7 +238,7 @@ void RunSurfacesRemove(CqvxVeskCtrl& c, int) { CallSeam(GetControlMenuSeams().Su
 void RunQuality(CqvxVeskCtrl& c, int id)
 {
     if (id == kUltraQualityId && ProcessOptions::GetShowUltraWarning() != 0 &&
-        Root(c).HasDescendent(Halcyne::Surface::classType) && !PassUltraWarning(c))
+        Holds(c, Halcyne::Surface::classType) && !PassUltraWarning(c))
         return;
     c.SetGraphicsQuality(id == kUltraQualityId ? kUltraQualityValue : id - kLowQualityId);
 }
@@ -292,6 +368,7 @@ void ApplyState(CqvxVeskCtrl& control, QAction& action)
 void FollowStates(CqvxVeskCtrl& control, QMenu& menu)
 {
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&control, &menu] {
+        const MenuStateBatch batch(control);
         for (QAction* action : menu.actions()) {
             if (!action->isSeparator() && action->menu() == nullptr)
                 ApplyState(control, *action);
@@ -337,8 +414,25 @@ bool RunMenuCommand(CqvxVeskCtrl& control, int id)
     return true;
 }
 
+MenuStateBatch::MenuStateBatch(CqvxVeskCtrl& control)
+{
+    OpenCensus& census = CurrentCensus();
+    m_outer = census.control == nullptr;
+    if (m_outer) {
+        census.found = TakeCensus(Root(control));
+        census.control = &control;
+    }
+}
+
+MenuStateBatch::~MenuStateBatch()
+{
+    if (m_outer)
+        CurrentCensus() = OpenCensus();
+}
+
 std::unique_ptr<QMenu> BuildContextMenu(CqvxVeskCtrl& control)
 {
+    const MenuStateBatch batch(control);
     auto popup = std::make_unique<QMenu>(&control);
     std::vector<QMenu*> open{popup.get()};
     for (const MenuRow& row : kRows) {

@@ -36,6 +36,18 @@ const std::vector<MenuRow>& ContextMenuRows();
 // The row of a command id (tool ids 11000 to 11998 share one), or null.
 const MenuRow* FindMenuRow(int id);
 MenuItemState GetMenuItemState(CqvxVeskCtrl& control, int id);
+// While one lives, the states asked share one walk of the document for the kinds of objects it
+// holds, instead of a walk per item; the document must not change meanwhile.
+class MenuStateBatch {
+public:
+    explicit MenuStateBatch(CqvxVeskCtrl& control);
+    ~MenuStateBatch();
+    MenuStateBatch(const MenuStateBatch&) = delete;
+    MenuStateBatch& operator=(const MenuStateBatch&) = delete;
+
+private:
+    bool m_outer = false;
+};
 // Runs the command of an id; false when no row has it.
 bool RunMenuCommand(CqvxVeskCtrl& control, int id);
 // The popup with every item's state set; each sub-menu sets its states again as it opens.

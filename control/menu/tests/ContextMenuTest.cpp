@@ -128,6 +128,26 @@ TEST_F(MenuFixture, LoadedProteinEnablesItsItems)
     EXPECT_FALSE(GetMenuItemState(control, 32787).enabled) << "no surface";
 }
 
+TEST_F(MenuFixture, BatchedStatesEqualSingleOnes)
+{
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::pair<bool, bool>> single;
+        for (const MenuRow& row : ContextMenuRows())
+            if (row.kind == MenuRowKind::Item) {
+                const MenuItemState s = GetMenuItemState(control, row.id);
+                single.emplace_back(s.enabled, s.checked);
+            }
+        const MenuStateBatch batch(control);
+        std::size_t i = 0;
+        for (const MenuRow& row : ContextMenuRows())
+            if (row.kind == MenuRowKind::Item) {
+                const MenuItemState s = GetMenuItemState(control, row.id);
+                EXPECT_EQ(std::make_pair(s.enabled, s.checked), single[i++]) << row.id << " round " << round;
+            }
+        LoadProtein();
+    }
+}
+
 TEST_F(MenuFixture, ProteinStyleItemsRunTheirChainStyles)
 {
     LoadProtein();
