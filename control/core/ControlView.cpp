@@ -2,16 +2,20 @@
 #include "control/core/ControlView.h"
 
 #include "control/core/VeskControl.h"
+#include "control/tools/ControlTools.h"
 #include "control/transfer/DropTarget.h"
 #include "renderer/RenderWGL.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSurfaceFormat>
+#include <QUrl>
+#include <QWheelEvent>
 
 namespace {
 
@@ -32,6 +36,8 @@ ControlView::ControlView(CqvxVeskCtrl& control)
     format.setDepthBufferSize(kViewDepthBits);
     setFormat(format);
     setFocusPolicy(Qt::StrongFocus);
+    // The menu opens at the right-button release, through the current tool.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setAcceptDrops(true);
     setGeometry(control.rect());
 }
@@ -73,21 +79,50 @@ void ControlView::paintGL()
         // Picture rows run bottom-up.
         painter.drawImage(0, 0, rows.mirrored(false, true));
     }
+    m_control.GetTools().PaintFeedback(painter);
 }
 
 void ControlView::mousePressEvent(QMouseEvent* event)
 {
-    // A press takes the focus and stops spinning; the tools take the rest.
-    setFocus(Qt::MouseFocusReason);
-    if (event->button() == Qt::LeftButton && m_control.GetSpin())
-        m_control.SetSpin(false);
+    // A press takes the focus (a left press also stops spinning) before the tool sees it.
+    m_control.GetTools().MousePress(*this, *event);
+}
+
+void ControlView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_control.GetTools().MouseRelease(*event);
+}
+
+void ControlView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Qt sends this in place of the second press, as double-click messages do.
+    m_control.GetTools().MouseDoubleClick(*event);
+}
+
+void ControlView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_control.GetTools().MouseMove(*event);
+}
+
+void ControlView::wheelEvent(QWheelEvent* event)
+{
+    m_control.GetTools().Wheel(*event);
 }
 
 void ControlView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_control.GetSpin())
-        m_control.SetSpin(false);
-    QOpenGLWidget::keyPressEvent(event);
+    m_control.GetTools().KeyPress(*event);
+}
+
+void ControlView::keyReleaseEvent(QKeyEvent* event)
+{
+    m_control.GetTools().KeyRelease(*event);
+}
+
+void ControlView::focusOutEvent(QFocusEvent* event)
+{
+    m_control.GetTools().FocusOut();
+    QOpenGLWidget::focusOutEvent(event);
 }
 
 void ControlView::dragEnterEvent(QDragEnterEvent* event)

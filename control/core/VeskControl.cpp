@@ -3,8 +3,9 @@
 
 #include "control/core/CommandSeams.h"
 #include "control/core/ControlView.h"
-#include "control/transfer/DropTarget.h"
 #include "control/commands/CmdOptions.h"
+#include "control/tools/ControlTools.h"
+#include "control/transfer/DropTarget.h"
 #include "datamodel/structure/biopolymer/Chain.h"
 #include "datamodel/surface/Surface.h"
 #include "datamodel/object/ChemDoc.h"
@@ -83,7 +84,7 @@ BitmapInfoHeader DescribeBitmap(int width, int height, int bitsPerPixel)
 }
 
 CqvxVeskCtrl::CqvxVeskCtrl(QWidget* parent)
-    : QWidget(parent), m_spinTimer(*this, &CqvxVeskCtrl::OnSpinTick),
+    : QWidget(parent), m_spinTimer(*this, &CqvxVeskCtrl::OnSpinTick), m_tools(std::make_unique<ControlTools>(*this)),
       m_animationTimer(*this, &CqvxVeskCtrl::OnAnimationTick), m_dropTarget(std::make_unique<ViewerDropTarget>(*this))
 {
     m_normalList.SetRenderMode(DisplayList3D::Normal);
@@ -150,6 +151,15 @@ void CqvxVeskCtrl::OnDraw(QPainter* painter, DrawTarget target, const QRect& bou
     if (!RenderToBitmap(doc, bitmap, bounds.width(), bounds.height(), 24) || painter == nullptr)
         return;
     painter->drawImage(bounds, PictureImage(*bitmap), QRect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
+}
+
+const DisplayList3D& CqvxVeskCtrl::GetListInUse()
+{
+    const bool fast = GetDoc().GetFastRender() && m_dragging;
+    DisplayList3D& list = fast ? m_fastList : m_normalList;
+    if (list.IsEmpty())
+        GetDoc().Display(list, false);
+    return list;
 }
 
 void CqvxVeskCtrl::paintEvent(QPaintEvent*)

@@ -19,6 +19,7 @@
 class CFile;
 class CRender3D;
 class CRenderWGL;
+class ControlTools;
 class ControlView;
 class OffscreenPicture;
 class PropertyBag;
@@ -208,6 +209,13 @@ public:
     void SelectTool(int commandId);
     int GetCurrentToolId() const { return m_currentToolId; }
     static int GetLastChosenToolId();
+    // The control's mouse tools and the current one.
+    ControlTools& GetTools() { return *m_tools; }
+    // The display list the window shows now (the fast one while dragging with fast render on),
+    // built when it is empty; the tools pick in it.
+    const Halcyne::DisplayList3D& GetListInUse();
+    // The context menu at a client point, when context menus are enabled.
+    void ShowContextMenu(int x, int y);
     uint32_t GetBackColor() const;
     void SetBackColor(uint32_t color);
     uint32_t GetLightColor() const;
@@ -334,6 +342,7 @@ private:
 
     ControlSite* m_site = nullptr;
     std::unique_ptr<ControlView> m_view; // a child widget; goes before Qt's parent would take it
+    std::unique_ptr<ControlTools> m_tools;
     int32_t m_readyState = kReadyUninitialized;
     int32_t m_documentId = 0;
     int32_t m_printDocumentId = 0;

@@ -3,6 +3,7 @@
 #include "control/core/VeskControl.h"
 
 #include "control/core/ControlView.h"
+#include "control/tools/ControlTools.h"
 #include "renderer/RenderWGL.h"
 
 #include <QResizeEvent>
@@ -126,6 +127,8 @@ int CqvxVeskCtrl::OnCreate()
 
 void CqvxVeskCtrl::OnDestroy()
 {
+    if (m_tools != nullptr)
+        m_tools->DeactivateCurrent();
     m_currentToolId = 0;
     // The renderer draws into the view's picture: it goes first.
     m_renderer.reset();

@@ -2,6 +2,7 @@
 // process-wide switches, the control's own fields) and what its setter does. Option setters
 // run the options command so that the view follows and undo covers them.
 #include "control/core/VeskControl.h"
+#include "control/tools/ControlTools.h"
 
 #include "control/core/CommandSeams.h"
 #include "control/settings/ViewerSettings.h"
@@ -178,8 +179,8 @@ void CqvxVeskCtrl::SetMouse(int32_t mouse)
 
 void CqvxVeskCtrl::SelectTool(int commandId)
 {
-    // The tools themselves come with the mouse-tool framework; the choice is kept already.
-    m_currentToolId = commandId;
+    m_tools->SelectTool(commandId);
+    m_currentToolId = m_tools->GetCurrentTool() != nullptr ? commandId : 0;
     LastChosenToolId() = commandId;
 }
 
