@@ -4,6 +4,7 @@
 #include "formats/ImportMOL.h"
 
 #include "chemistry/RingPerception.h"
+#include "datamodel/measure/GeometryMonitor.h"
 #include "core/StringUtils.h"
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "datamodel/structure/elements/Element.h"
@@ -13,6 +14,7 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "datamodel/structure/molecule/PseudoAtoms.h"
 #include "datamodel/object/NodeRemoval.h"
+#include "formats/ImportMOLRecord.h"
 #include "formats/MolScan.h"
 #include "platform/Archive.h"
 
@@ -37,6 +39,7 @@ constexpr const char* kMolBadAtomList = "Unrecognizable MDL Mol File format (ato
 constexpr const char* kMolBadCharge = "Unrecognizable MDL Mol file format (CHG).";
 constexpr const char* kMolBadChargePair = "Unrecognizable MDL Mol file format (CHG2).";
 constexpr const char* kMolBadFeatureCount = "Unrecognizable MDL Mol file format (nFeatures).";
+constexpr const char* kMolBadFeatures = "Unrecognizable MDL Mol file format (Features).";
 constexpr const char* kMol2DConformation = "2D Conformation";
 
 // Symbol tokens and atom labels are cut where the reader's buffers ended.
@@ -64,28 +67,6 @@ void AppendNumber(std::string& out, int value)
 
 } // namespace mdl_reading
 } // namespace
-
-struct ImportMOL::RecordState {
-    Molecule* molecule = nullptr;
-    // Entry i - 1 is the object of atom line i.
-    std::vector<Atom3d*> atoms;
-    std::vector<int> mapping;
-    // Atoms that already took an atom list.
-    std::vector<bool> listed;
-    std::vector<Bond*> aromaticBonds;
-    int atomCount = 0;
-    int bondCount = 0;
-    int listCount = 0;
-    bool is2D = false;
-    bool mapped = false;
-
-    // The atom of a record number; null when it names none.
-    Atom3d* Find(int number) const
-    {
-        return number >= 1 && number <= static_cast<int>(atoms.size()) ? atoms[static_cast<std::size_t>(number - 1)]
-                                                                       : nullptr;
-    }
-};
 
 std::unique_ptr<Importer> ImportMOL::Copy() const
 {
@@ -402,14 +383,23 @@ bool ImportMOL::ReadPropertiesAndData(molscan::LineReader& lines, RecordState& r
                 SetErrorMessage(kMolBadFeatureCount);
                 return false;
             }
-            // The block is kept whole until its features can be made.
-            m_unreadQueryLines.emplace_back(line);
+            // Heads among the next count lines; each feature reads its own body lines.
             for (int k = 0; k < count; ++k) {
                 if (!lines.Next(line)) {
                     m_endOfRecord = true;
                     break;
                 }
-                m_unreadQueryLines.emplace_back(line);
+                if (!StartsWith(line, "M  $3D"))
+                    continue;
+                std::string_view head = From(line, 6), name;
+                int type = 0, colour = 0;
+                if (!ScanInt(head, type) || !ScanInt(head, colour) || !ScanWord(head, name))
+                    SetErrorMessage(kMolBadFeatures);
+                GeometryMonitor* feature = ReadFeature(lines, record, type, std::string(name));
+                if (feature == nullptr)
+                    return false;
+                record.features.push_back(feature);
+                feature->SetID(static_cast<int>(record.atoms.size() + record.features.size()));
             }
         } else if (StartsWith(line, ">")) {
             if (!ReadDataItem(lines, line, record))

@@ -4,6 +4,8 @@
 #include "formats/ImportMOL.h"
 
 #include "core/Rational.h"
+#include "datamodel/measure/GeometryMonitor.h"
+#include "datamodel/measure/QueryBond.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/TreeWalk.h"
 #include "datamodel/structure/dynamics/Conformation.h"
@@ -35,6 +37,8 @@ constexpr std::size_t kMaxTitle = 126;
 constexpr std::size_t kDataPiece = 200;
 // The mapping field holds three digits.
 constexpr int kMaxMappingNumber = 999;
+// A feature's number must fit the three-character member fields.
+constexpr intptr_t kMaxFeatureNumber = 999;
 
 // "%<width>d".
 void AppendInt(std::string& out, long long value, std::size_t width)
@@ -292,7 +296,8 @@ bool ImportMOL::ExportMol(CArchive& ar, Object* object, int)
         AppendInt(out, stereo, 0);
         out += "  0  0\n";
     }
-    // Atom lists, query bonds and 3-D features are written once their classes exist.
+    // Atom lists and query bonds are not written yet.
+    AppendFeatureBlock(out, *object, static_cast<intptr_t>(record.atoms.size()));
     out += "M  END\n";
 
     ObjectPropertyArray properties;
@@ -321,6 +326,37 @@ bool ImportMOL::ExportMol(CArchive& ar, Object* object, int)
     }
     ar.Write(out.data(), static_cast<unsigned>(out.size()));
     return true;
+}
+
+void ImportMOL::AppendFeatureBlock(std::string& out, Object& object, intptr_t atoms) const
+{
+    using namespace mdl_writing;
+    // Tree order; each feature written takes the next number after the atoms, so that later
+    // features can name it, and one whose members are not all numbered at its turn is left out.
+    std::string block;
+    int written = 0;
+    intptr_t next = atoms;
+    WalkBelow(object, [&](Object* o) {
+        if (!o->IsA(GeometryMonitor::classType) || o->IsA(QueryBond::classType) || OutputNumber(o) != 0)
+            return WalkStep::Descend;
+        auto* feature = static_cast<GeometryMonitor*>(o);
+        const int type = GetMDLFeature(feature);
+        if (type == 0 || next >= kMaxFeatureNumber || !CanWriteFeature(feature))
+            return WalkStep::Descend;
+        const std::string label = OneLine(feature->GetLabel());
+        block += FormatText("M  $3D%3d%3d ", type, GetMDLColor(feature->GetColor()));
+        block += label;
+        block += '\n';
+        WriteFeature(block, feature, type);
+        feature->SetTempData(reinterpret_cast<void*>(++next), false);
+        ++written;
+        return WalkStep::Descend;
+    });
+    // The count is of the features written, so that a reader takes exactly their heads.
+    if (written > 0) {
+        out += FormatText("M  $3D%3d\n", written);
+        out += block;
+    }
 }
 
 int ImportMOL::InterpretChargeAndGet(const Atom* atom) const

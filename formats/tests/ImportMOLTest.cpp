@@ -229,20 +229,6 @@ TEST(ImportMOL, AtomListsSetTheFirstElementAndKeepTheirLines)
               (std::vector<std::string>{"  1 F    2   7   8", "M  ALS   2  3 T S   Cl  Q   ", "M  ALS   3 99 F P"}));
 }
 
-TEST(ImportMOL, FeatureBlocksAreKeptWithoutFailingTheRecord)
-{
-    // A type code no feature has (-6) is kept like the others.
-    const std::string features = "M  $3D  3\nM  $3D -9  2 dist\nM  $3D  1  2    2.5000    4.0000\n"
-                                 "M  $3D -6  2 unknown\n";
-    Object root(nullptr);
-    PlainMOL mol;
-    ASSERT_TRUE(ReadMolText(mol, Record("f", {{"C", 0, 0, 0}, {"C", 1.5, 0, 0}}, {{1, 2, 1}}, features), root));
-    ASSERT_EQ(MolMoleculesBelow(root).size(), 1u);
-    EXPECT_EQ(mol.GetUnreadQueryLines(), (std::vector<std::string>{"M  $3D  3", "M  $3D -9  2 dist",
-                                                                   "M  $3D  1  2    2.5000    4.0000",
-                                                                   "M  $3D -6  2 unknown"}));
-}
-
 TEST(ImportMOL, EmptyRecordsLeaveNoMolecule)
 {
     Object root(nullptr);
