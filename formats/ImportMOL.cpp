@@ -5,6 +5,8 @@
 
 #include "chemistry/RingPerception.h"
 #include "datamodel/measure/GeometryMonitor.h"
+#include "datamodel/measure/QueryAtom.h"
+#include "datamodel/measure/QueryBond.h"
 #include "core/StringUtils.h"
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "datamodel/structure/elements/Element.h"
@@ -97,7 +99,6 @@ bool ImportMOL::Test(CArchive& ar)
 bool ImportMOL::Import(CArchive& ar, Object* parent)
 {
     using namespace mdl_reading;
-    m_unreadQueryLines.clear();
     m_endOfRecord = false;
     SetErrorMessage("");
     if (parent == nullptr)
@@ -267,8 +268,8 @@ bool ImportMOL::ReadBonds(molscan::LineReader& lines, RecordState& record)
         case 6:
         case 7:
         case 8:
-            // A query bond: the bond stays single; the query is kept as its line.
-            m_unreadQueryLines.emplace_back(line);
+            // A query bond: the bond stays single and carries the query.
+            MakeQueryBond(bond, type);
             break;
         default:
             break;
@@ -283,21 +284,36 @@ bool ImportMOL::ReadBonds(molscan::LineReader& lines, RecordState& record)
     return true;
 }
 
+void ImportMOL::MakeQueryBond(Bond* bond, int type)
+{
+    auto* query = new QueryBond(bond); // a child of the bond
+    query->SetList(type == 5 ? "Single Double" : type == 6 ? "Single Aromatic" : type == 7 ? "Double Aromatic" : "Any");
+}
+
 void ImportMOL::ApplyAtomList(RecordState& record, int atomNumber, const std::vector<int>& atomicNumbers,
-                              std::string_view line)
+                              std::string_view flag)
 {
     Atom3d* atom = record.Find(atomNumber);
     if (atom == nullptr)
         return;
     record.listed[static_cast<std::size_t>(atomNumber - 1)] = true;
     const ElementFactory* factory = ElementFactory::GetElementFactory();
-    if (factory != nullptr && !atomicNumbers.empty()) {
-        // An entry that names no element changes nothing.
-        if (const Element* element = factory->FindElementByAtomicNumber(atomicNumbers.front());
-            element != nullptr && element->GetType() != 0)
-            atom->ChangeElement(element->GetSymbol());
+    std::string list;
+    if (factory != nullptr) {
+        for (std::size_t i = 0; i < atomicNumbers.size(); ++i) {
+            // An entry that names no element changes nothing and lists nothing.
+            const Element* element = factory->FindElementByAtomicNumber(atomicNumbers[i]);
+            if (element == nullptr || element->GetType() == 0)
+                continue;
+            if (i == 0)
+                atom->ChangeElement(element->GetSymbol());
+            list += element->GetSymbol() + " ";
+        }
     }
-    m_unreadQueryLines.emplace_back(line);
+    auto* query = new QueryAtom(atom, QueryOp::Or); // a child of the atom
+    query->SetList(list);
+    if (!flag.empty() && (flag[0] == 'T' || flag[0] == 't'))
+        query->SetOp(QueryOp::Exclude);
 }
 
 bool ImportMOL::ReadAtomLists(molscan::LineReader& lines, RecordState& record)
@@ -319,7 +335,7 @@ bool ImportMOL::ReadAtomLists(molscan::LineReader& lines, RecordState& record)
         entries.clear();
         for (int k = 0; k < count; ++k)
             entries.push_back(Atoi(From(line, 10 + 4 * static_cast<std::size_t>(k))));
-        ApplyAtomList(record, atomNumber, entries, line);
+        ApplyAtomList(record, atomNumber, entries, flag);
     }
     return true;
 }
@@ -358,7 +374,7 @@ bool ImportMOL::ReadPropertiesAndData(molscan::LineReader& lines, RecordState& r
                     element = factory->FindElement(std::string(symbol));
                 entries.push_back(element != nullptr ? element->GetAtomicNumber() : 0);
             }
-            ApplyAtomList(record, atomNumber, entries, line);
+            ApplyAtomList(record, atomNumber, entries, flag);
         } else if (StartsWith(line, "M  CHG")) {
             std::string_view rest = line, word;
             int count = 0;

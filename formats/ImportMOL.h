@@ -1,12 +1,9 @@
 // ImportMOL: the MDL connection table in its V2000 form, single MOL records and SD files of
 // several records with their data items. The reader makes a Molecule per record with atoms,
 // R-group, head and tail markers, bonds, charges, atom-list elements and the 2-D drawing as a
-// separate conformation, and the 3-D query features of the "M  $3D" block; the writer writes
-// molecules back with their data items, stereo parities, 2-D coordinates and features.
-//
-// Atom lists and query bonds are not made into query objects yet: the reader keeps the lines
-// that describe them (GetUnreadQueryLines) instead of failing on them, and the writer writes
-// none.
+// separate conformation, and the query terms: atom lists as query atoms, query bond types as
+// query bonds, and the 3-D query features of the "M  $3D" block. The writer writes molecules
+// back with their data items, stereo parities, 2-D coordinates and query terms.
 #pragma once
 
 #include "formats/Importer.h"
@@ -23,6 +20,7 @@ class Bond;
 class Color;
 class GeometryMonitor;
 class Molecule;
+class QueryAtom;
 
 namespace molscan {
 class LineReader;
@@ -84,9 +82,13 @@ public:
     void SetWrite2D(bool on) { m_write2D = on; }
     bool GetWrite2D() const { return m_write2D; }
 
-    // The query lines of the last Import that no object could be made for yet: atom lists and
-    // query bonds, in file order.
-    const std::vector<std::string>& GetUnreadQueryLines() const { return m_unreadQueryLines; }
+    // A query bond on the bond for MDL bond type 5 ("Single Double"), 6 ("Single Aromatic"),
+    // 7 ("Double Aromatic") or any other ("Any").
+    void MakeQueryBond(Bond* bond, int type);
+    // The bonds below the object whose MDL type is a query type (above 4).
+    virtual int GetNumValidQueryBonds(Object* object) const;
+    // The query atom's list words (split at blanks and commas) appended; their number, at most 5.
+    virtual int GetAtomListArray(const QueryAtom* query, std::vector<std::string>& entries) const;
 
 private:
     struct RecordState;
@@ -96,10 +98,13 @@ private:
     bool ReadAtomLists(molscan::LineReader& lines, RecordState& record);
     bool ReadPropertiesAndData(molscan::LineReader& lines, RecordState& record);
     bool ReadDataItem(molscan::LineReader& lines, std::string_view head, RecordState& record);
-    // An atom list's elements: the atom takes the first; the list itself is kept as a line.
+    // An atom list's elements: the atom takes the first and carries a query atom listing them
+    // all, excluding them when the flag begins with "T".
     void ApplyAtomList(RecordState& record, int atomNumber, const std::vector<int>& atomicNumbers,
-                       std::string_view line);
+                       std::string_view flag);
     void FinishRecord(RecordState& record);
+    // The atom-list block of the query atoms, in its old form and then as "M  ALS" lines.
+    void AppendAtomLists(std::string& out, const std::vector<QueryAtom*>& queries) const;
     // "M  $3D" and the features of the object that can be written, numbered from atoms + 1.
     void AppendFeatureBlock(std::string& out, Object& object, intptr_t atoms) const;
     // The feature of the head's type from the body lines that follow; null with the type's
@@ -108,7 +113,6 @@ private:
 
     bool m_write2D = true;
     bool m_endOfRecord = false;
-    std::vector<std::string> m_unreadQueryLines;
 };
 
 } // namespace Halcyne

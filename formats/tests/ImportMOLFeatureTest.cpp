@@ -234,6 +234,39 @@ TEST(MOLFeatures, ExclusionsAndLocationsKeepTheirMembers)
     }
 }
 
+TEST(MOLFeatures, AtomListsAndQueryBondsAreWrittenInBothFormsAndReadBack)
+{
+    const std::string text =
+        Record("q", {{"C", 0, 0, 0, 3}, {"C", 1.5, 0, 0}, {"C", 3, 0, 0}}, {{1, 2, 1, 1}, {2, 3, 6}},
+               "M  ALS   2  2 F N   O   \nM  ALS   3  2 T S   Cl  \n") +
+        "> <note>\nlisted\n\n$$$$\n";
+    Object root(nullptr);
+    PlainMOL mol;
+    ASSERT_TRUE(ReadMolText(mol, text, root)) << mol.GetErrorMessage();
+    const std::string written = WrittenText(mol, root);
+    const std::string body = written.substr(written.find(" V2000") - 33);
+    EXPECT_EQ(body, "  3  2  2  0  0  0  0  0  0  0999 V2000\n"
+                    "    0.0000    0.0000    0.0000 C   0  3  0  0  0  0  0  0  0  1\n"
+                    "    1.5000    0.0000    0.0000 L   0  0  0  0  0  0  0  0  0  2\n"
+                    // The sulphur the list makes of atom 3 moved it to its bond length.
+                    "    3.2700    0.0000    0.0000 L   0  0  0  0  0  0  0  0  0  3\n"
+                    "  1  2  1  0  0  0\n"
+                    "  2  3  6  0  0  0\n"
+                    "  2 F    2   7   8\n"
+                    "  3 T    2  16  17\n"
+                    "M  ALS   2  2 F N   O   \n"
+                    "M  ALS   3  2 T S   Cl  \n"
+                    "M  END\n"
+                    "> <note>\n"
+                    "listed\n"
+                    "\n"
+                    "$$$$");
+    Object again(nullptr);
+    ASSERT_TRUE(ReadMolText(mol, written, again)) << mol.GetErrorMessage();
+    EXPECT_EQ(WrittenText(mol, again), written);
+    EXPECT_EQ(mol.GetNumValidQueryBonds(&again), 1);
+}
+
 TEST(MOLFeatures, ColourCodes)
 {
     ImportMOL mol;
