@@ -4,6 +4,9 @@
 #include "formats/ImportMOL.h"
 
 #include "chemistry/RingPerception.h"
+#include "datamodel/measure/GeometryMonitor.h"
+#include "datamodel/measure/QueryAtom.h"
+#include "datamodel/measure/QueryBond.h"
 #include "core/StringUtils.h"
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "datamodel/structure/elements/Element.h"
@@ -13,6 +16,7 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "datamodel/structure/molecule/PseudoAtoms.h"
 #include "datamodel/object/NodeRemoval.h"
+#include "formats/ImportMOLRecord.h"
 #include "formats/MolScan.h"
 #include "platform/Archive.h"
 
@@ -37,6 +41,7 @@ constexpr const char* kMolBadAtomList = "Unrecognizable MDL Mol File format (ato
 constexpr const char* kMolBadCharge = "Unrecognizable MDL Mol file format (CHG).";
 constexpr const char* kMolBadChargePair = "Unrecognizable MDL Mol file format (CHG2).";
 constexpr const char* kMolBadFeatureCount = "Unrecognizable MDL Mol file format (nFeatures).";
+constexpr const char* kMolBadFeatures = "Unrecognizable MDL Mol file format (Features).";
 constexpr const char* kMol2DConformation = "2D Conformation";
 
 // Symbol tokens and atom labels are cut where the reader's buffers ended.
@@ -64,28 +69,6 @@ void AppendNumber(std::string& out, int value)
 
 } // namespace mdl_reading
 } // namespace
-
-struct ImportMOL::RecordState {
-    Molecule* molecule = nullptr;
-    // Entry i - 1 is the object of atom line i.
-    std::vector<Atom3d*> atoms;
-    std::vector<int> mapping;
-    // Atoms that already took an atom list.
-    std::vector<bool> listed;
-    std::vector<Bond*> aromaticBonds;
-    int atomCount = 0;
-    int bondCount = 0;
-    int listCount = 0;
-    bool is2D = false;
-    bool mapped = false;
-
-    // The atom of a record number; null when it names none.
-    Atom3d* Find(int number) const
-    {
-        return number >= 1 && number <= static_cast<int>(atoms.size()) ? atoms[static_cast<std::size_t>(number - 1)]
-                                                                       : nullptr;
-    }
-};
 
 std::unique_ptr<Importer> ImportMOL::Copy() const
 {
@@ -116,7 +99,6 @@ bool ImportMOL::Test(CArchive& ar)
 bool ImportMOL::Import(CArchive& ar, Object* parent)
 {
     using namespace mdl_reading;
-    m_unreadQueryLines.clear();
     m_endOfRecord = false;
     SetErrorMessage("");
     if (parent == nullptr)
@@ -286,8 +268,8 @@ bool ImportMOL::ReadBonds(molscan::LineReader& lines, RecordState& record)
         case 6:
         case 7:
         case 8:
-            // A query bond: the bond stays single; the query is kept as its line.
-            m_unreadQueryLines.emplace_back(line);
+            // A query bond: the bond stays single and carries the query.
+            MakeQueryBond(bond, type);
             break;
         default:
             break;
@@ -302,21 +284,36 @@ bool ImportMOL::ReadBonds(molscan::LineReader& lines, RecordState& record)
     return true;
 }
 
+void ImportMOL::MakeQueryBond(Bond* bond, int type)
+{
+    auto* query = new QueryBond(bond); // a child of the bond
+    query->SetList(type == 5 ? "Single Double" : type == 6 ? "Single Aromatic" : type == 7 ? "Double Aromatic" : "Any");
+}
+
 void ImportMOL::ApplyAtomList(RecordState& record, int atomNumber, const std::vector<int>& atomicNumbers,
-                              std::string_view line)
+                              std::string_view flag)
 {
     Atom3d* atom = record.Find(atomNumber);
     if (atom == nullptr)
         return;
     record.listed[static_cast<std::size_t>(atomNumber - 1)] = true;
     const ElementFactory* factory = ElementFactory::GetElementFactory();
-    if (factory != nullptr && !atomicNumbers.empty()) {
-        // An entry that names no element changes nothing.
-        if (const Element* element = factory->FindElementByAtomicNumber(atomicNumbers.front());
-            element != nullptr && element->GetType() != 0)
-            atom->ChangeElement(element->GetSymbol());
+    std::string list;
+    if (factory != nullptr) {
+        for (std::size_t i = 0; i < atomicNumbers.size(); ++i) {
+            // An entry that names no element changes nothing and lists nothing.
+            const Element* element = factory->FindElementByAtomicNumber(atomicNumbers[i]);
+            if (element == nullptr || element->GetType() == 0)
+                continue;
+            if (i == 0)
+                atom->ChangeElement(element->GetSymbol());
+            list += element->GetSymbol() + " ";
+        }
     }
-    m_unreadQueryLines.emplace_back(line);
+    auto* query = new QueryAtom(atom, QueryOp::Or); // a child of the atom
+    query->SetList(list);
+    if (!flag.empty() && (flag[0] == 'T' || flag[0] == 't'))
+        query->SetOp(QueryOp::Exclude);
 }
 
 bool ImportMOL::ReadAtomLists(molscan::LineReader& lines, RecordState& record)
@@ -338,7 +335,7 @@ bool ImportMOL::ReadAtomLists(molscan::LineReader& lines, RecordState& record)
         entries.clear();
         for (int k = 0; k < count; ++k)
             entries.push_back(Atoi(From(line, 10 + 4 * static_cast<std::size_t>(k))));
-        ApplyAtomList(record, atomNumber, entries, line);
+        ApplyAtomList(record, atomNumber, entries, flag);
     }
     return true;
 }
@@ -377,7 +374,7 @@ bool ImportMOL::ReadPropertiesAndData(molscan::LineReader& lines, RecordState& r
                     element = factory->FindElement(std::string(symbol));
                 entries.push_back(element != nullptr ? element->GetAtomicNumber() : 0);
             }
-            ApplyAtomList(record, atomNumber, entries, line);
+            ApplyAtomList(record, atomNumber, entries, flag);
         } else if (StartsWith(line, "M  CHG")) {
             std::string_view rest = line, word;
             int count = 0;
@@ -402,14 +399,23 @@ bool ImportMOL::ReadPropertiesAndData(molscan::LineReader& lines, RecordState& r
                 SetErrorMessage(kMolBadFeatureCount);
                 return false;
             }
-            // The block is kept whole until its features can be made.
-            m_unreadQueryLines.emplace_back(line);
+            // Heads among the next count lines; each feature reads its own body lines.
             for (int k = 0; k < count; ++k) {
                 if (!lines.Next(line)) {
                     m_endOfRecord = true;
                     break;
                 }
-                m_unreadQueryLines.emplace_back(line);
+                if (!StartsWith(line, "M  $3D"))
+                    continue;
+                std::string_view head = From(line, 6), name;
+                int type = 0, colour = 0;
+                if (!ScanInt(head, type) || !ScanInt(head, colour) || !ScanWord(head, name))
+                    SetErrorMessage(kMolBadFeatures);
+                GeometryMonitor* feature = ReadFeature(lines, record, type, std::string(name));
+                if (feature == nullptr)
+                    return false;
+                record.features.push_back(feature);
+                feature->SetID(static_cast<int>(record.atoms.size() + record.features.size()));
             }
         } else if (StartsWith(line, ">")) {
             if (!ReadDataItem(lines, line, record))

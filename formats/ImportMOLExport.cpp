@@ -4,6 +4,11 @@
 #include "formats/ImportMOL.h"
 
 #include "core/Rational.h"
+#include "datamodel/measure/GeometryMonitor.h"
+#include "datamodel/measure/QueryAtom.h"
+#include "datamodel/measure/QueryBond.h"
+#include "datamodel/structure/elements/Element.h"
+#include "datamodel/structure/elements/ElementFactory.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/TreeWalk.h"
 #include "datamodel/structure/dynamics/Conformation.h"
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +41,10 @@ constexpr std::size_t kMaxTitle = 126;
 constexpr std::size_t kDataPiece = 200;
 // The mapping field holds three digits.
 constexpr int kMaxMappingNumber = 999;
+// The old atom-list line has room for this many entries.
+constexpr int kMaxListEntries = 5;
+// A feature's number must fit the three-character member fields.
+constexpr intptr_t kMaxFeatureNumber = 999;
 
 // "%<width>d".
 void AppendInt(std::string& out, long long value, std::size_t width)
@@ -136,6 +146,7 @@ bool HasTwoDConformation(const Object& object)
 struct RecordObjects {
     std::vector<Atom*> atoms;
     std::vector<Bond*> bonds;
+    std::vector<QueryAtom*> queryAtoms;
 };
 
 RecordObjects CollectRecord(const Object& object)
@@ -146,9 +157,33 @@ RecordObjects CollectRecord(const Object& object)
             found.atoms.push_back(static_cast<Atom*>(o));
         else if (o->IsA(Bond::classType))
             found.bonds.push_back(static_cast<Bond*>(o));
+        else if (o->IsA(QueryAtom::classType))
+            found.queryAtoms.push_back(static_cast<QueryAtom*>(o));
         return WalkStep::Descend;
     });
     return found;
+}
+
+// The query atom an atom carries as a child, or null.
+const QueryAtom* AtomQuery(const Atom& atom)
+{
+    for (int i = 0; i < atom.GetNumChildren(); ++i) {
+        const Object* child = atom.GetChild(i);
+        if (child != nullptr && child->IsA(QueryAtom::classType))
+            return static_cast<const QueryAtom*>(child);
+    }
+    return nullptr;
+}
+
+// The query bond a bond carries as a child, or null.
+const QueryBond* BondQuery(const Bond& bond)
+{
+    for (int i = 0; i < bond.GetNumChildren(); ++i) {
+        const Object* child = bond.GetChild(i);
+        if (child != nullptr && child->IsA(QueryBond::classType))
+            return static_cast<const QueryBond*>(child);
+    }
+    return nullptr;
 }
 
 bool HasAtomBelow(const Object& object)
@@ -258,7 +293,8 @@ bool ImportMOL::ExportMol(CArchive& ar, Object* object, int)
     out += drawing != nullptr ? kMolHeader2D : kMolHeader3D;
     out += '\n';
     out += FormatText("%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d999 V2000\n", static_cast<int>(record.atoms.size()),
-                      static_cast<int>(record.bonds.size()), 0, 0, 0, 0, 0, 0, 0, 0);
+                      static_cast<int>(record.bonds.size()), static_cast<int>(record.queryAtoms.size()), 0, 0, 0, 0,
+                      0, 0, 0);
 
     for (std::size_t i = 0; i < record.atoms.size(); ++i)
         record.atoms[i]->SetTempData(reinterpret_cast<void*>(static_cast<intptr_t>(i + 1)), false);
@@ -269,7 +305,7 @@ bool ImportMOL::ExportMol(CArchive& ar, Object* object, int)
         AppendCoordinate(out, p.GetY());
         AppendCoordinate(out, p.GetZ());
         out += ' ';
-        const std::string symbol = atom->GetElementSymbol();
+        const std::string symbol = AtomQuery(*atom) != nullptr ? "L" : atom->GetElementSymbol();
         out += symbol;
         if (symbol.size() < 3)
             out.append(3 - symbol.size(), ' ');
@@ -292,7 +328,8 @@ bool ImportMOL::ExportMol(CArchive& ar, Object* object, int)
         AppendInt(out, stereo, 0);
         out += "  0  0\n";
     }
-    // Atom lists, query bonds and 3-D features are written once their classes exist.
+    AppendAtomLists(out, record.queryAtoms);
+    AppendFeatureBlock(out, *object, static_cast<intptr_t>(record.atoms.size()));
     out += "M  END\n";
 
     ObjectPropertyArray properties;
@@ -323,6 +360,98 @@ bool ImportMOL::ExportMol(CArchive& ar, Object* object, int)
     return true;
 }
 
+int ImportMOL::GetNumValidQueryBonds(Object* object) const
+{
+    int count = 0;
+    WalkBelow(*object, [&](Object* o) {
+        if (o->IsA(Bond::classType) && GetMDLBondOrder(static_cast<Bond*>(o)) > 4)
+            ++count;
+        return WalkStep::Descend;
+    });
+    return count;
+}
+
+int ImportMOL::GetAtomListArray(const QueryAtom* query, std::vector<std::string>& entries) const
+{
+    using namespace mdl_writing;
+    std::string word;
+    int count = 0;
+    const auto flush = [&] {
+        if (!word.empty() && count < kMaxListEntries) {
+            entries.push_back(word);
+            ++count;
+        }
+        word.clear();
+    };
+    for (const char c : query->GetList()) {
+        if (c == ' ' || c == ',')
+            flush();
+        else
+            word += c;
+    }
+    flush();
+    return count;
+}
+
+void ImportMOL::AppendAtomLists(std::string& out, const std::vector<QueryAtom*>& queries) const
+{
+    using namespace mdl_writing;
+    // The old block first, by atomic number; then the same lists as "M  ALS" lines by symbol.
+    const ElementFactory* factory = ElementFactory::GetElementFactory();
+    std::vector<std::string> entries;
+    for (const bool newForm : {false, true}) {
+        for (const QueryAtom* query : queries) {
+            entries.clear();
+            const int count = GetAtomListArray(query, entries);
+            const int atom = static_cast<int>(query->GetParent() != nullptr ? OutputNumber(query->GetParent()) : 0);
+            const char* flag = query->GetOp() == QueryOp::Exclude ? "T" : "F";
+            if (!newForm) {
+                out += FormatText("%3d %1s    %1d", atom, flag, count);
+                for (const std::string& symbol : entries) {
+                    const Element* element = factory != nullptr ? factory->FindElement(symbol) : nullptr;
+                    out += FormatText(" %3d", element != nullptr ? element->GetAtomicNumber() : 0);
+                }
+            } else {
+                out += FormatText("M  ALS %3d%3d %1s ", atom, count, flag);
+                for (const std::string& symbol : entries)
+                    out += FormatText("%-4s", symbol.c_str());
+            }
+            out += '\n';
+        }
+    }
+}
+
+void ImportMOL::AppendFeatureBlock(std::string& out, Object& object, intptr_t atoms) const
+{
+    using namespace mdl_writing;
+    // Tree order; each feature written takes the next number after the atoms, so that later
+    // features can name it, and one whose members are not all numbered at its turn is left out.
+    std::string block;
+    int written = 0;
+    intptr_t next = atoms;
+    WalkBelow(object, [&](Object* o) {
+        if (!o->IsA(GeometryMonitor::classType) || o->IsA(QueryBond::classType) || OutputNumber(o) != 0)
+            return WalkStep::Descend;
+        auto* feature = static_cast<GeometryMonitor*>(o);
+        const int type = GetMDLFeature(feature);
+        if (type == 0 || next >= kMaxFeatureNumber || !CanWriteFeature(feature))
+            return WalkStep::Descend;
+        const std::string label = OneLine(feature->GetLabel());
+        block += FormatText("M  $3D%3d%3d ", type, GetMDLColor(feature->GetColor()));
+        block += label;
+        block += '\n';
+        WriteFeature(block, feature, type);
+        feature->SetTempData(reinterpret_cast<void*>(++next), false);
+        ++written;
+        return WalkStep::Descend;
+    });
+    // The count is of the features written, so that a reader takes exactly their heads.
+    if (written > 0) {
+        out += FormatText("M  $3D%3d\n", written);
+        out += block;
+    }
+}
+
 int ImportMOL::InterpretChargeAndGet(const Atom* atom) const
 {
     const Rational charge = atom->GetFormalCharge();
@@ -347,6 +476,20 @@ int ImportMOL::InterpretChargeAndGet(const Atom* atom) const
 
 int ImportMOL::GetMDLBondOrder(const Bond* bond) const
 {
+    using namespace mdl_writing;
+    if (const QueryBond* query = BondQuery(*bond)) {
+        std::string list = query->GetList();
+        std::transform(list.begin(), list.end(), list.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto has = [&list](const char* word) { return list.find(word) != std::string::npos; };
+        if (has("single") && has("double"))
+            return 5;
+        if (has("single") && has("aromatic"))
+            return 6;
+        if (has("double") && has("aromatic"))
+            return 7;
+        return has("any") ? 8 : 1;
+    }
     switch (bond->GetType()) {
     case Bond::PartialDouble:
     case Bond::Aromatic:

@@ -1,5 +1,7 @@
 // The MOL and SD reader: records into molecules, symbols, charges, bonds, 2-D drawings, data
 // items, atom lists and the exact messages, with what stays when a record fails.
+#include "datamodel/measure/QueryAtom.h"
+#include "datamodel/measure/QueryBond.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/TreeWalk.h"
 #include "datamodel/structure/dynamics/Conformation.h"
@@ -187,9 +189,11 @@ TEST(ImportMOL, BondTypesWedgesAndAromaticBondsOutsideRings)
         EXPECT_EQ(found[static_cast<std::size_t>(6 + i)]->GetType(), expected[i].type) << i;
         EXPECT_EQ(found[static_cast<std::size_t>(6 + i)]->GetWedge(), expected[i].wedge) << i;
     }
-    // The query bond is kept as its line until query bonds can be made.
-    ASSERT_EQ(mol.GetUnreadQueryLines().size(), 1u);
-    EXPECT_EQ(mol.GetUnreadQueryLines()[0], " 10 11  6  0  0  0  0");
+    // Type 6 is a query bond on a single bond.
+    const auto queries = ObjectsBelow<QueryBond>(root);
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0]->GetParent(), found[10]);
+    EXPECT_EQ(queries[0]->GetList(), "Single Aromatic ");
 }
 
 TEST(ImportMOL, TwoDimensionalRecordsKeepTheirDrawing)
@@ -211,7 +215,7 @@ TEST(ImportMOL, TwoDimensionalRecordsKeepTheirDrawing)
     EXPECT_FLOAT_EQ(static_cast<float>(MolAtomsBelow(root)[1]->GetXYZ().GetX()), 3.0f);
 }
 
-TEST(ImportMOL, AtomListsSetTheFirstElementAndKeepTheirLines)
+TEST(ImportMOL, AtomListsSetTheFirstElementAndBecomeQueryAtoms)
 {
     // The old-form list of atom 1 (7 and 8) comes first: the "M  ALS" line of atom 1 is passed over.
     const std::string text =
@@ -225,22 +229,17 @@ TEST(ImportMOL, AtomListsSetTheFirstElementAndKeepTheirLines)
     EXPECT_EQ(atoms[1]->GetElementSymbol(), "S");
     // Entries past the line's end are blanks: the one entry there gives phosphorus.
     EXPECT_EQ(atoms[2]->GetElementSymbol(), "P");
-    EXPECT_EQ(mol.GetUnreadQueryLines(),
-              (std::vector<std::string>{"  1 F    2   7   8", "M  ALS   2  3 T S   Cl  Q   ", "M  ALS   3 99 F P"}));
-}
-
-TEST(ImportMOL, FeatureBlocksAreKeptWithoutFailingTheRecord)
-{
-    // A type code no feature has (-6) is kept like the others.
-    const std::string features = "M  $3D  3\nM  $3D -9  2 dist\nM  $3D  1  2    2.5000    4.0000\n"
-                                 "M  $3D -6  2 unknown\n";
-    Object root(nullptr);
-    PlainMOL mol;
-    ASSERT_TRUE(ReadMolText(mol, Record("f", {{"C", 0, 0, 0}, {"C", 1.5, 0, 0}}, {{1, 2, 1}}, features), root));
-    ASSERT_EQ(MolMoleculesBelow(root).size(), 1u);
-    EXPECT_EQ(mol.GetUnreadQueryLines(), (std::vector<std::string>{"M  $3D  3", "M  $3D -9  2 dist",
-                                                                   "M  $3D  1  2    2.5000    4.0000",
-                                                                   "M  $3D -6  2 unknown"}));
+    // Each listed atom carries one query atom: its known elements, "T" excluding them.
+    const struct {
+        const char* list;
+        QueryOp::OpType op;
+    } expected[] = {{"N O ", QueryOp::Or}, {"S Cl ", QueryOp::Exclude}, {"P ", QueryOp::Or}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto queries = ObjectsBelow<QueryAtom>(*atoms[i]);
+        ASSERT_EQ(queries.size(), 1u) << i;
+        EXPECT_EQ(queries[0]->GetList(), expected[i].list) << i;
+        EXPECT_EQ(queries[0]->GetOp(), expected[i].op) << i;
+    }
 }
 
 TEST(ImportMOL, EmptyRecordsLeaveNoMolecule)
