@@ -21,7 +21,7 @@ constexpr const char* kImportTitle = "Paste From";
 constexpr const char* kAllFilesFilter = "All Files (*.*)|*.*|";
 // Message-box buttons and answers of the replace question.
 constexpr uint32_t kYesNoCancel = 0x3;
-constexpr int32_t kIdCancel = 2;
+constexpr int32_t kReplaceCancel = 2;
 constexpr std::size_t kExtensionWindow = 4;
 
 int& LastImportFilterIndex()
@@ -225,7 +225,7 @@ void RunSaveAsDialog(CqvxVeskCtrl& control)
             if (at != std::string::npos)
                 question.replace(at, 2, path);
             const int32_t reply = control.ShowMessage(question, kYesNoCancel | MessageBoxFlags::kIconExclamation);
-            if (reply == kIdCancel)
+            if (reply == kReplaceCancel)
                 return;
             if (reply == MessageBoxFlags::kIdNo)
                 continue;
