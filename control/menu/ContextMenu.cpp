@@ -229,7 +229,7 @@ void RunStereo(CqvxVeskCtrl& c, int) { ToggleStereo(c); }
 void RunFitToView(CqvxVeskCtrl& c, int) { CallSeam(GetControlMenuSeams().FitToView, c); }
 void RunSpin(CqvxVeskCtrl& c, int) { c.ToggleSpin(); }
 void RunHydrogens(CqvxVeskCtrl& c, int id) { id == 239 ? HydrogensAdd(c) : HydrogensRemove(c); }
-void RunLabelsAdd(CqvxVeskCtrl& c, int) { LabelsAdd(c); }
+void RunLabelsAdd(CqvxVeskCtrl& c, int) { MenuLabelsAdd(c); }
 void RunLabelsRemove(CqvxVeskCtrl& c, int) { LabelsRemove(c); }
 void RunMonitor(CqvxVeskCtrl& c, int id) { CreateMonitor(c, kMonitors.at(id)); }
 void RunMonitorsRemove(CqvxVeskCtrl& c, int) { CallSeam(GetControlMenuSeams().MonitorsRemove, c); }

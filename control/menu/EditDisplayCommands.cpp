@@ -66,7 +66,7 @@ int32_t HydrogensRemove(CqvxVeskCtrl& control)
     return Run(control, command);
 }
 
-int32_t LabelsAdd(CqvxVeskCtrl& control)
+int32_t MenuLabelsAdd(CqvxVeskCtrl& control)
 {
     if (control.GetDoc().GetTreeRoot()->GetNumChildren() == 0)
         return 1;

@@ -18,7 +18,7 @@ void SetNucleicAcidStyle(CqvxVeskCtrl& control, int32_t style);
 int32_t HydrogensAdd(CqvxVeskCtrl& control);
 int32_t HydrogensRemove(CqvxVeskCtrl& control);
 // 1 without a dialog when the document is empty; otherwise the label dialog runs and 0.
-int32_t LabelsAdd(CqvxVeskCtrl& control);
+int32_t MenuLabelsAdd(CqvxVeskCtrl& control);
 int32_t LabelsRemove(CqvxVeskCtrl& control);
 int32_t CreateMonitor(CqvxVeskCtrl& control, MonitorKind kind);
 bool IsMonitorSuitable(CqvxVeskCtrl& control, MonitorKind kind);

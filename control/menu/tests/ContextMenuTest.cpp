@@ -173,10 +173,10 @@ TEST_F(MenuFixture, LabelsAddOnAnEmptyDocumentAnswersOneWithoutDialog)
 {
     int dialogs = 0;
     GetControlMenuSeams().ShowLabelDialog = [&dialogs](CqvxVeskCtrl&) { return ++dialogs, 0; };
-    EXPECT_EQ(LabelsAdd(control), 1);
+    EXPECT_EQ(MenuLabelsAdd(control), 1);
     EXPECT_EQ(dialogs, 0);
     LoadProtein();
-    EXPECT_EQ(LabelsAdd(control), 0);
+    EXPECT_EQ(MenuLabelsAdd(control), 0);
     EXPECT_EQ(dialogs, 1);
     GetControlMenuSeams().ShowLabelDialog = nullptr;
 }
