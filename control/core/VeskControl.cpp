@@ -98,6 +98,7 @@ CqvxVeskCtrl::~CqvxVeskCtrl()
 {
     m_spinTimer.Stop();
     m_animationTimer.Stop();
+    removeEventFilter(m_dropTarget.get());
     OnDestroy();
     UnregisterLiveControl();
 }

@@ -274,17 +274,40 @@ void DirectionalFeature::MakePoints(const char* headSuffix, const char* headType
     tail->SetType(tailType);
 }
 
-void DirectionalFeature::AdoptPoints(PointFeature* tail, const char* tailType, PointFeature* head, const char* headType)
+void DirectionalFeature::BuildOnAtom(Atom* atom, const Identity& identity)
 {
+    SetLabel(identity.label);
+    SetColor(identity.color);
+    PointFeature* head = nullptr;
+    PointFeature* tail = nullptr;
+    MakePoints("_head", identity.headType, "_tail", identity.tailType, head, tail);
+    if (atom != nullptr) {
+        Point3d h;
+        Point3d t;
+        PlaceFromAnchor(*atom, h, t);
+        head->SetXYZ(h);
+        tail->SetXYZ(t);
+    }
+    RegisterPoints(tail, head, atom);
+}
+
+void DirectionalFeature::BuildFromPoints(PointFeature* tail, PointFeature* head, const Identity& identity,
+                                         bool lengthFromPoints)
+{
+    SetLabel(identity.label);
     // A point above the feature cannot become its child.
     for (PointFeature* point : {tail, head}) {
         if (point != nullptr && !HasAncestor(point))
             point->SetParent(this);
     }
+    if (lengthFromPoints && tail != nullptr && head != nullptr)
+        SetLength(tail->GetXYZ().Distance(head->GetXYZ()));
     if (head != nullptr)
-        head->SetType(headType);
+        head->SetType(identity.headType);
     if (tail != nullptr)
-        tail->SetType(tailType);
+        tail->SetType(identity.tailType);
+    SetColor(identity.color);
+    RegisterPoints(tail, head, nullptr);
 }
 
 // Values that are no numbers (a damaged length, a point placed nowhere) are never stored: the
@@ -456,30 +479,13 @@ AcceptorFeature::AcceptorFeature() : DirectionalFeature(kAcceptorLength) {}
 
 AcceptorFeature::AcceptorFeature(Object* parent, Atom* atom) : DirectionalFeature(parent, kAcceptorLength)
 {
-    SetLabel("Acceptor");
-    SetColor(AcceptorColor);
-    PointFeature* head = nullptr;
-    PointFeature* tail = nullptr;
-    MakePoints("_head", "HBAcceptor_Head", "_tail", "HBAcceptor_Tail", head, tail);
-    if (atom != nullptr) {
-        Point3d h;
-        Point3d t;
-        GetHeadAndTailLocations(atom, h, t);
-        head->SetXYZ(h);
-        tail->SetXYZ(t);
-    }
-    RegisterObjects(tail, head, atom);
+    BuildOnAtom(atom, {"Acceptor", AcceptorColor, "HBAcceptor_Head", "HBAcceptor_Tail"});
 }
 
 AcceptorFeature::AcceptorFeature(Object* parent, PointFeature* tail, PointFeature* head)
     : DirectionalFeature(parent, kAcceptorLength)
 {
-    SetLabel("Acceptor");
-    AdoptPoints(tail, "HBAcceptor_Tail", head, "HBAcceptor_Head");
-    if (tail != nullptr && head != nullptr)
-        SetLength(tail->GetXYZ().Distance(head->GetXYZ()));
-    SetColor(AcceptorColor);
-    RegisterObjects(tail, head, nullptr);
+    BuildFromPoints(tail, head, {"Acceptor", AcceptorColor, "HBAcceptor_Head", "HBAcceptor_Tail"}, true);
 }
 
 bool AcceptorFeature::CanCreate(const OrdCollection& selection)
@@ -649,30 +655,13 @@ DonorFeature::DonorFeature() : DirectionalFeature(kAcceptorLength) {}
 
 DonorFeature::DonorFeature(Object* parent, Atom* atom) : DirectionalFeature(parent, kAcceptorLength)
 {
-    SetLabel("Donor");
-    SetColor(DonorColor);
-    PointFeature* head = nullptr;
-    PointFeature* tail = nullptr;
-    MakePoints("_head", "HBDonor_Head", "_tail", "HBDonor_Tail", head, tail);
-    if (atom != nullptr) {
-        Point3d h;
-        Point3d t;
-        GetHeadAndTailLocations(atom, h, t);
-        head->SetXYZ(h);
-        tail->SetXYZ(t);
-    }
-    RegisterObjects(tail, head, atom);
+    BuildOnAtom(atom, {"Donor", DonorColor, "HBDonor_Head", "HBDonor_Tail"});
 }
 
 DonorFeature::DonorFeature(Object* parent, PointFeature* tail, PointFeature* head)
     : DirectionalFeature(parent, kAcceptorLength)
 {
-    SetLabel("Donor");
-    AdoptPoints(tail, "HBDonor_Tail", head, "HBDonor_Head");
-    if (tail != nullptr && head != nullptr)
-        SetLength(tail->GetXYZ().Distance(head->GetXYZ()));
-    SetColor(DonorColor);
-    RegisterObjects(tail, head, nullptr);
+    BuildFromPoints(tail, head, {"Donor", DonorColor, "HBDonor_Head", "HBDonor_Tail"}, true);
 }
 
 bool DonorFeature::CanCreate(const OrdCollection& selection)
@@ -756,13 +745,12 @@ RingAromaticFeature::RingAromaticFeature(Object* parent, const OrdCollection& at
     RegisterObjects(centroid, normal, plane);
 }
 
+// The length stays 3.0: the first calculation pulls the normal point onto it.
 RingAromaticFeature::RingAromaticFeature(Object* parent, PointFeature* centroid, PointFeature* normal)
     : DirectionalFeature(parent, kRingLength)
 {
-    SetLabel("RingAromatic");
-    AdoptPoints(centroid, "Ring_Aromatic_Centroid", normal, "Ring_Aromatic_Normal");
-    SetColor(RingAromaticColor);
-    RegisterObjects(centroid, normal, nullptr);
+    BuildFromPoints(centroid, normal, {"RingAromatic", RingAromaticColor, "Ring_Aromatic_Normal", "Ring_Aromatic_Centroid"},
+                    false);
 }
 
 bool RingAromaticFeature::CanCreate(const OrdCollection& selection)

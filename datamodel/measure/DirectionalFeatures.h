@@ -66,11 +66,21 @@ protected:
 
     // Watches tail, head and anchor (null ones skipped) and, for atoms, their neighbours.
     void RegisterPoints(PointFeature* tail, PointFeature* head, Object* anchor);
+    // What a constructor gives the feature and its points.
+    struct Identity {
+        const char* label;
+        Color color;
+        const char* headType;
+        const char* tailType;
+    };
     // Makes two new point features under the feature, labelled with the suffixes and typed.
     void MakePoints(const char* headSuffix, const char* headType, const char* tailSuffix, const char* tailType,
                     PointFeature*& head, PointFeature*& tail);
-    // Adopts two given points (null ones skipped) and types them.
-    void AdoptPoints(PointFeature* tail, const char* tailType, PointFeature* head, const char* headType);
+    // Label and colour, two new points placed from the atom (when there is one), all watched.
+    void BuildOnAtom(Atom* atom, const Identity& identity);
+    // Label, the given points adopted and typed (null ones skipped), colour, all watched; the
+    // length becomes the points' distance when asked.
+    void BuildFromPoints(PointFeature* tail, PointFeature* head, const Identity& identity, bool lengthFromPoints);
 
     PointFeature* ResolvePoint(uint32_t oid) const;
     PointFeature* TailPoint() const { return ResolvePoint(m_tailPoint); }

@@ -221,9 +221,12 @@ void Monitor::EventUpdate(Event& event)
             monitor->RemoveAllEntriesOf(gone);
             gone->UnregisterAllEvents(monitor);
         }
-        // Asked after the removal: some kinds go only when too few items remain.
+        // Asked after the removal: some kinds go only when too few items remain. An item below
+        // the monitor is in the middle of its destruction, under the monitor: the monitor goes
+        // with its own parent instead.
         if (monitor->ShouldDeleteMonitor()) {
-            monitor->DeleteSelf();
+            if (gone == nullptr || !gone->HasAncestor(monitor))
+                monitor->DeleteSelf();
             return;
         }
     }

@@ -194,6 +194,10 @@ struct PropertyArchive::Machine {
         row[name] |= what;
     }
 
+    // Storing: by class name number, then property list entry number, 1 once the entry's name
+    // and kind are settled for the class (StoreHint).
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> settledEntries;
+
     // Storing: what a class hands over during its store pass, in order. The value bytes go to
     // the scratch buffer; each item remembers how many buffer bytes came before it.
     struct WriteItem {
@@ -541,6 +545,14 @@ PropertyArchive::StoreHint::StoreHint(PropertyArchive& archive, const std::strin
     m.hintClassId = &className == &m.recordClass ? m.recordClassId : m.InternClass(className);
     m.hintClass = &className;
     m.hintName = nullptr;
+    if (m.collecting) {
+        if (m.hintClassId >= m.settledEntries.size())
+            m.settledEntries.resize(m.hintClassId + 1);
+        std::unique_ptr<std::vector<uint8_t>>& row = m.settledEntries[m.hintClassId];
+        if (!row)
+            row = std::make_unique<std::vector<uint8_t>>();
+        m_settled = row.get();
+    }
 }
 
 PropertyArchive::StoreHint::~StoreHint()
@@ -557,6 +569,22 @@ void PropertyArchive::StoreHint::SetEntry(const std::string& propertyName, uint3
     Machine& m = *m_archive.m_machine;
     m.hintName = entryNumber != 0 ? &propertyName : nullptr;
     m.hintEntry = entryNumber;
+}
+
+bool PropertyArchive::StoreHint::CheckSettled(uint32_t entryNumber) const
+{
+    const Machine& m = *m_archive.m_machine;
+    if (entryNumber >= m.entryNames.size())
+        return false;
+    const uint32_t known = m.entryNames[entryNumber];
+    if (known == 0 || !m.IsSettled(m.hintClassId, known - 1, Machine::settledName) ||
+        !m.IsSettled(m.hintClassId, known - 1, Machine::settledType))
+        return false;
+    // Settled stays settled: the next objects of the class find it in the row.
+    if (entryNumber >= m_settled->size())
+        m_settled->resize(entryNumber + 1, 0);
+    (*m_settled)[entryNumber] = 1;
+    return true;
 }
 
 const std::string* PropertyArchive::GetStoringClassName(const Catalog* object) const

@@ -166,9 +166,20 @@ public:
         StoreHint& operator=(const StoreHint&) = delete;
         ~StoreHint();
         void SetEntry(const std::string& propertyName, uint32_t entryNumber);
+        // Whether the name and kind of the entry have been settled for the class: writing
+        // them again would put nothing into the stream.
+        bool IsSettled(uint32_t entryNumber) const
+        {
+            if (m_settled == nullptr)
+                return false;
+            return (entryNumber < m_settled->size() && (*m_settled)[entryNumber] != 0) || CheckSettled(entryNumber);
+        }
 
     private:
+        bool CheckSettled(uint32_t entryNumber) const;
+
         PropertyArchive& m_archive;
+        std::vector<uint8_t>* m_settled = nullptr; // the class's row of settled entries, while collecting
         const std::string* m_outerClass;
         uint32_t m_outerClassId;
         const std::string* m_outerName;

@@ -67,6 +67,8 @@ struct StoredProperty {
     // Reads a plain value of the stored kind straight from the stream into the object; false,
     // with nothing read, for a kind whose payload the entry would not take.
     using Read = bool (*)(C&, CArchive&, int kind);
+    // Writes a plain value's bytes alone, for a name and kind the archive has settled.
+    using Write = void (*)(C&, CArchive&, Storage::StorageType kind);
 
     std::string name;
     Storage::StorageType kind = Storage::ObjectKind; // of plain values; blocks and arrays say their own
@@ -75,6 +77,7 @@ struct StoredProperty {
     Take load = nullptr;
     Take resize = nullptr; // arrays sized before their elements arrive
     Read read = nullptr;   // plain values only
+    Write write = nullptr; // plain values only
     uint32_t number = 0;   // for the life of the process, given by the list
 };
 
@@ -157,7 +160,13 @@ public:
                 cls = &own;
             }
             PropertyArchive::StoreHint hint(archive, *cls);
+            CArchive& out = archive.GetArchive();
             for (const Entry& entry : m_entries) {
+                // Its name and kind would write nothing: the value goes out alone.
+                if (entry.write != nullptr && hint.IsSettled(entry.number)) {
+                    entry.write(self, out, entry.kind);
+                    continue;
+                }
                 hint.SetEntry(entry.name, entry.number);
                 entry.store(self, archive, *cls, entry);
             }
@@ -244,6 +253,16 @@ using CallOf = Call<decltype(&L::operator())>;
 template <class T>
 constexpr bool isReference = std::is_pointer_v<T> && std::is_base_of_v<Base, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
+// The bytes of a plain value alone, as WriteValue puts them after the name and kind.
+template <class T>
+void WritePlain(CArchive& ar, const T& value, Storage::StorageType kind)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        ar << value;
+    else
+        PropertyStorageSimple<T>::WriteValue(value, kind, ar);
+}
+
 // What StoreProperty writes with the payload of the value, without making the payload.
 template <class T>
 void WriteValue(PropertyArchive& archive, const std::string& cls, const std::string& name, const T& value,
@@ -328,6 +347,17 @@ struct FieldCodec {
         }
         self.*Member = static_cast<Value>(value);
     }
+    static void Write(Class& self, CArchive& ar, Storage::StorageType kind)
+    {
+        WritePlain<Stored>(ar, static_cast<Stored>(self.*Member), kind);
+    }
+    static constexpr typename StoredProperty<Class>::Write WriteOrNone()
+    {
+        if constexpr (isPlain<Stored>)
+            return &Write;
+        else
+            return nullptr;
+    }
     static bool Read(Class& self, CArchive& ar, int kind)
     {
         Stored value{};
@@ -359,6 +389,17 @@ struct ElementCodec {
         WriteValue<Value>(archive, cls, entry.name, (self.*Member)[Index], entry.kind);
     }
     static void Load(Class& self, PropertyArchive& archive) { ReadValue(archive, (self.*Member)[Index]); }
+    static void Write(Class& self, CArchive& ar, Storage::StorageType kind)
+    {
+        WritePlain<Value>(ar, (self.*Member)[Index], kind);
+    }
+    static constexpr typename StoredProperty<Class>::Write WriteOrNone()
+    {
+        if constexpr (isPlain<Value>)
+            return &Write;
+        else
+            return nullptr;
+    }
     static bool Read(Class& self, CArchive& ar, int kind)
     {
         Value value{};
@@ -390,6 +431,17 @@ struct ValueCodec {
         typename CallOf<Set>::Last value{};
         if (ReadValue(archive, value))
             Set{}(self, value);
+    }
+    static void Write(Class& self, CArchive& ar, Storage::StorageType kind)
+    {
+        WritePlain<Value>(ar, Get{}(self), kind);
+    }
+    static constexpr typename StoredProperty<Class>::Write WriteOrNone()
+    {
+        if constexpr (isPlain<Value>)
+            return &Write;
+        else
+            return nullptr;
     }
     static bool Read(Class& self, CArchive& ar, int kind)
     {
@@ -463,7 +515,7 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Field(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::FieldCodec<Member, Stored, Accept>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone()};
+    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()};
 }
 
 template <auto Member, std::size_t Index,
@@ -473,7 +525,7 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Element(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::ElementCodec<Member, Index>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone()};
+    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()};
 }
 
 template <class Get, class Set>
@@ -482,7 +534,7 @@ Value(const char* name, Get, Set,
       Storage::StorageType kind = defaultStorageKind<typename property_list_detail::CallOf<Get>::Result>)
 {
     using Codec = property_list_detail::ValueCodec<Get, Set>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone()};
+    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()};
 }
 
 template <class Write, class Read>

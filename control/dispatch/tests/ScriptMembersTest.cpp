@@ -265,6 +265,17 @@ TEST_F(MembersFixture, DispatchReachesTheMembersByName)
     ASSERT_EQ(Invoke(control, 57, InvokeKind::Method, {&name, 1}, result), kDunmereOk);
     EXPECT_EQ(result.kind, Variant::Kind::String);
     EXPECT_EQ(result.text, AtomAt(0)->GetLabel());
+
+    // Playback without animations: nothing to start, and Animate stays off.
+    ASSERT_EQ(Invoke(control, 62, InvokeKind::Method, {}, result), kDunmereOk);
+    EXPECT_EQ(result.intValue, 1);
+    const Variant on = Variant::FromBool(true);
+    ASSERT_EQ(Invoke(control, 21, InvokeKind::PropertyPut, {&on, 1}, result), kDunmereOk);
+    ASSERT_EQ(Invoke(control, 21, InvokeKind::PropertyGet, {}, result), kDunmereOk);
+    EXPECT_FALSE(result.boolValue);
+    // Every member of these parts answers now.
+    for (int32_t dispid : {24, 30, 36, 38, 46, 47, 48, 49, 51, 52, 53, 56, 58, 59, 67, 71, 78, 79})
+        EXPECT_NE(FindMember(dispid)->handler, nullptr) << dispid;
 }
 
 } // namespace

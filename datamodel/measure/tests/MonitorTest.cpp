@@ -283,5 +283,19 @@ TEST(MonitorTest, AnnotationAnchorIsBesideThePosition)
     EXPECT_FLOAT_EQ(anchor.GetZ(), 3.0f);
 }
 
+// A damaged document can hang an item below the monitor that watches it: when the tree goes,
+// that item's deletion reaches the monitor from inside the item's destruction, and the monitor
+// must not delete itself (and the item's parent with it) from under it.
+TEST(MonitorTest, AnItemBelowTheMonitorGoesWithTheTree)
+{
+    auto holder = StructureTest::MakeHolder();
+    Atom3d* outside = StructureTest::AddAtom(holder.get(), "C", Point3d(0, 0, 0));
+    Atom3d* below = StructureTest::AddAtom(holder.get(), "C", Point3d(1.5, 0, 0));
+    auto* monitor = new DistanceMonitor(holder.get(), outside, below);
+    below->SetParent(monitor);
+    ASSERT_EQ(below->GetParent(), monitor);
+    holder.reset(); // checked by ASan and UBSan: nothing is used after it is gone
+}
+
 } // namespace
 } // namespace Halcyne
