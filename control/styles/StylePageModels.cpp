@@ -235,6 +235,25 @@ void StylePageModel::ShowNumbers()
         field.text = FormatFieldNumber(field.value, field.isFloat);
 }
 
+void StylePageModel::PickButtonColor(const std::optional<Color>& chosen, int& colorChoice, bool& colorChanged)
+{
+    colorChoice = 1;
+    if (chosen)
+        m_buttonColor = *chosen;
+    colorChanged = true;
+    SetChanged(true);
+}
+
+void StylePageModel::PickScheme(int id, int index, std::string& scheme, int& colorChoice)
+{
+    if (id != StyleControl::kSchemeList)
+        return;
+    SetSelection(id, index);
+    scheme = GetText(id);
+    colorChoice = 0;
+    SetChanged(true);
+}
+
 int StylePageModel::SelectPrefix(int id, const std::string& text)
 {
     ListState& list = m_lists[id];
@@ -337,11 +356,7 @@ void AtomStyleModel::Click(int id)
 
 void AtomStyleModel::ClickColorButton(const std::optional<Color>& chosen)
 {
-    m_colorChoice = 1;
-    if (chosen)
-        m_buttonColor = *chosen;
-    m_colorChanged = true;
-    SetChanged(true);
+    PickButtonColor(chosen, m_colorChoice, m_colorChanged);
 }
 
 void AtomStyleModel::Type(int id, const std::string& text)
@@ -360,12 +375,7 @@ void AtomStyleModel::Type(int id, const std::string& text)
 
 void AtomStyleModel::Select(int id, int index)
 {
-    if (id != StyleControl::kSchemeList)
-        return;
-    SetSelection(id, index);
-    m_scheme = GetText(id);
-    m_colorChoice = 0;
-    SetChanged(true);
+    PickScheme(id, index, m_scheme, m_colorChoice);
 }
 
 bool AtomStyleModel::ApplyStep()
@@ -581,11 +591,7 @@ void ProteinStyleModel::Click(int id)
 
 void ProteinStyleModel::ClickColorButton(const std::optional<Color>& chosen)
 {
-    m_colorChoice = 1;
-    if (chosen)
-        m_buttonColor = *chosen;
-    m_colorChanged = true;
-    SetChanged(true);
+    PickButtonColor(chosen, m_colorChoice, m_colorChanged);
 }
 
 void ProteinStyleModel::Type(int id, const std::string& text)
@@ -599,12 +605,7 @@ void ProteinStyleModel::Type(int id, const std::string& text)
 
 void ProteinStyleModel::Select(int id, int index)
 {
-    if (id != StyleControl::kSchemeList)
-        return;
-    SetSelection(id, index);
-    m_scheme = GetText(id);
-    m_colorChoice = 0;
-    SetChanged(true);
+    PickScheme(id, index, m_scheme, m_colorChoice);
 }
 
 bool ProteinStyleModel::ApplyStep()
@@ -718,21 +719,12 @@ void NucleicAcidStyleModel::Click(int id)
 
 void NucleicAcidStyleModel::ClickColorButton(const std::optional<Color>& chosen)
 {
-    m_colorChoice = 1;
-    if (chosen)
-        m_buttonColor = *chosen;
-    m_colorChanged = true;
-    SetChanged(true);
+    PickButtonColor(chosen, m_colorChoice, m_colorChanged);
 }
 
 void NucleicAcidStyleModel::Select(int id, int index)
 {
-    if (id != StyleControl::kSchemeList)
-        return;
-    SetSelection(id, index);
-    m_scheme = GetText(id);
-    m_colorChoice = 0;
-    SetChanged(true);
+    PickScheme(id, index, m_scheme, m_colorChoice);
 }
 
 bool NucleicAcidStyleModel::ApplyStep()
@@ -831,11 +823,7 @@ void LabelStyleModel::Click(int id)
 
 void LabelStyleModel::ClickColorButton(const std::optional<Color>& chosen)
 {
-    m_colorChoice = 1;
-    if (chosen)
-        m_buttonColor = *chosen;
-    m_colorChanged = true;
-    SetChanged(true);
+    PickButtonColor(chosen, m_colorChoice, m_colorChanged);
 }
 
 void LabelStyleModel::Type(int id, const std::string& text)
@@ -966,11 +954,7 @@ void SurfaceStyleModel::Click(int id)
 
 void SurfaceStyleModel::ClickColorButton(const std::optional<Color>& chosen)
 {
-    m_colorChoice = 1;
-    if (chosen)
-        m_buttonColor = *chosen;
-    m_colorChanged = true;
-    SetChanged(true);
+    PickButtonColor(chosen, m_colorChoice, m_colorChanged);
 }
 
 void SurfaceStyleModel::Type(int id, const std::string& text)
@@ -984,12 +968,7 @@ void SurfaceStyleModel::Type(int id, const std::string& text)
 
 void SurfaceStyleModel::Select(int id, int index)
 {
-    if (id != StyleControl::kSchemeList)
-        return;
-    SetSelection(id, index);
-    m_scheme = GetText(id);
-    m_colorChoice = 0;
-    SetChanged(true);
+    PickScheme(id, index, m_scheme, m_colorChoice);
 }
 
 bool SurfaceStyleModel::ApplyStep()

@@ -123,6 +123,12 @@ protected:
     int SelectPrefix(int id, const std::string& text);
     void SetSelection(int id, int index) { m_lists[id].selection = index; }
     void AddRadioGroup(std::vector<int> ids, int* choice) { m_radioGroups.push_back({std::move(ids), choice}); }
+    // The colour button pressed: the colour choice becomes custom (1), with the chosen colour
+    // when one is given.
+    void PickButtonColor(const std::optional<Halcyne::Color>& chosen, int& colorChoice, bool& colorChanged);
+    // An entry of the scheme list picked: the colour choice becomes the scheme (0). Other lists
+    // are not the scheme's and change nothing.
+    void PickScheme(int id, int index, std::string& scheme, int& colorChoice);
 
     Halcyne::Color m_buttonColor;
     std::map<int, bool> m_checks;
