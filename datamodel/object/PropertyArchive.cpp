@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -329,7 +330,9 @@ struct PropertyArchive::Machine {
     }
     void KeepKind(uint32_t cls, uint32_t name, int kind)
     {
-        if (dictionary == nullptr || kind < 0)
+        // The row keeps kind + 1 (0: none), so the largest int, which a damaged file can
+        // name, is not kept; its payload is refused anyway.
+        if (dictionary == nullptr || kind < 0 || kind == std::numeric_limits<int>::max())
             return;
         if (cls >= kindAnswers.size())
             kindAnswers.resize(cls + 1);
