@@ -17,7 +17,10 @@
 #include "formats/PDBColumns.h"
 #include "formats/PDBLabelIndex.h"
 
+#include <algorithm>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Halcyne {
 
@@ -82,6 +85,36 @@ std::string SequenceName(const Residue& residue)
     if (name == "UNK")
         name = residue.GetLabel().substr(0, 3);
     return name;
+}
+
+// The children of a node, taken out from the back so that no removal renumbers the siblings
+// after it (front-first removal makes moving a large chain quadratic). The caller owns them.
+std::vector<std::unique_ptr<TreeNode>> TakeChildren(TreeNode& parent)
+{
+    std::vector<std::unique_ptr<TreeNode>> taken;
+    taken.reserve(static_cast<std::size_t>(parent.GetNumChildren()));
+    for (int k = parent.GetNumChildren() - 1; k >= 0; --k) {
+        TreeNode* child = parent.GetChild(k);
+        if (child == nullptr)
+            continue;
+        child->SetParent(nullptr);
+        if (child->GetParent() == nullptr)
+            taken.emplace_back(child);
+    }
+    std::reverse(taken.begin(), taken.end());
+    return taken;
+}
+
+// Hangs a taken node at the end of the parent; one the parent refuses goes back where it came
+// from, and one that nothing takes is dropped rather than leaked.
+void Append(std::unique_ptr<TreeNode> node, TreeNode& parent, TreeNode& fallback)
+{
+    TreeNode* raw = node.release();
+    raw->SetParent(&parent);
+    if (raw->GetParent() == nullptr)
+        raw->SetParent(&fallback);
+    if (raw->GetParent() == nullptr)
+        delete raw;
 }
 
 } // namespace
@@ -197,6 +230,13 @@ void ImportPDB::ProcessSeqRes(Object* target)
 
         std::vector<Residue*> residues;
         ForEachBelowOfClass<Residue>(*chain, [&residues](Residue* residue) { residues.push_back(residue); });
+        // The chain's own children wait outside it: a residue among them moves as it comes,
+        // the rest follow in their order at the end, as moving them one by one would leave them.
+        std::vector<std::unique_ptr<TreeNode>> held = TakeChildren(*chain);
+        std::unordered_map<const TreeNode*, std::size_t> heldAt;
+        heldAt.reserve(held.size());
+        for (std::size_t k = 0; k < held.size(); ++k)
+            heldAt.emplace(held[k].get(), k);
         for (Residue* residue : residues) {
             if (i >= entries.size())
                 break;
@@ -206,7 +246,10 @@ void ImportPDB::ProcessSeqRes(Object* target)
                 while (i < entries.size() && *entries[i] != name)
                     insert(*entries[i]);
             }
-            residue->SetParent(rebuilt);
+            if (const auto at = heldAt.find(residue); at != heldAt.end() && held[at->second])
+                Append(std::move(held[at->second]), *rebuilt, *chain);
+            else
+                residue->SetParent(rebuilt);
             if (gap) {
                 n = residue->GetID();
                 gap = false;
@@ -216,12 +259,16 @@ void ImportPDB::ProcessSeqRes(Object* target)
         }
         while (i < entries.size())
             insert(*entries[i]);
-        while (chain->GetNumChildren() > 0 && chain->GetChild(0) != nullptr)
-            chain->GetChild(0)->SetParent(rebuilt);
+        for (std::unique_ptr<TreeNode>& node : held) {
+            if (node)
+                Append(std::move(node), *rebuilt, *chain);
+        }
+        for (std::unique_ptr<TreeNode>& node : TakeChildren(*chain))
+            Append(std::move(node), *rebuilt, *molecule);
         RemoveNode(chain);
     }
-    while (root->GetNumChildren() > 0 && root->GetChild(0) != nullptr)
-        root->GetChild(0)->SetParent(molecule);
+    for (std::unique_ptr<TreeNode>& node : TakeChildren(*root))
+        Append(std::move(node), *molecule, *molecule);
 }
 
 Residue* ImportPDB::FindEntryResidue(Object* target, const std::string& chain, const std::string& residue)

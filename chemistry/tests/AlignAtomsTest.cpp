@@ -4,6 +4,7 @@
 
 #include "core/Matrix4x4.h"
 #include "datamodel/measure/CentroidMonitor.h"
+#include "datamodel/measure/PointFeature.h"
 #include "datamodel/measure/TupleMonitor.h"
 #include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/OrdCollection.h"
@@ -274,22 +275,28 @@ TEST(AlignAtomsTest, TetherWithinOneMoleculeAnchorsIt)
     ExpectNear(c.second[0]->GetXYZ(), c.first[0]->GetXYZ(), "tied atoms");
 }
 
-TEST(AlignAtomsTest, CentroidItemUsesItsOwnPosition)
+// A centroid, and a point feature (a centroid that is also a query term), tie by their own
+// position and count for the molecule of their first atom.
+TEST(AlignAtomsTest, CentroidAndPointFeatureItemsUseTheirOwnPosition)
 {
-    TwoCopies c;
-    auto* centroid = new CentroidMonitor(c.holder.get(), Items({c.first[0], c.first[1], c.first[2]}));
-    const Point3d centre = centroid->GetXYZ();
-    auto* tether = new TupleMonitor(c.holder.get(), Items({centroid, c.second[4]}));
-    ASSERT_EQ(tether->GetNumItemsMonitoring(), 2);
-    const OrdCollection tethers = Items({tether});
-    AlignAtoms align;
-    align.SetApplyTo(&tethers);
-    ASSERT_EQ(align.GetNumObjects(), 2);
-    EXPECT_EQ(c.first[0]->GetParent()->GetTempData(), reinterpret_cast<void*>(std::intptr_t{0}));
-    EXPECT_EQ(c.second[0]->GetParent()->GetTempData(), reinterpret_cast<void*>(std::intptr_t{1}));
-    align.Align();
-    ExpectNear(c.second[4]->GetXYZ(), centre, "atom on the centroid");
-    ExpectNear(centroid->GetXYZ(), centre, "centroid kept");
+    for (const bool feature : {false, true}) {
+        TwoCopies c;
+        const OrdCollection atoms = Items({c.first[0], c.first[1], c.first[2]});
+        CentroidMonitor* centroid = feature ? new PointFeature(c.holder.get(), atoms)
+                                            : new CentroidMonitor(c.holder.get(), atoms);
+        const Point3d centre = centroid->GetXYZ();
+        auto* tether = new TupleMonitor(c.holder.get(), Items({centroid, c.second[4]}));
+        ASSERT_EQ(tether->GetNumItemsMonitoring(), 2) << feature;
+        const OrdCollection tethers = Items({tether});
+        AlignAtoms align;
+        align.SetApplyTo(&tethers);
+        ASSERT_EQ(align.GetNumObjects(), 2);
+        EXPECT_EQ(c.first[0]->GetParent()->GetTempData(), reinterpret_cast<void*>(std::intptr_t{0}));
+        EXPECT_EQ(c.second[0]->GetParent()->GetTempData(), reinterpret_cast<void*>(std::intptr_t{1}));
+        align.Align();
+        ExpectNear(c.second[4]->GetXYZ(), centre, "atom on the point");
+        ExpectNear(centroid->GetXYZ(), centre, "point kept");
+    }
 }
 
 TEST(AlignAtomsTest, NothingMovesWithoutTwoMolecules)

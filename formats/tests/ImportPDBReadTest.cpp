@@ -544,6 +544,8 @@ TEST(ImportPDBTest, SeqresFillsTheGapsOfItsOwnChain)
     const Case cases[] = {
         {"SEQRES   1 A    4  MET ALA GLY SER\n", {{"ALA", 2}, {"SER", 4}}, {"MET1", "ALA2", "GLY3", "SER4"}, false},
         {"SEQRES   1 A    4  ALA GLY SER THR\n", {{"ALA", 5}, {"GLY", 6}, {"THR", 8}}, {"ALA5", "GLY6", "SER3", "THR8"}, false},
+        // Residues past the sequence's end follow in their order.
+        {"SEQRES   1 A    2  MET ALA\n", {{"ALA", 2}, {"GLY", 3}, {"SER", 4}}, {"MET1", "ALA2", "GLY3", "SER4"}, false},
         // A ligand chain standing first consumes nothing of chain A.
         {"SEQRES   1 A    4  MET ALA GLY SER\n", {{"ALA", 2}, {"SER", 4}}, {"MET1", "ALA2", "GLY3", "SER4"}, true},
     };
