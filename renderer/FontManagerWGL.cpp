@@ -146,6 +146,9 @@ public:
         gluTessCallback(m_tess, GLU_TESS_BEGIN, reinterpret_cast<Callback>(&glBegin));
         gluTessCallback(m_tess, GLU_TESS_VERTEX, reinterpret_cast<Callback>(&glVertex3dv));
         gluTessCallback(m_tess, GLU_TESS_END, reinterpret_cast<Callback>(&glEnd));
+        // With an edge-flag callback GLU emits independent triangles only. Mesa's selection
+        // mode crashed on what glyphs with holes ("A", "4") compiled into otherwise.
+        gluTessCallback(m_tess, GLU_TESS_EDGE_FLAG, reinterpret_cast<Callback>(&glEdgeFlag));
         gluTessCallback(m_tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&Combine));
         gluTessProperty(m_tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
         gluTessNormal(m_tess, 0, 0, 1);

@@ -74,24 +74,27 @@ TEST(SelectionPick, LineWithTwoIdentifiersGivesTheHalfUnderThePoint)
     EXPECT_EQ(Click(*s.renderer, list, Pixel(*s.renderer, Point3d(3, 0, 0))), OIDArray{12});
 }
 
+// Glyphs with holes ("A", "4") tessellate into several contours.
 TEST(SelectionPick, LabelIsPickedThroughItsGlyphs)
 {
-    Scene s(240, 160);
-    ASSERT_TRUE(s.created);
-    DisplayList3D list;
-    list.Add(Text3DPrimitive("MW", Point3d(-2, 0, 0), 0.0, Color(255, 255, 255), Font("Arial", 28), 21));
-    s.renderer->Render(&list);
-    SavePng(s.picture, "pick_label");
-    const auto ink = InkBox(s.picture, Color());
-    ASSERT_FALSE(ink.Empty());
-    // A pixel of ink in the middle row of the label.
-    const int y = (ink.y0 + ink.y1) / 2;
-    int x = ink.x0;
-    while (x <= ink.x1 && rendertest::Near(s.picture.GetPixel(x, y), Color(), 60))
-        ++x;
-    ASSERT_LE(x, ink.x1);
-    EXPECT_EQ(Click(*s.renderer, list, CPoint(x + 1, y)), OIDArray{21});
-    EXPECT_TRUE(Click(*s.renderer, list, CPoint(ink.x1 + 20, y)).empty());
+    for (const char* text : {"MW", "A4"}) {
+        Scene s(240, 160);
+        ASSERT_TRUE(s.created);
+        DisplayList3D list;
+        list.Add(Text3DPrimitive(text, Point3d(-2, 0, 0), 0.0, Color(255, 255, 255), Font("Arial", 28), 21));
+        s.renderer->Render(&list);
+        SavePng(s.picture, std::string("pick_label_") + text);
+        const auto ink = InkBox(s.picture, Color());
+        ASSERT_FALSE(ink.Empty()) << text;
+        // A pixel of ink in the middle row of the label.
+        const int y = (ink.y0 + ink.y1) / 2;
+        int x = ink.x0;
+        while (x <= ink.x1 && rendertest::Near(s.picture.GetPixel(x, y), Color(), 60))
+            ++x;
+        ASSERT_LE(x, ink.x1) << text;
+        EXPECT_EQ(Click(*s.renderer, list, CPoint(x + 1, y)), OIDArray{21}) << text;
+        EXPECT_TRUE(Click(*s.renderer, list, CPoint(ink.x1 + 20, y)).empty()) << text;
+    }
 }
 
 TEST(SelectionPick, ObjectDrawnTwiceUnderTheRectangleComesTwice)
