@@ -1,8 +1,8 @@
 // ImportPharlane's reading and writing state: the parser and token reader of one Import, the
-// objects the
-// grammar is building, and the tables of atom and fragment names. Objects are held by their
-// identifiers and looked up on every use, so an object deleted while reading (an atom replaced
-// by a point, an operator dropped after its attributes) is simply gone from the state.
+// objects the grammar is building, and the tables of atom and fragment names; the writer's
+// counters and the names it gives objects in the file. Objects are held by their identifiers
+// and looked up on every use, so an object deleted while reading (an atom replaced by a point,
+// an operator dropped after its attributes) is simply gone from the state.
 #pragma once
 
 #include "core/Point3d.h"
