@@ -36,8 +36,6 @@ bool IsPunctuation(char c)
 } // namespace pharlane_reading
 } // namespace
 
-using namespace pharlane_reading;
-
 const std::vector<ImportPharlane::Keyword>& ImportPharlane::KeywordTable()
 {
     static const std::vector<Keyword> table = {
@@ -159,7 +157,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
                 state = State::Comment;
             } else if (c == '"') {
                 state = State::String;
-            } else if (IsPunctuation(c)) {
+            } else if (pharlane_reading::IsPunctuation(c)) {
                 m_text.assign(1, c);
                 switch (c) {
                 case '(': m_kind = tkOpenParen; break;
@@ -250,6 +248,8 @@ double ImportPharlane::TokenNumber() const
 
 bool ImportPharlane::Import(CArchive& ar, Object* target)
 {
+    if (target == nullptr)
+        return false;
     m_read = std::make_unique<ReadState>(ar);
     m_read->target = target;
     bool result = false;
@@ -289,7 +289,7 @@ bool ImportPharlane::ParseCompound()
         return false;
     m_read->compoundName = TokenText();
     if (NextToken() != tkOpenBrace || !ParseCpdBody()) {
-        SetErrorMessage(kBadCompound);
+        SetErrorMessage(pharlane_reading::kBadCompound);
         return false;
     }
     return true;
@@ -528,7 +528,7 @@ bool ImportPharlane::ParseFragAtom()
     std::string element;
     std::string elementList;
     int elementCount = 0;
-    double charge = kNoCharge;
+    double charge = pharlane_reading::kNoCharge;
     std::string hCount;
     std::string lpCount;
     bool hasCoordinate = false;
@@ -552,7 +552,7 @@ bool ImportPharlane::ParseFragAtom()
         case tkCharge:
             ok = ParseTopoCharge(charge);
             // A charge that no int holds fails its item.
-            if (ok && charge > kNoCharge && !(std::trunc(charge) >= INT_MIN && std::trunc(charge) <= INT_MAX))
+            if (ok && charge > pharlane_reading::kNoCharge && !(std::trunc(charge) >= INT_MIN && std::trunc(charge) <= INT_MAX))
                 ok = false;
             break;
         case tkHCount: ok = ParseTopoHCount(hCount); break;
@@ -590,7 +590,7 @@ bool ImportPharlane::ParseFragAtom()
         parent = m_read->target;
     auto* atom = new Atom3d(parent, element.c_str());
     atom->SetLabel(name);
-    if (charge > kNoCharge)
+    if (charge > pharlane_reading::kNoCharge)
         atom->SetFormalCharge(static_cast<int>(std::trunc(charge)), 1);
     if (hasCoordinate)
         atom->SetXYZ(m_read->coordinate);
@@ -647,7 +647,8 @@ bool ImportPharlane::ParseFragBond()
     const auto b = m_read->atoms.find(second);
     Atom3d* atom1 = a != m_read->atoms.end() ? a->second.Get() : nullptr;
     Atom3d* atom2 = b != m_read->atoms.end() ? b->second.Get() : nullptr;
-    if (atom1 == nullptr || atom2 == nullptr)
+    // An atom is not bonded to itself.
+    if (atom1 == nullptr || atom2 == nullptr || atom1 == atom2)
         return false;
     if (Bond* bond = atom1->MakeBond(atom2, type))
         bond->SetLabel(name);
@@ -809,7 +810,7 @@ bool ImportPharlane::ParseConfCoords()
         if (NextToken() != tkSemicolon)
             return false;
         if (conformation != nullptr)
-            conformation->SetPosition(n, Point3d(v[0] * kFileUnit, v[1] * kFileUnit, v[2] * kFileUnit));
+            conformation->SetPosition(n, Point3d(v[0] * pharlane_reading::kFileUnit, v[1] * pharlane_reading::kFileUnit, v[2] * pharlane_reading::kFileUnit));
     }
 }
 
@@ -839,7 +840,7 @@ bool ImportPharlane::ParseCoord3D()
     bool opened = false;
     ReadGroupNumbers(v, opened);
     // Missing numbers count as 0, so no value of an earlier group is taken.
-    m_read->coordinate = Point3d(v[0] * kFileUnit, v[1] * kFileUnit, v[2] * kFileUnit);
+    m_read->coordinate = Point3d(v[0] * pharlane_reading::kFileUnit, v[1] * pharlane_reading::kFileUnit, v[2] * pharlane_reading::kFileUnit);
     return opened;
 }
 

@@ -31,7 +31,6 @@
 
 namespace Halcyne {
 
-
 namespace {
 namespace pharlane_writing {
 
@@ -140,8 +139,6 @@ bool IsAcceptorOrDonor(const Object* o)
 } // namespace pharlane_writing
 } // namespace
 
-using namespace pharlane_writing;
-
 std::string ImportPharlane::FileLabel(const Object* object) const
 {
     if (object == nullptr)
@@ -160,14 +157,14 @@ std::string ImportPharlane::AtomName(const Object* atom) const
     // An unlabelled atom goes under its element symbol (not the label an atom forms itself).
     if (atom->IsA(Atom::classType) && atom->Object::GetLabel().empty())
         base = static_cast<const Atom*>(atom)->GetElementSymbol();
-    return WordText(base + FormatText(".%d", static_cast<int>(TempOf(atom))));
+    return pharlane_writing::WordText(base + FormatText(".%d", static_cast<int>(pharlane_writing::TempOf(atom))));
 }
 
 std::string ImportPharlane::FeatureName(const Object* feature, const char* unlabelled) const
 {
     const std::string label = FileLabel(feature);
-    const int index = static_cast<int>(TempOf(feature));
-    return WordText(label.empty() ? FormatText("%s%d", unlabelled, index) : label + FormatText("%d", index));
+    const int index = static_cast<int>(pharlane_writing::TempOf(feature));
+    return pharlane_writing::WordText(label.empty() ? FormatText("%s%d", unlabelled, index) : label + FormatText("%d", index));
 }
 
 void ImportPharlane::ExportHeader(CArchive& ar)
@@ -209,18 +206,18 @@ bool ImportPharlane::HasObjects(const Object* object) const
 
 bool ImportPharlane::ExportMol(CArchive& ar, Object* object, bool queryForm)
 {
-    const std::vector<Molecule*> molecules = ChildrenOf<Molecule>(*object);
+    const std::vector<Molecule*> molecules = pharlane_writing::ChildrenOf<Molecule>(*object);
     if (molecules.empty())
         return false;
     intptr_t number = 0;
-    ForEachBelowOfClass<Atom>(*object, [&](Atom* atom) { SetTemp(atom, ++number); });
-    const std::string label = WordText(molecules.front()->GetLabel());
+    ForEachBelowOfClass<Atom>(*object, [&](Atom* atom) { pharlane_writing::SetTemp(atom, ++number); });
+    const std::string label = pharlane_writing::WordText(molecules.front()->GetLabel());
     m_write->compoundName = label.empty() ? "NoName" : label;
     if (!queryForm)
         ar.WriteString("COMPOUND " + m_write->compoundName + "\n{\n");
     m_write->fragmentCount = 0;
     for (Molecule* molecule : molecules) {
-        SetTemp(molecule, m_write->fragmentCount + 1);
+        pharlane_writing::SetTemp(molecule, m_write->fragmentCount + 1);
         ExportTopology(ar, molecule, queryForm);
         ++m_write->fragmentCount;
     }
@@ -231,24 +228,24 @@ bool ImportPharlane::ExportMol(CArchive& ar, Object* object, bool queryForm)
 
 void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryForm)
 {
-    const std::vector<Atom*> atoms = Below<Atom>(*molecule);
+    const std::vector<Atom*> atoms = pharlane_writing::Below<Atom>(*molecule);
     if (atoms.empty())
         return;
     std::string out;
     if (!queryForm)
-        out += FormatText("  FRAG fragment.%d\n  {\n", static_cast<int>(TempOf(molecule)));
+        out += FormatText("  FRAG fragment.%d\n  {\n", static_cast<int>(pharlane_writing::TempOf(molecule)));
     out += "    TOPOLOGY :\n";
     for (Atom* atom : atoms) {
         out += "      ATOM " + AtomName(atom) + "\n";
         std::string element = atom->GetElementSymbol();
         if (queryForm) {
-            const std::vector<QueryAtom*> queries = Below<QueryAtom>(*atom);
+            const std::vector<QueryAtom*> queries = pharlane_writing::Below<QueryAtom>(*atom);
             if (!queries.empty())
                 element = queries.front()->GetList();
             if (element == "?" || element.empty())
                 element = "ANY";
         }
-        out += "      ELEMENTS ( " + WordList(element) + " )";
+        out += "      ELEMENTS ( " + pharlane_writing::WordList(element) + " )";
         if (atom->GetNumHydrogens() > 0)
             out += FormatText("\n      HCOUNT ( %d )", atom->GetNumHydrogens());
         const int charge = atom->GetFormalCharge().GetNumerator();
@@ -263,7 +260,7 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
             ExportCoord(ar, atom, true, true, false);
         }
     }
-    for (Bond* bond : Below<Bond>(*molecule)) {
+    for (Bond* bond : pharlane_writing::Below<Bond>(*molecule)) {
         Bondable* first = bond->GetAtom1();
         Bondable* second = bond->GetAtom2();
         if (first == nullptr || second == nullptr)
@@ -276,12 +273,12 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
         default: break;
         }
         if (queryForm) {
-            const std::vector<QueryBond*> queries = Below<QueryBond>(*bond);
+            const std::vector<QueryBond*> queries = pharlane_writing::Below<QueryBond>(*bond);
             if (!queries.empty()) {
                 type.clear();
                 for (const char c : queries.front()->GetList())
                     type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                type = WordList(type);
+                type = pharlane_writing::WordList(type);
             }
         }
         const std::string a = AtomName(first);
@@ -291,7 +288,7 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
             const std::size_t dot = name.rfind('.');
             return dot == std::string::npos ? name : name.substr(0, dot) + name.substr(dot + 1);
         };
-        const std::string name = WordText(undotted(a) + "." + undotted(b));
+        const std::string name = pharlane_writing::WordText(undotted(a) + "." + undotted(b));
         out += "      BOND " + name + " ( " + a + (queryForm ? " " : " , ") + b + " ) " + type + " ;\n";
     }
     ar.WriteString(out);
@@ -299,7 +296,7 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
         ar.WriteString("  }\n");
         ExportConf(ar, molecule, false);
         m_write->conformationCount = 0;
-        for (Conformation* conformation : ChildrenOf<Conformation>(*molecule)) {
+        for (Conformation* conformation : pharlane_writing::ChildrenOf<Conformation>(*molecule)) {
             ExportConf(ar, conformation, true);
             ++m_write->conformationCount;
         }
@@ -316,31 +313,31 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
         }
         return names;
     };
-    for (CentroidFeature* centroid : ChildrenOf<CentroidFeature>(*molecule)) {
+    for (CentroidFeature* centroid : pharlane_writing::ChildrenOf<CentroidFeature>(*molecule)) {
         const std::string names = itemNames(centroid);
         m_write->fileNames[centroid] = "point";
-        SetTemp(centroid, m_write->featureIndex++);
-        ar.WriteString(FormatText("         POINT point.%d\n", static_cast<int>(TempOf(centroid))));
+        pharlane_writing::SetTemp(centroid, m_write->featureIndex++);
+        ar.WriteString(FormatText("         POINT point.%d\n", static_cast<int>(pharlane_writing::TempOf(centroid))));
         ExportCoord(ar, centroid, true, false, false);
         ar.WriteString("      CENTROID ( " + names + ") ;\n");
     }
-    for (PlaneMonitor* plane : ChildrenOf<PlaneMonitor>(*molecule)) {
+    for (PlaneMonitor* plane : pharlane_writing::ChildrenOf<PlaneMonitor>(*molecule)) {
         const int k = m_write->featureIndex++;
-        for (NormalFeature* normal : ChildrenOf<NormalFeature>(*plane)) {
+        for (NormalFeature* normal : pharlane_writing::ChildrenOf<NormalFeature>(*plane)) {
             m_write->fileNames[normal] = "normal";
-            SetTemp(normal, k);
+            pharlane_writing::SetTemp(normal, k);
             ar.WriteString(FormatText("        POINT normal.%d\n", k));
             ExportCoord(ar, normal, true, true, false);
         }
-        for (CentroidMonitor* origin : ChildrenOf<CentroidMonitor>(*plane)) {
+        for (CentroidMonitor* origin : pharlane_writing::ChildrenOf<CentroidMonitor>(*plane)) {
             m_write->fileNames[origin] = "origin";
-            SetTemp(origin, k);
+            pharlane_writing::SetTemp(origin, k);
             ar.WriteString(FormatText("        POINT origin.%d\n", k));
             ExportCoord(ar, origin, true, true, false);
         }
         ar.WriteString(FormatText("        VECTOR vector.%d HEAD ( normal.%d ) TAIL ( origin.%d ) ;\n", k, k, k));
         m_write->fileNames[plane] = "plane";
-        SetTemp(plane, k);
+        pharlane_writing::SetTemp(plane, k);
         ar.WriteString(FormatText("        PLANE plane.%d ORIGIN ( origin.%d ) NORMAL ( normal.%d )\n", k, k, k));
         ar.WriteString("          LEAST_SQ_PLANE ( " + itemNames(plane) + ") ;\n");
     }
@@ -351,8 +348,8 @@ void ImportPharlane::ExportConf(CArchive& ar, Object* object, bool isConformatio
     const int fragment = m_write->fragmentCount + 1;
     std::string out;
     const auto position = [&out](const Point3d& p) {
-        out += FormatText("      %.1f , %.1f , %.1f ;\n", p.GetX() * kFileScale, p.GetY() * kFileScale,
-                          p.GetZ() * kFileScale);
+        out += FormatText("      %.1f , %.1f , %.1f ;\n", p.GetX() * pharlane_writing::kFileScale, p.GetY() * pharlane_writing::kFileScale,
+                          p.GetZ() * pharlane_writing::kFileScale);
     };
     if (!isConformation) {
         out += FormatText("  CONF conf0 ( fragment.%d )\n", fragment);
@@ -360,7 +357,7 @@ void ImportPharlane::ExportConf(CArchive& ar, Object* object, bool isConformatio
         ForEachBelowOfClass<Atom>(*object, [&](Atom* atom) { position(atom->GetXYZ()); });
     } else {
         const auto* conformation = static_cast<const Conformation*>(object);
-        std::string name = WordText(conformation->GetLabel());
+        std::string name = pharlane_writing::WordText(conformation->GetLabel());
         if (name.empty())
             name = FormatText("conf%d", m_write->conformationCount + 1);
         out += "  CONF " + name + FormatText(" ( fragment.%d )\n", fragment);
@@ -390,9 +387,9 @@ void ImportPharlane::ExportCoordAsPoint(CArchive& ar, const Point3d& point, bool
         }
         return;
     }
-    const double x = point.GetX() * kFileScale;
-    const double y = point.GetY() * kFileScale;
-    const double z = point.GetZ() * kFileScale;
+    const double x = point.GetX() * pharlane_writing::kFileScale;
+    const double y = point.GetY() * pharlane_writing::kFileScale;
+    const double z = point.GetZ() * pharlane_writing::kFileScale;
     if (with2D) {
         ar.WriteString(FormatText("      COORD2D ( %.1f %.1f ) \n", x, y));
         ar.WriteString(FormatText("      COORD3D ( %.1f %.1f %.1f )%s\n", x, y, z, suffix));
@@ -407,11 +404,11 @@ std::string ImportPharlane::GetObjRefString(const Object* object) const
         const std::string p = FeatureName(object, "Point");
         return p + "/" + p + "_point";
     }
-    if (IsAcceptorOrDonor(object)) {
+    if (pharlane_writing::IsAcceptorOrDonor(object)) {
         const std::string p = FeatureName(object, object->IsA(DonorFeature::classType) ? "Donor" : "Acceptor");
         return p + "/" + p + "_head";
     }
-    return WordText(FileLabel(object->GetParent())) + "/" + AtomName(object);
+    return pharlane_writing::WordText(FileLabel(object->GetParent())) + "/" + AtomName(object);
 }
 
 bool ImportPharlane::ExportAcceptorDonor(CArchive& ar, QueryFeature* term, bool root)
@@ -450,11 +447,11 @@ bool ImportPharlane::ExportAcceptorDonor(CArchive& ar, QueryFeature* term, bool 
     ar.WriteString("    OBJECTS : \n");
     const std::string index = FormatText(".%d", m_write->featureIndex);
     if (head != nullptr) {
-        ar.WriteString("      FEATUREHEAD " + WordText(head->GetLabel() + index) + "\n");
+        ar.WriteString("      FEATUREHEAD " + pharlane_writing::WordText(head->GetLabel() + index) + "\n");
         ExportCoordAsPoint(ar, headAt, true, true, false);
     }
     if (tail != nullptr) {
-        ar.WriteString("      FEATURETAIL " + WordText(tail->GetLabel() + index) + "\n");
+        ar.WriteString("      FEATURETAIL " + pharlane_writing::WordText(tail->GetLabel() + index) + "\n");
         ExportCoordAsPoint(ar, tailAt, true, true, false);
     }
     ar.WriteString("  }\n");
@@ -474,11 +471,11 @@ bool ImportPharlane::ExportRingAromatic(CArchive& ar, QueryFeature* term, bool r
     ar.WriteString("    OBJECTS : \n");
     const std::string index = FormatText(".%d", m_write->featureIndex);
     if (PointFeature* tail = feature->GetCentroidPoint()) {
-        ar.WriteString("      FEATURETAIL " + WordText(tail->GetLabel() + index) + "\n");
+        ar.WriteString("      FEATURETAIL " + pharlane_writing::WordText(tail->GetLabel() + index) + "\n");
         ExportCoordAsPoint(ar, feature->GetCentroid(), true, true, false);
     }
     if (PointFeature* head = feature->GetNormalPoint()) {
-        ar.WriteString("      FEATUREHEAD " + WordText(head->GetLabel() + index) + "\n");
+        ar.WriteString("      FEATUREHEAD " + pharlane_writing::WordText(head->GetLabel() + index) + "\n");
         ExportCoordAsPoint(ar, feature->GetNormal(), true, true, false);
     }
     ar.WriteString("  }\n");
@@ -497,7 +494,7 @@ bool ImportPharlane::ExportPoint(CArchive& ar, PointFeature* feature)
         ar.WriteString("  !Centroid not Implemented Yet\n");
         return true;
     }
-    ar.WriteString(std::string("  INCLUDE ") + PointIncludeType(feature->GetType()) + " " + name + "\n");
+    ar.WriteString(std::string("  INCLUDE ") + pharlane_writing::PointIncludeType(feature->GetType()) + " " + name + "\n");
     ar.WriteString("  {\n    ATTRIBUTES : \n    OBJECTS : \n      FEATUREPOINT " + name + "_point\n");
     ExportCoord(ar, feature, true, true, false);
     ar.WriteString("  }\n");
@@ -507,32 +504,32 @@ bool ImportPharlane::ExportPoint(CArchive& ar, PointFeature* feature)
 void ImportPharlane::ExportDistance(CArchive& ar, DistanceFeature* feature, int number)
 {
     const std::string label = FileLabel(feature);
-    const std::string name = WordText(label.empty() ? FormatText("Distance-%d", number) : label + FormatText("-%d", number));
+    const std::string name = pharlane_writing::WordText(label.empty() ? FormatText("Distance-%d", number) : label + FormatText("-%d", number));
     ar.WriteString("      DISTANCE " + name + " ( " + GetObjRefString(feature->GetItem(0)) + " " +
                    GetObjRefString(feature->GetItem(1)) + " )\n");
-    ar.WriteString(FormatText("         BETWEEN ( %.4f %.4f ) ;\n", feature->GetLower() * kFileScale,
-                              feature->GetUpper() * kFileScale));
+    ar.WriteString(FormatText("         BETWEEN ( %.4f %.4f ) ;\n", feature->GetLower() * pharlane_writing::kFileScale,
+                              feature->GetUpper() * pharlane_writing::kFileScale));
 }
 
 void ImportPharlane::ExportAngle(CArchive& ar, AngleFeature* feature, int number)
 {
     const std::string label = FileLabel(feature);
-    const std::string name = WordText(label.empty() ? FormatText("Angle-%d", number) : label + FormatText("-%d", number));
+    const std::string name = pharlane_writing::WordText(label.empty() ? FormatText("Angle-%d", number) : label + FormatText("-%d", number));
     ar.WriteString("      ANGLE " + name + " ( " + GetObjRefString(feature->GetItem(0)) + " " +
                    GetObjRefString(feature->GetItem(1)) + " " + GetObjRefString(feature->GetItem(2)) + " )\n");
-    ar.WriteString(FormatText("         BETWEEN ( %.1f %.1f ) ;\n", static_cast<double>(feature->GetLower() * kRadiansPerDegree),
-                              static_cast<double>(feature->GetUpper() * kRadiansPerDegree)));
+    ar.WriteString(FormatText("         BETWEEN ( %.1f %.1f ) ;\n", static_cast<double>(feature->GetLower() * pharlane_writing::kRadiansPerDegree),
+                              static_cast<double>(feature->GetUpper() * pharlane_writing::kRadiansPerDegree)));
 }
 
 void ImportPharlane::ExportTorsion(CArchive& ar, DihedralFeature* feature, int number)
 {
     const std::string label = FileLabel(feature);
-    const std::string name = WordText(label.empty() ? FormatText("Torsion-%d", number) : label + FormatText("-%d", number));
+    const std::string name = pharlane_writing::WordText(label.empty() ? FormatText("Torsion-%d", number) : label + FormatText("-%d", number));
     ar.WriteString("      TORSION " + name + " ( " + GetObjRefString(feature->GetItem(0)) + " " +
                    GetObjRefString(feature->GetItem(1)) + " " + GetObjRefString(feature->GetItem(2)) + " " +
                    GetObjRefString(feature->GetItem(3)) + " )\n");
-    ar.WriteString(FormatText("         BETWEEN ( %.1f %.1f ) ;\n", static_cast<double>(feature->GetLower() * kRadiansPerDegree),
-                              static_cast<double>(feature->GetUpper() * kRadiansPerDegree)));
+    ar.WriteString(FormatText("         BETWEEN ( %.1f %.1f ) ;\n", static_cast<double>(feature->GetLower() * pharlane_writing::kRadiansPerDegree),
+                              static_cast<double>(feature->GetUpper() * pharlane_writing::kRadiansPerDegree)));
 }
 
 void ImportPharlane::ExportBlob(CArchive& ar, LocationFeature* feature)
@@ -542,24 +539,24 @@ void ImportPharlane::ExportBlob(CArchive& ar, LocationFeature* feature)
     std::string objectName;
     std::string reference;
     if (located != nullptr) {
-        const int t = static_cast<int>(TempOf(located));
+        const int t = static_cast<int>(pharlane_writing::TempOf(located));
         const std::string label = FileLabel(located);
         objectName = label.empty() ? FormatText("NoName%d", t) : label + FormatText("%d", t);
         const Object* parent = located->GetParent();
         const std::string parentLabel = FileLabel(parent);
-        const int parentTemp = parent != nullptr ? static_cast<int>(TempOf(parent)) : 0;
-        if (IsAcceptorOrDonor(located)) {
+        const int parentTemp = parent != nullptr ? static_cast<int>(pharlane_writing::TempOf(parent)) : 0;
+        if (pharlane_writing::IsAcceptorOrDonor(located)) {
             const std::string p = FeatureName(located, located->IsA(DonorFeature::classType) ? "Donor" : "Acceptor");
             reference = p + "/" + p + "_head";
         } else if (located->IsA(CentroidFeature::classType)) {
-            reference = WordText(parentLabel) + "/" + WordText(label + FormatText(".%d", t));
+            reference = pharlane_writing::WordText(parentLabel) + "/" + pharlane_writing::WordText(label + FormatText(".%d", t));
         } else if (located->IsA(PointFeature::classType)) {
             const std::string type = static_cast<const PointFeature*>(located)->GetType();
             if (type == "HBAcceptor_Head" || type == "HBDonor_Head" || type == "HBAcceptor_Tail" ||
                 type == "HBDonor_Tail" || type == "HBAcceptor_Lipid" || type == "Ring_Aromatic_Normal" ||
                 type == "Ring_Aromatic_Centroid") {
-                reference = WordText(parentLabel + FormatText("%d", parentTemp)) + "/" +
-                            WordText(label + FormatText(".%d", parentTemp));
+                reference = pharlane_writing::WordText(parentLabel + FormatText("%d", parentTemp)) + "/" +
+                            pharlane_writing::WordText(label + FormatText(".%d", parentTemp));
             } else {
                 const std::string p = FeatureName(located, "Point");
                 reference = p + "/" + p + "_point";
@@ -567,36 +564,36 @@ void ImportPharlane::ExportBlob(CArchive& ar, LocationFeature* feature)
         } else if (located->IsA(Atom::classType)) {
             const char* vectorType = nullptr;
             if (located->GetProperty("VectorType", vectorType))
-                reference = WordText(parentLabel + FormatText("%d", parentTemp)) + "/" +
-                            WordText(label + FormatText(".%d", parentTemp));
+                reference = pharlane_writing::WordText(parentLabel + FormatText("%d", parentTemp)) + "/" +
+                            pharlane_writing::WordText(label + FormatText(".%d", parentTemp));
             else
                 reference = "topology.root1/" + AtomName(located);
         } else {
-            const std::string p = WordText(label + FormatText("%d", t));
+            const std::string p = pharlane_writing::WordText(label + FormatText("%d", t));
             reference = p + "/" + p + "_point";
         }
     }
     const std::string label = FileLabel(feature);
-    const std::string name = WordText(label.empty() ? objectName + FormatText(".%d", k) : label + FormatText(".%d", k));
+    const std::string name = pharlane_writing::WordText(label.empty() ? objectName + FormatText(".%d", k) : label + FormatText(".%d", k));
     ar.WriteString("        BLOB " + name + " ( " + reference + " )\n");
     ExportCoord(ar, feature, true, false, false);
-    ar.WriteString(FormatText("      TOLERANCE ( %.4f ) ;\n", feature->GetRadius() * kFileScale));
+    ar.WriteString(FormatText("      TOLERANCE ( %.4f ) ;\n", feature->GetRadius() * pharlane_writing::kFileScale));
 }
 
 void ImportPharlane::ExportExclusion(CArchive& ar, ExclusionFeature* feature)
 {
-    const std::string name = WordText(FileLabel(feature) + FormatText("_%d", m_write->featureIndex++));
+    const std::string name = pharlane_writing::WordText(FileLabel(feature) + FormatText("_%d", m_write->featureIndex++));
     ar.WriteString("        EXCLUDED_VOLUME " + name + "\n");
     ExportCoord(ar, feature, true, false, false);
-    ar.WriteString(FormatText("      TOLERANCE ( %.4f ) ;\n", feature->GetRadius() * kFileScale));
+    ar.WriteString(FormatText("      TOLERANCE ( %.4f ) ;\n", feature->GetRadius() * pharlane_writing::kFileScale));
 }
 
 bool ImportPharlane::ExportStructureQuery(CArchive& ar, Object* object)
 {
-    const std::vector<Molecule*> molecules = ChildrenOf<Molecule>(*object);
+    const std::vector<Molecule*> molecules = pharlane_writing::ChildrenOf<Molecule>(*object);
     if (molecules.empty())
         return false;
-    std::string name = WordText(molecules.front()->GetLabel());
+    std::string name = pharlane_writing::WordText(molecules.front()->GetLabel());
     if (name.empty())
         name = "NoName";
     ar.WriteString("QUERY " + name + "\n{\n  AND topology.root1 ( ) \n  {\n    ATTRIBUTES : \n      ROOT ; \n");
@@ -607,9 +604,9 @@ bool ImportPharlane::ExportStructureQuery(CArchive& ar, Object* object)
 
 bool ImportPharlane::ExportQuery(CArchive& ar, Object* object)
 {
-    std::vector<Query*> queries = ChildrenOf<Query>(*object);
+    std::vector<Query*> queries = pharlane_writing::ChildrenOf<Query>(*object);
     intptr_t number = 0;
-    ForEachBelowOfClass<Atom>(*object, [&](Atom* atom) { SetTemp(atom, ++number); });
+    ForEachBelowOfClass<Atom>(*object, [&](Atom* atom) { pharlane_writing::SetTemp(atom, ++number); });
     if (queries.empty())
         return ExportStructureQuery(ar, object);
     Query* query = queries.front();
@@ -622,22 +619,22 @@ bool ImportPharlane::ExportQuery(CArchive& ar, Object* object)
     std::vector<std::string> rootNames;
     std::vector<Object*> rootObjects;
     std::vector<Object*> geometry;
-    for (DistanceFeature* f : Below<DistanceFeature>(*query))
+    for (DistanceFeature* f : pharlane_writing::Below<DistanceFeature>(*query))
         geometry.push_back(f);
-    for (AngleFeature* f : Below<AngleFeature>(*query))
+    for (AngleFeature* f : pharlane_writing::Below<AngleFeature>(*query))
         geometry.push_back(f);
-    for (DihedralFeature* f : Below<DihedralFeature>(*query))
+    for (DihedralFeature* f : pharlane_writing::Below<DihedralFeature>(*query))
         geometry.push_back(f);
     std::vector<Object*> fit;
-    for (LocationFeature* f : Below<LocationFeature>(*query))
+    for (LocationFeature* f : pharlane_writing::Below<LocationFeature>(*query))
         fit.push_back(f);
-    for (ExclusionFeature* f : Below<ExclusionFeature>(*query))
+    for (ExclusionFeature* f : pharlane_writing::Below<ExclusionFeature>(*query))
         fit.push_back(f);
-    const std::vector<ShapeFeature*> shapes = Below<ShapeFeature>(*query);
+    const std::vector<ShapeFeature*> shapes = pharlane_writing::Below<ShapeFeature>(*query);
     const bool noConstraints = geometry.empty() && fit.empty();
     const bool hasAtoms = query->HasDescendent(Atom::classType);
 
-    std::string label = WordText(query->GetLabel());
+    std::string label = pharlane_writing::WordText(query->GetLabel());
     ar.WriteString("QUERY " + (label.empty() ? std::string("NoName") : label) + "\n{\n");
     m_write->featureIndex = 0;
 
@@ -656,9 +653,9 @@ bool ImportPharlane::ExportQuery(CArchive& ar, Object* object)
         const Point3d::Array& positions = shape->GetPositions();
         const std::vector<float>& radii = shape->GetRadii();
         for (std::size_t i = 0; i < positions.size() && i < radii.size(); ++i)
-            ar.WriteString(FormatText("      ( %5.1f , %5.1f , %5.1f , %5.1f ) \n", positions[i].GetX() * kFileScale,
-                                      positions[i].GetY() * kFileScale, positions[i].GetZ() * kFileScale,
-                                      radii[i] * kFileScale));
+            ar.WriteString(FormatText("      ( %5.1f , %5.1f , %5.1f , %5.1f ) \n", positions[i].GetX() * pharlane_writing::kFileScale,
+                                      positions[i].GetY() * pharlane_writing::kFileScale, positions[i].GetZ() * pharlane_writing::kFileScale,
+                                      radii[i] * pharlane_writing::kFileScale));
         ar.WriteString("      MINEXTENT ( 0.7 , 0.7 , 0.7 ) \n      MAXEXTENT ( 1.3 , 1.3 , 1.3 ) \n"
                        "      VOLEXTENT ( 0.7 , 1.3 ) \n");
         ar.WriteString(FormatText("      SIMILARITYTOL ( %.1f , 1 ) \n", shape->GetSimilarityTolerance()));
@@ -666,7 +663,7 @@ bool ImportPharlane::ExportQuery(CArchive& ar, Object* object)
     }
 
     if (hasAtoms) {
-        const std::vector<Molecule*> molecules = Below<Molecule>(*query);
+        const std::vector<Molecule*> molecules = pharlane_writing::Below<Molecule>(*query);
         int b = 1;
         for (Molecule* molecule : molecules) {
             if (!molecule->HasDescendent(Atom::classType))
@@ -693,10 +690,10 @@ bool ImportPharlane::ExportQuery(CArchive& ar, Object* object)
             featureChildren.push_back(child);
     }
     for (Object* child : featureChildren) {
-        SetTemp(child, m_write->featureIndex);
+        pharlane_writing::SetTemp(child, m_write->featureIndex);
         const bool root = noConstraints && m_write->featureIndex + 1 == static_cast<int>(featureChildren.size());
         bool written = false;
-        if (IsAcceptorOrDonor(child))
+        if (pharlane_writing::IsAcceptorOrDonor(child))
             written = ExportAcceptorDonor(ar, dynamic_cast<QueryFeature*>(child), root);
         else if (child->IsA(RingAromaticFeature::classType))
             written = ExportRingAromatic(ar, dynamic_cast<QueryFeature*>(child), root);
@@ -749,7 +746,7 @@ bool ImportPharlane::ExportQuery(CArchive& ar, Object* object)
         const char* minimumFit = nullptr;
         if (query->GetProperty("Minimum Fit", minimumFit) && minimumFit != nullptr && *minimumFit != '\0')
             ar.WriteString(std::string("      MINIMUM_FIT ( ") +
-                           (ReadsAsNumber(minimumFit) ? std::string(minimumFit) : WordText(minimumFit)) + " ) ;\n");
+                           (ReadsAsNumber(minimumFit) ? std::string(minimumFit) : pharlane_writing::WordText(minimumFit)) + " ) ;\n");
         else
             ar.WriteString("      MINIMUM_FIT ( 0.00 ) ;\n");
         ar.WriteString("    CONSTRAINTS :\n");

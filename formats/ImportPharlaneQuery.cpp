@@ -157,8 +157,6 @@ Geometric* AsGeometric(Object* o)
 } // namespace pharlane_query
 } // namespace
 
-using namespace pharlane_query;
-
 Object* ImportPharlane::FindLabelled(const Object* top, const std::string& text, unsigned classType)
 {
     if (top == nullptr)
@@ -192,7 +190,7 @@ PointFeature* ImportPharlane::ReplaceAtomByPoint(Atom3d* atom, Object* parent, c
 
 bool ImportPharlane::ParseQuery()
 {
-    if (!IsName(NextToken()))
+    if (!pharlane_query::IsName(NextToken()))
         return false;
     auto* query = new Query(m_read->target);
     query->SetLabel(TokenText());
@@ -395,7 +393,7 @@ bool ImportPharlane::ParseQAttrIntercept()
         return false;
     NextToken();
     float value = 0;
-    if (ToFloat(TokenNumber(), value)) {
+    if (pharlane_query::ToFloat(TokenNumber(), value)) {
         if (QueryOp* op = m_read->queryOp.Get())
             op->SetProperty("Intercept", value, 6);
     }
@@ -435,7 +433,7 @@ bool ImportPharlane::ParseBlob()
     const std::size_t slash = reference.rfind('/');
     const std::string left = slash == std::string::npos ? std::string() : reference.substr(0, slash);
     std::string right = slash == std::string::npos ? reference : reference.substr(slash + 1);
-    const bool lipid = BeginsWith(left, "HBA_lipid");
+    const bool lipid = pharlane_query::BeginsWith(left, "HBA_lipid");
     Query* query = m_read->query.Get();
     HeldObject<Object> context;
     if (!left.empty()) {
@@ -467,15 +465,15 @@ bool ImportPharlane::ParseBlob()
     if (NextToken() != tkCoord3D)
         return false;
     ParseCoord3D();
-    Geometric* located = AsGeometric(target.Get());
+    Geometric* located = pharlane_query::AsGeometric(target.Get());
     if (located == nullptr)
         return true;
     Object* parent = m_read->queryOp.Get();
     if (parent == nullptr)
         parent = query != nullptr ? static_cast<Object*>(query) : m_read->target;
-    auto* blob = new LocationFeature(parent, located, kBlobRadius, false);
+    auto* blob = new LocationFeature(parent, located, pharlane_query::kBlobRadius, false);
     blob->SetLabel(name);
-    const std::string lower = Lower(name);
+    const std::string lower = pharlane_query::Lower(name);
     auto* point = located->IsA(PointFeature::classType) ? static_cast<PointFeature*>(located) : nullptr;
     const auto mark = [&](const Color& color, const char* type) {
         located->SetColor(color);
@@ -483,16 +481,16 @@ bool ImportPharlane::ParseBlob()
             point->SetType(type);
     };
     Object* contextObject = context.Get();
-    if (BeginsWith(lower, "neg") && !BeginsWith(lower, "negion")) {
+    if (pharlane_query::BeginsWith(lower, "neg") && !pharlane_query::BeginsWith(lower, "negion")) {
         mark(PointFeature::NegativeColor, "Charged_Negative");
-    } else if (BeginsWith(lower, "pos") && !BeginsWith(lower, "posion")) {
+    } else if (pharlane_query::BeginsWith(lower, "pos") && !pharlane_query::BeginsWith(lower, "posion")) {
         mark(PointFeature::PositiveColor, "Charged_Positive");
-    } else if (BeginsWith(lower, "hydro")) {
+    } else if (pharlane_query::BeginsWith(lower, "hydro")) {
         if (contextObject != nullptr && contextObject->GetLabel().find("aliph") != std::string::npos)
             mark(PointFeature::HydrophobeAliphaticColor, "Hydrophobe_Aliphatic");
         else if (contextObject != nullptr && contextObject->GetLabel().find("arom") != std::string::npos)
             mark(PointFeature::HydrophobeAromaticColor, "Hydrophobe_Aromatic");
-    } else if (BeginsWith(lower, "hba_lipid")) {
+    } else if (pharlane_query::BeginsWith(lower, "hba_lipid")) {
         if (point != nullptr)
             point->SetType("HBAcceptor_Lipid");
     }
@@ -575,7 +573,8 @@ bool ImportPharlane::ParseQueryBond()
     const auto b = m_read->atoms.find(second);
     Atom3d* atom1 = a != m_read->atoms.end() ? a->second.Get() : nullptr;
     Atom3d* atom2 = b != m_read->atoms.end() ? b->second.Get() : nullptr;
-    if (atom1 == nullptr || atom2 == nullptr)
+    // An atom is not bonded to itself.
+    if (atom1 == nullptr || atom2 == nullptr || atom1 == atom2)
         return false;
     if (Bond* bond = atom1->MakeBond(atom2, type))
         bond->SetLabel(name);
@@ -628,10 +627,10 @@ bool ImportPharlane::ParseObjCoord3D()
     bool opened = false;
     ReadGroupNumbers(v, opened);
     float x = 0, y = 0, z = 0;
-    if (!ToFloat(v[0] * kQueryFileUnit, x) || !ToFloat(v[1] * kQueryFileUnit, y) ||
-        !ToFloat(v[2] * kQueryFileUnit, z))
+    if (!pharlane_query::ToFloat(v[0] * pharlane_query::kQueryFileUnit, x) || !pharlane_query::ToFloat(v[1] * pharlane_query::kQueryFileUnit, y) ||
+        !pharlane_query::ToFloat(v[2] * pharlane_query::kQueryFileUnit, z))
         return false;
-    if (Geometric* object = AsGeometric(m_read->object.Get()))
+    if (Geometric* object = pharlane_query::AsGeometric(m_read->object.Get()))
         object->SetXYZ(Point3d(x, y, z));
     return opened;
 }
@@ -646,7 +645,7 @@ bool ImportPharlane::ParseObjProp()
     if (indexCode && value == tkString && object != nullptr) {
         std::string type;
         Color color;
-        IndexCodeType(TokenText(), object->GetLabel(), type, color);
+        pharlane_query::IndexCodeType(TokenText(), object->GetLabel(), type, color);
         object->SetColor(color);
         if (!type.empty())
             object->SetProperty(type, int32_t{1}, 0);
@@ -723,7 +722,7 @@ bool ImportPharlane::ParseObjVector()
     Object* parent = m_read->queryOp.Get();
     if (parent == nullptr)
         parent = query;
-    const std::string lower = Lower(name);
+    const std::string lower = pharlane_query::Lower(name);
     const auto pointTail = [&](const char* type, bool always) -> PointFeature* {
         if (tailObject->IsA(PointFeature::classType) && !always)
             return static_cast<PointFeature*>(tailObject);
@@ -736,10 +735,10 @@ bool ImportPharlane::ParseObjVector()
         return point;
     };
     DirectionalFeature* feature = nullptr;
-    if (kind == tkHBDonor || BeginsWith(lower, "donor")) {
+    if (kind == tkHBDonor || pharlane_query::BeginsWith(lower, "donor")) {
         PointFeature* tailPoint = pointTail("HBDonor_Tail", false);
         feature = new DonorFeature(parent, tailPoint, headPoint);
-    } else if (kind == tkHBAcceptor || BeginsWith(lower, "accept")) {
+    } else if (kind == tkHBAcceptor || pharlane_query::BeginsWith(lower, "accept")) {
         if (headPoint->GetType() == "HBAcceptor_Lipid") {
             PointFeature* tailPoint = pointTail(nullptr, true);
             feature = new AcceptorFeature(parent, tailPoint, headPoint);
@@ -871,7 +870,7 @@ bool ImportPharlane::ParseQueryConstraints()
             }
             NextToken();
             float radius = 0;
-            if (ToFloat(TokenNumber() * kQueryFileUnit, radius)) {
+            if (pharlane_query::ToFloat(TokenNumber() * pharlane_query::kQueryFileUnit, radius)) {
                 if (last == Last::Blob) {
                     if (LocationFeature* blob = m_read->location.Get())
                         blob->SetRadius(radius);
@@ -897,12 +896,12 @@ bool ImportPharlane::ParseConstrCoord3D()
     bool opened = false;
     ReadGroupNumbers(v, opened);
     float x = 0, y = 0, z = 0;
-    if (!ToFloat(v[0] * kQueryFileUnit, x) || !ToFloat(v[1] * kQueryFileUnit, y) ||
-        !ToFloat(v[2] * kQueryFileUnit, z))
+    if (!pharlane_query::ToFloat(v[0] * pharlane_query::kQueryFileUnit, x) || !pharlane_query::ToFloat(v[1] * pharlane_query::kQueryFileUnit, y) ||
+        !pharlane_query::ToFloat(v[2] * pharlane_query::kQueryFileUnit, z))
         return false;
     if (LocationFeature* blob = m_read->location.Get()) {
         blob->SetXYZ(Point3d(x, y, z));
-        if (Geometric* item = AsGeometric(blob->GetItem(0)))
+        if (Geometric* item = pharlane_query::AsGeometric(blob->GetItem(0)))
             item->SetXYZ(Point3d(x, y, z));
     }
     return opened;
@@ -960,11 +959,11 @@ bool ImportPharlane::ParseConstrGeometry(CPDTokenType kind)
     if (members.GetSize() == count && parent != nullptr) {
         GeometryMonitor* made = nullptr;
         if (kind == tkDistance)
-            made = new DistanceFeature(parent, items[0].Get(), items[1].Get(), kLowerBound, kUpperBound);
+            made = new DistanceFeature(parent, items[0].Get(), items[1].Get(), pharlane_query::kLowerBound, pharlane_query::kUpperBound);
         else if (kind == tkAngle)
-            made = new AngleFeature(parent, items[0].Get(), items[1].Get(), items[2].Get(), kLowerBound, kUpperBound);
+            made = new AngleFeature(parent, items[0].Get(), items[1].Get(), items[2].Get(), pharlane_query::kLowerBound, pharlane_query::kUpperBound);
         else
-            made = new DihedralFeature(parent, members, kLowerBound, kUpperBound);
+            made = new DihedralFeature(parent, members, pharlane_query::kLowerBound, pharlane_query::kUpperBound);
         made->SetLabel(name);
         m_read->object = made;
         m_read->geometry = made;
@@ -990,12 +989,12 @@ bool ImportPharlane::ParseConstrBetween()
         return true;
     float low = 0, high = 0;
     if (object->IsA(DistanceFeature::classType) && geometry->IsA(DistanceFeature::classType)) {
-        if (!ToFloat(lower * kQueryFileUnit, low) || !ToFloat(upper * kQueryFileUnit, high))
+        if (!pharlane_query::ToFloat(lower * pharlane_query::kQueryFileUnit, low) || !pharlane_query::ToFloat(upper * pharlane_query::kQueryFileUnit, high))
             return false;
         static_cast<DistanceFeature*>(geometry)->SetLower(low);
         static_cast<DistanceFeature*>(geometry)->SetUpper(high);
     } else if (object->IsA(AngleFeature::classType) || object->IsA(DihedralFeature::classType)) {
-        if (!ToFloat(lower * kDegreesPerRadian, low) || !ToFloat(upper * kDegreesPerRadian, high))
+        if (!pharlane_query::ToFloat(lower * pharlane_query::kDegreesPerRadian, low) || !pharlane_query::ToFloat(upper * pharlane_query::kDegreesPerRadian, high))
             return false;
         if (geometry->IsA(AngleFeature::classType)) {
             static_cast<AngleFeature*>(geometry)->SetLower(low);
@@ -1128,7 +1127,7 @@ bool ImportPharlane::ParseIncludeFeaturePoint(const std::string& type, const std
     point->SetLabel(name);
     std::string pointType;
     Color color;
-    if (IncludePointType(type, name, pointType, color)) {
+    if (pharlane_query::IncludePointType(type, name, pointType, color)) {
         if (!pointType.empty())
             point->SetType(pointType);
         point->SetColor(color);
@@ -1294,7 +1293,7 @@ bool ImportPharlane::ReadShapePoints(std::vector<Point3d>& positions, std::vecto
                 float v[4];
                 bool finite = true;
                 for (int i = 0; i < 4; ++i)
-                    finite = ToFloat(group[i] * kQueryFileUnit, v[i]) && finite;
+                    finite = pharlane_query::ToFloat(group[i] * pharlane_query::kQueryFileUnit, v[i]) && finite;
                 // A sphere no float can hold is left out.
                 if (finite) {
                     positions.emplace_back(v[0], v[1], v[2]);

@@ -206,6 +206,12 @@ TEST(PharlaneMends, EachMendedFault)
                  Read("COMPOUND c\n{\n FRAG f\n {\n TOPOLOGY :\n ATOM A CHARGE ( 1e12 ) ;\n }\n}\n", root));
              EXPECT_TRUE(MolAtomsBelow(root).empty());
          }},
+        {"a bond from an atom to itself fails its record",
+         [] {
+             Object root(nullptr);
+             EXPECT_FALSE(Read("COMPOUND c\n{\n FRAG f\n {\n TOPOLOGY :\n ATOM A ;\n BOND b ( A , A ) ;\n }\n}\n", root));
+             EXPECT_TRUE(MolBondsBelow(root).empty());
+         }},
         {"a query file leaves the document's other objects alone",
          [] {
              Object root(nullptr);
