@@ -15,7 +15,7 @@
 
 #include <cctype>
 #include <charconv>
-#include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace Halcyne {
@@ -551,8 +551,9 @@ bool ImportPharlane::ParseFragAtom()
             break;
         case tkCharge:
             ok = ParseTopoCharge(charge);
-            // A charge that no int holds fails its item.
-            if (ok && charge > pharlane_reading::kNoCharge && !(std::trunc(charge) >= INT_MIN && std::trunc(charge) <= INT_MAX))
+            // A charge the atom cannot hold (its formal charge has 16 bits) fails its item.
+            if (ok && charge > pharlane_reading::kNoCharge &&
+                !(std::trunc(charge) >= INT16_MIN && std::trunc(charge) <= INT16_MAX))
                 ok = false;
             break;
         case tkHCount: ok = ParseTopoHCount(hCount); break;

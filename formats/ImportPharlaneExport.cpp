@@ -400,6 +400,9 @@ void ImportPharlane::ExportCoordAsPoint(CArchive& ar, const Point3d& point, bool
 
 std::string ImportPharlane::GetObjRefString(const Object* object) const
 {
+    // An item that is gone names nothing the reader could find.
+    if (object == nullptr)
+        return "NoName/NoName";
     if (object->IsA(PointFeature::classType)) {
         const std::string p = FeatureName(object, "Point");
         return p + "/" + p + "_point";

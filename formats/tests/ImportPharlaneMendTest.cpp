@@ -199,11 +199,11 @@ TEST(PharlaneMends, EachMendedFault)
                  EXPECT_TRUE(std::isfinite(d->GetUpper()));
              }
          }},
-        {"a charge beyond int fails its item",
+        {"a charge beyond what an atom holds fails its item",
          [] {
              Object root(nullptr);
              EXPECT_FALSE(
-                 Read("COMPOUND c\n{\n FRAG f\n {\n TOPOLOGY :\n ATOM A CHARGE ( 1e12 ) ;\n }\n}\n", root));
+                 Read("COMPOUND c\n{\n FRAG f\n {\n TOPOLOGY :\n ATOM A CHARGE ( 32768 ) ;\n }\n}\n", root));
              EXPECT_TRUE(MolAtomsBelow(root).empty());
          }},
         {"a bond from an atom to itself fails its record",
