@@ -70,6 +70,14 @@ const std::vector<ImportPharlane::Keyword>& ImportPharlane::KeywordTable()
 
 ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(const std::string& text)
 {
+    // Every keyword is 2 to 16 upper-case letters, digits, "_" or ":", led by a letter: most
+    // words and every number are told apart without hashing.
+    if (text.size() < 2 || text.size() > 16 || text[0] < 'A' || text[0] > 'Z')
+        return tkNoKeyword;
+    for (const char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'))
+            return tkNoKeyword;
+    }
     // Every text is in the table once, so the hash gives the linear search's first match.
     static const std::unordered_map<std::string, CPDTokenType> index = [] {
         std::unordered_map<std::string, CPDTokenType> map;
@@ -83,6 +91,12 @@ ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(const std::string& text
 
 bool ImportPharlane::ReadsAsNumber(const std::string& text, double* value)
 {
+    if (text.empty())
+        return false;
+    const char lead = text[0];
+    if (!(lead >= '0' && lead <= '9') && lead != '+' && lead != '-' && lead != '.' &&
+        !std::isspace(static_cast<unsigned char>(lead)))
+        return false;
     // Leading white space is skipped as strtod skips it (a carriage return can start a word).
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
@@ -123,7 +137,7 @@ bool ImportPharlane::ReadsAsNumber(const std::string& text, double* value)
     return true;
 }
 
-bool ImportPharlane::CPDTokenReader::NextChar(char& c)
+bool ImportPharlane::CPDTokenReader::NextLine()
 {
     while (m_position >= m_line.size()) {
         if (m_ended || !m_parser->ReadString(m_line)) {
@@ -134,7 +148,6 @@ bool ImportPharlane::CPDTokenReader::NextChar(char& c)
         m_position = 0;
         ++m_lineNumber;
     }
-    c = m_line[m_position++];
     return true;
 }
 
@@ -184,7 +197,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
             m_text += c;
             break;
         case State::Word:
-            if (std::isspace(static_cast<unsigned char>(c))) {
+            if (c == ' ' || (c >= '\t' && c <= '\r')) {
                 const CPDTokenType keyword = FindKeyword(m_text);
                 if (keyword != tkNoKeyword)
                     return m_kind = keyword;
@@ -234,7 +247,7 @@ void ImportPharlane::UngetToken()
     m_read->tokens.UngetToken();
 }
 
-std::string ImportPharlane::TokenText() const
+const std::string& ImportPharlane::TokenText() const
 {
     return m_read->tokens.GetText();
 }

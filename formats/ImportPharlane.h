@@ -195,7 +195,7 @@ private:
     // Reading helpers.
     int NextToken();
     void UngetToken();
-    std::string TokenText() const;
+    const std::string& TokenText() const;
     double TokenNumber() const;
     // "(" and then up to three numbers straight after it, and one more token.
     bool ReadGroupNumbers(double values[3], bool& opened);

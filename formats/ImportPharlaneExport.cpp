@@ -27,6 +27,7 @@
 #include "platform/NumberText.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 
 namespace Halcyne {
@@ -43,8 +44,9 @@ std::string WordText(const std::string& text)
     std::string word;
     word.reserve(text.size() + 1);
     for (const char c : text) {
+        // White space and control characters (the C locale's isspace and iscntrl).
         const auto u = static_cast<unsigned char>(c);
-        word += std::isspace(u) || std::iscntrl(u) ? '_' : c;
+        word += u <= ' ' || u == 0x7F ? '_' : c;
     }
     if (word.empty())
         return word;
@@ -53,13 +55,15 @@ std::string WordText(const std::string& text)
                             first == ':' || first == ';' || first == '{' || first == '}';
     if (opensOther || ImportPharlane::ReadsAsNumber(word) ||
         ImportPharlane::FindKeyword(word) != ImportPharlane::tkNoKeyword)
-        word.insert(0, "_");
+        word = "_" + word;
     return word;
 }
 
 // Every word of a list of words made safe, each followed by a blank as the list was.
 std::string WordList(const std::string& text)
 {
+    if (text.find(' ') == std::string::npos)
+        return WordText(text);
     std::string out;
     std::string word;
     for (std::size_t i = 0; i <= text.size(); ++i) {
@@ -74,6 +78,24 @@ std::string WordList(const std::string& text)
         }
     }
     return out;
+}
+
+// "%.1f" of the value, appended; to_chars gives printf's digits at a fraction of its cost.
+void AppendFixed1(std::string& out, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    if (result.ec == std::errc())
+        out.append(buffer, result.ptr);
+    else
+        out += FormatText("%.1f", value);
+}
+
+void AppendInt(std::string& out, long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
 intptr_t TempOf(const Object* o)
@@ -153,11 +175,13 @@ std::string ImportPharlane::FileLabel(const Object* object) const
 
 std::string ImportPharlane::AtomName(const Object* atom) const
 {
-    std::string base = FileLabel(atom);
     // An unlabelled atom goes under its element symbol (not the label an atom forms itself).
-    if (atom->IsA(Atom::classType) && atom->Object::GetLabel().empty())
-        base = static_cast<const Atom*>(atom)->GetElementSymbol();
-    return pharlane_writing::WordText(base + FormatText(".%d", static_cast<int>(pharlane_writing::TempOf(atom))));
+    std::string base = atom->IsA(Atom::classType) && atom->Object::GetLabel().empty()
+                           ? static_cast<const Atom*>(atom)->GetElementSymbol()
+                           : FileLabel(atom);
+    base += '.';
+    pharlane_writing::AppendInt(base, static_cast<int>(pharlane_writing::TempOf(atom)));
+    return pharlane_writing::WordText(base);
 }
 
 std::string ImportPharlane::FeatureName(const Object* feature, const char* unlabelled) const
@@ -348,8 +372,13 @@ void ImportPharlane::ExportConf(CArchive& ar, Object* object, bool isConformatio
     const int fragment = m_write->fragmentCount + 1;
     std::string out;
     const auto position = [&out](const Point3d& p) {
-        out += FormatText("      %.1f , %.1f , %.1f ;\n", p.GetX() * pharlane_writing::kFileScale, p.GetY() * pharlane_writing::kFileScale,
-                          p.GetZ() * pharlane_writing::kFileScale);
+        out += "      ";
+        pharlane_writing::AppendFixed1(out, p.GetX() * pharlane_writing::kFileScale);
+        out += " , ";
+        pharlane_writing::AppendFixed1(out, p.GetY() * pharlane_writing::kFileScale);
+        out += " , ";
+        pharlane_writing::AppendFixed1(out, p.GetZ() * pharlane_writing::kFileScale);
+        out += " ;\n";
     };
     if (!isConformation) {
         out += FormatText("  CONF conf0 ( fragment.%d )\n", fragment);

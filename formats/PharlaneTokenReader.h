@@ -31,7 +31,14 @@ public:
 private:
     // The next character, reading a line (with a line feed appended) when the last is used up;
     // false at the end of the input.
-    bool NextChar(char& c);
+    bool NextChar(char& c)
+    {
+        if (m_position >= m_line.size() && !NextLine())
+            return false;
+        c = m_line[m_position++];
+        return true;
+    }
+    bool NextLine();
 
     CTextArchiveParser* m_parser;
     int m_lineNumber = 0;

@@ -109,7 +109,7 @@ TEST(PharlaneMends, EachMendedFault)
              EXPECT_NE(text.find("\n  !Centroid not Implemented Yet\n  INCLUDE HYDROPHOBIC"), std::string::npos) << text;
              Object back(nullptr);
              std::string message;
-             EXPECT_TRUE(Read(text, back, &message)) << message;
+             EXPECT_TRUE(Read(text, back, &message)) << message << "\n" << text;
              EXPECT_EQ(ObjectsBelow<PointFeature>(back).size(), 1u);
          }},
         {"an atom replaced by VECTOR is gone from the atom table",
