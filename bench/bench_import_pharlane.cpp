@@ -87,7 +87,9 @@ void ImportPharlaneRead(benchmark::State& state)
     CMemFile file(text.data(), text.size());
     double bytesPerAtom = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         const std::size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
         auto root = std::make_unique<Object>(nullptr);
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);

@@ -28,6 +28,47 @@ constexpr const char* kBadCompound = "Could not get Compound record.";
 constexpr double kNoCharge = -1000.0;
 constexpr double kFileUnit = 0.01;
 
+// The length of the decimal number (C locale, no hex, no "inf" or "nan") that the text begins
+// with, after white space as strtod skips it, and its value; 0 when there is none or its value
+// is not finite.
+std::size_t DecimalPrefix(const std::string& text, double& value)
+{
+    value = 0;
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        const std::size_t exponent = j;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+            ++j;
+        if (j > exponent)
+            i = j;
+    }
+    double parsed = 0;
+    const auto result = std::from_chars(text.data() + start, text.data() + i, parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + i || !std::isfinite(parsed))
+        return 0;
+    value = negative ? -parsed : parsed;
+    return i;
+}
+
 bool IsPunctuation(char c)
 {
     return c == '(' || c == ')' || c == ',' || c == ':' || c == ';' || c == '{' || c == '}';
@@ -97,43 +138,11 @@ bool ImportPharlane::ReadsAsNumber(const std::string& text, double* value)
     if (!(lead >= '0' && lead <= '9') && lead != '+' && lead != '-' && lead != '.' &&
         !std::isspace(static_cast<unsigned char>(lead)))
         return false;
-    // Leading white space is skipped as strtod skips it (a carriage return can start a word).
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const std::size_t start = i;
-    std::size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-        ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        std::size_t expDigits = 0;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
-            ++j, ++expDigits;
-        if (expDigits == 0)
-            return false;
-        i = j;
-    }
-    if (i != text.size())
-        return false;
     double parsed = 0;
-    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), parsed);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(parsed))
+    if (pharlane_reading::DecimalPrefix(text, parsed) != text.size())
         return false;
     if (value != nullptr)
-        *value = negative ? -parsed : parsed;
+        *value = parsed;
     return true;
 }
 
@@ -159,7 +168,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
     }
     m_text.clear();
     m_kind = tkEnd;
-    enum class State { Between, Comment, String, Word } state = State::Between;
+    enum class State { Between, Comment, String } state = State::Between;
     char c = 0;
     while (NextChar(c)) {
         switch (state) {
@@ -183,26 +192,27 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
                 }
                 return m_kind;
             } else {
-                m_text.assign(1, c);
-                state = State::Word;
+                // A word ends at white space, and every line ends with a line feed: the rest of
+                // the word is in this line.
+                std::size_t end = m_position;
+                while (!IsWordEnd(m_line[end]))
+                    ++end;
+                m_text.assign(m_line, m_position - 1, end - m_position + 1);
+                m_position = end + 1;
+                const CPDTokenType keyword = FindKeyword(m_text);
+                if (keyword != tkNoKeyword)
+                    return m_kind = keyword;
+                return m_kind = ReadsAsNumber(m_text, &m_number) ? tkNumber : tkWord;
             }
             break;
         case State::Comment:
-            if (c == '\n')
-                state = State::Between;
+            // The comment runs to the line feed that ends this line.
+            m_position = m_line.size();
+            state = State::Between;
             break;
         case State::String:
             if (c == '"')
                 return m_kind = tkString;
-            m_text += c;
-            break;
-        case State::Word:
-            if (c == ' ' || (c >= '\t' && c <= '\r')) {
-                const CPDTokenType keyword = FindKeyword(m_text);
-                if (keyword != tkNoKeyword)
-                    return m_kind = keyword;
-                return m_kind = ReadsAsNumber(m_text) ? tkNumber : tkWord;
-            }
             m_text += c;
             break;
         }
@@ -213,8 +223,11 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
 
 void ImportPharlane::CPDTokenReader::GetNumber(double& value) const
 {
-    value = 0;
-    ReadsAsNumber(m_text, &value);
+    // Any token reads as the number its text begins with, as atof reads it, but decimal only.
+    if (m_kind == tkNumber)
+        value = m_number;
+    else
+        pharlane_reading::DecimalPrefix(m_text, value);
 }
 
 ImportPharlane::ImportPharlane() = default;

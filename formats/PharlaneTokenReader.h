@@ -39,6 +39,8 @@ private:
         return true;
     }
     bool NextLine();
+    // The C library's isspace in the C locale.
+    static bool IsWordEnd(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
     CTextArchiveParser* m_parser;
     int m_lineNumber = 0;
@@ -46,6 +48,8 @@ private:
     std::size_t m_position = 0;
     CPDTokenType m_kind = tkEnd;
     std::string m_text;
+    // The value of the current token when it is a number.
+    double m_number = 0;
     bool m_pushedBack = false;
     bool m_ended = false;
 };

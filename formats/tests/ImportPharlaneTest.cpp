@@ -78,6 +78,24 @@ TEST(PharlaneTokens, LongLinesAndTokensAreReadWhole)
     EXPECT_EQ(tokens[1], std::make_pair(int(Kind::tkNumber), std::string("7")));
 }
 
+TEST(PharlaneTokens, AnyTokenReadsAsTheDecimalItBeginsWith)
+{
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"1.5a", 1.5}, {"-2e1x", -20}, {"1e", 1}, {"nan", 0}, {"inf", 0}, {"0x10", 0}, {"1e999", 0},
+                 {"ATOM", 0}, {"\"7\"", 7}, {"250", 250}};
+    for (const Case& c : cases) {
+        formats_test::TextArchive archive(std::string(c.text) + "\n");
+        CTextArchiveParser parser(archive.ar);
+        ImportPharlane::CPDTokenReader reader(parser);
+        reader.NextToken();
+        double value = -1;
+        reader.GetNumber(value);
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(PharlaneTokens, NinetyKeywords)
 {
     const auto& table = ImportPharlane::KeywordTable();
