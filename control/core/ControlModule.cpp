@@ -14,6 +14,7 @@
 #include "formats/ImportPDB.h"
 #include "formats/ImportSMI.h"
 #include "formats/ImportSketch.h"
+#include "formats/ImportPharlaneChm.h"
 #include "formats/ImportTripos.h"
 #include "formats/ImportXYZ.h"
 #include "formats/ImportZEL.h"
@@ -35,8 +36,7 @@ struct FormatClass {
     std::function<Importer*()> make;
 };
 
-// The formats in the order the registry tries them. Importers that are still to be written
-// (Pharlane, Pharlane CHM; exporters Pharlane, Pharlane CHM) join this list at their places.
+// The formats in the order the registry tries them.
 const std::vector<FormatClass>& ImporterClasses()
 {
     static const std::vector<FormatClass> classes = {
@@ -48,6 +48,8 @@ const std::vector<FormatClass>& ImporterClasses()
         {"ImportMerrow", [] { return new Halcyne::ImportMerrow; }},
         {"ImportTripos", [] { return new Halcyne::ImportTripos; }},
         {"ImportZEL", [] { return new Halcyne::ImportZEL; }},
+        {"ImportPharlane", [] { return new Halcyne::ImportPharlane; }},
+        {"ImportPharlaneChm", [] { return new Halcyne::ImportPharlaneChm; }},
         {"ImportCIF", [] { return new Halcyne::ImportCIF; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
         {"ImportSketch", [] { return new Halcyne::ImportSketch; }},
@@ -63,6 +65,8 @@ const std::vector<FormatClass>& ExporterClasses()
         {"ImportPDB", [] { return new Halcyne::ImportPDB; }},
         {"ImportMOL", [] { return new Halcyne::ImportMOL; }},
         {"ImportXYZ", [] { return new Halcyne::ImportXYZ; }},
+        {"ImportPharlane", [] { return new Halcyne::ImportPharlane; }},
+        {"ImportPharlaneChm", [] { return new Halcyne::ImportPharlaneChm; }},
         {"ExportVRML", [] { return new Halcyne::ExportVRML; }},
         {"ImportSMI", [] { return new Halcyne::ImportSMI; }},
     };

@@ -107,9 +107,11 @@ TEST(ControlModule, FormatsAreRegisteredInOrderEachAsItsOwnObject)
 {
     EXPECT_EQ(RegisteredImporterNames(),
               (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportMOL", "ImportCAR", "ImportCambridge",
-                                        "ImportMerrow", "ImportTripos", "ImportZEL", "ImportCIF", "ImportXYZ",
+                                        "ImportMerrow", "ImportTripos", "ImportZEL", "ImportPharlane",
+                                        "ImportPharlaneChm", "ImportCIF", "ImportXYZ",
                                         "ImportSketch", "ImportGRD"}));
     EXPECT_EQ(RegisteredExporterNames(), (std::vector<std::string>{"ImportZLV", "ImportPDB", "ImportMOL", "ImportXYZ",
+                                                                   "ImportPharlane", "ImportPharlaneChm",
                                                                    "ExportVRML", "ImportSMI"}));
     Halcyne::MoleculeIO io;
     RegisterFormats(io);

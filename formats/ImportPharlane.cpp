@@ -1,0 +1,891 @@
+// ImportPharlane: the token reader, file recognition, the reading road and the compound grammar
+// (fragments with their topologies, flat depictions and conformations).
+#include "formats/ImportPharlane.h"
+
+#include "datamodel/object/NodeRemoval.h"
+#include "datamodel/object/TreeWalk.h"
+#include "datamodel/measure/QueryAtom.h"
+#include "datamodel/structure/dynamics/Conformation.h"
+#include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/Molecule.h"
+#include "formats/PharlaneState.h"
+#include "platform/Archive.h"
+#include "platform/NumberText.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+
+namespace Halcyne {
+
+namespace {
+namespace pharlane_reading {
+
+constexpr const char* kBadCompound = "Could not get Compound record.";
+// Atoms without a charge group keep the charge they start with.
+constexpr double kNoCharge = -1000.0;
+constexpr double kFileUnit = 0.01;
+
+// The length of the decimal number (C locale, no hex, no "inf" or "nan") that the text begins
+// with, after white space as strtod skips it, and its value; 0 when there is none or its value
+// is not finite.
+std::size_t DecimalPrefix(const std::string& text, double& value)
+{
+    value = 0;
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        const std::size_t exponent = j;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+            ++j;
+        if (j > exponent)
+            i = j;
+    }
+    double parsed = 0;
+    const auto result = std::from_chars(text.data() + start, text.data() + i, parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + i || !std::isfinite(parsed))
+        return 0;
+    value = negative ? -parsed : parsed;
+    return i;
+}
+
+bool IsPunctuation(char c)
+{
+    return c == '(' || c == ')' || c == ',' || c == ':' || c == ';' || c == '{' || c == '}';
+}
+
+} // namespace pharlane_reading
+} // namespace
+
+const std::vector<ImportPharlane::Keyword>& ImportPharlane::KeywordTable()
+{
+    static const std::vector<Keyword> table = {
+        {"COORDS", tkCoords}, {"ATOM", tkAtom}, {"BOND", tkBond}, {"PROP", tkProp},
+        {"ELEMENTS", tkElements}, {"NOSTEREO", tkNoStereo}, {"STEREO", tkStereo}, {"AROMATIC", tkAromatic},
+        {"ALIPHATIC", tkAliphatic}, {"SINGLE", tkSingle}, {"DOUBLE", tkDouble}, {"TRIPLE", tkTriple},
+        {"ENDOCYCLIC", tkEndocyclic}, {"EXOCYCLIC", tkExocyclic}, {"HCOUNT", tkHCount}, {"LPCOUNT", tkLPCount},
+        {"RELATIVE", tkRelative}, {"ATTRIBUTES", tkAttributes}, {"COMPOUND", tkCompound}, {"ENERGY", tkEnergy},
+        {"SOURCE", tkSource}, {"FRAG", tkFrag}, {"FLAT", tkFlat}, {"CONF", tkConf}, {"ORIGIN", tkOrigin},
+        {"ROTATION", tkRotation}, {"TOPOLOGY", tkTopology}, {"OBJECTS", tkObjects},
+        {"CONSTRAINTS", tkConstraints}, {"TRANSLATION", tkTranslation}, {"COORD3D", tkCoord3D},
+        {"COORD2D", tkCoord2D}, {"VALENCE", tkValence}, {"BRIDGEHEAD", tkBridgehead}, {"MASS", tkMass},
+        {"CHARGE", tkCharge}, {"COORDINATION", tkCoordination}, {"PROPS", tkProps}, {"STYLE", tkStyle},
+        {"BOND_ORIENTATION", tkBondOrientation}, {"LEFT", tkLeft}, {"CENTER", tkCenter}, {"RIGHT", tkRight},
+        {"QUERY", tkQuery}, {"AND", tkAnd}, {"OR", tkOr}, {"ROOT", tkRoot}, {"MAP", tkMap},
+        {"VECTOR", tkVector}, {"HEAD", tkHead}, {"TAIL", tkTail}, {"POINT", tkPoint}, {"CENTROID", tkCentroid},
+        {"PLANE", tkPlane}, {"NORMAL", tkNormal}, {"LEAST_SQ_PLANE", tkLeastSqPlane},
+        {"HYDROPHOBE", tkHydrophobe}, {"PRESENT", tkPresent}, {"ABSENT", tkAbsent}, {"EXCLUDE", tkExclude},
+        {"FIT", tkFit}, {"BLOB", tkBlob}, {"TOLERANCE", tkTolerance}, {"HBACCEPTOR", tkHBAcceptor},
+        {"HBDONOR", tkHBDonor}, {"WEIGHT", tkWeight}, {"MINIMUM_FIT", tkMinimumFit},
+        {"INTERCEPT", tkIntercept}, {"NEGATIVE", tkNegative}, {"POSITIVE", tkPositive},
+        {"CONSTRAINTS:", tkConstraints}, {"DISTANCE", tkDistance}, {"ANGLE", tkAngle},
+        {"TORSION", tkTorsion}, {"BETWEEN", tkBetween}, {"PLANE_ANGLE", tkPlaneAngle},
+        {"EXCLUDED_VOLUME", tkExcludedVolume}, {"INCLUDE", tkInclude}, {"FEATUREHEAD", tkFeatureHead},
+        {"FEATURETAIL", tkFeatureTail}, {"FEATUREPOINT", tkFeaturePoint}, {"SHAPE", tkShape},
+        {"SHAPEOBJ", tkShapeObj}, {"MINEXTENT", tkMinExtent}, {"MAXEXTENT", tkMaxExtent},
+        {"VOLEXTENT", tkVolExtent}, {"SIMILARITYTOL", tkSimilarityTol}, {"GRIDRESOLUTION", tkGridResolution},
+        {"ADDTORADIUS", tkAddToRadius}, {"SHAPEFIT", tkShapeFit},
+    };
+    return table;
+}
+
+ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(const std::string& text)
+{
+    // Every keyword is 2 to 16 upper-case letters, digits, "_" or ":", led by a letter: most
+    // words and every number are told apart without hashing.
+    if (text.size() < 2 || text.size() > 16 || text[0] < 'A' || text[0] > 'Z')
+        return tkNoKeyword;
+    for (const char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'))
+            return tkNoKeyword;
+    }
+    // Every text is in the table once, so the hash gives the linear search's first match.
+    static const std::unordered_map<std::string, CPDTokenType> index = [] {
+        std::unordered_map<std::string, CPDTokenType> map;
+        for (const Keyword& k : KeywordTable())
+            map.emplace(k.text, k.kind);
+        return map;
+    }();
+    const auto it = index.find(text);
+    return it != index.end() ? it->second : tkNoKeyword;
+}
+
+bool ImportPharlane::ReadsAsNumber(const std::string& text, double* value)
+{
+    if (text.empty())
+        return false;
+    const char lead = text[0];
+    if (!(lead >= '0' && lead <= '9') && lead != '+' && lead != '-' && lead != '.' &&
+        !std::isspace(static_cast<unsigned char>(lead)))
+        return false;
+    double parsed = 0;
+    if (pharlane_reading::DecimalPrefix(text, parsed) != text.size())
+        return false;
+    if (value != nullptr)
+        *value = parsed;
+    return true;
+}
+
+bool ImportPharlane::CPDTokenReader::NextLine()
+{
+    while (m_position >= m_line.size()) {
+        if (m_ended || !m_parser->ReadString(m_line)) {
+            m_ended = true;
+            return false;
+        }
+        m_line += '\n';
+        m_position = 0;
+        ++m_lineNumber;
+    }
+    return true;
+}
+
+ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
+{
+    if (m_pushedBack) {
+        m_pushedBack = false;
+        return m_kind;
+    }
+    m_text.clear();
+    m_kind = tkEnd;
+    enum class State { Between, Comment, String } state = State::Between;
+    char c = 0;
+    while (NextChar(c)) {
+        switch (state) {
+        case State::Between:
+            if (c == '\t' || c == '\n' || c == ' ')
+                break;
+            if (c == '!') {
+                state = State::Comment;
+            } else if (c == '"') {
+                state = State::String;
+            } else if (pharlane_reading::IsPunctuation(c)) {
+                m_text.assign(1, c);
+                switch (c) {
+                case '(': m_kind = tkOpenParen; break;
+                case ')': m_kind = tkCloseParen; break;
+                case ',': m_kind = tkComma; break;
+                case ':': m_kind = tkColon; break;
+                case ';': m_kind = tkSemicolon; break;
+                case '{': m_kind = tkOpenBrace; break;
+                default: m_kind = tkCloseBrace; break;
+                }
+                return m_kind;
+            } else {
+                // A word ends at white space, and every line ends with a line feed: the rest of
+                // the word is in this line.
+                std::size_t end = m_position;
+                while (!IsWordEnd(m_line[end]))
+                    ++end;
+                m_text.assign(m_line, m_position - 1, end - m_position + 1);
+                m_position = end + 1;
+                const CPDTokenType keyword = FindKeyword(m_text);
+                if (keyword != tkNoKeyword)
+                    return m_kind = keyword;
+                return m_kind = ReadsAsNumber(m_text, &m_number) ? tkNumber : tkWord;
+            }
+            break;
+        case State::Comment:
+            // The comment runs to the line feed that ends this line.
+            m_position = m_line.size();
+            state = State::Between;
+            break;
+        case State::String:
+            if (c == '"')
+                return m_kind = tkString;
+            m_text += c;
+            break;
+        }
+    }
+    // A word or string cut off by the end of the input is dropped.
+    return m_kind = tkEnd;
+}
+
+void ImportPharlane::CPDTokenReader::GetNumber(double& value) const
+{
+    // Any token reads as the number its text begins with, as atof reads it, but decimal only.
+    if (m_kind == tkNumber)
+        value = m_number;
+    else
+        pharlane_reading::DecimalPrefix(m_text, value);
+}
+
+ImportPharlane::ImportPharlane() = default;
+
+ImportPharlane::ImportPharlane(const ImportPharlane& other) : Importer(other) {}
+
+ImportPharlane::~ImportPharlane() = default;
+
+std::unique_ptr<Importer> ImportPharlane::Copy() const
+{
+    return std::make_unique<ImportPharlane>(*this);
+}
+
+bool ImportPharlane::Test(CArchive& ar)
+{
+    CTextArchiveParser parser(ar);
+    char line[1024];
+    if (parser.ReadString(line, sizeof line) == nullptr)
+        return false;
+    return std::string(line).compare(0, 4, std::string(kHeaderLine), 0, 4) == 0;
+}
+
+int ImportPharlane::NextToken()
+{
+    return m_read->tokens.NextToken();
+}
+
+void ImportPharlane::UngetToken()
+{
+    m_read->tokens.UngetToken();
+}
+
+const std::string& ImportPharlane::TokenText() const
+{
+    return m_read->tokens.GetText();
+}
+
+double ImportPharlane::TokenNumber() const
+{
+    double value = 0;
+    m_read->tokens.GetNumber(value);
+    return value;
+}
+
+bool ImportPharlane::Import(CArchive& ar, Object* target)
+{
+    if (target == nullptr)
+        return false;
+    m_read = std::make_unique<ReadState>(ar);
+    m_read->target = target;
+    bool result = false;
+    const int first = NextToken();
+    if (first == tkCompound) {
+        result = ParseCompound();
+    } else if (first == tkQuery) {
+        result = ParseQuery();
+        if (m_read->fitRead) {
+            ProcessVisibility();
+            ProcessTree();
+        }
+    }
+    if (m_read->fragmentCount == 1) {
+        if (Molecule* only = m_read->molecule.Get())
+            only->SetLabel(m_read->compoundName);
+    }
+    PostProcess(target);
+    Cleanup();
+    return result;
+}
+
+void ImportPharlane::Cleanup()
+{
+    m_read.reset();
+}
+
+bool ImportPharlane::FirstFragId(const std::string& name)
+{
+    return m_read->fragments.insert(name).second;
+}
+
+bool ImportPharlane::ParseCompound()
+{
+    const int name = NextToken();
+    if (name != tkWord && name != tkNumber)
+        return false;
+    m_read->compoundName = TokenText();
+    if (NextToken() != tkOpenBrace || !ParseCpdBody()) {
+        SetErrorMessage(pharlane_reading::kBadCompound);
+        return false;
+    }
+    return true;
+}
+
+bool ImportPharlane::ParseCpdBody()
+{
+    for (;;) {
+        bool ok = false;
+        switch (NextToken()) {
+        case tkCloseBrace:
+            return true;
+        case tkAttributes:
+            ok = ParseMainAttr();
+            SetErrorMessage("Could not parse main attributes.");
+            break;
+        case tkFrag:
+            ok = ParseFrag();
+            SetErrorMessage("Could not parse fragment record.");
+            break;
+        case tkFlat:
+            ok = ParseFlat();
+            SetErrorMessage("Could not parse flat record.");
+            break;
+        case tkConf:
+            ok = ParseConf();
+            SetErrorMessage("Could not parse conformation record.");
+            break;
+        default:
+            return false;
+        }
+        if (!ok)
+            return false;
+    }
+}
+
+bool ImportPharlane::ParseNumList(int count, double* values)
+{
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && NextToken() != tkComma)
+            return false;
+        if (NextToken() != tkNumber)
+            return false;
+        values[i] = TokenNumber();
+    }
+    return true;
+}
+
+bool ImportPharlane::ParseFragAttrTrans()
+{
+    double values[3];
+    return NextToken() == tkOpenParen && ParseNumList(3, values) && NextToken() == tkCloseParen &&
+           NextToken() == tkSemicolon;
+}
+
+bool ImportPharlane::ParseFragAttrRot()
+{
+    double values[9];
+    return NextToken() == tkOpenParen && ParseNumList(9, values) && NextToken() == tkCloseParen &&
+           NextToken() == tkSemicolon;
+}
+
+bool ImportPharlane::ParseMainAttr()
+{
+    if (NextToken() != tkColon)
+        return false;
+    for (;;) {
+        const int t = NextToken();
+        if (t == tkOrigin) {
+            if (!ParseFragAttrTrans())
+                return false;
+        } else if (t == tkRotation) {
+            if (!ParseFragAttrRot())
+                return false;
+        } else {
+            UngetToken();
+            return true;
+        }
+    }
+}
+
+bool ImportPharlane::ParseFrag()
+{
+    auto* molecule = new Molecule(m_read->target);
+    m_read->molecule = molecule;
+    ++m_read->fragmentCount;
+    const int name = NextToken();
+    if (name != tkWord && name != tkNumber)
+        return false;
+    const std::string label = m_read->compoundName + "-" + TokenText();
+    molecule->SetLabel(label);
+    // CONF records find their molecule by this label: the first child of the target with it.
+    if (!m_read->moleculesIndexed) {
+        m_read->moleculesIndexed = true;
+        for (int i = 0; i < m_read->target->GetNumChildren(); ++i) {
+            Object* child = m_read->target->GetChild(i);
+            if (child != nullptr && child != molecule && child->IsA(Molecule::classType))
+                m_read->molecules.emplace(child->GetLabel(), static_cast<Molecule*>(child));
+        }
+    }
+    m_read->molecules.emplace(label, molecule);
+    m_read->atoms.clear();
+    return NextToken() == tkOpenBrace && ParseFragBody() && NextToken() == tkCloseBrace;
+}
+
+bool ImportPharlane::ParseFragBody()
+{
+    for (;;) {
+        bool ok = false;
+        switch (NextToken()) {
+        case tkAttributes: ok = ParseFragAttr(); break;
+        case tkTopology: ok = ParseFragTopo(); break;
+        case tkObjects:
+        case tkConstraints: ok = ParseFragIgnoreRest(); break;
+        case tkCloseBrace: UngetToken(); return true;
+        default: return false;
+        }
+        if (!ok)
+            return false;
+    }
+}
+
+bool ImportPharlane::ParseFragAttrProp()
+{
+    return NextToken() == tkOpenParen && NextToken() == tkWord && NextToken() == tkString &&
+           NextToken() == tkCloseParen && NextToken() == tkSemicolon;
+}
+
+bool ImportPharlane::ParseFragAttr()
+{
+    if (NextToken() != tkColon)
+        return false;
+    for (;;) {
+        bool ok = true;
+        switch (NextToken()) {
+        case tkOrigin:
+        case tkTranslation: ok = ParseFragAttrTrans(); break;
+        case tkRotation: ok = ParseFragAttrRot(); break;
+        case tkProp: ok = ParseFragAttrProp(); break;
+        default: UngetToken(); return true;
+        }
+        if (!ok)
+            return false;
+    }
+}
+
+bool ImportPharlane::ParseFragIgnoreRest()
+{
+    if (NextToken() != tkColon)
+        return false;
+    for (;;) {
+        switch (NextToken()) {
+        case tkEnd: return false;
+        case tkCloseBrace:
+        case tkAttributes:
+        case tkTopology:
+        case tkObjects:
+        case tkConstraints: UngetToken(); return true;
+        default: break;
+        }
+    }
+}
+
+bool ImportPharlane::ParseFragTopo()
+{
+    if (NextToken() != tkColon)
+        return false;
+    for (;;) {
+        const int t = NextToken();
+        if (t == tkAtom) {
+            if (!ParseFragAtom())
+                return false;
+        } else if (t == tkBond) {
+            if (!ParseFragBond())
+                return false;
+        } else {
+            UngetToken();
+            return true;
+        }
+    }
+}
+
+bool ImportPharlane::ParseFragPropIgnore()
+{
+    if (NextToken() != tkOpenParen) {
+        UngetToken();
+        return true;
+    }
+    for (;;) {
+        const int t = NextToken();
+        if (t == tkEnd)
+            return false;
+        if (t == tkCloseParen)
+            return true;
+    }
+}
+
+bool ImportPharlane::ParseTopoCharge(double& charge)
+{
+    if (NextToken() != tkOpenParen || NextToken() != tkNumber)
+        return false;
+    charge = TokenNumber();
+    while (NextToken() == tkNumber) {
+    }
+    UngetToken();
+    return NextToken() == tkCloseParen;
+}
+
+bool ImportPharlane::ParseCountList(std::string& text)
+{
+    text.clear();
+    if (NextToken() != tkOpenParen || NextToken() != tkNumber)
+        return false;
+    do {
+        text += FormatText("%.0f ", TokenNumber());
+    } while (NextToken() == tkNumber);
+    UngetToken();
+    return NextToken() == tkCloseParen;
+}
+
+bool ImportPharlane::ParseTopoHCount(std::string& text)
+{
+    return ParseCountList(text);
+}
+
+bool ImportPharlane::ParseTopoLPCount(std::string& text)
+{
+    return ParseCountList(text);
+}
+
+bool ImportPharlane::ParseFragAtom()
+{
+    if (NextToken() != tkWord)
+        return false;
+    const std::string name = TokenText();
+    std::string element;
+    std::string elementList;
+    int elementCount = 0;
+    double charge = pharlane_reading::kNoCharge;
+    std::string hCount;
+    std::string lpCount;
+    bool hasCoordinate = false;
+    bool aromatic = false, aliphatic = false, negative = false, positive = false;
+    for (bool done = false; !done;) {
+        bool ok = true;
+        switch (NextToken()) {
+        case tkSemicolon:
+            done = true;
+            break;
+        case tkElements:
+            NextToken(); // meant to be "("
+            while (NextToken() == tkWord) {
+                if (elementCount++ == 0)
+                    element = TokenText();
+                elementList += TokenText() + " ";
+            }
+            UngetToken();
+            ok = NextToken() == tkCloseParen;
+            break;
+        case tkCharge:
+            ok = ParseTopoCharge(charge);
+            // A charge the atom cannot hold (its formal charge has 16 bits) fails its item.
+            if (ok && charge > pharlane_reading::kNoCharge &&
+                !(std::trunc(charge) >= INT16_MIN && std::trunc(charge) <= INT16_MAX))
+                ok = false;
+            break;
+        case tkHCount: ok = ParseTopoHCount(hCount); break;
+        case tkLPCount: ok = ParseTopoLPCount(lpCount); break;
+        case tkCoord3D:
+            ok = ParseCoord3D();
+            hasCoordinate = true;
+            break;
+        case tkMass:
+            ok = NextToken() == tkOpenParen && NextToken() == tkNumber && NextToken() == tkCloseParen;
+            break;
+        case tkAromatic: aromatic = true; break;
+        case tkAliphatic: aliphatic = true; break;
+        case tkNegative: negative = true; break;
+        case tkPositive: positive = true; break;
+        case tkStereo:
+        case tkNoStereo:
+        case tkRelative: break;
+        case tkProp:
+        case tkCoord2D:
+        case tkCoordination:
+        case tkValence:
+        case tkBridgehead:
+        case tkEndocyclic:
+        case tkExocyclic: ok = ParseFragPropIgnore(); break;
+        default: ok = false; break;
+        }
+        if (!ok)
+            return false;
+    }
+    Object* parent = m_read->molecule.Get();
+    if (parent == nullptr)
+        parent = m_read->queryOp.Get();
+    if (parent == nullptr)
+        parent = m_read->target;
+    auto* atom = new Atom3d(parent, element.c_str());
+    atom->SetLabel(name);
+    if (charge > pharlane_reading::kNoCharge)
+        atom->SetFormalCharge(static_cast<int>(std::trunc(charge)), 1);
+    if (hasCoordinate)
+        atom->SetXYZ(m_read->coordinate);
+    m_read->object = atom;
+    if (aromatic)
+        atom->SetProperty("Aromatic", int32_t{1}, 0);
+    if (aliphatic)
+        atom->SetProperty("Aliphatic", int32_t{1}, 0);
+    if (negative)
+        atom->SetProperty("Negative", int32_t{1}, 0);
+    if (positive)
+        atom->SetProperty("Positive", int32_t{1}, 0);
+    if (!lpCount.empty())
+        atom->SetProperty("LPCount", lpCount.c_str(), 0);
+    if (!hCount.empty())
+        atom->SetProperty("HCount", hCount.c_str(), 0);
+    m_read->atoms[name] = atom;
+    if (elementCount > 1) {
+        auto* query = new QueryAtom(atom, QueryOp::Or); // a child of the atom
+        query->SetList(elementList);
+    }
+    return true;
+}
+
+bool ImportPharlane::ParseFragBond()
+{
+    if (NextToken() != tkWord)
+        return false;
+    const std::string name = TokenText();
+    if (NextToken() != tkOpenParen || NextToken() != tkWord)
+        return false;
+    const std::string first = TokenText();
+    if (NextToken() != tkComma || NextToken() != tkWord)
+        return false;
+    const std::string second = TokenText();
+    if (NextToken() != tkCloseParen)
+        return false;
+    Bond::BondType type = Bond::Single;
+    for (bool done = false; !done;) {
+        switch (NextToken()) {
+        case tkSemicolon: done = true; break;
+        case tkEnd: return false;
+        case tkSingle: type = Bond::Single; break;
+        case tkDouble: type = Bond::Double; break;
+        case tkTriple: type = Bond::Triple; break;
+        case tkAromatic: type = Bond::Aromatic; break;
+        default:
+            if (!ParseFragPropIgnore())
+                return false;
+            break;
+        }
+    }
+    const auto a = m_read->atoms.find(first);
+    const auto b = m_read->atoms.find(second);
+    Atom3d* atom1 = a != m_read->atoms.end() ? a->second.Get() : nullptr;
+    Atom3d* atom2 = b != m_read->atoms.end() ? b->second.Get() : nullptr;
+    // An atom is not bonded to itself.
+    if (atom1 == nullptr || atom2 == nullptr || atom1 == atom2)
+        return false;
+    if (Bond* bond = atom1->MakeBond(atom2, type))
+        bond->SetLabel(name);
+    return true;
+}
+
+bool ImportPharlane::ParseFlat()
+{
+    if (NextToken() != tkWord || NextToken() != tkOpenParen || NextToken() != tkWord ||
+        NextToken() != tkCloseParen || NextToken() != tkOpenBrace)
+        return false;
+    for (;;) {
+        const int t = NextToken();
+        if (t == tkCloseBrace)
+            return true;
+        bool ok = false;
+        if (t == tkCoords)
+            ok = ParseFlatCoords();
+        else if (t == tkProps)
+            ok = ParseFlatProps();
+        if (!ok)
+            return false;
+    }
+}
+
+bool ImportPharlane::ParseFlatCoords()
+{
+    if (NextToken() != tkColon)
+        return false;
+    for (;;) {
+        if (NextToken() != tkNumber) {
+            UngetToken();
+            return true;
+        }
+        if (NextToken() != tkComma || NextToken() != tkNumber || NextToken() != tkSemicolon)
+            return false;
+    }
+}
+
+bool ImportPharlane::ParseFlatPropExt()
+{
+    if (NextToken() != tkOpenParen || NextToken() != tkWord || NextToken() != tkBondOrientation)
+        return false;
+    const int side = NextToken();
+    if (side != tkLeft && side != tkCenter && side != tkRight)
+        return false;
+    return NextToken() == tkCloseParen && NextToken() == tkSemicolon;
+}
+
+bool ImportPharlane::ParseFlatStyle()
+{
+    return NextToken() == tkOpenParen && NextToken() == tkWord && NextToken() == tkComma &&
+           NextToken() == tkWord && NextToken() == tkCloseParen && NextToken() == tkSemicolon;
+}
+
+bool ImportPharlane::ParseFlatProps()
+{
+    if (NextToken() != tkColon)
+        return false;
+    for (;;) {
+        const int t = NextToken();
+        bool ok = true;
+        if (t == tkProp)
+            ok = ParseFlatPropExt();
+        else if (t == tkStyle)
+            ok = ParseFlatStyle();
+        else {
+            UngetToken();
+            return true;
+        }
+        if (!ok)
+            return false;
+    }
+}
+
+bool ImportPharlane::ParseConf()
+{
+    if (NextToken() != tkWord)
+        return false;
+    const std::string name = TokenText();
+    if (NextToken() != tkOpenParen || NextToken() != tkWord)
+        return false;
+    const std::string fragment = TokenText();
+    const auto found = m_read->molecules.find(m_read->compoundName + "-" + fragment);
+    Molecule* molecule = found != m_read->molecules.end() ? found->second.Get() : nullptr;
+    // A conformation needs its molecule: a fragment that names none fails the record.
+    if (molecule == nullptr)
+        return false;
+    auto* conformation = new Conformation(molecule, false);
+    conformation->SetLabel(name);
+    m_read->conformation = conformation;
+    if (NextToken() != tkCloseParen || NextToken() != tkOpenBrace)
+        return false;
+    for (;;) {
+        const int t = NextToken();
+        if (t == tkCloseBrace)
+            break;
+        bool ok = false;
+        if (t == tkAttributes)
+            ok = ParseConfAttr();
+        else if (t == tkCoords)
+            ok = ParseConfCoords();
+        if (!ok)
+            return false;
+    }
+    if (FirstFragId(fragment)) {
+        if (Conformation* first = m_read->conformation.Get()) {
+            first->ApplyConformationToReference();
+            RemoveNode(first);
+        }
+        m_read->conformation.Reset();
+    }
+    return true;
+}
+
+bool ImportPharlane::ParseConfAttr()
+{
+    if (NextToken() != tkColon)
+        return false;
+    for (;;) {
+        const int t = NextToken();
+        if (t == tkProp) {
+            if (NextToken() != tkOpenParen || NextToken() != tkSource || NextToken() != tkString ||
+                NextToken() != tkCloseParen || NextToken() != tkSemicolon)
+                return false;
+        } else if (t == tkEnergy) {
+            if (NextToken() != tkOpenParen || NextToken() != tkNumber)
+                return false;
+            const float energy = static_cast<float>(TokenNumber());
+            if (NextToken() != tkCloseParen || NextToken() != tkSemicolon)
+                return false;
+            if (Conformation* conformation = m_read->conformation.Get())
+                conformation->SetProperty("Confirm Energy", energy, 2);
+        } else {
+            UngetToken();
+            return true;
+        }
+    }
+}
+
+bool ImportPharlane::ParseConfCoords()
+{
+    if (NextToken() != tkColon)
+        return false;
+    Conformation* conformation = m_read->conformation.Get();
+    for (int n = 0;; ++n) {
+        if (NextToken() != tkNumber) {
+            UngetToken();
+            return true;
+        }
+        double v[3];
+        v[0] = TokenNumber();
+        if (NextToken() != tkComma || NextToken() != tkNumber)
+            return false;
+        v[1] = TokenNumber();
+        if (NextToken() != tkComma || NextToken() != tkNumber)
+            return false;
+        v[2] = TokenNumber();
+        if (NextToken() != tkSemicolon)
+            return false;
+        if (conformation != nullptr)
+            conformation->SetPosition(n, Point3d(v[0] * pharlane_reading::kFileUnit, v[1] * pharlane_reading::kFileUnit, v[2] * pharlane_reading::kFileUnit));
+    }
+}
+
+bool ImportPharlane::ReadGroupNumbers(double values[3], bool& opened)
+{
+    values[0] = values[1] = values[2] = 0;
+    opened = NextToken() == tkOpenParen;
+    if (!opened) {
+        NextToken();
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (NextToken() != tkNumber) {
+            // The token that ended the numbers is consumed, and one more after it.
+            NextToken();
+            return true;
+        }
+        values[i] = TokenNumber();
+    }
+    NextToken(); // meant to be ")"
+    return true;
+}
+
+bool ImportPharlane::ParseCoord3D()
+{
+    double v[3];
+    bool opened = false;
+    ReadGroupNumbers(v, opened);
+    // Missing numbers count as 0, so no value of an earlier group is taken.
+    m_read->coordinate = Point3d(v[0] * pharlane_reading::kFileUnit, v[1] * pharlane_reading::kFileUnit, v[2] * pharlane_reading::kFileUnit);
+    return opened;
+}
+
+bool ImportPharlane::ParseCoord2D()
+{
+    if (NextToken() != tkOpenParen) {
+        NextToken();
+        return false;
+    }
+    // The numbers are read over: the depiction is not kept.
+    for (int i = 0; i < 2; ++i) {
+        if (NextToken() != tkNumber) {
+            NextToken();
+            return true;
+        }
+    }
+    NextToken();
+    return true;
+}
+
+} // namespace Halcyne

@@ -1,0 +1,57 @@
+// ImportPharlane::CPDTokenReader: the lexical level of the Pharlane format over one text
+// parser. "!" starts a comment up to the line end, a double quote a string up to the next one
+// (no escapes, line breaks kept), the seven punctuation characters stand alone, and anything
+// else is a word up to the next white space: a keyword, a number when it reads whole as one, or
+// a plain word. Lines and tokens are taken whole, whatever their length.
+#pragma once
+
+#include "formats/ImportPharlane.h"
+
+#include <string>
+
+namespace Halcyne {
+
+class CTextArchiveParser;
+
+class ImportPharlane::CPDTokenReader {
+public:
+    // The parser is not owned.
+    explicit CPDTokenReader(CTextArchiveParser& parser) : m_parser(&parser) {}
+
+    // The kind of the next token; its text becomes current.
+    CPDTokenType NextToken();
+    // The next NextToken answers the same token again.
+    void UngetToken() { m_pushedBack = true; }
+    const std::string& GetText() const { return m_text; }
+    void GetText(std::string& text) const { text = m_text; }
+    // The text as a number: its value when it is a number token, else 0.
+    void GetNumber(double& value) const;
+    int GetLineNumber() const { return m_lineNumber; }
+
+private:
+    // The next character, reading a line (with a line feed appended) when the last is used up;
+    // false at the end of the input.
+    bool NextChar(char& c)
+    {
+        if (m_position >= m_line.size() && !NextLine())
+            return false;
+        c = m_line[m_position++];
+        return true;
+    }
+    bool NextLine();
+    // The C library's isspace in the C locale.
+    static bool IsWordEnd(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    CTextArchiveParser* m_parser;
+    int m_lineNumber = 0;
+    std::string m_line;
+    std::size_t m_position = 0;
+    CPDTokenType m_kind = tkEnd;
+    std::string m_text;
+    // The value of the current token when it is a number.
+    double m_number = 0;
+    bool m_pushedBack = false;
+    bool m_ended = false;
+};
+
+} // namespace Halcyne
