@@ -124,7 +124,7 @@ TEST_F(WiringFixture, HandOverCopiesAndFitToViewUndoesAZoom)
         QString::fromStdString(ClipboardFormatMime(ClipboardFormat::ViewerData))));
     RunMenuCommand(control, 32772);
     const float fitted = control.GetDoc().GetViewSize();
-    Zoom(control, fitted * 4);
+    ::Zoom(control, fitted * 4);
     ASSERT_NE(control.GetDoc().GetViewSize(), fitted);
     RunMenuCommand(control, 32772);
     EXPECT_FLOAT_EQ(control.GetDoc().GetViewSize(), fitted);
