@@ -118,17 +118,15 @@ void BM_BoxSelectEverything(benchmark::State& state)
         return;
     }
     SelectionTool tool(&site);
-    int selected = 0;
     for (auto _ : state) {
         // From one corner of the window to the other, pressing on empty space.
         tool.OnLButtonDown(0, CPoint(0, 0));
         tool.OnMouseMove(0, CPoint(kWidth / 2, kHeight / 2));
         tool.OnMouseMove(0, CPoint(kWidth - 1, kHeight - 1));
         tool.OnLButtonUp(0, CPoint(kWidth - 1, kHeight - 1));
-        selected = site.SelectedAtoms();
     }
     state.counters["atoms"] = static_cast<double>(site.Atoms());
-    state.counters["selected"] = static_cast<double>(selected);
+    state.counters["selected"] = static_cast<double>(site.SelectedAtoms());
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_BoxSelectEverything)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)

@@ -408,15 +408,34 @@ const char* CmdHydrogens::GetName() const
     return "Add Hydrogens";
 }
 
+namespace {
+
+// Whether an atom that GetApplicableObjects would gather passes the test, met in the same order
+// but without gathering them all: the menu asks this of documents of millions of atoms.
+template <typename Test>
+bool AnyApplicableAtom(const TreeRoot& root, Test test)
+{
+    const Halcyne::FilterType type(Atom3d::classType);
+    const Halcyne::FilterVisible visible(type, false);
+    Halcyne::DescendentIterator it = root.IsAnySelected()
+                                         ? Halcyne::DescendentIterator(&root, Halcyne::FilterSelection(visible, false), false)
+                                         : Halcyne::DescendentIterator(&root, visible, false);
+    while (Object* o = it.GetNext()) {
+        if (test(static_cast<const Atom3d*>(o)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool CmdHydrogens::IsSuitable(const ChemDoc* doc) const
 {
     const TreeRoot* root = doc != nullptr ? doc->GetTreeRoot() : nullptr;
     if (root == nullptr)
         return false;
-    OrdCollection atoms;
-    root->GetApplicableObjects(atoms, Atom3d::classType);
     switch (m_operation) {
-    case hAdd: return !atoms.IsEmpty();
+    case hAdd: return AnyApplicableAtom(*root, [](const Atom3d*) { return true; });
     case hShow: {
         const OrdCollection hydrogens = AllHydrogens(*root);
         for (int i = 0; i < hydrogens.GetSize(); ++i) {
@@ -426,18 +445,8 @@ bool CmdHydrogens::IsSuitable(const ChemDoc* doc) const
         return false;
     }
     case hHide:
-        for (int i = 0; i < atoms.GetSize(); ++i) {
-            const auto* atom = static_cast<const Atom3d*>(atoms.GetAt(i));
-            if (EditIsHydrogen(atom) && atom->IsObjectActive())
-                return true;
-        }
-        return false;
-    case hRemove:
-        for (int i = 0; i < atoms.GetSize(); ++i) {
-            if (static_cast<const Atom3d*>(atoms.GetAt(i))->GetNumHydrogens() > 0)
-                return true;
-        }
-        return false;
+        return AnyApplicableAtom(*root, [](const Atom3d* atom) { return EditIsHydrogen(atom) && atom->IsObjectActive(); });
+    case hRemove: return AnyApplicableAtom(*root, [](const Atom3d* atom) { return atom->GetNumHydrogens() > 0; });
     }
     return false;
 }

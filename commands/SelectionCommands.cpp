@@ -9,7 +9,8 @@
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Bond.h"
 
-#include <unordered_set>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 using Halcyne::ChemDoc;
@@ -29,18 +30,60 @@ OIV::Array ReferencesTo(const OrdCollection& objects)
     return references;
 }
 
-// Objects, each once, in the order first met.
+// Objects, each once, in the order first met. A flat table with open addressing: a box
+// selection brings millions of references, and a node per entry cost more than the selecting.
 class UniqueObjects {
 public:
+    explicit UniqueObjects(std::size_t expected = 0) { Rehash(TableSizeFor(expected)); }
     void Add(Object* o)
     {
-        if (m_seen.insert(o).second)
+        if ((m_order.size() + 1) * 2 > m_slots.size())
+            Rehash(m_slots.size() * 2);
+        if (Insert(o))
             m_order.push_back(o);
     }
     const std::vector<Object*>& Items() const { return m_order; }
 
 private:
-    std::unordered_set<Object*> m_seen;
+    static std::size_t TableSizeFor(std::size_t expected)
+    {
+        std::size_t size = 16;
+        while (size < expected * 2)
+            size *= 2;
+        return size;
+    }
+    // Neighbouring objects go to neighbouring slots (the tree's objects are met in the order
+    // they were made, so the table is walked instead of hit at random); each stretch of
+    // addresses as long as the table starts at a scrambled offset.
+    std::size_t Slot(const Object* o) const
+    {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o)) >> 4;
+        const std::uint64_t stretch = bits >> m_bits;
+        return static_cast<std::size_t>(bits + stretch * 0x9E3779B97F4A7C15ull) & (m_slots.size() - 1);
+    }
+    bool Insert(Object* o)
+    {
+        for (std::size_t i = Slot(o);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i] == o)
+                return false;
+            if (m_slots[i] == nullptr) {
+                m_slots[i] = o;
+                return true;
+            }
+        }
+    }
+    void Rehash(std::size_t size)
+    {
+        m_slots.assign(size, nullptr);
+        m_bits = 0;
+        while ((std::size_t{1} << m_bits) < size)
+            ++m_bits;
+        for (Object* o : m_order)
+            Insert(o);
+    }
+
+    std::vector<Object*> m_slots; // a power of two in size, at most half full
+    unsigned m_bits = 0;          // its base-2 logarithm
     std::vector<Object*> m_order;
 };
 
@@ -60,6 +103,8 @@ CmdSelectCore::CmdSelectCore(const OrdCollection& objects, int extend)
 }
 
 CmdSelectCore::CmdSelectCore(const OIV::Array& objects, int extend) : m_objects(objects), m_extend(extend) {}
+
+CmdSelectCore::CmdSelectCore(OIV::Array&& objects, int extend) : m_objects(std::move(objects)), m_extend(extend) {}
 
 CmdSelectCore& CmdSelectCore::operator=(const CmdSelectCore& other)
 {
@@ -85,6 +130,11 @@ CmdSelect::CmdSelect(const OIV::Array& objects, int extend, int propagateUp)
 {
 }
 
+CmdSelect::CmdSelect(OIV::Array&& objects, int extend, int propagateUp)
+    : CmdSelectCore(std::move(objects), extend), m_propagateUp(propagateUp)
+{
+}
+
 CmdSelect& CmdSelect::operator=(const CmdSelect& other)
 {
     CmdSelectCore::operator=(other);
@@ -104,7 +154,8 @@ bool CmdSelect::Do(ChemDoc* doc)
         return false;
     if (GetExtend() == 0)
         root->UnSelect(true);
-    UniqueObjects toSelect, toUnselect;
+    UniqueObjects toSelect(GetOivArray().size());
+    UniqueObjects toUnselect;
     for (const OIV& reference : GetOivArray()) {
         Object* o = reference.GetObject(*root);
         if (o == nullptr)

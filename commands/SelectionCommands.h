@@ -20,6 +20,7 @@ public:
     CmdSelectCore(const Halcyne::Object* object, int extend);
     CmdSelectCore(const Halcyne::OrdCollection& objects, int extend);
     CmdSelectCore(const Halcyne::OIV::Array& objects, int extend);
+    CmdSelectCore(Halcyne::OIV::Array&& objects, int extend);
     CmdSelectCore(const CmdSelectCore&) = default;
     CmdSelectCore& operator=(const CmdSelectCore& other);
 
@@ -45,6 +46,8 @@ public:
     CmdSelect(const Halcyne::Object* object, int extend, int propagateUp);
     CmdSelect(const Halcyne::OrdCollection& objects, int extend, int propagateUp);
     CmdSelect(const Halcyne::OIV::Array& objects, int extend, int propagateUp);
+    // Takes the references over (a box may hold millions).
+    CmdSelect(Halcyne::OIV::Array&& objects, int extend, int propagateUp);
     CmdSelect(const CmdSelect&) = default;
     CmdSelect& operator=(const CmdSelect& other);
 

@@ -183,7 +183,7 @@ bool CmdSurface::DisplayWaitCursor(ChemDoc*) const
 bool CmdSurface::IsSuitable(const ChemDoc* doc) const
 {
     const TreeRoot* root = doc != nullptr ? doc->GetTreeRoot() : nullptr;
-    if (root == nullptr || root->GetNumVisible(Halcyne::Atom3d::classType, TreeRoot::AllObjects) <= 0)
+    if (root == nullptr || !root->IsAnyVisible(Halcyne::FilterType(Halcyne::Atom3d::classType)))
         return false;
     return !root->IsAnySelected() || root->IsAnySelected(Halcyne::FilterType(Halcyne::Atom3d::classType));
 }

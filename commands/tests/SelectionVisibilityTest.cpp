@@ -107,6 +107,35 @@ TEST(Selection, ExtendDecidesEveryObjectBeforeAnyChange)
     EXPECT_TRUE(d["O"]->IsSelected());
 }
 
+// Each object counts once however often it is listed, in both directions, and a list handed
+// over by move acts as a copied one.
+TEST(Selection, RepeatedReferencesCountOnce)
+{
+    for (const bool moved : {false, true}) {
+        SmallDoc d;
+        d["A"]->Select(true);
+        OIV::Array listed;
+        for (int round = 0; round < 3; ++round) {
+            DescendentIterator it(d.doc.GetTreeRoot(), false);
+            while (const Object* o = it.GetNext()) {
+                if (o->GetNumChildren() == 0)
+                    listed.push_back(OIV(o));
+            }
+        }
+        const std::size_t count = listed.size();
+        CmdSelect command = moved ? CmdSelect(std::move(listed), 1, 0) : CmdSelect(listed, 1, 0);
+        EXPECT_EQ(command.GetOivArray().size(), count);
+        ASSERT_TRUE(command.Do(&d.doc));
+        // Every leaf of A was selected and is now unselected; every leaf of B the reverse.
+        DescendentIterator it(d.doc.GetTreeRoot(), false);
+        while (const Object* o = it.GetNext()) {
+            if (o->GetNumChildren() == 0) {
+                EXPECT_EQ(o->IsSelected(), o->HasAncestor(d["B"])) << o->GetLabel() << (moved ? " moved" : "");
+            }
+        }
+    }
+}
+
 TEST(Selection, PropagateUpSelectsFullContainers)
 {
     SmallDoc d;

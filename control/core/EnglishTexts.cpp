@@ -77,6 +77,7 @@ constexpr EnglishEntry kEnglishEntries[] = {
     {"ultra.caption", "Quality Warning"},
     {"ultra.template", "The existing surfaces will be rendered at ultra quality. This may take some time. Continue?"},
     {"ultra.options", "The surfaces will be drawn at ultra high quality. This may take a long time. Do you want to continue?"},
+    {"ultra.surfaces", "Rendering surfaces at ultra quality may take a long time. Do you want to continue?"},
     {"ultra.dontShow", "Do not show this message again"},
     {"ultra.yes", "Yes"},
     {"ultra.no", "No"},

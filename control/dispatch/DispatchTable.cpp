@@ -4,6 +4,8 @@
 #include "control/core/PropertyExchange.h"
 #include "control/core/VeskControl.h"
 #include "control/dispatch/ScriptHandlers.h"
+#include "control/menu/EditDisplayCommands.h"
+#include "control/options/AboutBox.h"
 #include "control/styles/LabelDialog.h"
 #include "control/transfer/SaveToFile.h"
 
@@ -91,6 +93,28 @@ int32_t AddLabels(Ctl& control, DispatchCall& call)
     return Scode(call.result, LabelsAdd(control));
 }
 
+int32_t AddHydrogens(Ctl& control, DispatchCall& call)
+{
+    return Scode(call.result, HydrogensAdd(control));
+}
+
+int32_t RemoveHydrogens(Ctl& control, DispatchCall& call)
+{
+    return Scode(call.result, HydrogensRemove(control));
+}
+
+int32_t RemoveLabels(Ctl& control, DispatchCall& call)
+{
+    return Scode(call.result, LabelsRemove(control));
+}
+
+// Answers nothing.
+int32_t AboutBox(Ctl&, DispatchCall&)
+{
+    ShowAboutBox();
+    return kDunmereOk;
+}
+
 int32_t LoadNewFile(Ctl& control, DispatchCall& call)
 {
     return Scode(call.result, control.LoadNewFile(call.args[0].text));
@@ -164,10 +188,10 @@ const std::array<DispatchMember, 82> kMembers = {{
     Method(37, "SurfacesRemove", kNoArgs, 0, scripthandlers::SurfacesRemove),
     Method(38, "MonitorCreate", kOneString, 1, scripthandlers::MonitorCreate),
     Method(39, "MonitorsRemove", kNoArgs, 0, scripthandlers::MonitorsRemove),
-    Method(40, "HydrogensAdd", kNoArgs, 0, nullptr),
-    Method(41, "HydrogensRemove", kNoArgs, 0, nullptr),
+    Method(40, "HydrogensAdd", kNoArgs, 0, AddHydrogens),
+    Method(41, "HydrogensRemove", kNoArgs, 0, RemoveHydrogens),
     Method(42, "LabelsAdd", kNoArgs, 0, AddLabels),
-    Method(43, "LabelsRemove", kNoArgs, 0, nullptr),
+    Method(43, "LabelsRemove", kNoArgs, 0, RemoveLabels),
     Method(44, "Undo", kNoArgs, 0, Undo),
     Method(45, "Redo", kNoArgs, 0, Redo),
     Method(46, "Cut", kNoArgs, 0, scripthandlers::Cut),
@@ -209,7 +233,7 @@ const std::array<DispatchMember, 82> kMembers = {{
     {kDispidReadyState, "ReadyState", kMemberGet | kMemberPut, {K::Int32, K::Empty, K::Empty}, 1, K::Int32, "long",
      ReadyState},
     Method(kDispidRefresh, "Refresh", kNoArgs, 0, Refresh),
-    Method(kDispidAboutBox, "AboutBox", kNoArgs, 0, nullptr, K::Empty),
+    Method(kDispidAboutBox, "AboutBox", kNoArgs, 0, AboutBox, K::Empty),
 }};
 
 char FoldAscii(char c)

@@ -10,9 +10,11 @@
 #include "control/menu/EditDisplayCommands.h"
 #include "control/menu/FileCommands.h"
 #include "control/menu/MenuSeams.h"
+#include "control/options/PropertiesDialog.h"
 #include "control/settings/ViewerSettings.h"
 #include "datamodel/measure/GeometryMonitor.h"
 #include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/SelectionQueryScope.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
 #include "datamodel/structure/biopolymer/NucleicAcidChain.h"
@@ -62,24 +64,33 @@ const unsigned* CensusKinds(std::size_t& count)
     return kinds;
 }
 
-std::map<unsigned, bool> TakeCensus(const Halcyne::TreeRoot& root)
+struct Census {
+    std::map<unsigned, bool> found;
+    bool anySelected = false; // any node below the root
+    bool sawGap = false;      // a null child, where the tree's own iterators stop
+};
+
+Census TakeCensus(const Halcyne::TreeRoot& root)
 {
     std::size_t count = 0;
     const unsigned* kinds = CensusKinds(count);
-    std::map<unsigned, bool> found;
+    Census census;
     for (std::size_t k = 0; k < count; ++k)
-        found[kinds[k]] = false;
+        census.found[kinds[k]] = false;
     std::size_t missing = count;
     std::unordered_map<unsigned, unsigned> maskOfClass; // class type -> bits of the kinds it is
     std::vector<const Halcyne::Object*> pending;
     for (int i = 0; i < root.GetNumChildren(); ++i)
         pending.push_back(root.GetChild(i));
     unsigned seen = 0;
-    while (!pending.empty() && missing > 0) {
+    while (!pending.empty() && (missing > 0 || !census.anySelected)) {
         const Halcyne::Object* node = pending.back();
         pending.pop_back();
-        if (node == nullptr)
+        if (node == nullptr) {
+            census.sawGap = true;
             continue;
+        }
+        census.anySelected = census.anySelected || node->IsSelected();
         auto [it, added] = maskOfClass.try_emplace(node->GetClassType(), 0u);
         if (added)
             for (std::size_t k = 0; k < count; ++k)
@@ -90,20 +101,20 @@ std::map<unsigned, bool> TakeCensus(const Halcyne::TreeRoot& root)
             seen |= fresh;
             for (std::size_t k = 0; k < count; ++k)
                 if ((fresh & (1u << k)) != 0) {
-                    found[kinds[k]] = true;
+                    census.found[kinds[k]] = true;
                     --missing;
                 }
         }
         for (int i = 0; i < node->GetNumChildren(); ++i)
             pending.push_back(node->GetChild(i));
     }
-    return found;
+    return census;
 }
 
 // The census of the batch that is open, for its control.
 struct OpenCensus {
     const CqvxVeskCtrl* control = nullptr;
-    std::map<unsigned, bool> found;
+    Census census;
 };
 OpenCensus& CurrentCensus()
 {
@@ -116,8 +127,8 @@ bool Holds(CqvxVeskCtrl& control, unsigned classType)
 {
     const OpenCensus& census = CurrentCensus();
     if (census.control == &control) {
-        const auto it = census.found.find(classType);
-        if (it != census.found.end())
+        const auto it = census.census.found.find(classType);
+        if (it != census.census.found.end())
             return it->second;
     }
     return Root(control).HasDescendent(classType);
@@ -205,6 +216,8 @@ MenuItemState StateSurface(CqvxVeskCtrl& c, int)
 }
 MenuItemState StateSurfaces(CqvxVeskCtrl& c, int) { return Enabled(Holds(c, Halcyne::Surface::classType)); }
 MenuItemState StateQuality(CqvxVeskCtrl& c, int id) { return Checked(c.GetGraphicsQuality() == id - kLowQualityId); }
+// The properties dialog needs exactly one selected object.
+MenuItemState StateProperties(CqvxVeskCtrl& c, int) { return Enabled(FindPropertiesObject(Root(c)) != nullptr); }
 MenuItemState StateDepthCue(CqvxVeskCtrl& c, int) { return Checked(c.GetDepthCue()); }
 MenuItemState StateFastRender(CqvxVeskCtrl& c, int) { return Checked(c.GetFastRender()); }
 
@@ -340,7 +353,7 @@ const std::vector<MenuRow> kRows = {
     {MenuRowKind::Separator, 0, nullptr, nullptr, nullptr},
     {MenuRowKind::Item, 32769, "menu.options.more", StateAlways, RunOptions},
     {MenuRowKind::EndSubMenu, 0, nullptr, nullptr, nullptr},
-    {MenuRowKind::Item, 32774, "menu.properties", StateAlways, RunProperties},
+    {MenuRowKind::Item, 32774, "menu.properties", StateProperties, RunProperties},
     {MenuRowKind::Separator, 0, nullptr, nullptr, nullptr},
     {MenuRowKind::Item, 1, "menu.about", StateAlways, RunAbout},
 };
@@ -418,9 +431,13 @@ MenuStateBatch::MenuStateBatch(CqvxVeskCtrl& control)
 {
     OpenCensus& census = CurrentCensus();
     m_outer = census.control == nullptr;
+    m_selection = std::make_unique<Halcyne::SelectionQueryScope>(Root(control));
     if (m_outer) {
-        census.found = TakeCensus(Root(control));
+        // One walk answers both the kinds and whether anything is selected.
+        census.census = TakeCensus(Root(control));
         census.control = &control;
+        if (!census.census.sawGap)
+            m_selection->SetAnyNodeSelected(census.census.anySelected);
     }
 }
 

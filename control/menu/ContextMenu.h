@@ -10,6 +10,10 @@
 class CqvxVeskCtrl;
 class QMenu;
 
+namespace Halcyne {
+class SelectionQueryScope;
+}
+
 // What a state handler sets: enabled, the check mark and, for Undo and Redo, the text.
 struct MenuItemState {
     bool enabled = true;
@@ -37,7 +41,8 @@ const std::vector<MenuRow>& ContextMenuRows();
 const MenuRow* FindMenuRow(int id);
 MenuItemState GetMenuItemState(CqvxVeskCtrl& control, int id);
 // While one lives, the states asked share one walk of the document for the kinds of objects it
-// holds, instead of a walk per item; the document must not change meanwhile.
+// holds, and one for whether anything is selected, instead of walks per item; the document must
+// not change meanwhile.
 class MenuStateBatch {
 public:
     explicit MenuStateBatch(CqvxVeskCtrl& control);
@@ -47,6 +52,7 @@ public:
 
 private:
     bool m_outer = false;
+    std::unique_ptr<Halcyne::SelectionQueryScope> m_selection;
 };
 // Runs the command of an id; false when no row has it.
 bool RunMenuCommand(CqvxVeskCtrl& control, int id);

@@ -1,6 +1,7 @@
 // Where the context menu reaches members and windows that other parts of the control provide:
-// each seam is named as the member it stands for and does nothing (answers "not available")
-// until that part installs it. Process-wide, one user-interface thread.
+// each seam is named as the member it stands for and starts wired to it; a test may put a
+// scripted one in its place and go back with ControlMenuMembers(). An empty seam does nothing
+// (answers "not available"). Process-wide, one user-interface thread.
 #pragma once
 
 #include <cstdint>
@@ -40,3 +41,5 @@ struct ControlMenuSeams {
 };
 
 ControlMenuSeams& GetControlMenuSeams();
+// The seams wired to the control's own members, as GetControlMenuSeams starts.
+const ControlMenuSeams& ControlMenuMembers();

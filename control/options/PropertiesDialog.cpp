@@ -5,6 +5,7 @@
 
 #include "control/core/VeskControl.h"
 #include "control/dialogs/NumericEdit.h"
+#include "control/styles/PeriodicTable.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Object.h"
 #include "datamodel/object/OrdCollection.h"
@@ -300,7 +301,16 @@ bool CGXHotSpotEdit::editorEvent(QEvent* event, QAbstractItemModel* model, const
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-CGXGridElementBox::CGXGridElementBox(CPropertyGrid* grid, unsigned id) : CGXHotSpotEdit(grid, id) {}
+CGXGridElementBox::CGXGridElementBox(CPropertyGrid* grid, unsigned id) : CGXHotSpotEdit(grid, id), m_choose(PickElement)
+{
+}
+
+const Halcyne::Element* PickElement()
+{
+    // Only OK hands the choice over: Escape closes the picker with an element still chosen.
+    CChangeElementDlg picker;
+    return picker.DoModal() == kIdOk ? picker.GetChosenElement() : nullptr;
+}
 
 CGXGridPoint3DBox::CGXGridPoint3DBox(CPropertyGrid* grid, unsigned id) : CGXHotSpotEdit(grid, id)
 {

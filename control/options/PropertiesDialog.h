@@ -88,8 +88,12 @@ protected:
     unsigned m_id;
 };
 
+// The element picker run modally: its chosen element when it closes with OK, else null.
+const Halcyne::Element* PickElement();
+
 class CGXGridElementBox : public CGXHotSpotEdit {
 public:
+    // Opens the element picker unless told otherwise.
     CGXGridElementBox(CPropertyGrid* grid, unsigned id);
     void SetChooser(ElementChooser chooser) { m_choose = std::move(chooser); }
 

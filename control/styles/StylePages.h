@@ -125,3 +125,6 @@ private:
 
 // The control's command 222: the display-style sheet on the control.
 void OpenDisplayStyleSheet(CqvxVeskCtrl& control);
+// Command 222's state: whether any of the six pages applies to the document (pages built once
+// per process for this question).
+bool AnyStylePageApplies(const Halcyne::ChemDoc* doc);

@@ -10,6 +10,7 @@
 #include "datamodel/surface/TextAnnotation.h"
 
 #include <cmath>
+#include <utility>
 
 using Halcyne::ChemDoc;
 using Halcyne::Object;
@@ -184,7 +185,8 @@ void SelectionTool::OnLButtonUp(unsigned flags, const CPoint& point)
         if (doc != nullptr && doc->GetTreeRoot() != nullptr) {
             m_hitRefs.AddObjects(*doc->GetTreeRoot(), m_hits);
             if (!m_hitRefs.empty() || doc->GetTreeRoot()->IsAnySelected()) {
-                CmdSelect select(m_hitRefs, shift != 0 ? 1 : 0, 1);
+                CmdSelect select(std::move(m_hitRefs), shift != 0 ? 1 : 0, 1);
+                m_hitRefs.clear();
                 RunCommand(select, 0, 0);
             }
         }

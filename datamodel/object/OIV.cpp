@@ -7,6 +7,8 @@
 #include "datamodel/object/TreeRoot.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
+
 namespace Halcyne {
 
 namespace {
@@ -146,6 +148,9 @@ OIV::Array& OIV::Array::operator=(const BaseCollection& objects)
 
 int OIV::Array::AddObjects(const TreeRoot& root, const OIDArray& oids)
 {
+    // Geometric growth kept, so that many small calls stay linear.
+    if (size() + oids.size() > capacity())
+        reserve(std::max(size() + oids.size(), 2 * capacity()));
     for (uint32_t oid : oids)
         emplace_back(root, oid);
     return static_cast<int>(size());

@@ -3,6 +3,9 @@
 #include "datamodel/object/TreeNode.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <vector>
 #include <string_view>
 
 namespace Halcyne {
@@ -22,11 +25,30 @@ int TreeNode::GetTreePosition(std::vector<int>& positions, bool reverse) const
 
 std::string TreeNode::GetInvariant() const
 {
-    std::vector<int> positions;
-    const int n = GetTreePosition(positions, true);
-    std::string path = "/";
-    for (int i = 0; i < n; ++i) {
-        path += std::to_string(positions[static_cast<std::size_t>(i)]);
+    // Built straight into the string: selections make one path per picked object.
+    constexpr int kShallow = 16;
+    int shallow[kShallow];
+    std::vector<int> deep;
+    int n = 0;
+    for (const TreeNode* node = this; node->GetParent() != nullptr; node = node->GetParent()) {
+        const int index = node->GetIndex();
+        if (n < kShallow) {
+            shallow[n] = index;
+        } else {
+            if (deep.empty())
+                deep.assign(shallow, shallow + kShallow);
+            deep.push_back(index);
+        }
+        ++n;
+    }
+    const int* positions = deep.empty() ? shallow : deep.data();
+    std::string path;
+    path.reserve(1 + static_cast<std::size_t>(n) * 4);
+    path += '/';
+    char digits[16];
+    for (int i = n - 1; i >= 0; --i) {
+        const auto written = std::to_chars(digits, digits + sizeof digits, positions[i]);
+        path.append(digits, written.ptr);
         path += '/';
     }
     return path;

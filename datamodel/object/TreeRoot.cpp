@@ -6,6 +6,7 @@
 #include "datamodel/object/LogicalIdentifierList.h"
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/NodeRemoval.h"
+#include "datamodel/object/SelectionQueryScope.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeWalk.h"
 
@@ -163,52 +164,116 @@ Object* TreeRoot::GetLogicalObject(unsigned long lid) const
 
 // Selection queries
 
+namespace {
+
+SelectionQueryScope*& InnermostScope()
+{
+    static SelectionQueryScope* innermost = nullptr;
+    return innermost;
+}
+
+// True only inside a scope that has seen no selected node at all.
+bool KnownNothingSelected(const TreeRoot& root)
+{
+    SelectionQueryScope* scope = SelectionQueryScope::Find(root);
+    return scope != nullptr && !scope->IsAnyNodeSelected();
+}
+
+} // namespace
+
+SelectionQueryScope::SelectionQueryScope(const TreeRoot& root) : m_root(root), m_outer(InnermostScope())
+{
+    InnermostScope() = this;
+}
+
+SelectionQueryScope::~SelectionQueryScope()
+{
+    InnermostScope() = m_outer;
+}
+
+SelectionQueryScope* SelectionQueryScope::Find(const TreeRoot& root)
+{
+    for (SelectionQueryScope* scope = InnermostScope(); scope != nullptr; scope = scope->m_outer)
+        if (&scope->m_root == &root)
+            return scope;
+    return nullptr;
+}
+
+bool SelectionQueryScope::IsAnyNodeSelected()
+{
+    if (m_anyNode < 0)
+        m_anyNode = AnyDescendant(m_root, FilterSelection(false)) ? 1 : 0;
+    return m_anyNode != 0;
+}
+
+bool SelectionQueryScope::IsAnySelected()
+{
+    // With no node selected there is no top-most one either: the one walk answers both.
+    if (m_anyTop < 0)
+        m_anyTop = IsAnyNodeSelected() && AnyDescendant(m_root, FilterSelection(true)) ? 1 : 0;
+    return m_anyTop != 0;
+}
+
 bool TreeRoot::IsAnySelected() const
 {
+    if (SelectionQueryScope* scope = SelectionQueryScope::Find(*this))
+        return scope->IsAnySelected();
     return AnyDescendant(*this, FilterSelection(true));
 }
 
 bool TreeRoot::IsAnySelected(const Filter& filter) const
 {
+    if (KnownNothingSelected(*this))
+        return false;
     return AnyDescendant(*this, FilterSelection(filter, false));
 }
 
 int TreeRoot::GetNumSelected(int kind) const
 {
+    if (KnownNothingSelected(*this))
+        return 0;
     return CollectDescendants(*this, FilterSelection(kind != AllObjects), nullptr);
 }
 
 int TreeRoot::GetNumSelected(unsigned classType, int kind) const
 {
+    if (KnownNothingSelected(*this))
+        return 0;
     return CollectDescendants(*this, FilterSelection(FilterType(classType), kind != AllObjects), nullptr);
 }
 
 int TreeRoot::GetNumSelected(const Filter& filter, int kind) const
 {
+    if (KnownNothingSelected(*this))
+        return 0;
     return CollectDescendants(*this, FilterSelection(filter, kind != AllObjects), nullptr);
 }
 
 bool TreeRoot::GetSelectionSet(BaseCollection& out, int kind) const
 {
-    CollectDescendants(*this, FilterSelection(kind != AllObjects), &out);
+    if (!KnownNothingSelected(*this))
+        CollectDescendants(*this, FilterSelection(kind != AllObjects), &out);
     return true;
 }
 
 bool TreeRoot::GetSelectionSet(BaseCollection& out, unsigned classType, int kind) const
 {
-    CollectDescendants(*this, FilterSelection(FilterType(classType), kind != AllObjects), &out);
+    if (!KnownNothingSelected(*this))
+        CollectDescendants(*this, FilterSelection(FilterType(classType), kind != AllObjects), &out);
     return true;
 }
 
 bool TreeRoot::GetSelectionSet(BaseCollection& out, const ClassTypeArray& types, int kind) const
 {
-    CollectDescendants(*this, FilterSelection(FilterType(types), kind != AllObjects), &out);
+    if (!KnownNothingSelected(*this))
+        CollectDescendants(*this, FilterSelection(FilterType(types), kind != AllObjects), &out);
     return true;
 }
 
 bool TreeRoot::GetSelectionSet(BaseCollection& out, const Filter& filter, int kind) const
 {
-    CollectDescendants(*this, FilterSelection(filter, kind != AllObjects), &out);
+    if (!KnownNothingSelected(*this))
+        CollectDescendants(*this, FilterSelection(filter, kind != AllObjects), &out);
     return true;
 }
 

@@ -198,11 +198,11 @@ TEST_F(InvokeFixture, WrongKindsCountsAndTypesAreRefused)
     EXPECT_EQ(Call(3, static_cast<InvokeKind>(3), {}, result), kDunmereMemberNotFound);
 }
 
-TEST_F(InvokeFixture, MembersStillToComeAnswerMemberNotFound)
+TEST_F(InvokeFixture, EveryMemberHasItsHandler)
 {
+    for (const DispatchMember& member : DispatchMembers())
+        EXPECT_NE(member.handler, nullptr) << member.name;
     Variant result;
-    EXPECT_EQ(Call(40, InvokeKind::Method, {}, result), kDunmereMemberNotFound);
-    EXPECT_EQ(Call(kDispidAboutBox, InvokeKind::Method, {}, result), kDunmereMemberNotFound);
     EXPECT_EQ(Call(kDispidRefresh, InvokeKind::Method, {}, result), kDunmereOk);
     EXPECT_EQ(result.intValue, 0);
 }

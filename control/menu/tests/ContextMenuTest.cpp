@@ -110,10 +110,10 @@ TEST_F(MenuFixture, ExactlyOneToolChecked)
 
 TEST_F(MenuFixture, EmptyDocumentDisablesObjectItems)
 {
-    for (const int id : {57604, 32783, 57635, 57634, 11010, 32784, 230, 32785, 226, 32786, 229, 32772, 239, 240,
-                         241, 242, 246, 243, 248, 245, 247, 244, 32788, 238, 32787})
+    for (const int id : {57604, 32783, 57635, 57634, 11010, 32784, 230, 32785, 226, 32786, 229, 222, 32772, 239, 240,
+                         241, 242, 246, 243, 248, 245, 247, 244, 32788, 238, 32787, 32774})
         EXPECT_FALSE(GetMenuItemState(control, id).enabled) << id;
-    for (const int id : {216, 249, 32777, 32778, 32779, 32780, 32781, 32782, 32769, 32774, 1})
+    for (const int id : {216, 249, 32777, 32778, 32779, 32780, 32781, 32782, 32769, 1})
         EXPECT_TRUE(GetMenuItemState(control, id).enabled) << id;
     control.SetLockInput(true);
     EXPECT_FALSE(GetMenuItemState(control, 216).enabled);
@@ -122,8 +122,9 @@ TEST_F(MenuFixture, EmptyDocumentDisablesObjectItems)
 TEST_F(MenuFixture, LoadedProteinEnablesItsItems)
 {
     LoadProtein();
-    for (const int id : {57604, 32783, 57635, 57634, 11010, 32784, 32785, 32772, 241})
+    for (const int id : {57604, 32783, 57635, 57634, 11010, 32784, 32785, 222, 32772, 241})
         EXPECT_TRUE(GetMenuItemState(control, id).enabled) << id;
+    EXPECT_FALSE(GetMenuItemState(control, 32774).enabled) << "nothing selected";
     EXPECT_FALSE(GetMenuItemState(control, 32786).enabled) << "no nucleic acid";
     EXPECT_FALSE(GetMenuItemState(control, 32787).enabled) << "no surface";
 }
@@ -178,7 +179,7 @@ TEST_F(MenuFixture, LabelsAddOnAnEmptyDocumentAnswersOneWithoutDialog)
     LoadProtein();
     EXPECT_EQ(MenuLabelsAdd(control), 0);
     EXPECT_EQ(dialogs, 1);
-    GetControlMenuSeams().ShowLabelDialog = nullptr;
+    GetControlMenuSeams() = ControlMenuMembers();
 }
 
 TEST_F(MenuFixture, UndoItemCarriesTheEntryName)
@@ -247,8 +248,7 @@ TEST_F(MenuFixture, UltraQualityAsksOnlyWithSurfacesAndSurfaceCreationAsksAtUltr
     EXPECT_EQ(created, 2);
     EXPECT_EQ(ProcessOptions::GetShowUltraWarning(), 0);
     ProcessOptions::SetShowUltraWarning(1);
-    seams.ShowUltraWarning = nullptr;
-    seams.SurfaceCreate = nullptr;
+    seams = ControlMenuMembers();
 }
 
 // ---- file commands

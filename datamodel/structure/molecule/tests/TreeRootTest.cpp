@@ -5,12 +5,16 @@
 #include "datamodel/object/LogicalIdentifierList.h"
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/SelectionQueryScope.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/structure/molecule/tests/AtomTestTree.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Halcyne {
 namespace {
@@ -247,6 +251,55 @@ TEST(TreePaths, InvariantsAndPositions)
     EXPECT_EQ(thirteenth->GetTreePosition(positions, true), 3);
     EXPECT_EQ(positions, (std::vector<int>{0, 3, 12}));
     EXPECT_EQ(root.GetTreePosition(positions, false), 0);
+}
+
+TEST(TreePaths, PathsDeeperThanSixteenLevelsRoundTrip)
+{
+    TreeRoot root;
+    Object* node = &root;
+    std::string expected = "/";
+    for (int depth = 1; depth <= 40; ++depth) {
+        new Placed(node); // a sibling first, so that every position is 1
+        node = new Placed(node);
+        expected += "1/";
+        ASSERT_EQ(node->GetInvariant(), expected) << depth;
+        ASSERT_EQ(root.FindInvariant(expected), node) << depth;
+    }
+}
+
+// Inside a query scope the selection queries answer as outside it, for a tree with nothing,
+// one atom, one residue, or everything selected.
+TEST(TreeRootQueries, QueryScopeAnswersAsTheWalks)
+{
+    const std::vector<std::function<void(Document&)>> selections = {
+        [](Document&) {},
+        [](Document& d) { d.c->Select(false); },
+        [](Document& d) { d.r1->Select(true); },
+        [](Document& d) { d.root.Select(true); },
+    };
+    for (std::size_t i = 0; i < selections.size(); ++i) {
+        Document d;
+        selections[i](d);
+        struct Answers {
+            bool any, anyAtom;
+            int all, top, atoms, set;
+            bool operator==(const Answers&) const = default;
+        };
+        const auto ask = [&d] {
+            OrdCollection set;
+            d.root.GetSelectionSet(set, Atom::classType, TreeRoot::AllObjects);
+            return Answers{d.root.IsAnySelected(),
+                           d.root.IsAnySelected(FilterType(Atom::classType)),
+                           d.root.GetNumSelected(TreeRoot::AllObjects),
+                           d.root.GetNumSelected(TreeRoot::TopObjects),
+                           d.root.GetNumSelected(Atom::classType, TreeRoot::AllObjects),
+                           set.GetSize()};
+        };
+        const Answers outside = ask();
+        SelectionQueryScope scope(d.root);
+        EXPECT_TRUE(ask() == outside) << i;
+        EXPECT_TRUE(ask() == outside) << i << " asked again";
+    }
 }
 
 TEST(TreeRootQueries, SelectionKinds)
