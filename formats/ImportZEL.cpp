@@ -108,9 +108,17 @@ const std::vector<SettingRow>& SettingTable()
     return table;
 }
 
+// Lines are split a few times each: blanks are looked up, not compared.
+constexpr std::array<bool, 256> kBlanks = [] {
+    std::array<bool, 256> blanks{};
+    for (unsigned char c : {' ', '\t', '\r', '\n'})
+        blanks[c] = true;
+    return blanks;
+}();
+
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return kBlanks[static_cast<unsigned char>(c)];
 }
 
 bool IsBlankLine(std::string_view line)
