@@ -1,20 +1,23 @@
 // ImportSketch: reading sketch records from a copy of their bytes. A record is a tag byte, a
 // 16-bit length that counts itself and the payload, and the payload. Groups (tags 19 and 20)
 // hold the objects that bond and feature records refer to by index; abbreviation groups are
-// joined to the surrounding structure once everything is read.
-//
-// Query atoms and bonds (atom lists, bond codes 5 to 8) and the pharmacophore features (point,
-// distance, angle and exclusion features) are made by the query classes: until they are built
-// here the records are read and those objects left out (see MakeFeature and the bond and atom
-// list records).
+// joined to the surrounding structure once everything is read. Atom lists and bond codes above 4
+// make query atoms and bonds, whose first need moves the molecule of the moment under a new
+// query; features lacking the members their kind needs are left out.
 #include "formats/ImportSketch.h"
 
 #include "core/Point3d.h"
 #include "core/Rational.h"
 #include "datamodel/measure/CentroidMonitor.h"
 #include "datamodel/measure/DihedralMonitor.h"
+#include "datamodel/measure/LocationFeature.h"
 #include "datamodel/measure/NormalMonitor.h"
 #include "datamodel/measure/PlaneMonitor.h"
+#include "datamodel/measure/PointOffsetFeature.h"
+#include "datamodel/measure/QueryAtom.h"
+#include "datamodel/measure/QueryBond.h"
+#include "datamodel/measure/QueryFeature.h"
+#include "datamodel/measure/RangeFeatures.h"
 #include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/elements/Element.h"
@@ -25,6 +28,7 @@
 #include "datamodel/structure/molecule/SubUnit.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -127,6 +131,34 @@ Bond::BondType BondTypeOf(int code)
     }
 }
 
+// The list text of a query bond code (5 and up).
+const char* QueryListOf(int code)
+{
+    switch (code) {
+    case 5:
+        return "Single double";
+    case 6:
+        return "Single Aromatic";
+    case 7:
+        return "double Aromatic";
+    default:
+        return "Single double Aromatic";
+    }
+}
+
+// Null for atomic numbers that name no element.
+const Element* KnownElement(int atomicNumber)
+{
+    const Element* e = ElementFactory::GetElementFactory()->FindElementByAtomicNumber(atomicNumber);
+    return e != nullptr && e->GetType() != ElementUnknown ? e : nullptr;
+}
+
+// A damaged value (infinite or not a number) reads as a value the records did not give.
+double FiniteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
 Atom* OtherEnd(const Bond* bond, const Atom* atom)
 {
     Bondable* a = nullptr;
@@ -154,6 +186,8 @@ private:
     void OpenGroup() { m_groups.emplace_back(); }
     void CloseGroup();
     void MakeFeature(int type, const FeatureValues& values);
+    void CreateQuery();
+    void ReadAtomList();
     void DoPostProcess();
     Group* Newest() { return m_groups.empty() ? nullptr : &m_groups.back(); }
     BondRecord* NewestBond()
@@ -166,6 +200,7 @@ private:
     std::size_t m_pos = 0;
     Object* m_target;
     Molecule* m_molecule = nullptr;
+    Query* m_query = nullptr;
     SubUnit* m_abbreviation = nullptr;
     Atom3d* m_atom = nullptr;
     std::vector<Group> m_groups;
@@ -322,23 +357,10 @@ void Reader::ProcessTag()
             m_atom->SetColor(e->GetColor());
         return;
     }
-    case kAtomListTag: {
-        if (m_atom == nullptr)
-            return;
-        // The whole list belongs to a query atom, made by the query classes; the first element
-        // is the atom's own.
-        const int n = GetByte();
-        for (int i = 0; i < n; ++i) {
-            const Element* e = ElementFactory::GetElementFactory()->FindElementByAtomicNumber(GetWord());
-            if (e == nullptr)
-                continue;
-            if (i == 0) {
-                m_atom->SetElement(e->GetType());
-                m_atom->SetColor(e->GetColor());
-            }
-        }
+    case kAtomListTag:
+        if (m_atom != nullptr)
+            ReadAtomList();
         return;
-    }
     case kLabelTag: {
         if (length < 1)
             return;
@@ -391,7 +413,11 @@ void Reader::CloseGroup()
             bond->SetWedge(Bond::Wedged);
         else if (record.stereo == 6)
             bond->SetWedge(Bond::Hashed);
-        // Codes above 4 make a query bond with a list of types, by the query classes.
+        if (record.code > 4) {
+            CreateQuery();
+            auto* query = new QueryBond(bond); // a child of the bond
+            query->SetList(QueryListOf(record.code));
+        }
     }
     if (m_abbreviation != nullptr && m_atom != nullptr) {
         m_groupEnds.push_back(m_atom);
@@ -419,7 +445,9 @@ void Reader::ReadFeature()
             break;
         case kMembersTag: {
             Group* group = Newest();
-            for (int i = 0; i < count && group != nullptr; ++i) {
+            // A count beyond the record's indices reads only those there are.
+            const int there = static_cast<int>(m_payload.size() / 2);
+            for (int i = 0; i < std::min(count, there) && group != nullptr; ++i) {
                 const int index = GetWord();
                 if (static_cast<std::size_t>(index) < group->objects.size() && group->objects[static_cast<std::size_t>(index)] != nullptr)
                     values.members.Add(group->objects[static_cast<std::size_t>(index)]);
@@ -427,16 +455,16 @@ void Reader::ReadFeature()
             break;
         }
         case kLowTag:
-            values.low = GetFloat();
+            values.low = FiniteOrZero(GetFloat());
             break;
         case kHighTag:
-            values.high = GetFloat();
+            values.high = FiniteOrZero(GetFloat());
             break;
         case kOffsetTag:
-            values.offset = GetFloat();
+            values.offset = FiniteOrZero(GetFloat());
             break;
         case kRadiusTag:
-            values.radius = GetFloat();
+            values.radius = FiniteOrZero(GetFloat());
             break;
         default:
             break;
@@ -451,9 +479,31 @@ void Reader::MakeFeature(int type, const FeatureValues& values)
 {
     if (m_molecule == nullptr)
         return;
-    const int n = values.members.GetSize();
+    const OrdCollection& members = values.members;
+    const int n = members.GetSize();
+    const auto low = static_cast<float>(values.low);
+    const auto high = static_cast<float>(values.high);
     Object* made = nullptr;
     switch (type) {
+    case kPointFeature:
+    case kPointFeatureFlagged:
+    case kPointFeatureLast:
+        if (PointOffsetFeature::CanCreate(members))
+            made = new PointOffsetFeature(m_molecule, members, static_cast<float>(values.offset),
+                                          type == kPointFeatureFlagged);
+        break;
+    case kDistanceFeature:
+        if (DistanceMonitor::CanCreate(members))
+            made = new DistanceFeature(m_molecule, members, low, high);
+        break;
+    case kAngleFeature:
+        if (AngleMonitor::CanCreate(members))
+            made = new AngleFeature(m_molecule, members, low, high);
+        break;
+    case kExclusionFeature:
+        if (n >= 1 && dynamic_cast<Geometric*>(members.GetAt(0)) != nullptr)
+            made = new ExclusionFeature(m_molecule, members, static_cast<float>(values.radius));
+        break;
     case kPlane:
         if (PlaneMonitor::CanCreate(values.members))
             made = new PlaneMonitor(m_molecule, values.members);
@@ -471,11 +521,41 @@ void Reader::MakeFeature(int type, const FeatureValues& values)
             made = new DihedralMonitor(m_molecule, values.members);
         break;
     default:
-        // Point, distance, angle and exclusion features: made by the feature classes.
         break;
     }
     if (made != nullptr && !m_groups.empty() && !m_groups.back().objects.empty())
         m_groups.back().objects.back() = made;
+}
+
+void Reader::CreateQuery()
+{
+    if (m_query != nullptr)
+        return;
+    m_query = new Query(m_target);
+    if (m_molecule != nullptr)
+        m_molecule->SetParent(m_query);
+}
+
+// An "Or" query atom of the listed elements, each symbol and a blank; the first known element
+// becomes the atom's own. A count beyond the record's numbers reads only those there are.
+void Reader::ReadAtomList()
+{
+    CreateQuery();
+    auto* query = new QueryAtom(m_atom, QueryOp::Or); // a child of the atom
+    const int n = GetByte();
+    const int there = static_cast<int>((m_payload.size() - m_read) / 2);
+    std::string list;
+    for (int i = 0; i < std::min(n, there); ++i) {
+        const Element* e = KnownElement(GetWord());
+        if (e == nullptr)
+            continue;
+        if (list.empty()) {
+            m_atom->SetElement(e->GetType());
+            m_atom->SetColor(e->GetColor());
+        }
+        list += e->GetSymbol() + " ";
+    }
+    query->SetList(list);
 }
 
 void Reader::ReadConfig()

@@ -24,9 +24,11 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -106,9 +108,17 @@ const std::vector<SettingRow>& SettingTable()
     return table;
 }
 
+// Lines are split a few times each: blanks are looked up, not compared.
+constexpr std::array<bool, 256> kBlanks = [] {
+    std::array<bool, 256> blanks{};
+    for (unsigned char c : {' ', '\t', '\r', '\n'})
+        blanks[c] = true;
+    return blanks;
+}();
+
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return kBlanks[static_cast<unsigned char>(c)];
 }
 
 bool IsBlankLine(std::string_view line)
@@ -121,11 +131,34 @@ bool StartsWith(std::string_view text, std::string_view key)
     return text.substr(0, key.size()) == key;
 }
 
-std::vector<std::string_view> Words(std::string_view line)
+// The words of a line. Lines hold a few words: those stay in place, with no allocation per line.
+class WordList {
+public:
+    std::size_t size() const { return m_count; }
+    std::string_view operator[](std::size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+    std::string_view front() const { return (*this)[0]; }
+    void push_back(std::string_view word)
+    {
+        if (m_count < kInline)
+            m_inline[m_count] = word;
+        else
+            m_more.push_back(word);
+        ++m_count;
+    }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::array<std::string_view, kInline> m_inline;
+    std::vector<std::string_view> m_more;
+    std::size_t m_count = 0;
+};
+
+// The words of a line, the first limit of them when a caller needs no more.
+WordList Words(std::string_view line, std::size_t limit = SIZE_MAX)
 {
-    std::vector<std::string_view> words;
+    WordList words;
     std::size_t pos = 0;
-    while (pos < line.size()) {
+    while (pos < line.size() && words.size() < limit) {
         while (pos < line.size() && IsBlank(line[pos]))
             ++pos;
         const std::size_t begin = pos;
@@ -137,7 +170,7 @@ std::vector<std::string_view> Words(std::string_view line)
     return words;
 }
 
-std::string_view WordAt(const std::vector<std::string_view>& words, std::size_t i)
+std::string_view WordAt(const WordList& words, std::size_t i)
 {
     return i < words.size() ? words[i] : std::string_view();
 }
@@ -170,7 +203,7 @@ std::optional<double> RealOf(std::string_view word)
 }
 
 // The words again after the last two double quotes of a string value are blanked.
-std::vector<std::string_view> Unquoted(std::string& line)
+WordList Unquoted(std::string& line)
 {
     BlankLastOccurrence(line, '"');
     BlankLastOccurrence(line, '"');
@@ -178,7 +211,7 @@ std::vector<std::string_view> Unquoted(std::string& line)
 }
 
 // Three reals from the fourth word on; nothing unless all three are there.
-std::optional<Point3d> PointOf(const std::vector<std::string_view>& words)
+std::optional<Point3d> PointOf(const WordList& words)
 {
     const auto x = RealOf(WordAt(words, 3));
     const auto y = RealOf(WordAt(words, 4));
@@ -190,7 +223,7 @@ std::optional<Point3d> PointOf(const std::vector<std::string_view>& words)
 
 // The line with its last ")" and last "(" blanked (and the last two more characters of the
 // given kind, for string values and lists), cut into words.
-std::vector<std::string_view> ValueWords(std::string& line, char extra = '\0', int extraCount = 0)
+WordList ValueWords(std::string& line, char extra = '\0', int extraCount = 0)
 {
     BlankLastOccurrence(line, ')');
     BlankLastOccurrence(line, '(');
@@ -288,7 +321,7 @@ private:
             m_stack.pop_back();
     }
     bool CrystalCheck();
-    bool ReadObjectLine(const std::vector<std::string_view>& words);
+    bool ReadObjectLine(const WordList& words);
     void ReadAttribute(std::string& line, std::string_view name);
     bool ReadCrystalAttribute(std::string& line, std::string_view name);
     void SkipSequence();
@@ -332,7 +365,7 @@ bool Reader::Read()
         }
         if (IsBlankLine(line) || line[0] == '#')
             continue;
-        const std::vector<std::string_view> words = Words(line);
+        const WordList words = Words(line, 3);
         const std::string_view first = words.front();
         if (first == ")") {
             if (!CrystalCheck())
@@ -389,7 +422,7 @@ bool Reader::CrystalCheck()
     return true;
 }
 
-bool Reader::ReadObjectLine(const std::vector<std::string_view>& words)
+bool Reader::ReadObjectLine(const WordList& words)
 {
     const int number = IntOf(words.front().substr(1)).value_or(0);
     const std::string_view name = WordAt(words, 1);
@@ -442,13 +475,13 @@ void Reader::SkipSymmetry()
 {
     std::string line;
     while (NextLine(line)) {
-        const std::vector<std::string_view> words = Words(line);
+        const WordList words = Words(line);
         if (WordAt(words, 0) == ")")
             return;
         if (WordAt(words, 1) != "SymOp")
             continue;
         while (NextLine(line)) {
-            if (WordAt(Words(line), 0) == ")")
+            if (WordAt(Words(line, 1), 0) == ")")
                 break;
         }
     }
@@ -459,7 +492,7 @@ void Reader::ReadAttribute(std::string& line, std::string_view nameView)
     const std::string name(nameView);
     BlankLastOccurrence(line, ')');
     if (name == "Label") {
-        const std::vector<std::string_view> words = ValueWords(line, '"', 2);
+        const WordList words = ValueWords(line, '"', 2);
         // A label before any object has nothing to name.
         if (m_last != nullptr && words.size() > 3)
             m_last->SetLabel(std::string(words[3]));
@@ -483,7 +516,7 @@ bool Reader::ReadCrystalAttribute(std::string& line, std::string_view name)
             m_message = kMisaligned;
     } else if (name == "SymmetryInfo" || name == "SpaceGroup") {
         const bool info = name == "SymmetryInfo";
-        const std::vector<std::string_view> w = info ? words('(', 1) : words('"', 2);
+        const WordList w = info ? words('(', 1) : words('"', 2);
         const std::size_t at = info ? 4 : 3;
         const auto group = IntOf(WordAt(w, at));
         const auto option = IntOf(WordAt(w, at + 1));
@@ -531,7 +564,7 @@ std::vector<int> Reader::ReadChildList(std::string& line)
     std::vector<int> children;
     BlankLastOccurrence(line, ')');
     BlankLastOccurrence(line, ')');
-    std::vector<std::string_view> words = Words(line);
+    WordList words = Words(line);
     std::size_t i = 3;
     std::string next;
     while (i < words.size()) {
@@ -567,7 +600,7 @@ bool Reader::ReadAtom(int number)
     std::string line;
     bool closed = false;
     while (NextLine(line)) {
-        std::vector<std::string_view> words = Words(line);
+        WordList words = Words(line, 3);
         if (WordAt(words, 0) == ")") {
             closed = true;
             break;
@@ -653,7 +686,7 @@ void Reader::ReadBond(int number)
     const bool crystal = m_crystal.CrystalMode();
     std::string line;
     while (NextLine(line)) {
-        const std::vector<std::string_view> words = Words(line);
+        const WordList words = Words(line, 4);
         if (WordAt(words, 0) == ")")
             break;
         const std::string name(WordAt(words, 2));
@@ -693,9 +726,9 @@ void Reader::ReadSubunit()
     std::string line;
     bool labelled = false;
     while (!labelled && NextLine(line)) {
-        if (WordAt(Words(line), 0) == ")")
+        if (WordAt(Words(line, 1), 0) == ")")
             break;
-        std::vector<std::string_view> words = ValueWords(line);
+        WordList words = ValueWords(line);
         const std::string name(WordAt(words, 2));
         if (name == "SubId") {
             words = Unquoted(line);
@@ -787,14 +820,18 @@ void Reader::AssignIds()
 
 void Reader::MakeBonds()
 {
+    // Bonds are looked up by number only to give images their parents' types.
+    const bool mapped = m_crystal.CrystalMode() && !m_bondImages.empty();
     for (const BondRecord& record : m_bonds) {
         const auto a = m_atoms.find(record.first);
         const auto b = m_atoms.find(record.second);
         if (a == m_atoms.end() || b == m_atoms.end() || a->second == b->second)
             continue;
-        m_bondMap[record.number] = a->second->MakeBond(b->second, record.type);
+        Bond* bond = a->second->MakeBond(b->second, record.type);
+        if (mapped)
+            m_bondMap[record.number] = bond;
     }
-    if (!m_crystal.CrystalMode())
+    if (!mapped)
         return;
     for (const auto& [image, parent] : m_bondImages) {
         const auto i = m_bondMap.find(image);
@@ -898,7 +935,10 @@ void ImportZEL::Cleanup(Object* parent)
 {
     if (parent == nullptr)
         return;
+    // Below an atom stand only its images and their like: no molecule.
     WalkBelow(*parent, [](Object* node) {
+        if (node->IsA(Atom::classType))
+            return WalkStep::Prune;
         if (node->IsA(Molecule::classType))
             node->SetProperty(zel::kKeep3DProperty, 1, 0);
         return WalkStep::Descend;
