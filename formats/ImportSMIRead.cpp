@@ -145,6 +145,98 @@ void SpreadFragments(SmilesGraph& graph)
     }
 }
 
+
+// How a marked centre sits against its mark, its neighbours in the order the line names them
+// ("@" centres had their first two turned around by the parser). A centre outside the
+// tetrahedron of its neighbours is flat: other programs read its hand from three neighbours
+// about the centre, and which three decides the answer.
+enum class CentreFit { Unmarked, Right, Mirrored, FlatRight, FlatMirrored };
+
+// The smallest volume of unit vectors to three neighbours that counts as settled.
+constexpr double kSettledVolume = 0.1;
+constexpr int kSettleRounds = 3;
+
+CentreFit FitCentre(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms, std::size_t k)
+{
+    const SmilesAtom& s = graph.atoms[k];
+    Atom3d* atom = atoms[k];
+    if ((s.chiralValue != 1 && s.chiralValue != 2) || s.bonds.size() != 4 || atom->GetNumBonds() != 4)
+        return CentreFit::Unmarked;
+    const Bondable* order[4];
+    Point3d unit[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        order[i] = atoms[static_cast<std::size_t>(
+            graph.bonds[static_cast<std::size_t>(s.bonds[i])].Other(static_cast<int>(k)))];
+        unit[i] = order[i]->GetXYZ() - atom->GetXYZ();
+        if (unit[i].Length2() > 0)
+            unit[i].Normalize();
+    }
+    const bool turned = s.geometry == kSmilesTetrahedral && s.chiralValue == 1;
+    const bool wantDouble = (s.chiralValue == 2) != turned;
+    const bool right = (ImportSMI::GetStereoParity(*atom, order) == "@@") == wantDouble;
+    // Seen from the centre, every three neighbours in an even order turn one way: "@@" makes
+    // these volumes negative.
+    static constexpr int kTriples[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+    const double sign = wantDouble == right ? -1.0 : 1.0;
+    bool flat = false;
+    for (const auto& t : kTriples)
+        flat = flat || sign * unit[t[0]].Dot(unit[t[1]].Cross(unit[t[2]])) < kSettledVolume;
+    if (flat)
+        return right ? CentreFit::FlatRight : CentreFit::FlatMirrored;
+    return right ? CentreFit::Right : CentreFit::Mirrored;
+}
+
+// Turns the double bonds whose marked neighbours lie on the wrong sides; false when all sit
+// as marked.
+bool SettleDoubleBonds(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms)
+{
+    bool turned = false;
+    for (const SmilesBond& b : graph.bonds) {
+        if (b.cisTrans == kSmilesNoCisTrans || !b.IsReal() || b.code != kSmilesDouble)
+            continue;
+        Atom3d* a1 = atoms[static_cast<std::size_t>(b.atom1)];
+        Atom3d* a2 = atoms[static_cast<std::size_t>(b.atom2)];
+        const Bond* bond = a1->FindBond(a2);
+        if (bond == nullptr || bond->IsInRing())
+            continue;
+        const bool cis = SameSide(atoms[static_cast<std::size_t>(b.cisTransRef1)], a1, a2,
+                                  atoms[static_cast<std::size_t>(b.cisTransRef2)]);
+        if (cis == (b.cisTrans == kSmilesCis))
+            continue;
+        // The smaller side turns back about the bond.
+        auto side1 = ReachableWithout(a1, a2);
+        auto side2 = ReachableWithout(a2, a1);
+        const bool first = side1.size() <= side2.size();
+        TurnHalfAbout(first ? side1 : side2, a1->GetXYZ(), a2->GetXYZ() - a1->GetXYZ());
+        turned = true;
+    }
+    return turned;
+}
+
+// Puts every marked centre and double bond that sits against its mark right; false when all
+// were right already.
+bool SettleStereo(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms)
+{
+    bool changed = false;
+    for (std::size_t k = 0; k < atoms.size(); ++k) {
+        const CentreFit fit = FitCentre(graph, atoms, k);
+        if (fit == CentreFit::Unmarked || fit == CentreFit::Right)
+            continue;
+        changed = true;
+        Atom3d* atom = atoms[k];
+        if (fit == CentreFit::FlatRight || fit == CentreFit::FlatMirrored) {
+            // Into the middle of its neighbours: there it has the hand they give it.
+            Point3d middle;
+            for (int i = 0; i < 4; ++i)
+                middle += atom->GetAttached(i)->GetXYZ();
+            atom->SetXYZ(middle * 0.25);
+        }
+        if (fit == CentreFit::Mirrored || fit == CentreFit::FlatMirrored)
+            ImportSMI::InvertCentre(atom);
+    }
+    return SettleDoubleBonds(graph, atoms) || changed;
+}
+
 } // namespace
 
 bool ImportSMI::Import(CArchive& ar, Object* parent)
@@ -213,59 +305,27 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
     std::vector<Atom3d*> atoms;
     Molecule* molecule = MoleculeFromGraph(*graph, parent, &atoms);
     CleanTwice(molecule);
-    // Each centre against its mark, its neighbours in the order the line names them ("@"
-    // centres had their first two turned around by the parser). When most came out mirrored
-    // (bridgeheads that cannot turn alone), the whole molecule is mirrored first.
-    std::vector<std::size_t> wrong;
+    // When most centres came out mirrored (bridgeheads that cannot turn alone), the whole
+    // molecule is mirrored first.
     int marked = 0;
-    const auto findWrong = [&] {
-        wrong.clear();
-        marked = 0;
-        for (std::size_t k = 0; k < atoms.size(); ++k) {
-            const SmilesAtom& s = graph->atoms[k];
-            Atom3d* atom = atoms[k];
-            if ((s.chiralValue != 1 && s.chiralValue != 2) || s.bonds.size() != 4 || atom->GetNumBonds() != 4)
-                continue;
-            ++marked;
-            const Bondable* order[4];
-            for (std::size_t i = 0; i < 4; ++i)
-                order[i] = atoms[static_cast<std::size_t>(
-                    graph->bonds[static_cast<std::size_t>(s.bonds[i])].Other(static_cast<int>(k)))];
-            const bool turned = s.geometry == kSmilesTetrahedral && s.chiralValue == 1;
-            const bool wantDouble = (s.chiralValue == 2) != turned;
-            if ((GetStereoParity(*atom, order) == "@@") != wantDouble)
-                wrong.push_back(k);
-        }
-    };
-    findWrong();
-    if (2 * static_cast<int>(wrong.size()) > marked) {
+    int mirrored = 0;
+    for (std::size_t k = 0; k < atoms.size(); ++k) {
+        const CentreFit fit = FitCentre(*graph, atoms, k);
+        marked += fit == CentreFit::Unmarked ? 0 : 1;
+        mirrored += fit == CentreFit::Mirrored || fit == CentreFit::FlatMirrored ? 1 : 0;
+    }
+    if (2 * mirrored > marked) {
         for (Atom3d* atom : atoms) {
             const Point3d p = atom->GetXYZ();
             atom->SetXYZ(Point3d(-p.GetX(), p.GetY(), p.GetZ()));
         }
-        findWrong();
     }
-    for (std::size_t k : wrong)
-        InvertCentre(atoms[k]);
-    // Double bonds the clean-up turned over: the smaller side turns back about the bond.
-    for (const SmilesBond& b : graph->bonds) {
-        if (b.cisTrans == kSmilesNoCisTrans || !b.IsReal() || b.code != kSmilesDouble)
-            continue;
-        Atom3d* a1 = atoms[static_cast<std::size_t>(b.atom1)];
-        Atom3d* a2 = atoms[static_cast<std::size_t>(b.atom2)];
-        const Bond* bond = a1->FindBond(a2);
-        if (bond == nullptr || bond->IsInRing())
-            continue;
-        const bool cis = SameSide(atoms[static_cast<std::size_t>(b.cisTransRef1)], a1, a2,
-                                  atoms[static_cast<std::size_t>(b.cisTransRef2)]);
-        if (cis == (b.cisTrans == kSmilesCis))
-            continue;
-        auto side1 = ReachableWithout(a1, a2);
-        auto side2 = ReachableWithout(a2, a1);
-        const bool first = side1.size() <= side2.size();
-        TurnHalfAbout(first ? side1 : side2, a1->GetXYZ(), a2->GetXYZ() - a1->GetXYZ());
-    }
+    SettleStereo(*graph, atoms);
     CleanTwice(molecule);
+    // A strained start (fused and bridged rings, a ring double bond) can relax into the other
+    // isomer; it gets a few more turns.
+    for (int round = 0; round < kSettleRounds && SettleStereo(*graph, atoms); ++round)
+        CleanTwice(molecule);
     return true;
 }
 

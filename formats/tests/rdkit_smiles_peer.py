@@ -58,12 +58,6 @@ SET = [
 ]
 
 
-# Lines our reader does not yet build as the same isomer in every atom order: a quaternary centre
-# at a ring fusion, a substituted bridged bicyclic, an E double bond inside a ring. They are
-# written and compared in the embed direction only.
-WRITE_ONLY = {"C[C@]12CCC[C@H]1CCC2=O", "O[C@@H]1C[C@H]2CC[C@@H]1C2", "C1CCC/C=C/CCC1"}
-
-
 def canonical(mol):
     return Chem.MolToSmiles(mol, isomericSmiles=True)
 
@@ -92,8 +86,6 @@ def embed():
 def random_orders():
     out = []
     for smiles in SET:
-        if smiles in WRITE_ONLY:
-            continue
         mol = Chem.MolFromSmiles(smiles)
         expected = canonical(mol)
         seen = set()
