@@ -214,15 +214,22 @@ CentreFit FitCentre(const MarkedCentre& c)
     return right ? CentreFit::Right : CentreFit::Mirrored;
 }
 
+Point3d UnitOr(const Point3d& v, const Point3d& fallback)
+{
+    if (v.Length() < 1e-6)
+        return fallback;
+    Point3d u = v;
+    return u.Normalize();
+}
+
 // The rotation that takes the pair of directions (x, y) onto (tx, ty) as a rigid frame.
 Matrix3x3 FrameTurn(const Point3d& x, const Point3d& y, const Point3d& tx, const Point3d& ty)
 {
     const auto frame = [](const Point3d& a, const Point3d& b) {
-        std::array<Point3d, 3> e = {a + b, a - b, Point3d()};
-        e[0].Normalize();
-        e[1].Normalize();
-        e[2] = e[0].Cross(e[1]);
-        return e;
+        const Point3d e0 = UnitOr(a + b, UnitOr(a, Point3d(1, 0, 0)));
+        const Point3d d = a - b;
+        const Point3d e1 = UnitOr(d - e0 * d.Dot(e0), UnitOr(e0.Cross(Point3d(1, 0, 0)), e0.Cross(Point3d(0, 1, 0))));
+        return std::array<Point3d, 3>{e0, e1, e0.Cross(e1)};
     };
     const auto e = frame(x, y);
     const auto f = frame(tx, ty);
@@ -243,14 +250,6 @@ void TurnAbout(const std::vector<Atom3d*>& atoms, const Point3d& centre, const M
 {
     for (Atom3d* a : atoms)
         a->SetXYZ((a->GetXYZ() - centre) * turn + centre + shift);
-}
-
-Point3d UnitOr(const Point3d& v, const Point3d& fallback)
-{
-    if (v.Length() < 1e-6)
-        return fallback;
-    Point3d u = v;
-    return u.Normalize();
 }
 
 // Builds the centre's hand afresh: the substituents that hang on the centre alone (the two
@@ -549,6 +548,8 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
                 fixed.Add(a);
             CleanAtoms clean;
             clean.SetApplyTo(&all, &fixed);
+            // Twice, like every clean-up of the reader: once leaves a polycycle half settled.
+            clean.Clean();
             clean.Clean();
         }
         CleanTwice(molecule);
