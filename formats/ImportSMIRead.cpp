@@ -1,6 +1,7 @@
 // The SMILES reader: one molecule per parsed line, placed by the coordinate builder, refined by
-// the force field, its tetrahedral centres checked against the line and inverted where they
-// came out mirrored.
+// the force field, its tetrahedral centres and marked double bonds checked against the line:
+// mirrored centres are inverted, and what still sits against its mark (a centre pushed past its
+// neighbours, a strained polycycle, a ring double bond) is built afresh for a few more turns.
 #include "formats/ImportSMI.h"
 
 #include "chemistry/Clean3d.h"
