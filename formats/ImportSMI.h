@@ -2,7 +2,8 @@
 // and writes atoms, double and triple bonds, branches, ring closures, charges, bracket
 // hydrogens, tetrahedral marks and "/" "\" marks from the 3-D geometry, always on a copy of the
 // molecule; the reader builds a 3-D molecule per line from the parsed graph, refines it with the
-// force field and inverts centres that came out mirrored. No content test: by extension only.
+// force field and puts centres and double bonds that came out against their marks right. No
+// content test: by extension only.
 #pragma once
 
 #include "formats/Importer.h"

@@ -1,12 +1,14 @@
 // The SMILES reader: one molecule per parsed line, placed by the coordinate builder, refined by
-// the force field, its tetrahedral centres checked against the line and inverted where they
-// came out mirrored.
+// the force field, its tetrahedral centres and marked double bonds checked against the line:
+// mirrored centres are inverted, and what still sits against its mark (a centre pushed past its
+// neighbours, a strained polycycle, a ring double bond) is built afresh for a few more turns.
 #include "formats/ImportSMI.h"
 
 #include "chemistry/Clean3d.h"
 #include "chemistry/StereoInversion.h"
 #include "chemistry/RingPerception.h"
 #include "core/Matrix3x3.h"
+#include "core/Vec3d.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
@@ -15,6 +17,8 @@
 #include "formats/TextArchiveParser.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -145,6 +149,303 @@ void SpreadFragments(SmilesGraph& graph)
     }
 }
 
+
+// A marked centre: its atom and its neighbours in the order the line names them ("@" centres
+// had their first two turned around by the parser), and whether the line asks for "@@" in that
+// order.
+struct MarkedCentre {
+    Atom3d* atom = nullptr;
+    std::array<Atom3d*, 4> order{};
+    bool wantDouble = false;
+};
+
+bool ReadMarkedCentre(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms, std::size_t k, MarkedCentre& c)
+{
+    const SmilesAtom& s = graph.atoms[k];
+    c.atom = atoms[k];
+    if ((s.chiralValue != 1 && s.chiralValue != 2) || s.bonds.size() != 4 || c.atom->GetNumBonds() != 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        c.order[i] = atoms[static_cast<std::size_t>(graph.bonds[static_cast<std::size_t>(s.bonds[i])].Other(static_cast<int>(k)))];
+    const bool turned = s.geometry == kSmilesTetrahedral && s.chiralValue == 1;
+    c.wantDouble = (s.chiralValue == 2) != turned;
+    return true;
+}
+
+// "@@" for four points in this order about any centre: their volume is positive.
+bool IsDoubleAt(const std::array<Point3d, 4>& p)
+{
+    return (p[1] - p[0]).Dot((p[2] - p[0]).Cross(p[3] - p[0])) >= 0;
+}
+
+// How a centre sits against its mark. A centre outside the tetrahedron of its neighbours is
+// flat: other programs read its hand from three neighbours about the centre, and which three
+// decides the answer.
+enum class CentreFit { Right, Mirrored, FlatRight, FlatMirrored };
+
+// The smallest volume of unit vectors to three neighbours that counts as settled.
+constexpr double kSettledVolume = 0.1;
+// Turns a line gets, after the first, when its stereo is still not as marked.
+constexpr int kSettleRounds = 3;
+// Half the tetrahedral angle, and how far a junction centre stands off its ring neighbours.
+constexpr double kHalfTetrahedral = 54.75;
+constexpr double kJunctionHeight = 0.5;
+
+CentreFit FitCentre(const MarkedCentre& c)
+{
+    std::array<Point3d, 4> p;
+    Point3d unit[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        p[i] = c.order[i]->GetXYZ();
+        unit[i] = p[i] - c.atom->GetXYZ();
+        if (unit[i].Length2() > 0)
+            unit[i].Normalize();
+    }
+    const bool isDouble = IsDoubleAt(p);
+    const bool right = isDouble == c.wantDouble;
+    // Seen from the centre, every three neighbours in an even order turn one way: "@@" makes
+    // these volumes negative.
+    static constexpr int kTriples[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+    const double sign = isDouble ? -1.0 : 1.0;
+    bool flat = false;
+    for (const auto& t : kTriples)
+        flat = flat || sign * unit[t[0]].Dot(unit[t[1]].Cross(unit[t[2]])) < kSettledVolume;
+    if (flat)
+        return right ? CentreFit::FlatRight : CentreFit::FlatMirrored;
+    return right ? CentreFit::Right : CentreFit::Mirrored;
+}
+
+Point3d UnitOr(const Point3d& v, const Point3d& fallback)
+{
+    if (v.Length() < 1e-6)
+        return fallback;
+    Point3d u = v;
+    return u.Normalize();
+}
+
+// The rotation that takes the pair of directions (x, y) onto (tx, ty) as a rigid frame.
+Matrix3x3 FrameTurn(const Point3d& x, const Point3d& y, const Point3d& tx, const Point3d& ty)
+{
+    const auto frame = [](const Point3d& a, const Point3d& b) {
+        const Point3d e0 = UnitOr(a + b, UnitOr(a, Point3d(1, 0, 0)));
+        const Point3d d = a - b;
+        const Point3d e1 = UnitOr(d - e0 * d.Dot(e0), UnitOr(e0.Cross(Point3d(1, 0, 0)), e0.Cross(Point3d(0, 1, 0))));
+        return std::array<Point3d, 3>{e0, e1, e0.Cross(e1)};
+    };
+    const auto e = frame(x, y);
+    const auto f = frame(tx, ty);
+    const auto at = [](const Point3d& v, int i) { return i == 0 ? v.GetX() : i == 1 ? v.GetY() : v.GetZ(); };
+    Matrix3x3 m;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0;
+            for (std::size_t k = 0; k < 3; ++k)
+                sum += at(e[k], i) * at(f[k], j);
+            m.Set(i, j, sum);
+        }
+    }
+    return m;
+}
+
+void TurnAbout(const std::vector<Atom3d*>& atoms, const Point3d& centre, const Matrix3x3& turn, const Point3d& shift)
+{
+    for (Atom3d* a : atoms)
+        a->SetXYZ((a->GetXYZ() - centre) * turn + centre + shift);
+}
+
+// Builds the centre's hand afresh: the substituents that hang on the centre alone (the two
+// smallest, or a whole spiro ring) are turned onto ideal tetrahedral directions against the
+// other two, in the order the mark asks for; a ring junction with one substituent is set on the
+// marked side of its three ring neighbours. With all four neighbours in one ring system the two
+// least bonded move by themselves, which only a relaxation can follow: only with
+// ringAtomsAlone. False when nothing moved.
+bool PlaceCentre(const MarkedCentre& c, bool ringAtomsAlone)
+{
+    const Point3d at = c.atom->GetXYZ();
+    std::array<std::vector<Atom3d*>, 4> side;
+    std::array<int, 4> group{};
+    std::array<Point3d, 4> unit;
+    for (std::size_t i = 0; i < 4; ++i) {
+        side[i] = ReachableWithout(c.order[i], c.atom);
+        unit[i] = UnitOr(c.order[i]->GetXYZ() - at, Point3d(1, 0, 0));
+    }
+    std::array<int, 4> members{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        group[i] = static_cast<int>(i);
+        for (std::size_t j = 0; j < i; ++j) {
+            if (std::find(side[j].begin(), side[j].end(), c.order[i]) != side[j].end()) {
+                group[i] = group[j];
+                break;
+            }
+        }
+        ++members[static_cast<std::size_t>(group[i])];
+    }
+    const auto handFor = [&](const std::array<Point3d, 4>& dirs) {
+        std::array<Point3d, 4> p;
+        for (std::size_t i = 0; i < 4; ++i)
+            p[i] = at + dirs[i];
+        return IsDoubleAt(p) == c.wantDouble;
+    };
+    // The two neighbours that move: alone on their sides, or the two of one spiro ring.
+    std::vector<std::size_t> alone;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (members[static_cast<std::size_t>(group[i])] == 1)
+            alone.push_back(i);
+    }
+    std::size_t x = 4, y = 4;
+    if (members[static_cast<std::size_t>(group[0])] == 4) {
+        if (!ringAtomsAlone)
+            return false;
+        std::array<std::size_t, 4> by = {0, 1, 2, 3};
+        std::stable_sort(by.begin(), by.end(), [&](std::size_t a, std::size_t b) {
+            return c.order[a]->GetNumBonds() < c.order[b]->GetNumBonds();
+        });
+        x = by[0];
+        y = by[1];
+        side[x] = {c.order[x]};
+        side[y] = {c.order[y]};
+        group[y] = -1;
+    } else if (alone.size() >= 2) {
+        std::sort(alone.begin(), alone.end(), [&](std::size_t a, std::size_t b) { return side[a].size() < side[b].size(); });
+        x = alone[0];
+        y = alone[1];
+    } else if (alone.empty() && members[static_cast<std::size_t>(group[0])] == 2) {
+        for (std::size_t i = 1; i < 4; ++i) {
+            if (group[i] != group[0])
+                (x == 4 ? x : y) = i;
+        }
+    }
+    if (x < 4 && y < 4) {
+        std::size_t a = 4, b = 4;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i != x && i != y)
+                (a == 4 ? a : b) = i;
+        }
+        const Point3d m = UnitOr((unit[a] + unit[b]) * -1.0, UnitOr(unit[a].Cross(Point3d(0, 0, 1)), Point3d(0, 1, 0)));
+        const Point3d q = UnitOr(unit[a].Cross(unit[b]), UnitOr(m.Cross(unit[a]), m.Cross(Point3d(1, 0, 0))));
+        const double h = kHalfTetrahedral * detail::kDegToRad;
+        Point3d tx = m * std::cos(h) + q * std::sin(h);
+        Point3d ty = m * std::cos(h) - q * std::sin(h);
+        std::array<Point3d, 4> dirs = unit;
+        dirs[x] = tx;
+        dirs[y] = ty;
+        if (!handFor(dirs))
+            std::swap(tx, ty);
+        if (group[x] == group[y]) {
+            TurnAbout(side[x], at, FrameTurn(unit[x], unit[y], tx, ty), Point3d());
+        } else {
+            TurnAbout(side[x], at, Matrix3x3(unit[x], tx), Point3d());
+            TurnAbout(side[y], at, Matrix3x3(unit[y], ty), Point3d());
+        }
+        return true;
+    }
+    if (alone.size() != 1)
+        return false;
+    // A junction: the centre stands off the plane of its three ring neighbours on the side that
+    // gives the marked hand, its substituent straight out beyond it.
+    x = alone[0];
+    std::array<Point3d, 3> ring;
+    Point3d middle;
+    for (std::size_t i = 0, n = 0; i < 4; ++i) {
+        if (i != x) {
+            ring[n++] = c.order[i]->GetXYZ();
+            middle += c.order[i]->GetXYZ();
+        }
+    }
+    middle *= 1.0 / 3.0;
+    const Point3d normal = (ring[1] - ring[0]).Cross(ring[2] - ring[0]);
+    if (normal.Length() < 1e-6)
+        return false;
+    Point3d out = UnitOr(normal, Point3d(0, 0, 1));
+    std::array<Point3d, 4> dirs = unit;
+    dirs[x] = middle + out - at;
+    if (!handFor(dirs))
+        out *= -1.0;
+    const Point3d centre = middle + out * kJunctionHeight;
+    TurnAbout(side[x], at, Matrix3x3(unit[x], out), centre - at);
+    c.atom->SetXYZ(centre);
+    return true;
+}
+
+// Turns the double bonds whose marked neighbours lie on the wrong sides: outside rings the
+// smaller side turns back about the bond; in a ring the second atom's neighbours turn over,
+// each with what hangs on it alone. Their atoms go to held.
+bool SettleDoubleBonds(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms, bool rings, std::vector<Atom3d*>& held)
+{
+    bool turned = false;
+    for (const SmilesBond& b : graph.bonds) {
+        if (b.cisTrans == kSmilesNoCisTrans || !b.IsReal() || b.code != kSmilesDouble)
+            continue;
+        Atom3d* a1 = atoms[static_cast<std::size_t>(b.atom1)];
+        Atom3d* a2 = atoms[static_cast<std::size_t>(b.atom2)];
+        const Bond* bond = a1->FindBond(a2);
+        if (bond == nullptr || (bond->IsInRing() && !rings))
+            continue;
+        const bool cis = SameSide(atoms[static_cast<std::size_t>(b.cisTransRef1)], a1, a2,
+                                  atoms[static_cast<std::size_t>(b.cisTransRef2)]);
+        if (cis == (b.cisTrans == kSmilesCis))
+            continue;
+        turned = true;
+        const Point3d axis = a2->GetXYZ() - a1->GetXYZ();
+        if (!bond->IsInRing()) {
+            auto side1 = ReachableWithout(a1, a2);
+            auto side2 = ReachableWithout(a2, a1);
+            const bool first = side1.size() <= side2.size();
+            TurnHalfAbout(first ? side1 : side2, a1->GetXYZ(), axis);
+            continue;
+        }
+        held.push_back(a1);
+        held.push_back(a2);
+        for (int i = 0; i < a2->GetNumBonds(); ++i) {
+            Atom3d* w = AsAtom3d(a2->GetAttached(i));
+            if (w == nullptr || w == a1)
+                continue;
+            std::vector<Atom3d*> part = ReachableWithout(w, a2);
+            if (std::find(part.begin(), part.end(), a1) != part.end())
+                part = {w};
+            TurnHalfAbout(part, a2->GetXYZ(), axis);
+            held.push_back(w);
+        }
+        for (int i = 0; i < a1->GetNumBonds(); ++i) {
+            if (Atom3d* w = AsAtom3d(a1->GetAttached(i)))
+                held.push_back(w);
+        }
+    }
+    return turned;
+}
+
+// The turns of the reader's stereo check: the first inverts mirrored centres and turns chain
+// double bonds; the later ones build centres afresh and turn ring double bonds too; the last,
+// which no clean-up follows, only builds centres afresh.
+enum class SettleTurn { First, Again, Last };
+
+// Puts every marked centre and double bond that sits against its mark right; false when all
+// were right already. The atoms placed go to held.
+bool SettleStereo(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms, SettleTurn turn, std::vector<Atom3d*>& held)
+{
+    bool changed = false;
+    MarkedCentre c;
+    for (std::size_t k = 0; k < atoms.size(); ++k) {
+        if (!ReadMarkedCentre(graph, atoms, k, c))
+            continue;
+        const CentreFit fit = FitCentre(c);
+        if (fit == CentreFit::Right)
+            continue;
+        changed = true;
+        if (turn == SettleTurn::First && fit == CentreFit::Mirrored) {
+            ImportSMI::InvertCentre(c.atom);
+            continue;
+        }
+        if (PlaceCentre(c, turn != SettleTurn::Last)) {
+            held.push_back(c.atom);
+            held.insert(held.end(), c.order.begin(), c.order.end());
+        }
+    }
+    if (turn == SettleTurn::Last)
+        return changed;
+    return SettleDoubleBonds(graph, atoms, turn == SettleTurn::Again, held) || changed;
+}
+
 } // namespace
 
 bool ImportSMI::Import(CArchive& ar, Object* parent)
@@ -213,59 +514,51 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
     std::vector<Atom3d*> atoms;
     Molecule* molecule = MoleculeFromGraph(*graph, parent, &atoms);
     CleanTwice(molecule);
-    // Each centre against its mark, its neighbours in the order the line names them ("@"
-    // centres had their first two turned around by the parser). When most came out mirrored
-    // (bridgeheads that cannot turn alone), the whole molecule is mirrored first.
-    std::vector<std::size_t> wrong;
+    // When most centres came out mirrored (bridgeheads that cannot turn alone), the whole
+    // molecule is mirrored first.
     int marked = 0;
-    const auto findWrong = [&] {
-        wrong.clear();
-        marked = 0;
-        for (std::size_t k = 0; k < atoms.size(); ++k) {
-            const SmilesAtom& s = graph->atoms[k];
-            Atom3d* atom = atoms[k];
-            if ((s.chiralValue != 1 && s.chiralValue != 2) || s.bonds.size() != 4 || atom->GetNumBonds() != 4)
-                continue;
-            ++marked;
-            const Bondable* order[4];
-            for (std::size_t i = 0; i < 4; ++i)
-                order[i] = atoms[static_cast<std::size_t>(
-                    graph->bonds[static_cast<std::size_t>(s.bonds[i])].Other(static_cast<int>(k)))];
-            const bool turned = s.geometry == kSmilesTetrahedral && s.chiralValue == 1;
-            const bool wantDouble = (s.chiralValue == 2) != turned;
-            if ((GetStereoParity(*atom, order) == "@@") != wantDouble)
-                wrong.push_back(k);
-        }
-    };
-    findWrong();
-    if (2 * static_cast<int>(wrong.size()) > marked) {
+    int mirrored = 0;
+    MarkedCentre centre;
+    for (std::size_t k = 0; k < atoms.size(); ++k) {
+        if (!ReadMarkedCentre(*graph, atoms, k, centre))
+            continue;
+        const CentreFit fit = FitCentre(centre);
+        ++marked;
+        mirrored += fit == CentreFit::Mirrored || fit == CentreFit::FlatMirrored ? 1 : 0;
+    }
+    if (2 * mirrored > marked) {
         for (Atom3d* atom : atoms) {
             const Point3d p = atom->GetXYZ();
             atom->SetXYZ(Point3d(-p.GetX(), p.GetY(), p.GetZ()));
         }
-        findWrong();
     }
-    for (std::size_t k : wrong)
-        InvertCentre(atoms[k]);
-    // Double bonds the clean-up turned over: the smaller side turns back about the bond.
-    for (const SmilesBond& b : graph->bonds) {
-        if (b.cisTrans == kSmilesNoCisTrans || !b.IsReal() || b.code != kSmilesDouble)
-            continue;
-        Atom3d* a1 = atoms[static_cast<std::size_t>(b.atom1)];
-        Atom3d* a2 = atoms[static_cast<std::size_t>(b.atom2)];
-        const Bond* bond = a1->FindBond(a2);
-        if (bond == nullptr || bond->IsInRing())
-            continue;
-        const bool cis = SameSide(atoms[static_cast<std::size_t>(b.cisTransRef1)], a1, a2,
-                                  atoms[static_cast<std::size_t>(b.cisTransRef2)]);
-        if (cis == (b.cisTrans == kSmilesCis))
-            continue;
-        auto side1 = ReachableWithout(a1, a2);
-        auto side2 = ReachableWithout(a2, a1);
-        const bool first = side1.size() <= side2.size();
-        TurnHalfAbout(first ? side1 : side2, a1->GetXYZ(), a2->GetXYZ() - a1->GetXYZ());
-    }
+    std::vector<Atom3d*> held;
+    SettleStereo(*graph, atoms, SettleTurn::First, held);
     CleanTwice(molecule);
+    // A strained start (fused and bridged rings, small rings, a ring double bond) can relax
+    // into the other isomer; it gets a few more turns, the rest first relaxed about what they
+    // placed.
+    for (int round = 0; round < kSettleRounds; ++round) {
+        held.clear();
+        if (!SettleStereo(*graph, atoms, SettleTurn::Again, held))
+            break;
+        if (!held.empty()) {
+            OrdCollection all, fixed;
+            all.Add(molecule);
+            for (Atom3d* a : held)
+                fixed.Add(a);
+            CleanAtoms clean;
+            clean.SetApplyTo(&all, &fixed);
+            // Twice, like every clean-up of the reader: once leaves a polycycle half settled.
+            clean.Clean();
+            clean.Clean();
+        }
+        CleanTwice(molecule);
+    }
+    // Small rings the force field strains past their centres (three- and four-membered rings)
+    // keep the centres built afresh.
+    held.clear();
+    SettleStereo(*graph, atoms, SettleTurn::Last, held);
     return true;
 }
 

@@ -117,6 +117,9 @@ private:
     // Makes the double bond come out with its marked neighbours on the sides the line asks for.
     void PrepareCisTrans(int bond);
     bool CanJoin(int bond, int& r, int& s, int& i, int& j) const;
+    // Places the two marked neighbours of a double bond along the directions prepared for them.
+    // Left to the general joins, a ring reached the second one the long way round.
+    void JoinMarkedNeighbours(const SmilesBond& bond);
 
     SmilesGraph& m_g;
     std::vector<Placed> m_placed;
@@ -219,6 +222,23 @@ void Builder::PrepareCisTrans(int bond)
         swapAt(s, as, j, ps, refS);
 }
 
+void Builder::JoinMarkedNeighbours(const SmilesBond& bond)
+{
+    if (bond.cisTrans == kSmilesNoCisTrans)
+        return;
+    for (const auto& [atom, ref] : {std::pair(bond.atom1, bond.cisTransRef1), std::pair(bond.atom2, bond.cisTransRef2)}) {
+        const int position = PositionOfNeighbour(m_g, atom, ref);
+        if (ref < 0 || position < 0)
+            continue;
+        if (FragmentOf(ref) == 0) {
+            NewFragment(ref);
+            ++m_alive;
+        }
+        if (FragmentOf(ref) != FragmentOf(atom))
+            Join(m_g.atoms[static_cast<std::size_t>(atom)].bonds[static_cast<std::size_t>(position)]);
+    }
+}
+
 void Builder::Run()
 {
     auto& atoms = m_g.atoms;
@@ -249,7 +269,8 @@ void Builder::Run()
         }
         if (FragmentOf(b.atom1) != FragmentOf(b.atom2)) {
             PrepareCisTrans(static_cast<int>(k));
-            Join(static_cast<int>(k));
+            if (Join(static_cast<int>(k)))
+                JoinMarkedNeighbours(b);
         }
     }
     for (std::size_t a = 0; a < atoms.size(); ++a) {

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace smi_format_test {
@@ -424,6 +425,100 @@ TEST(ImportSMI, ReaderCentresFollowTheLine)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadChirality(c.line, c.atom), c.label) << c.line;
+}
+
+// The read molecule of a line, its atoms in line order.
+std::vector<Atom3d*> ReadAtoms(Object& root, const std::string& line)
+{
+    TextArchive text(line + "\n");
+    PlainSMI smi;
+    EXPECT_TRUE(smi.Import(text.ar, &root)) << line;
+    std::vector<Atom3d*> atoms;
+    ForEachBelowOfClass<Atom3d>(root, [&](Atom3d* a) { atoms.push_back(a); });
+    return atoms;
+}
+
+// Whether a marked centre sits inside the tetrahedron of its neighbours with the marked hand:
+// seen from the centre, every three neighbours (in an even order of the line order) turn the
+// way the mark says, as programs that read a hand from three neighbours see it.
+bool SettledAsMarked(const SmilesGraph& g, const std::vector<Atom3d*>& atoms, std::size_t k)
+{
+    const SmilesAtom& s = g.atoms[k];
+    Point3d u[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int other = g.bonds[static_cast<std::size_t>(s.bonds[i])].Other(static_cast<int>(k));
+        u[i] = atoms[static_cast<std::size_t>(other)]->GetXYZ() - atoms[k]->GetXYZ();
+        u[i].Normalize();
+    }
+    // The parser turned the first two of an "@" centre around: both read as "@@" now.
+    static constexpr int kEven[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+    for (const auto& t : kEven) {
+        if (u[t[0]].Dot(u[t[1]].Cross(u[t[2]])) > -0.1)
+            return false;
+    }
+    return true;
+}
+
+TEST(ImportSMI, ReaderSettlesCentresOfStrainedRings)
+{
+    // Atom orders of RDKit's random lines that once came out as another isomer or with a centre
+    // pushed past its neighbours (which other programs then read either way): a quaternary
+    // ring-fusion centre, bridgeheads of bridged bicycles, cyclopropane centres, a spiro centre.
+    // Labels as RDKit gives them (the hydrogen-bearing fusion centres of the first two lines
+    // are left out: our labels rank their ring branches otherwise).
+    const struct {
+        const char* line;
+        std::vector<std::pair<int, const char*>> labels;
+    } cases[] = {
+        {"[C@H]12CCC(=O)[C@@]1(C)CCC2", {{6, "S"}}},
+        {"O=C1[C@@]2(C)CCC[C@H]2CC1", {{2, "S"}}},
+        {"C1[C@@H]2C[C@H]([C@@H]1O)CC2", {{1, "S"}, {4, "R"}, {6, "R"}}},
+        {"C1C[C@H]2C[C@@H]1[C@H](O)C2", {{2, "S"}, {5, "R"}, {7, "R"}}},
+        {"[C@@H]12C[C@@H](C1(C)C)CC[C@H]2C", {{0, "S"}, {3, "S"}, {10, "R"}}},
+        {"N[C@H]1[C@H](C(O)=O)C1", {{1, "R"}, {3, "R"}}},
+        {"[C@@H]1(C)C[C@@H]1C", {{0, "R"}, {4, "S"}}},
+        {"C[C@H]1CC[C@@]2(C1)CCOC2", {{1, "S"}, {5, "R"}}},
+    };
+    for (const auto& c : cases) {
+        Object root(nullptr);
+        const std::vector<Atom3d*> atoms = ReadAtoms(root, c.line);
+        for (const auto& [atom, label] : c.labels)
+            EXPECT_EQ(atoms.at(static_cast<std::size_t>(atom))->GetChiralityAsString(), label) << c.line << " atom " << atom;
+        const auto g = parseSmiles(c.line, kParseSmiles);
+        ASSERT_TRUE(g != nullptr);
+        ASSERT_EQ(g->atoms.size(), atoms.size());
+        for (std::size_t k = 0; k < atoms.size(); ++k) {
+            if (g->atoms[k].chiralValue != 0) {
+                EXPECT_TRUE(SettledAsMarked(*g, atoms, k)) << c.line << " atom " << k;
+            }
+        }
+    }
+}
+
+TEST(ImportSMI, ReaderKeepsRingDoubleBondsAsMarked)
+{
+    // E and Z double bonds in nine- and ten-membered rings, marked on chain bonds and on ring
+    // closures; the ring atoms next to the double bond lie on opposite sides for E.
+    const struct {
+        const char* line;
+        int s1, a1, a2, s2;
+        bool cis;
+    } cases[] = {
+        {"C1CCC/C=C/CCC1", 3, 4, 5, 6, false},   {"C1CCC/C=C\\CCC1", 3, 4, 5, 6, true},
+        {"C1=C/CCCCCCC/1", 8, 0, 1, 2, false},   {"C1/C=C/CCCCCC1", 0, 1, 2, 3, false},
+        {"C1CCCCCC/C=C/1", 6, 7, 8, 0, false},   {"C1CCCCCC/C=C/C1", 6, 7, 8, 9, false},
+    };
+    for (const auto& c : cases) {
+        Object root(nullptr);
+        const std::vector<Atom3d*> atoms = ReadAtoms(root, c.line);
+        const auto at = [&](int i) { return atoms.at(static_cast<std::size_t>(i))->GetXYZ(); };
+        Point3d axis = at(c.a2) - at(c.a1);
+        axis.Normalize();
+        const Point3d u = at(c.s1) - at(c.a1);
+        const Point3d w = at(c.s2) - at(c.a2);
+        const bool cis = (u - axis * u.Dot(axis)).Dot(w - axis * w.Dot(axis)) > 0;
+        EXPECT_EQ(cis, c.cis) << c.line;
+    }
 }
 
 TEST(RandomState, Sequence)

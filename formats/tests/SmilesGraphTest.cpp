@@ -283,6 +283,10 @@ TEST(SmilesCoordinates, DoubleBondsComeOutAsMarked)
         {"C(/F)=C/F", 1, 0, 2, 3, true},      {"CC/C=C/CC", 1, 2, 3, 4, false},
         {"CC/C=C\\CC", 1, 2, 3, 4, true},     {"F/C=C/C=C/F", 0, 1, 2, 3, false},
         {"F/C=C/C=C\\F", 2, 3, 4, 5, true},
+        // In rings the second marked neighbour is placed from its double-bond atom, not reached
+        // the long way round.
+        {"C1CCC/C=C/CCC1", 3, 4, 5, 6, false},    {"C1CCC/C=C\\CCC1", 3, 4, 5, 6, true},
+        {"C1=C/CCCCCCC/1", 8, 0, 1, 2, false},    {"C1/C=C/CCCCCC1", 0, 1, 2, 3, false},
     };
     for (const auto& c : cases) {
         auto g = Parse(c.line);

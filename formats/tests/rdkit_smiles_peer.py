@@ -30,6 +30,11 @@ SET = [
     "O[C@@H]1C[C@H]2CC[C@@H]1C2",
     "[C@@H]12CC[C@@H](C1)CC2",
     "C[C@@]12CCC[C@@H]1CCCC2",
+    "C[C@@H]1CC[C@H]2C[C@@H]1C2(C)C",
+    "C[C@H]1CC[C@@]2(C1)CCOC2",
+    # small rings, whose strain the clean-up pushes past their centres
+    "N[C@@H]1C[C@H]1C(=O)O",
+    "C[C@@H]1C[C@@H](O)C1",
     # double bonds in chains and rings
     "C/C=C/C",
     "C/C=C\\C",
@@ -37,6 +42,7 @@ SET = [
     "F/C=C/C=C\\F",
     "OC(=O)/C=C/c1ccccc1",
     "C1CCC/C=C/CCC1",
+    "C1CCCCC/C=C\\CCC1",
     "C/C=C1\\CCC[C@H](C)C1",
     # charged and aromatic heteroatoms, several fragments
     "C[n+]1ccccc1",
@@ -56,12 +62,6 @@ SET = [
     "N[C@@H](Cc1ccccc1)C(=O)N[C@@H](C)C(=O)N[C@@H](CO)C(=O)O",
     "COc1ccc2[nH]cc(CCN)c2c1.Cl",
 ]
-
-
-# Lines our reader does not yet build as the same isomer in every atom order: a quaternary centre
-# at a ring fusion, a substituted bridged bicyclic, an E double bond inside a ring. They are
-# written and compared in the embed direction only.
-WRITE_ONLY = {"C[C@]12CCC[C@H]1CCC2=O", "O[C@@H]1C[C@H]2CC[C@@H]1C2", "C1CCC/C=C/CCC1"}
 
 
 def canonical(mol):
@@ -92,14 +92,16 @@ def embed():
 def random_orders():
     out = []
     for smiles in SET:
-        if smiles in WRITE_ONLY:
-            continue
         mol = Chem.MolFromSmiles(smiles)
         expected = canonical(mol)
         seen = set()
         for seed in range(12):
             Chem.rdBase.SeedRandomNumberGenerator(seed)
             text = Chem.MolToSmiles(mol, isomericSmiles=True, doRandom=True, canonical=False)
+            # RDKit's random lines can mark a double bond closed by a ring digit the other way
+            # round: a line RDKit itself reads as another isomer is no reference.
+            if canonical(Chem.MolFromSmiles(text)) != expected:
+                continue
             if text not in seen:
                 seen.add(text)
                 out.append("R %s %s" % (expected, text))
