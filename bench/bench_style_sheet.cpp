@@ -1,8 +1,9 @@
 // links: dunmere estrava brisane
 // Opening the display-style sheet and the label dialog on protein-like documents of 10^4 to
 // 10^6 atoms: bonded alanine chains of 250 residues (six atoms a residue with the amide
-// hydrogen), a ligand with a label on each of its atoms, and a crystal cell. "Sheet" asks each
-// of the six pages whether it applies and runs the read and opening steps of those that do;
+// hydrogen), a ligand with a label on each of its atoms, and a crystal cell. "Sheet" surveys the
+// document once for the six pages, as the sheet does, asks each page whether it applies and
+// runs the read and opening steps of those that do;
 // "LabelDialog" gathers the class list and the atom class's attributes. Both should grow
 // linearly and stay within 1 s at 10^6 atoms.
 #include "control/styles/LabelDialogModel.h"
@@ -16,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,11 +57,17 @@ void Sheet(benchmark::State& state)
     int added = 0;
     for (auto _ : state) {
         const auto pages = MakeStylePageModels();
+        std::vector<DisplayStyleSurvey::Kind> kinds;
+        for (const auto& page : pages) {
+            const std::vector<DisplayStyleSurvey::Kind> own = page->GetSurveyKinds();
+            kinds.insert(kinds.end(), own.begin(), own.end());
+        }
+        const DisplayStyleSurvey survey(doc.GetTreeRoot(), std::move(kinds));
         added = 0;
         for (const auto& page : pages) {
-            if (!page->IsApplicable(&doc))
+            if (!page->IsApplicable(survey))
                 continue;
-            page->Read(doc.GetTreeRoot());
+            page->Read(survey);
             page->Open(&doc);
             ++added;
         }

@@ -83,12 +83,29 @@ bool CmdDisplayStyleAtom::IsSuitable(const ChemDoc* doc) const
     return HasApplicable(doc, Halcyne::Atom::classType);
 }
 
+std::vector<DisplayStyleSurvey::Kind> CmdDisplayStyleAtom::SurveyKinds()
+{
+    return {{Halcyne::Atom::classType, DisplayStyleSurvey::kNoExtra},
+            {Halcyne::Atom3d::classType, DisplayStyleSurvey::kParents}};
+}
+
+bool CmdDisplayStyleAtom::IsSuitableFor(const DisplayStyleSurvey& survey) const
+{
+    return HasApplicable(survey, Halcyne::Atom::classType);
+}
+
 void CmdDisplayStyleAtom::SetInitialValues(const Halcyne::TreeRoot* root)
 {
-    if (root == nullptr)
+    if (root != nullptr)
+        SetInitialValuesFrom(DisplayStyleSurvey(root, SurveyKinds()));
+}
+
+void CmdDisplayStyleAtom::SetInitialValuesFrom(const DisplayStyleSurvey& survey)
+{
+    if (survey.GetRoot() == nullptr)
         return;
-    MakeSchemeList(root, Halcyne::Atom::classType, Halcyne::Atom3d::classType);
-    const OrdCollection atoms = Applicable(root, Halcyne::Atom::classType);
+    MakeSchemeList(survey, Halcyne::Atom::classType, Halcyne::Atom3d::classType);
+    const OrdCollection& atoms = survey.GetApplicable(Halcyne::Atom::classType);
     if (atoms.IsEmpty())
         return;
     const auto* first = static_cast<const Halcyne::Atom*>(atoms.GetAt(0));
@@ -169,9 +186,24 @@ bool CmdDisplayStyleCell::IsSuitable(const ChemDoc* doc) const
     return HasApplicable(doc, Halcyne::Cell::classType);
 }
 
+std::vector<DisplayStyleSurvey::Kind> CmdDisplayStyleCell::SurveyKinds()
+{
+    return {{Halcyne::Cell::classType, DisplayStyleSurvey::kNoExtra}};
+}
+
+bool CmdDisplayStyleCell::IsSuitableFor(const DisplayStyleSurvey& survey) const
+{
+    return HasApplicable(survey, Halcyne::Cell::classType);
+}
+
 void CmdDisplayStyleCell::SetInitialValues(const Halcyne::TreeRoot* root)
 {
-    const OrdCollection cells = Applicable(root, Halcyne::Cell::classType);
+    SetInitialValuesFrom(DisplayStyleSurvey(root, SurveyKinds()));
+}
+
+void CmdDisplayStyleCell::SetInitialValuesFrom(const DisplayStyleSurvey& survey)
+{
+    const OrdCollection& cells = survey.GetApplicable(Halcyne::Cell::classType);
     if (cells.IsEmpty())
         return;
     const auto* first = static_cast<const Halcyne::Cell*>(cells.GetAt(0));

@@ -22,6 +22,10 @@ public:
     bool Execute(Halcyne::ChemDoc* doc) override;
     bool IsSuitable(const Halcyne::ChemDoc* doc) const override;
     void SetInitialValues(const Halcyne::TreeRoot* root) override;
+    // The same from a survey made with (at least) SurveyKinds.
+    static std::vector<DisplayStyleSurvey::Kind> SurveyKinds();
+    bool IsSuitableFor(const DisplayStyleSurvey& survey) const;
+    void SetInitialValuesFrom(const DisplayStyleSurvey& survey);
 
     float GetCPKScale() const { return m_cpkScale; }
     void SetCPKScale(float scale) { m_cpkScale = scale, m_cpkScaleDefined = true; }
@@ -67,6 +71,9 @@ public:
     bool Execute(Halcyne::ChemDoc* doc) override;
     bool IsSuitable(const Halcyne::ChemDoc* doc) const override;
     void SetInitialValues(const Halcyne::TreeRoot* root) override;
+    static std::vector<DisplayStyleSurvey::Kind> SurveyKinds();
+    bool IsSuitableFor(const DisplayStyleSurvey& survey) const;
+    void SetInitialValuesFrom(const DisplayStyleSurvey& survey);
     HowBadly WantsCheckpoint() const override { return NeedsCheckpoint; }
 
     float GetStickRadius() const { return m_stickRadius; }

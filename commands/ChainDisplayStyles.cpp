@@ -7,11 +7,14 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeRoot.h"
+#include "datamodel/object/TreeWalk.h"
 #include "datamodel/structure/biopolymer/AminoAcid.h"
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
 #include "datamodel/structure/biopolymer/NucleicAcid.h"
 #include "datamodel/structure/biopolymer/NucleicAcidChain.h"
+#include "datamodel/structure/molecule/Bond.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 using Halcyne::AminoAcid;
@@ -72,6 +75,43 @@ double ChainSizeOf(const Object* residue)
 {
     const AminoAcidChain* chain = ChainOf(residue);
     return chain != nullptr ? chain->GetDisplaySize() : 0.0;
+}
+
+// AminoAcidChain::GetAminoAcidColorScheme of each chain (the scheme its residues share, else
+// empty), from every residue of the tree in tree order instead of a walk below each chain: a
+// residue counts for each of its ancestors among the chains.
+std::vector<std::string> ResidueSchemes(const OrdCollection& chains, const OrdCollection& residues)
+{
+    struct Shared {
+        std::string scheme;
+        bool first = true;
+        bool mixed = false;
+    };
+    std::unordered_map<const Object*, std::vector<std::size_t>> places;
+    for (int i = 0; i < chains.GetSize(); ++i)
+        places[chains.GetAt(i)].push_back(static_cast<std::size_t>(i));
+    std::vector<Shared> shared(static_cast<std::size_t>(chains.GetSize()));
+    for (int r = 0; r < residues.GetSize(); ++r) {
+        const Object* residue = residues.GetAt(r);
+        const std::string s = residue->GetColorScheme();
+        for (const Object* up = residue->GetParent(); up != nullptr; up = up->GetParent()) {
+            const auto found = places.find(up);
+            if (found == places.end())
+                continue;
+            for (const std::size_t i : found->second) {
+                Shared& chain = shared[i];
+                if (chain.first)
+                    chain.scheme = s;
+                else if (!EqualsNoCase(s, chain.scheme))
+                    chain.mixed = true;
+                chain.first = false;
+            }
+        }
+    }
+    std::vector<std::string> schemes;
+    for (Shared& chain : shared)
+        schemes.push_back(chain.mixed ? std::string() : std::move(chain.scheme));
+    return schemes;
 }
 
 long PrimingStyle(const AminoAcidChain* chain)
@@ -179,13 +219,57 @@ bool CmdDisplayStyleAminoAcidChain::GetApplicableObjects(const TreeRoot& root, H
     return result;
 }
 
+std::vector<DisplayStyleSurvey::Kind> CmdDisplayStyleAminoAcidChain::SurveyKinds()
+{
+    return {{AminoAcidChain::classType, DisplayStyleSurvey::kAll | DisplayStyleSurvey::kTopSelected},
+            {AminoAcid::classType,
+             DisplayStyleSurvey::kAll | DisplayStyleSurvey::kTopSelected | DisplayStyleSurvey::kParents}};
+}
+
+bool CmdDisplayStyleAminoAcidChain::GatherApplicable(const DisplayStyleSurvey& survey,
+                                                     Halcyne::BaseCollection& aminoAcids,
+                                                     Halcyne::BaseCollection& chains) const
+{
+    // As GetApplicableObjects: the objects of either kind in tree order, chains apart.
+    const bool selection = survey.IsAnySelected();
+    const OrdCollection& chainObjects = selection ? survey.GetTopSelected(AminoAcidChain::classType)
+                                                  : survey.GetAll(AminoAcidChain::classType);
+    const OrdCollection& residueObjects = selection ? survey.GetTopSelected(AminoAcid::classType)
+                                                    : survey.GetAll(AminoAcid::classType);
+    for (int i = 0; i < chainObjects.GetSize(); ++i)
+        chains.Add(chainObjects.GetAt(i));
+    if (selection || chainObjects.IsEmpty()) {
+        for (int i = 0; i < residueObjects.GetSize(); ++i)
+            if (!residueObjects.GetAt(i)->IsA(AminoAcidChain::classType))
+                aminoAcids.Add(residueObjects.GetAt(i));
+    }
+    return (!chains.IsEmpty() && aminoAcids.IsEmpty()) ||
+           (chains.IsEmpty() && aminoAcids.GetNumItems() >= kFewestResidues);
+}
+
+bool CmdDisplayStyleAminoAcidChain::IsDisplayStyleSuitableFor(const DisplayStyleSurvey& survey, long style) const
+{
+    if (survey.GetRoot() == nullptr)
+        return true;
+    OrdCollection aminoAcids, chains;
+    const bool applicable = GatherApplicable(survey, aminoAcids, chains);
+    return IsDisplayStyleSuitableAmong(aminoAcids, applicable, style);
+}
+
 bool CmdDisplayStyleAminoAcidChain::IsDisplayStyleSuitable(const ChemDoc* doc, long style) const
 {
     const TreeRoot* root = doc != nullptr ? doc->GetTreeRoot() : nullptr;
     if (root == nullptr)
         return true;
     OrdCollection aminoAcids, chains;
-    if (!GetApplicableObjects(*root, aminoAcids, chains) || style != kSchematicStyle || aminoAcids.IsEmpty())
+    const bool applicable = GetApplicableObjects(*root, aminoAcids, chains);
+    return IsDisplayStyleSuitableAmong(aminoAcids, applicable, style);
+}
+
+bool CmdDisplayStyleAminoAcidChain::IsDisplayStyleSuitableAmong(const OrdCollection& aminoAcids, bool applicable,
+                                                                long style) const
+{
+    if (!applicable || style != kSchematicStyle || aminoAcids.IsEmpty())
         return true;
     std::unordered_set<const AminoAcidChain*> seen;
     for (int i = 0; i < aminoAcids.GetSize(); ++i) {
@@ -206,25 +290,56 @@ bool CmdDisplayStyleAminoAcidChain::IsSuitable(const ChemDoc* doc) const
     return GetApplicableObjects(*root, aminoAcids, chains);
 }
 
+bool CmdDisplayStyleAminoAcidChain::IsSuitableFor(const DisplayStyleSurvey& survey) const
+{
+    if (survey.GetRoot() == nullptr || !survey.IsAnyVisible(AminoAcidChain::classType) ||
+        !survey.IsAnyVisible(AminoAcid::classType))
+        return false;
+    OrdCollection aminoAcids, chains;
+    return GatherApplicable(survey, aminoAcids, chains);
+}
+
 void CmdDisplayStyleAminoAcidChain::SetLabelHints(const Object* o)
 {
-    for (const LabelHint& h : kLabelHints) {
-        if (o->FindDescendent(std::string(h.label)) != nullptr)
-            SetHint(h.hint);
-    }
+    // One walk for the labels whose hints are still clear: a hint once set stays.
+    unsigned wanted = 0;
+    for (const LabelHint& h : kLabelHints)
+        if (!CheckHint(h.hint))
+            wanted |= h.hint;
+    if (wanted == 0)
+        return;
+    Halcyne::WalkBelow(*o, [&](const Object* below) {
+        // A bond without a label of its own answers its atoms' labels joined by " - ", which
+        // no hint label matches: only its own label is worth a look.
+        const std::string label =
+            below->GetClassType() == Halcyne::Bond::classType ? below->Object::GetLabel() : below->GetLabel();
+        for (const LabelHint& h : kLabelHints) {
+            if ((wanted & h.hint) != 0 && label == h.label) {
+                SetHint(h.hint);
+                wanted &= ~h.hint;
+            }
+        }
+        return wanted == 0 ? Halcyne::WalkStep::Stop : Halcyne::WalkStep::Descend;
+    });
 }
 
 void CmdDisplayStyleAminoAcidChain::SetInitialValues(const TreeRoot* root)
 {
-    if (root == nullptr)
+    if (root != nullptr)
+        SetInitialValuesFrom(DisplayStyleSurvey(root, SurveyKinds()));
+}
+
+void CmdDisplayStyleAminoAcidChain::SetInitialValuesFrom(const DisplayStyleSurvey& survey)
+{
+    if (survey.GetRoot() == nullptr)
         return;
     OrdCollection aminoAcids, chains;
-    GetApplicableObjects(*root, aminoAcids, chains);
+    GatherApplicable(survey, aminoAcids, chains);
     if (!aminoAcids.IsEmpty())
         PrimeFromResidues(aminoAcids);
     else
-        PrimeFromChains(chains);
-    MakeSchemeList(root, AminoAcidChain::classType, AminoAcid::classType);
+        PrimeFromChains(chains, survey);
+    MakeSchemeList(survey, AminoAcidChain::classType, AminoAcid::classType);
 }
 
 void CmdDisplayStyleAminoAcidChain::PrimeFromResidues(const Halcyne::BaseCollection& collection)
@@ -255,18 +370,20 @@ void CmdDisplayStyleAminoAcidChain::PrimeFromResidues(const Halcyne::BaseCollect
         SetDisplaySize(size);
 }
 
-void CmdDisplayStyleAminoAcidChain::PrimeFromChains(const Halcyne::BaseCollection& collection)
+void CmdDisplayStyleAminoAcidChain::PrimeFromChains(const Halcyne::BaseCollection& collection,
+                                                    const DisplayStyleSurvey& survey)
 {
     SetHint(ChainMode);
     const auto& chains = static_cast<const OrdCollection&>(collection);
     if (chains.IsEmpty())
         return;
+    const std::vector<std::string> residueSchemes = ResidueSchemes(chains, survey.GetAll(AminoAcid::classType));
     const auto* first = static_cast<const AminoAcidChain*>(chains.GetAt(0));
     const Color color = first->GetColor();
     const std::string scheme = first->GetColorScheme();
     const double size = first->GetDisplaySize();
     const long style = PrimingStyle(first);
-    bool residuesFollow = EqualsNoCase(scheme, first->GetAminoAcidColorScheme());
+    bool residuesFollow = EqualsNoCase(scheme, residueSchemes[0]);
     bool sameColor = true, sameScheme = true, sameSize = true, sameStyle = true;
     for (int i = 0; i < chains.GetSize(); ++i) {
         const auto* chain = static_cast<const AminoAcidChain*>(chains.GetAt(i));
@@ -275,7 +392,7 @@ void CmdDisplayStyleAminoAcidChain::PrimeFromChains(const Halcyne::BaseCollectio
         sameColor = sameColor && chain->GetColor() == color;
         sameScheme = sameScheme && EqualsNoCase(chain->GetColorScheme(), scheme);
         sameSize = sameSize && double(chain->GetDisplaySize()) == size;
-        residuesFollow = residuesFollow && EqualsNoCase(chain->GetColorScheme(), chain->GetAminoAcidColorScheme());
+        residuesFollow = residuesFollow && EqualsNoCase(chain->GetColorScheme(), residueSchemes[static_cast<std::size_t>(i)]);
     }
     if (sameColor)
         SetColor(color);
@@ -364,13 +481,29 @@ bool CmdDisplayStyleNucleicAcidChain::IsSuitable(const ChemDoc* doc) const
     return HasApplicable(doc, NucleicAcidChain::classType);
 }
 
+std::vector<DisplayStyleSurvey::Kind> CmdDisplayStyleNucleicAcidChain::SurveyKinds()
+{
+    return {{NucleicAcidChain::classType, DisplayStyleSurvey::kNoExtra},
+            {Halcyne::NucleicAcid::classType, DisplayStyleSurvey::kParents}};
+}
+
+bool CmdDisplayStyleNucleicAcidChain::IsSuitableFor(const DisplayStyleSurvey& survey) const
+{
+    return HasApplicable(survey, NucleicAcidChain::classType);
+}
+
 void CmdDisplayStyleNucleicAcidChain::SetInitialValues(const TreeRoot* root)
 {
-    if (root == nullptr)
+    if (root != nullptr)
+        SetInitialValuesFrom(DisplayStyleSurvey(root, SurveyKinds()));
+}
+
+void CmdDisplayStyleNucleicAcidChain::SetInitialValuesFrom(const DisplayStyleSurvey& survey)
+{
+    if (survey.GetRoot() == nullptr)
         return;
-    MakeSchemeList(root, NucleicAcidChain::classType, Halcyne::NucleicAcid::classType);
-    OrdCollection chains;
-    root->GetApplicableObjects(chains, NucleicAcidChain::classType);
+    MakeSchemeList(survey, NucleicAcidChain::classType, Halcyne::NucleicAcid::classType);
+    const OrdCollection& chains = survey.GetApplicable(NucleicAcidChain::classType);
     if (chains.IsEmpty()) {
         CmdDisplayStyle::SetStyle(0);
         UndefineStyle();

@@ -7,6 +7,7 @@
 
 namespace Halcyne {
 class BaseCollection;
+class OrdCollection;
 }
 
 class CmdDisplayStyleAminoAcidChain : public CmdDisplayStyle {
@@ -38,6 +39,10 @@ public:
     bool Execute(Halcyne::ChemDoc* doc) override;
     bool IsSuitable(const Halcyne::ChemDoc* doc) const override;
     void SetInitialValues(const Halcyne::TreeRoot* root) override;
+    // The same from a survey made with (at least) SurveyKinds.
+    static std::vector<DisplayStyleSurvey::Kind> SurveyKinds();
+    bool IsSuitableFor(const DisplayStyleSurvey& survey) const;
+    void SetInitialValuesFrom(const DisplayStyleSurvey& survey);
     // Keeps the colour defined next to the scheme.
     void SetScheme(const std::string& scheme) override;
     // Hint 256 set and the name not "Custom" in any case.
@@ -49,8 +54,12 @@ public:
     virtual bool GetApplicableObjects(const Halcyne::TreeRoot& root, Halcyne::BaseCollection& aminoAcids,
                                       Halcyne::BaseCollection& chains) const;
     virtual bool GetApplicableObjects(const Halcyne::TreeRoot& root, Halcyne::BaseCollection& objects) const;
+    // GetApplicableObjects answered from a survey.
+    bool GatherApplicable(const DisplayStyleSurvey& survey, Halcyne::BaseCollection& aminoAcids,
+                          Halcyne::BaseCollection& chains) const;
     // The schematic style needs the residues to cover whole chains.
     virtual bool IsDisplayStyleSuitable(const Halcyne::ChemDoc* doc, long style) const;
+    bool IsDisplayStyleSuitableFor(const DisplayStyleSurvey& survey, long style) const;
     virtual double GetDisplaySize() const { return m_displaySize; }
     virtual bool IsDisplaySizeDefined() const { return CheckHint(DisplaySizeDefined); }
     // Ignored outside the limits.
@@ -66,8 +75,10 @@ public:
     static bool ValidateDisplaySize(double size) { return size >= 0.1 && size <= 4.0; }
 
 private:
+    bool IsDisplayStyleSuitableAmong(const Halcyne::OrdCollection& aminoAcids, bool applicable, long style) const;
     void PrimeFromResidues(const Halcyne::BaseCollection& aminoAcids);
-    void PrimeFromChains(const Halcyne::BaseCollection& chains);
+    // The residues' schemes are taken from the survey's residues in tree order.
+    void PrimeFromChains(const Halcyne::BaseCollection& chains, const DisplayStyleSurvey& survey);
     void SetLabelHints(const Halcyne::Object* o);
 
     unsigned m_hints = 0;
@@ -91,6 +102,9 @@ public:
     bool Execute(Halcyne::ChemDoc* doc) override;
     bool IsSuitable(const Halcyne::ChemDoc* doc) const override;
     void SetInitialValues(const Halcyne::TreeRoot* root) override;
+    static std::vector<DisplayStyleSurvey::Kind> SurveyKinds();
+    bool IsSuitableFor(const DisplayStyleSurvey& survey) const;
+    void SetInitialValuesFrom(const DisplayStyleSurvey& survey);
 
     void SpecifyDisplayStylePiece(int piece) { m_piece = piece, m_pieceSpecified = true; }
     bool IsDisplayStylePieceSpecified() const { return m_pieceSpecified; }

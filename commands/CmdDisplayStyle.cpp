@@ -133,13 +133,14 @@ void CmdDisplayStyle::ParseStyle(const char* text, std::string& word, std::strin
     rest = all.substr(blank + 1);
 }
 
-void CmdDisplayStyle::MakeSchemeList(const Object* top, unsigned ownType, unsigned partType)
+void CmdDisplayStyle::MakeSchemeList(const DisplayStyleSurvey& survey, unsigned ownType, unsigned partType)
 {
-    if (top == nullptr)
+    if (survey.GetRoot() == nullptr)
         return;
     SchemeCollector collector(m_schemeList);
-    collector.AddFrom(top->FindDescendent(Halcyne::FilterType(ownType)));
-    AddPartSchemes(top, partType, collector);
+    collector.AddFrom(survey.GetFirst(ownType));
+    for (const Object* parent : survey.GetParents(partType))
+        collector.AddFrom(parent->GetChild(0));
 }
 
 void CmdDisplayStyle::BuildSchemeList(const Halcyne::TreeRoot* root, unsigned type, std::vector<std::string>& names)
@@ -167,4 +168,9 @@ bool CmdDisplayStyle::HasApplicable(const ChemDoc* doc, unsigned classType)
         return false;
     // Everything visible applies while nothing is selected; otherwise the selected visible ones.
     return !root->IsAnySelected() || root->IsAnySelected(Halcyne::FilterVisible(type, false));
+}
+
+bool CmdDisplayStyle::HasApplicable(const DisplayStyleSurvey& survey, unsigned classType)
+{
+    return survey.IsAnyVisible(classType) && (!survey.IsAnySelected() || survey.IsAnySelectedVisible(classType));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "commands/CommandRuntime.h"
+#include "commands/DisplayStyleSurvey.h"
 #include "core/Color.h"
 
 #include <memory>
@@ -63,13 +64,15 @@ protected:
     CmdDisplayStyle(const CmdDisplayStyle& other);
     CmdDisplayStyle& operator=(const CmdDisplayStyle& other);
 
-    // Appends the schemes of the first own-type descendant of top and of the first child of
-    // every object with a part-type child, each new name once.
-    void MakeSchemeList(const Halcyne::Object* top, unsigned ownType, unsigned partType);
+    // Appends the schemes of the first own-type object below the root and of the first child of
+    // every object with a part-type child, each new name once (the survey gathered the parents
+    // of partType).
+    void MakeSchemeList(const DisplayStyleSurvey& survey, unsigned ownType, unsigned partType);
     // The same into names, asking each class of the type that occurs in the tree.
     static void BuildSchemeList(const Halcyne::TreeRoot* root, unsigned type, std::vector<std::string>& names);
     // At least one visible object of the class and at least one applicable one.
     static bool HasApplicable(const Halcyne::ChemDoc* doc, unsigned classType);
+    static bool HasApplicable(const DisplayStyleSurvey& survey, unsigned classType);
 
     // The scheme name without the defining rules of SetScheme.
     void StoreScheme(const std::string& scheme) { m_scheme = scheme; }

@@ -53,6 +53,16 @@ OrdCollection LabelStyleTargets(const Halcyne::TreeRoot* root)
     return labels;
 }
 
+// The same from a survey.
+OrdCollection LabelStyleTargets(const DisplayStyleSurvey& survey)
+{
+    OrdCollection labels(survey.GetApplicable(Halcyne::Annotation::classType));
+    const OrdCollection& texts = survey.GetApplicable(Halcyne::TextStringAnnotation::classType);
+    for (int i = 0; i < texts.GetSize(); ++i)
+        labels.Add(texts.GetAt(i));
+    return labels;
+}
+
 // 3-D labels and 2-D texts keep their fonts in classes of their own.
 Halcyne::Font LabelStyleFontOf(const Object* label)
 {
@@ -108,9 +118,30 @@ bool CmdDisplayStyleLabel::IsSuitable(const ChemDoc* doc) const
     return !root->IsAnySelected() || root->IsAnySelected(Halcyne::FilterVisible(kinds, false));
 }
 
+std::vector<DisplayStyleSurvey::Kind> CmdDisplayStyleLabel::SurveyKinds()
+{
+    return {{Halcyne::Annotation::classType, DisplayStyleSurvey::kNoExtra},
+            {Halcyne::TextStringAnnotation::classType, DisplayStyleSurvey::kNoExtra}};
+}
+
+bool CmdDisplayStyleLabel::IsSuitableFor(const DisplayStyleSurvey& survey) const
+{
+    if (survey.GetRoot() == nullptr)
+        return false;
+    const unsigned annotation = Halcyne::Annotation::classType, text = Halcyne::TextStringAnnotation::classType;
+    if (!survey.IsAnyVisible(annotation) && !survey.IsAnyVisible(text))
+        return false;
+    return !survey.IsAnySelected() || survey.IsAnySelectedVisible(annotation) || survey.IsAnySelectedVisible(text);
+}
+
 void CmdDisplayStyleLabel::SetInitialValues(const Halcyne::TreeRoot* root)
 {
-    const OrdCollection labels = LabelStyleTargets(root);
+    SetInitialValuesFrom(DisplayStyleSurvey(root, SurveyKinds()));
+}
+
+void CmdDisplayStyleLabel::SetInitialValuesFrom(const DisplayStyleSurvey& survey)
+{
+    const OrdCollection labels = LabelStyleTargets(survey);
     if (labels.IsEmpty()) {
         m_defaultColor = false;
         return;
@@ -194,11 +225,27 @@ bool CmdDisplayStyleSurface::IsSuitable(const ChemDoc* doc) const
     return HasApplicable(doc, Halcyne::SolidSurface::classType);
 }
 
+std::vector<DisplayStyleSurvey::Kind> CmdDisplayStyleSurface::SurveyKinds()
+{
+    return {{Halcyne::SolidSurface::classType, DisplayStyleSurvey::kNoExtra}};
+}
+
+bool CmdDisplayStyleSurface::IsSuitableFor(const DisplayStyleSurvey& survey) const
+{
+    return HasApplicable(survey, Halcyne::SolidSurface::classType);
+}
+
 void CmdDisplayStyleSurface::SetInitialValues(const Halcyne::TreeRoot* root)
 {
-    if (root == nullptr)
+    if (root != nullptr)
+        SetInitialValuesFrom(DisplayStyleSurvey(root, SurveyKinds()));
+}
+
+void CmdDisplayStyleSurface::SetInitialValuesFrom(const DisplayStyleSurvey& survey)
+{
+    if (survey.GetRoot() == nullptr)
         return;
-    if (const Object* any = root->FindDescendent(Halcyne::FilterType(Halcyne::SolidSurface::classType))) {
+    if (const Object* any = survey.GetFirst(Halcyne::SolidSurface::classType)) {
         std::vector<std::string> offered;
         any->GetColorSchemes(offered);
         std::vector<std::string>& list = GetSchemeList();
@@ -207,8 +254,7 @@ void CmdDisplayStyleSurface::SetInitialValues(const Halcyne::TreeRoot* root)
                 list.push_back(name);
         }
     }
-    OrdCollection surfaces;
-    root->GetApplicableObjects(surfaces, Halcyne::SolidSurface::classType);
+    const OrdCollection& surfaces = survey.GetApplicable(Halcyne::SolidSurface::classType);
     long style = 0;
     std::string scheme;
     Color color(255, 255, 255, 0);

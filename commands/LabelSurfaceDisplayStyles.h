@@ -22,6 +22,10 @@ public:
     bool Execute(Halcyne::ChemDoc* doc) override;
     bool IsSuitable(const Halcyne::ChemDoc* doc) const override;
     void SetInitialValues(const Halcyne::TreeRoot* root) override;
+    // The same from a survey made with (at least) SurveyKinds.
+    static std::vector<DisplayStyleSurvey::Kind> SurveyKinds();
+    bool IsSuitableFor(const DisplayStyleSurvey& survey) const;
+    void SetInitialValuesFrom(const DisplayStyleSurvey& survey);
 
     std::string GetFontFace() const { return m_font.GetFace(); }
     void SetFontFace(const std::string& face) { m_font.SetFace(face), m_fontFaceDefined = true; }
@@ -58,6 +62,9 @@ public:
     bool Execute(Halcyne::ChemDoc* doc) override;
     bool IsSuitable(const Halcyne::ChemDoc* doc) const override;
     void SetInitialValues(const Halcyne::TreeRoot* root) override;
+    static std::vector<DisplayStyleSurvey::Kind> SurveyKinds();
+    bool IsSuitableFor(const DisplayStyleSurvey& survey) const;
+    void SetInitialValuesFrom(const DisplayStyleSurvey& survey);
     HowBadly WantsCheckpoint() const override { return NeedsCheckpoint; }
 
     bool GetTransparent() const { return m_transparent; }

@@ -116,6 +116,11 @@ long ReadLabelFontSize(const std::string& text)
 
 // ---- the page base
 
+void StylePageModel::Read(const Halcyne::TreeRoot* root)
+{
+    Read(DisplayStyleSurvey(root, GetSurveyKinds()));
+}
+
 void StylePageModel::Type(int id, const std::string& text)
 {
     if (NumberField* field = FindNumber(id))
@@ -285,10 +290,15 @@ bool AtomStyleModel::IsApplicable(const Halcyne::ChemDoc* doc) const
     return m_command.IsSuitable(doc);
 }
 
-void AtomStyleModel::Read(const Halcyne::TreeRoot* root)
+bool AtomStyleModel::IsApplicable(const DisplayStyleSurvey& survey) const
+{
+    return m_command.IsSuitableFor(survey);
+}
+
+void AtomStyleModel::Read(const DisplayStyleSurvey& survey)
 {
     CmdDisplayStyleAtom read;
-    read.SetInitialValues(root);
+    read.SetInitialValuesFrom(survey);
     m_checks[kBondOrders] = RememberedBondOrders();
     if (read.IsStyleDefined()) {
         const long style = read.GetStyle();
@@ -417,9 +427,14 @@ bool CellStyleModel::IsApplicable(const Halcyne::ChemDoc* doc) const
     return m_command.IsSuitable(doc);
 }
 
-void CellStyleModel::Read(const Halcyne::TreeRoot* root)
+bool CellStyleModel::IsApplicable(const DisplayStyleSurvey& survey) const
 {
-    m_command.SetInitialValues(root);
+    return m_command.IsSuitableFor(survey);
+}
+
+void CellStyleModel::Read(const DisplayStyleSurvey& survey)
+{
+    m_command.SetInitialValuesFrom(survey);
     if (m_command.IsStyleDefined()) {
         const long style = m_command.GetStyle();
         m_style = style == 1 || style == 2 ? static_cast<int>(style) : 0;
@@ -514,9 +529,14 @@ bool ProteinStyleModel::IsApplicable(const Halcyne::ChemDoc* doc) const
     return m_command.IsSuitable(doc);
 }
 
-void ProteinStyleModel::Read(const Halcyne::TreeRoot* root)
+bool ProteinStyleModel::IsApplicable(const DisplayStyleSurvey& survey) const
 {
-    m_command.SetInitialValues(root);
+    return m_command.IsSuitableFor(survey);
+}
+
+void ProteinStyleModel::Read(const DisplayStyleSurvey& survey)
+{
+    m_command.SetInitialValuesFrom(survey);
     if (m_command.IsStyleDefined()) {
         const long style = m_command.GetStyle();
         m_style = style == 8 ? -1 : style > 8 ? 0 : -1;
@@ -527,6 +547,8 @@ void ProteinStyleModel::Read(const Halcyne::TreeRoot* root)
     m_buttonColor = m_command.GetColor();
     FindNumber(kSize)->value = m_command.GetDisplaySize();
     ShowNumbers();
+    // Asked now, while the survey holds: the opening follows without a change in between.
+    m_schematicSuitable = m_command.IsDisplayStyleSuitableFor(survey, 6);
 }
 
 void ProteinStyleModel::Open(const Halcyne::ChemDoc* doc)
@@ -560,7 +582,7 @@ void ProteinStyleModel::Open(const Halcyne::ChemDoc* doc)
             m_scheme = "Residue";
     }
     SelectPrefix(StyleControl::kSchemeList, m_scheme);
-    if (!m_command.IsDisplayStyleSuitable(doc, 6))
+    if (!(m_schematicSuitable ? *m_schematicSuitable : m_command.IsDisplayStyleSuitable(doc, 6)))
         uncheckAndDisable({1032});
     m_buttonColor = m_command.GetColor();
 }
@@ -644,9 +666,14 @@ bool NucleicAcidStyleModel::IsApplicable(const Halcyne::ChemDoc* doc) const
     return m_command.IsSuitable(doc);
 }
 
-void NucleicAcidStyleModel::Read(const Halcyne::TreeRoot* root)
+bool NucleicAcidStyleModel::IsApplicable(const DisplayStyleSurvey& survey) const
 {
-    m_command.SetInitialValues(root);
+    return m_command.IsSuitableFor(survey);
+}
+
+void NucleicAcidStyleModel::Read(const DisplayStyleSurvey& survey)
+{
+    m_command.SetInitialValuesFrom(survey);
     if (m_command.IsStyleDefined()) {
         const NucleicShown shown = NucleicChoices(m_command.GetStyle());
         m_backbone = shown.backbone;
@@ -771,11 +798,16 @@ bool LabelStyleModel::IsApplicable(const Halcyne::ChemDoc* doc) const
     return m_command.IsSuitable(doc);
 }
 
-void LabelStyleModel::Read(const Halcyne::TreeRoot* root)
+bool LabelStyleModel::IsApplicable(const DisplayStyleSurvey& survey) const
+{
+    return m_command.IsSuitableFor(survey);
+}
+
+void LabelStyleModel::Read(const DisplayStyleSurvey& survey)
 {
     // A new command hides labels; only a style every label shares may stay defined.
     m_command.UndefineStyle();
-    m_command.SetInitialValues(root);
+    m_command.SetInitialValuesFrom(survey);
     if (m_command.IsStyleDefined()) {
         const long style = m_command.GetStyle();
         m_display = style == 0 ? 0 : style == 1 ? 1 : -1;
@@ -889,11 +921,16 @@ bool SurfaceStyleModel::IsApplicable(const Halcyne::ChemDoc* doc) const
     return m_command.IsSuitable(doc);
 }
 
-void SurfaceStyleModel::Read(const Halcyne::TreeRoot* root)
+bool SurfaceStyleModel::IsApplicable(const DisplayStyleSurvey& survey) const
+{
+    return m_command.IsSuitableFor(survey);
+}
+
+void SurfaceStyleModel::Read(const DisplayStyleSurvey& survey)
 {
     // A new command holds solvent; only a kind every surface shares may stay defined.
     m_command.UndefineStyle();
-    m_command.SetInitialValues(root);
+    m_command.SetInitialValuesFrom(survey);
     // Surfaces of different kinds check no kind (the command's own default is not theirs).
     const long style = m_command.GetStyle();
     m_surface = m_command.IsStyleDefined() && style >= 0 && style <= 3 ? static_cast<int>(style) : -1;

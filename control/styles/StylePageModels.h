@@ -68,8 +68,13 @@ public:
     unsigned GetTemplateId() const { return m_templateId; }
     // Whether the page's command suits the document.
     virtual bool IsApplicable(const Halcyne::ChemDoc* doc) const = 0;
+    // The same from a survey of the document made with (at least) the page's kinds: the sheet
+    // surveys once for all its pages.
+    virtual bool IsApplicable(const DisplayStyleSurvey& survey) const = 0;
+    virtual std::vector<DisplayStyleSurvey::Kind> GetSurveyKinds() const = 0;
     // The read step: the values the selection shares.
-    virtual void Read(const Halcyne::TreeRoot* root) = 0;
+    void Read(const Halcyne::TreeRoot* root);
+    virtual void Read(const DisplayStyleSurvey& survey) = 0;
     // The opening of the page's window: lists, checks and enabling. Never marks the page changed.
     virtual void Open(const Halcyne::ChemDoc* doc) = 0;
 
@@ -156,7 +161,10 @@ public:
 
     AtomStyleModel();
     bool IsApplicable(const Halcyne::ChemDoc* doc) const override;
-    void Read(const Halcyne::TreeRoot* root) override;
+    bool IsApplicable(const DisplayStyleSurvey& survey) const override;
+    std::vector<DisplayStyleSurvey::Kind> GetSurveyKinds() const override { return CmdDisplayStyleAtom::SurveyKinds(); }
+    using StylePageModel::Read;
+    void Read(const DisplayStyleSurvey& survey) override;
     void Open(const Halcyne::ChemDoc* doc) override;
     void Click(int id) override;
     void ClickColorButton(const std::optional<Halcyne::Color>& chosen) override;
@@ -194,7 +202,10 @@ public:
 
     CellStyleModel();
     bool IsApplicable(const Halcyne::ChemDoc* doc) const override;
-    void Read(const Halcyne::TreeRoot* root) override;
+    bool IsApplicable(const DisplayStyleSurvey& survey) const override;
+    std::vector<DisplayStyleSurvey::Kind> GetSurveyKinds() const override { return CmdDisplayStyleCell::SurveyKinds(); }
+    using StylePageModel::Read;
+    void Read(const DisplayStyleSurvey& survey) override;
     void Open(const Halcyne::ChemDoc* doc) override;
     void Click(int id) override;
     void ClickColorButton(const std::optional<Halcyne::Color>& chosen) override;
@@ -226,7 +237,10 @@ public:
 
     ProteinStyleModel();
     bool IsApplicable(const Halcyne::ChemDoc* doc) const override;
-    void Read(const Halcyne::TreeRoot* root) override;
+    bool IsApplicable(const DisplayStyleSurvey& survey) const override;
+    std::vector<DisplayStyleSurvey::Kind> GetSurveyKinds() const override { return CmdDisplayStyleAminoAcidChain::SurveyKinds(); }
+    using StylePageModel::Read;
+    void Read(const DisplayStyleSurvey& survey) override;
     void Open(const Halcyne::ChemDoc* doc) override;
     void Click(int id) override;
     void ClickColorButton(const std::optional<Halcyne::Color>& chosen) override;
@@ -246,6 +260,8 @@ private:
     std::string m_scheme;
     bool m_sizeChanged = false;
     bool m_colorChanged = false;
+    // Whether the schematic style suits, found by the read step.
+    std::optional<bool> m_schematicSuitable;
     CmdDisplayStyleAminoAcidChain m_command;
 };
 
@@ -257,7 +273,10 @@ public:
 
     NucleicAcidStyleModel();
     bool IsApplicable(const Halcyne::ChemDoc* doc) const override;
-    void Read(const Halcyne::TreeRoot* root) override;
+    bool IsApplicable(const DisplayStyleSurvey& survey) const override;
+    std::vector<DisplayStyleSurvey::Kind> GetSurveyKinds() const override { return CmdDisplayStyleNucleicAcidChain::SurveyKinds(); }
+    using StylePageModel::Read;
+    void Read(const DisplayStyleSurvey& survey) override;
     void Open(const Halcyne::ChemDoc* doc) override;
     void Click(int id) override;
     void ClickColorButton(const std::optional<Halcyne::Color>& chosen) override;
@@ -292,7 +311,10 @@ public:
 
     LabelStyleModel();
     bool IsApplicable(const Halcyne::ChemDoc* doc) const override;
-    void Read(const Halcyne::TreeRoot* root) override;
+    bool IsApplicable(const DisplayStyleSurvey& survey) const override;
+    std::vector<DisplayStyleSurvey::Kind> GetSurveyKinds() const override { return CmdDisplayStyleLabel::SurveyKinds(); }
+    using StylePageModel::Read;
+    void Read(const DisplayStyleSurvey& survey) override;
     // The face list is the font-name list given here (the view passes GetFontNames()).
     void SetFaceNames(std::vector<std::string> faces) { m_faces = std::move(faces); }
     void Open(const Halcyne::ChemDoc* doc) override;
@@ -329,7 +351,10 @@ public:
 
     SurfaceStyleModel();
     bool IsApplicable(const Halcyne::ChemDoc* doc) const override;
-    void Read(const Halcyne::TreeRoot* root) override;
+    bool IsApplicable(const DisplayStyleSurvey& survey) const override;
+    std::vector<DisplayStyleSurvey::Kind> GetSurveyKinds() const override { return CmdDisplayStyleSurface::SurveyKinds(); }
+    using StylePageModel::Read;
+    void Read(const DisplayStyleSurvey& survey) override;
     void Open(const Halcyne::ChemDoc* doc) override;
     void Click(int id) override;
     void ClickColorButton(const std::optional<Halcyne::Color>& chosen) override;

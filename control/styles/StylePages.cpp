@@ -5,6 +5,7 @@
 #include "control/core/VeskControl.h"
 #include "control/dialogs/ColorButton.h"
 #include "control/dialogs/FontNames.h"
+#include "datamodel/object/ChemDoc.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -192,12 +193,15 @@ CStylePage::CStylePage(std::unique_ptr<StylePageModel> model, const char* captio
 
 bool CStylePage::IsApplicable()
 {
-    return m_model->IsApplicable(GetControlDoc());
+    return m_survey != nullptr ? m_model->IsApplicable(*m_survey) : m_model->IsApplicable(GetControlDoc());
 }
 
 void CStylePage::Initialize()
 {
-    m_model->Read(GetControlTreeRoot());
+    if (m_survey != nullptr)
+        m_model->Read(*m_survey);
+    else
+        m_model->Read(GetControlTreeRoot());
 }
 
 bool CStylePage::OnSetActive()
@@ -396,8 +400,19 @@ CDisplayStyleSheet::CDisplayStyleSheet(CqvxVeskCtrl* control)
     m_pages.push_back(std::make_unique<CNucleicAcidStylePage>());
     m_pages.push_back(std::make_unique<CCellStylePage>());
     m_pages.push_back(std::make_unique<CSurfaceStylePage>());
-    for (const auto& page : m_pages)
+    // One walk of the document answers every page's applicability and read step; nothing runs
+    // between them, and the survey is gone before the sheet can change the document.
+    std::vector<DisplayStyleSurvey::Kind> kinds;
+    for (const auto& page : m_pages) {
+        const std::vector<DisplayStyleSurvey::Kind> own = page->GetModel().GetSurveyKinds();
+        kinds.insert(kinds.end(), own.begin(), own.end());
+    }
+    const DisplayStyleSurvey survey(control != nullptr ? control->GetDoc().GetTreeRoot() : nullptr, std::move(kinds));
+    for (const auto& page : m_pages) {
+        page->SetSurvey(&survey);
         AddPage(page.get());
+        page->SetSurvey(nullptr);
+    }
     // Apply joins the pages' commands itself instead of asking each page to apply.
     QObject::disconnect(GetApplyButton(), &QPushButton::clicked, nullptr, nullptr);
     QObject::connect(GetApplyButton(), &QPushButton::clicked, this, [this] { ApplyChanges(); });

@@ -45,6 +45,8 @@ public:
     bool IsApplicable() override;
     // The read step on the current control's tree root.
     void Initialize() override;
+    // A survey of that document for the two steps above (null: they ask the tree themselves).
+    void SetSurvey(const DisplayStyleSurvey* survey) { m_survey = survey; }
     // The first activation lays out the controls and opens the model.
     bool OnSetActive() override;
     // Checks the numbers; a failure is shown and keeps the page.
@@ -70,6 +72,7 @@ private:
     std::vector<StyleControlSpec> m_layout;
     std::map<int, QWidget*> m_controls;
     CColorButton* m_colorButton = nullptr;
+    const DisplayStyleSurvey* m_survey = nullptr;
     bool m_built = false;
     bool m_showing = false;
 };

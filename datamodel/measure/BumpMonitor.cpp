@@ -54,40 +54,52 @@ struct ContactAtom {
     bool acceptor;
 };
 
-// For each point, the other points within the squared limit (at most one 4.0 cell apart), as
-// runs of one array: the partners of point i are partners[first[i]] to partners[first[i + 1]].
-struct ClosePairs {
-    std::vector<uint32_t> first;
-    std::vector<int> partners;
+// The squared distance as Point3d's Distance2 computes it (double differences, summed x, y,
+// z), inline in the pair sweep.
+inline double SquaredDistance(const Point3d& p, const Point3d& q)
+{
+    const double dx = double(p.GetX()) - double(q.GetX());
+    const double dy = double(p.GetY()) - double(q.GetY());
+    const double dz = double(p.GetZ()) - double(q.GetZ());
+    return dx * dx + dy * dy + dz * dz;
+}
 
-    ClosePairs(const std::vector<Point3d>& positions, double squaredLimit) : first(positions.size() + 1, 0)
-    {
-        SpatialGrid grid(std::max(std::sqrt(squaredLimit) * (1.0 + 1e-6), 0.01));
-        grid.Build(positions.data(), positions.size(), SpatialGrid::Searches::CellSweeps);
-        std::vector<std::pair<int, int>> pairs;
-        grid.VisitNeighbourCellPairs([&](std::size_t ca, std::size_t cb) {
-            for (const int* i = grid.CellBegin(ca); i != grid.CellEnd(ca); ++i) {
-                const Point3d& p = positions[static_cast<std::size_t>(*i)];
-                for (const int* j = ca == cb ? i + 1 : grid.CellBegin(cb); j != grid.CellEnd(cb); ++j) {
-                    if (Distance2(p, positions[static_cast<std::size_t>(*j)]) <= squaredLimit)
-                        pairs.emplace_back(*i, *j);
-                }
+// Every test of a pair but the bond path; each is symmetric, so a pair is asked once.
+bool MayBump(const ContactAtom& a, const ContactAtom& b, double d2)
+{
+    if (!(d2 < kContactCell2))
+        return false;
+    if (!a.visible && !b.visible)
+        return false;
+    if (!a.displayed && !b.displayed)
+        return false;
+    const double s = a.radius + b.radius;
+    if (d2 > kContactFactor * s * s)
+        return false;
+    return !((a.acceptor && b.donor) || (b.acceptor && a.donor));
+}
+
+// The pairs (i < j not required) within the squared limit that pass MayBump, from one sweep
+// over the cells of a grid of that size.
+std::vector<std::pair<int, int>> CandidatePairs(const std::vector<ContactAtom>& work,
+                                                const std::vector<Point3d>& positions, double squaredLimit)
+{
+    SpatialGrid grid(std::max(std::sqrt(squaredLimit) * (1.0 + 1e-6), 0.01));
+    grid.Build(positions.data(), positions.size(), SpatialGrid::Searches::CellSweeps);
+    std::vector<std::pair<int, int>> pairs;
+    grid.VisitNeighbourCellPairs([&](std::size_t ca, std::size_t cb) {
+        for (const int* i = grid.CellBegin(ca); i != grid.CellEnd(ca); ++i) {
+            const ContactAtom& a = work[static_cast<std::size_t>(*i)];
+            for (const int* j = ca == cb ? i + 1 : grid.CellBegin(cb); j != grid.CellEnd(cb); ++j) {
+                const ContactAtom& b = work[static_cast<std::size_t>(*j)];
+                const double d2 = SquaredDistance(a.position, b.position);
+                if (d2 <= squaredLimit && MayBump(a, b, d2))
+                    pairs.emplace_back(*i, *j);
             }
-        });
-        for (const auto& [i, j] : pairs) {
-            ++first[static_cast<std::size_t>(i) + 1];
-            ++first[static_cast<std::size_t>(j) + 1];
         }
-        for (std::size_t k = 1; k < first.size(); ++k)
-            first[k] += first[k - 1];
-        partners.resize(first.back());
-        std::vector<uint32_t> next(first.begin(), first.end() - 1);
-        for (const auto& [i, j] : pairs) {
-            partners[next[static_cast<std::size_t>(i)]++] = j;
-            partners[next[static_cast<std::size_t>(j)]++] = i;
-        }
-    }
-};
+    });
+    return pairs;
+}
 
 } // namespace
 
@@ -201,19 +213,47 @@ void BumpMonitor::Calculate()
     // Summed in single precision like every pair's radii, so no pair's limit exceeds it.
     const double widest = largestRadius + largestRadius;
     const double largestLimit = std::min(kContactFactor * widest * widest, kContactCell2);
-    // Close pairs from one sweep over the cells, kept from both ends, grouped by atom.
-    const ClosePairs close(positions, largestLimit);
+    // The pairs that pass every test but the bond path, found once from one sweep over the
+    // cells; the bond path only for those.
+    std::vector<std::pair<int, int>> pairs = CandidatePairs(work, positions, largestLimit);
+    std::vector<const Bondable*> bondables(work.size());
+    for (std::size_t i = 0; i < work.size(); ++i)
+        bondables[i] = work[i].atom;
+    BondedWithin joined(std::move(bondables), kBondPathDepth);
+    std::erase_if(pairs, [&](const std::pair<int, int>& p) {
+        return joined.Joined(static_cast<std::size_t>(p.first), static_cast<std::size_t>(p.second));
+    });
+
+    // Each contact from both its atoms, grouped by atom, each atom's partners in the order of
+    // the 4.0 grid's search: the 27 cells around its cell in search order, ascending within a
+    // cell.
+    std::vector<uint32_t> first(work.size() + 1, 0);
+    for (const auto& [i, j] : pairs) {
+        ++first[static_cast<std::size_t>(i) + 1];
+        ++first[static_cast<std::size_t>(j) + 1];
+    }
+    for (std::size_t k = 1; k < first.size(); ++k)
+        first[k] += first[k - 1];
+    std::vector<int> partners(first.back());
+    {
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (const auto& [i, j] : pairs) {
+            partners[next[static_cast<std::size_t>(i)]++] = j;
+            partners[next[static_cast<std::size_t>(j)]++] = i;
+        }
+    }
     const SpatialGrid cells(kContactCell);
     std::vector<std::pair<int, int>> ordered; // search rank, index
-    BondedWithin joined;
     for (std::size_t ia = 0; ia < work.size(); ++ia) {
+        if (first[ia] == first[ia + 1])
+            continue;
         const ContactAtom& a = work[ia];
         SpatialGrid::CellKey home{};
         if (!cells.CellOf(a.position, home))
             continue; // a position that is no finite point is near nothing
         ordered.clear();
-        for (uint32_t k = close.first[ia]; k < close.first[ia + 1]; ++k) {
-            const int ib = close.partners[k];
+        for (uint32_t k = first[ia]; k < first[ia + 1]; ++k) {
+            const int ib = partners[k];
             SpatialGrid::CellKey there{};
             cells.CellOf(work[static_cast<std::size_t>(ib)].position, there);
             ordered.emplace_back(SpatialGrid::SearchRank(static_cast<int>(there.x - home.x),
@@ -222,29 +262,9 @@ void BumpMonitor::Calculate()
                                  ib);
         }
         std::sort(ordered.begin(), ordered.end());
-        bool joinedKnown = false;
         for (const auto& [rank, ib] : ordered) {
-            const ContactAtom& b = work[static_cast<std::size_t>(ib)];
-            const double d2 = Distance2(a.position, b.position);
-            if (!(d2 < kContactCell2))
-                continue;
-            if (!a.visible && !b.visible)
-                continue;
-            if (!a.displayed && !b.displayed)
-                continue;
-            const double s = a.radius + b.radius;
-            if (d2 > kContactFactor * s * s)
-                continue;
-            if ((a.acceptor && b.donor) || (b.acceptor && a.donor))
-                continue;
-            if (!joinedKnown) {
-                joined.Reset(a.atom, kBondPathDepth);
-                joinedKnown = true;
-            }
-            if (joined.Contains(b.atom))
-                continue;
             m_first.push_back(a.atom->GetOID());
-            m_second.push_back(b.atom->GetOID());
+            m_second.push_back(work[static_cast<std::size_t>(ib)].atom->GetOID());
         }
     }
 }

@@ -58,31 +58,59 @@ bool JoinedWithin(const Bondable* a, const Bondable* b, int bonds)
     return false;
 }
 
-void BondedWithin::Reset(const Bondable* from, int bonds)
+namespace {
+constexpr uint32_t kUnknown = UINT32_MAX;
+}
+
+BondedWithin::BondedWithin(std::vector<const Bondable*> atoms, int bonds)
+    : m_atoms(std::move(atoms)), m_radius(bonds / 2), m_first(m_atoms.size(), kUnknown), m_end(m_atoms.size(), 0)
 {
-    m_near.assign(1, from);
-    m_frontier.assign(1, from);
-    for (int step = 0; step < bonds && !m_frontier.empty(); ++step) {
-        m_next.clear();
-        for (const Bondable* atom : m_frontier) {
-            for (int i = 0; i < atom->GetNumBonds(); ++i) {
-                const Bondable* next = atom->GetAttached(i);
-                if (next != nullptr && !Contains(next))
-                    m_next.push_back(next);
+}
+
+void BondedWithin::Find(std::size_t i)
+{
+    if (m_first[i] == kUnknown) {
+        const auto first = m_near.size();
+        const Bondable* from = m_atoms[i];
+        m_near.push_back(from);
+        m_frontier.assign(1, from);
+        for (int step = 0; step < m_radius && !m_frontier.empty(); ++step) {
+            m_next.clear();
+            for (const Bondable* atom : m_frontier) {
+                for (int k = 0; k < atom->GetNumBonds(); ++k) {
+                    const Bondable* next = atom->GetAttached(k);
+                    if (next != nullptr && std::find(m_near.begin() + static_cast<std::ptrdiff_t>(first), m_near.end(),
+                                                     next) == m_near.end() &&
+                        std::find(m_next.begin(), m_next.end(), next) == m_next.end())
+                        m_next.push_back(next);
+                }
             }
+            m_near.insert(m_near.end(), m_next.begin(), m_next.end());
+            m_frontier.swap(m_next);
         }
-        std::sort(m_next.begin(), m_next.end());
-        m_next.erase(std::unique(m_next.begin(), m_next.end()), m_next.end());
-        const auto middle = static_cast<std::ptrdiff_t>(m_near.size());
-        m_near.insert(m_near.end(), m_next.begin(), m_next.end());
-        std::inplace_merge(m_near.begin(), m_near.begin() + middle, m_near.end());
-        m_frontier.swap(m_next);
+        std::sort(m_near.begin() + static_cast<std::ptrdiff_t>(first), m_near.end());
+        m_first[i] = static_cast<uint32_t>(first);
+        m_end[i] = static_cast<uint32_t>(m_near.size());
     }
 }
 
-bool BondedWithin::Contains(const Bondable* other) const
+bool BondedWithin::Joined(std::size_t a, std::size_t b)
 {
-    return std::binary_search(m_near.begin(), m_near.end(), other);
+    Find(a);
+    Find(b);
+    const Bondable* const* p = m_near.data() + m_first[a];
+    const Bondable* const* const pEnd = m_near.data() + m_end[a];
+    const Bondable* const* q = m_near.data() + m_first[b];
+    const Bondable* const* const qEnd = m_near.data() + m_end[b];
+    while (p != pEnd && q != qEnd) {
+        if (*p < *q)
+            ++p;
+        else if (*q < *p)
+            ++q;
+        else
+            return true;
+    }
+    return false;
 }
 
 } // namespace Halcyne

@@ -6,6 +6,8 @@
 #include "core/Point3d.h"
 #include "core/SpatialGrid.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Halcyne {
@@ -17,16 +19,27 @@ class Bondable;
 // many directly bonded pairs of a contact search cost one look at a's bonds.
 bool JoinedWithin(const Bondable* a, const Bondable* b, int bonds);
 
-// The same test for one atom against many partners: the atoms within `bonds` bonds of it
-// (itself included) are found once, breadth first, where JoinedWithin walks every chain of
-// every length again for each pair.
+// The same test asked of many pairs among a fixed list of atoms, for an even number of bonds:
+// two atoms are joined by at most 2r bonds exactly when the atoms within r bonds of the one
+// (itself included) meet those within r bonds of the other (a bond is listed on both its
+// atoms). Each atom's set is found once, when
+// a pair first asks for it, so an atom costs a look at its bonds' bonds however many partners
+// it has.
 class BondedWithin {
 public:
-    void Reset(const Bondable* from, int bonds);
-    bool Contains(const Bondable* other) const;
+    BondedWithin(std::vector<const Bondable*> atoms, int bonds);
+    // Whether atoms[a] and atoms[b] are joined within the bonds.
+    bool Joined(std::size_t a, std::size_t b);
 
 private:
-    std::vector<const Bondable*> m_near; // ascending addresses
+    // Finds the atoms within the radius of atoms[i] (ascending addresses) unless known.
+    void Find(std::size_t i);
+
+    std::vector<const Bondable*> m_atoms;
+    int m_radius;
+    std::vector<uint32_t> m_first; // kUnknown until found
+    std::vector<uint32_t> m_end;
+    std::vector<const Bondable*> m_near;
     std::vector<const Bondable*> m_frontier;
     std::vector<const Bondable*> m_next;
 };

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace Halcyne {
 namespace {
@@ -209,6 +211,46 @@ TEST(BumpMonitorTest, SearchMatchesTheTranscriptionInEveryMode)
                 for (Atom3d* a : cloud.atoms)
                     a->SetXYZ(a->GetXYZ() + Point3d(-0.2, 0.3, 0.1) * (a->GetOID() % 3));
             }
+        }
+    }
+}
+
+// Rings of 3 to 11 atoms with bridges and hydrogens: joined pairs two ways round a ring, and
+// the shorter way through a bridge, decide the bond-path test.
+TEST(BumpMonitorTest, RingsAndBridgesMatchTheTranscription)
+{
+    for (unsigned seed = 21; seed <= 24; ++seed) {
+        auto holder = MakeHolder();
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> at(0.0, 9.0);
+        std::uniform_int_distribution<int> percent(0, 99);
+        const auto place = [&](const char* symbol) {
+            return AddAtom(holder.get(), symbol, Point3d(at(random), at(random), at(random)));
+        };
+        for (int r = 0; r < 12; ++r) {
+            const int size = 3 + r % 9;
+            std::vector<Atom3d*> ring;
+            for (int i = 0; i < size; ++i) {
+                ring.push_back(place(percent(random) < 70 ? "C" : "N"));
+                if (i > 0)
+                    ring[i - 1]->MakeBond(ring[i], Bond::Single);
+                if (percent(random) < 40)
+                    ring[i]->MakeBond(place("H"), Bond::Single);
+            }
+            if (size > 3)
+                ring.back()->MakeBond(ring.front(), Bond::Single);
+            if (size > 6)
+                ring[1]->MakeBond(ring[size / 2 + 1], Bond::Single);
+        }
+        auto* m = new BumpMonitor(holder.get());
+        DisplayList3D list;
+        m->Display(list);
+        const std::vector<Contact> expected = Transcribe(*m);
+        EXPECT_GT(expected.size(), 0u);
+        ASSERT_EQ(list.GetNumDashedLines(), static_cast<int>(expected.size())) << seed;
+        for (int i = 0; i < list.GetNumDashedLines(); ++i) {
+            EXPECT_EQ(list.GetDashedLine(i).GetEnd1(), expected[static_cast<std::size_t>(i)].from);
+            EXPECT_EQ(list.GetDashedLine(i).GetEnd2(), expected[static_cast<std::size_t>(i)].to);
         }
     }
 }
