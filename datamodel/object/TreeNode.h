@@ -22,6 +22,7 @@
 namespace Halcyne {
 
 class PropertyArchive;
+class TreeRoot;
 
 using LogicalIdentifier = uint32_t;
 
@@ -167,6 +168,10 @@ public:
     static void FinishAfterTreeCopy(TreeNode* node);
     // Runs when the TreeCopy that made this node ends, with every copy of it in place.
     virtual void FinishTreeCopy() {}
+
+    TreeNode* AsTreeNode() override { return this; }
+    // The node as a document root, or null (dynamic_cast<TreeRoot*> without its walk).
+    virtual TreeRoot* AsTreeRoot() { return nullptr; }
 
     // Persistence: "Selected", "Visible", "Clip", "Inactive", "Parent", "Children", "Hints" and
     // "Logical Id" through the property archive; parent, children and three flags in the class
