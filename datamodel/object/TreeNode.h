@@ -21,6 +21,7 @@
 
 namespace Halcyne {
 
+class Object;
 class PropertyArchive;
 class TreeRoot;
 
@@ -172,6 +173,9 @@ public:
     TreeNode* AsTreeNode() override { return this; }
     // The node as a document root, or null (dynamic_cast<TreeRoot*> without its walk).
     virtual TreeRoot* AsTreeRoot() { return nullptr; }
+    // The node as an Object, or null: what IsA(Object::classType) answers, in one call
+    // instead of one per class level.
+    virtual Object* AsObject() { return nullptr; }
 
     // Persistence: "Selected", "Visible", "Clip", "Inactive", "Parent", "Children", "Hints" and
     // "Logical Id" through the property archive; parent, children and three flags in the class
