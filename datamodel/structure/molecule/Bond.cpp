@@ -110,18 +110,20 @@ private:
     std::size_t m_made = 0; // entries made since the slots were last emptied
 };
 
+// The tables are never destroyed: bonds made before them (the class's prototype) are
+// destroyed after static objects, and look themselves up on the way.
 LoadTable<BondLoadLinks>& PendingBondLinks()
 {
-    static LoadTable<BondLoadLinks> links;
-    return links;
+    static LoadTable<BondLoadLinks>* const links = new LoadTable<BondLoadLinks>;
+    return *links;
 }
 
 // Bondable objects whose records are being read, and the bonds each of them has to list when
 // its record ends.
 LoadTable<std::vector<uint32_t>>& LoadingHolders()
 {
-    static LoadTable<std::vector<uint32_t>> holders;
-    return holders;
+    static LoadTable<std::vector<uint32_t>>* const holders = new LoadTable<std::vector<uint32_t>>;
+    return *holders;
 }
 
 Bondable* ResolveBondable(uint32_t oid)
