@@ -18,6 +18,7 @@ namespace Halcyne {
 // A class's declared stored properties (PropertyList.h).
 template <class C>
 class PropertyList;
+class TreeNode;
 
 class Base : public CObject, public Catalog {
 public:
@@ -44,6 +45,9 @@ public:
     virtual const char* GetClassName() const;
     virtual unsigned GetClassType() const;
     virtual bool IsA(unsigned type) const;
+    // The object as a tree node, or null: what dynamic_cast<TreeNode*> answers, without its
+    // walk over the class names (loading asks this for every record).
+    virtual TreeNode* AsTreeNode() { return nullptr; }
     // The registry name without a leading "xx" in any case; classes may give a friendlier one.
     virtual std::string GetCommonName() const;
     // A new object of the most derived class made by its copy constructor; null refuses copying.

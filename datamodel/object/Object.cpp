@@ -27,9 +27,9 @@ bool HasSelectPrefix(const std::string& name)
     return StartsWithNoCase(name, "select");
 }
 
-Object* AsObject(TreeNode* node)
+Object* ObjectOf(TreeNode* node)
 {
-    return node != nullptr && node->IsA(Object::classType) ? static_cast<Object*>(node) : nullptr;
+    return node != nullptr ? node->AsObject() : nullptr;
 }
 
 } // namespace
@@ -534,17 +534,17 @@ void Object::FastDisplay(DisplayList3D& list)
 
 Object* Object::GetParent() const
 {
-    return AsObject(TreeNode::GetParent());
+    return ObjectOf(TreeNode::GetParent());
 }
 
 Object* Object::GetChild(int index) const
 {
-    return AsObject(TreeNode::GetChild(index));
+    return ObjectOf(TreeNode::GetChild(index));
 }
 
 Object* Object::GetRoot() const
 {
-    return AsObject(TreeNode::GetRoot());
+    return ObjectOf(TreeNode::GetRoot());
 }
 
 Object* Object::TreeCopy() const
@@ -554,7 +554,7 @@ Object* Object::TreeCopy() const
 
 Object* Object::FindCommonAncestor(const Object* other) const
 {
-    return AsObject(TreeNode::FindCommonAncestor(other));
+    return ObjectOf(TreeNode::FindCommonAncestor(other));
 }
 
 Object* Object::FindCommonAncestor(const Object* other, const Filter& filter) const
@@ -573,7 +573,7 @@ Object* Object::FindCommonAncestor(const Object* other, const Filter& filter) co
         b = b->GetParent();
     while (a != nullptr && b != nullptr) {
         if (a == b) {
-            Object* candidate = AsObject(const_cast<TreeNode*>(a));
+            Object* candidate = ObjectOf(const_cast<TreeNode*>(a));
             if (filter(candidate))
                 return candidate;
         }

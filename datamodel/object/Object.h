@@ -39,6 +39,8 @@ public:
     explicit Object(TreeNode* parent);
     ~Object() override;
 
+    Object* AsObject() override { return this; }
+
     void Serialize(CArchive& ar) override;
     std::unique_ptr<Base> ShallowCopy() const override;
     bool IsVisible() const override;

@@ -6,6 +6,7 @@
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OidSlots.h"
+#include "datamodel/object/RuntimeMap.h"
 #include "datamodel/object/SchemaDictionaryArchive.h"
 #include "datamodel/object/TreeNode.h"
 #include "platform/Archive.h"
@@ -301,7 +302,40 @@ struct PropertyArchive::Machine {
             entriesMade = dictionary->GetEntriesMade();
             nameAnswers.clear();
             kindAnswers.clear();
+            knownClasses.clear();
         }
+    }
+    // By class index of the stream: what opening a record of the class needs once the
+    // dictionary has settled its hierarchy and property count, so that the hierarchy is
+    // neither copied nor looked up by name and the object is made by the factory found for it.
+    struct KnownClass {
+        const ClassHierarchy* hierarchy = nullptr; // the dictionary's, null while unknown
+        const AbstractFactory* factory = nullptr;  // made the object of the first record
+        uint64_t factoryVersion = 0;
+        const std::type_info* baseType = nullptr;  // a type of object known to be a Base
+        uint32_t classId = 0;
+        int count = 0;
+    };
+    std::vector<KnownClass> knownClasses;
+    KnownClass* FindKnownClass(uint32_t index)
+    {
+        if (index == 0 || index >= knownClasses.size() || knownClasses[index].hierarchy == nullptr ||
+            knownClasses[index].factoryVersion != RuntimeMap::GetVersion())
+            return nullptr;
+        return &knownClasses[index];
+    }
+    // The new object as a Base, or null: dynamic_cast's answer, asked once per type.
+    static Base* AsBase(CObject* made, const std::type_info*& baseType)
+    {
+        if (made == nullptr)
+            return nullptr;
+        const std::type_info* type = &typeid(*made);
+        if (type == baseType)
+            return static_cast<Base*>(made);
+        Base* base = dynamic_cast<Base*>(made);
+        if (base != nullptr)
+            baseType = type;
+        return base;
     }
     const NameAnswer* KnownName(uint32_t cls, int position) const
     {
@@ -882,13 +916,53 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         if (m.readStack.size() >= m_maxNesting)
             throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
         const uint32_t fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
-        const ClassHierarchy hierarchy = ReadClassHierarchy();
-        m.CheckDictionary();
         Machine::ReadFrame frame;
-        frame.classId = m.InternClass(hierarchy.GetClassName());
-        frame.className = m.names[frame.classId];
-        std::unique_ptr<CObject> made = hierarchy.CreateMostKnownDerivedObject();
-        if (auto* object = dynamic_cast<Base*>(made.get())) {
+        std::unique_ptr<CObject> made;
+        Base* object = nullptr;
+        Machine::KnownClass* known = nullptr;
+        uint32_t classIndex = 0;
+        if (m.dictionary != nullptr) {
+            m.CheckDictionary();
+            classIndex = CompressionInteger::ReadUnsignedInteger(m_archive);
+            known = m.FindKnownClass(classIndex);
+        }
+        if (known != nullptr) {
+            frame.classId = known->classId;
+            frame.className = m.names[frame.classId];
+            if (known->factory != nullptr)
+                made = known->factory->CreateObject();
+            if (!made)
+                made = known->hierarchy->CreateMostKnownDerivedObject();
+            object = Machine::AsBase(made.get(), known->baseType);
+        } else {
+            const ClassHierarchy hierarchy = m.dictionary != nullptr
+                ? static_cast<SchemaDictionaryArchive*>(this)->ReadClassHierarchyAfterIndex(classIndex)
+                : ReadClassHierarchy();
+            m.CheckDictionary();
+            frame.classId = m.InternClass(hierarchy.GetClassName());
+            frame.className = m.names[frame.classId];
+            const AbstractFactory* factory = nullptr;
+            for (const std::string& name : hierarchy.GetNames()) {
+                factory = RuntimeMap::FindFactory(name);
+                if (factory != nullptr && (made = factory->CreateObject()))
+                    break;
+                factory = nullptr;
+            }
+            const std::type_info* baseType = nullptr;
+            object = Machine::AsBase(made.get(), baseType);
+            if (classIndex != 0) {
+                // Kept once the dictionary has the class's count: later records of the class
+                // read no more than their index before their properties.
+                const SchemaDictionary::ClassEntry* entry = m.dictionary->FindIndexedEntry(classIndex);
+                if (entry != nullptr && entry->propertyCount != -1) {
+                    if (classIndex >= m.knownClasses.size())
+                        m.knownClasses.resize(classIndex + 1);
+                    m.knownClasses[classIndex] = Machine::KnownClass{&entry->hierarchy, factory, RuntimeMap::GetVersion(),
+                                                                     baseType, frame.classId, entry->propertyCount};
+                }
+            }
+        }
+        if (object != nullptr) {
             (void)made.release();
             frame.record = m.loaded.size();
             m.Record(object, reserve, true);
@@ -898,7 +972,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             frame.object = object;
             frame.planned = m.IsPlanned(frame.classId, *object);
         }
-        frame.count = ReadNumberOfProperties(*frame.className);
+        frame.count = known != nullptr ? known->count : ReadNumberOfProperties(*frame.className);
         checkCount(frame.count);
         m.readStack.push_back(std::move(frame));
     };
@@ -1137,7 +1211,7 @@ void PropertyArchive::FinishLoadedTrees(std::size_t from)
     for (std::size_t i = from; i < m.loaded.size(); ++i) {
         if (!m.IsAlive(m.loaded[i]))
             continue;
-        if (auto* node = dynamic_cast<TreeNode*>(m.loaded[i].object)) {
+        if (TreeNode* node = m.loaded[i].object->AsTreeNode()) {
             node->CompactLoadedChildren();
             nodes.push_back(node);
         }
@@ -1234,7 +1308,7 @@ void PropertyArchive::DestroyLoaded(std::size_t from)
             m.loadedIndex.Reset(entry.oid);
         if (entry.claimed || !m.IsAlive(entry))
             continue; // owned elsewhere, or already gone with its owner
-        if (auto* node = dynamic_cast<TreeNode*>(entry.object); node != nullptr && !node->IsHeldByParent()) {
+        if (TreeNode* node = entry.object->AsTreeNode(); node != nullptr && !node->IsHeldByParent()) {
             // Its link may name a node destroyed before it.
             node->m_parent = nullptr;
             node->m_index = -1;

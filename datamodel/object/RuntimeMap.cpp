@@ -47,7 +47,20 @@ void RuntimeMap::AddRuntimeClass(const std::string& name, const AbstractFactory*
     }
 }
 
+uint64_t RuntimeMap::GetVersion()
+{
+    return factoryMapVersion.load(std::memory_order_relaxed);
+}
+
 std::unique_ptr<CObject> RuntimeMap::CreateObject(const std::string& name)
+{
+    const AbstractFactory* factory = FindFactory(name);
+    if (factory == nullptr)
+        return nullptr;
+    return factory->CreateObject();
+}
+
+const AbstractFactory* RuntimeMap::FindFactory(const std::string& name)
 {
     const uint64_t version = factoryMapVersion.load(std::memory_order_relaxed);
     const AbstractFactory* factory = nullptr;
@@ -66,9 +79,7 @@ std::unique_ptr<CObject> RuntimeMap::CreateObject(const std::string& name)
         recentFactories[recentFactoryNext] = RecentFactory{name, factory, version};
         recentFactoryNext = (recentFactoryNext + 1) % kRecentFactories;
     }
-    if (factory == nullptr)
-        return nullptr;
-    return factory->CreateObject();
+    return factory;
 }
 
 FactoryRegistration::FactoryRegistration(const char* name, CObject* (*create)()) : m_factory(create)

@@ -3,6 +3,7 @@
 // objects of their classes' source files; the map does not own them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ public:
     static void AddRuntimeClass(const std::string& name, const AbstractFactory* factory);
     // A new object made by the factory recorded under exactly that name; null when none is.
     static std::unique_ptr<CObject> CreateObject(const std::string& name);
+    // The factory recorded under exactly that name, or null.
+    static const AbstractFactory* FindFactory(const std::string& name);
+    // Changes whenever a factory is recorded: a factory found before stands while it stays.
+    static uint64_t GetVersion();
 
 private:
     RuntimeMap() = default;

@@ -121,7 +121,17 @@ bool SchemaDictionary::WantsNumberOfProperties(const std::string& className)
 
 ClassHierarchy SchemaDictionary::ReadClassHierarchy(CArchive& ar)
 {
-    const uint32_t known = CompressionInteger::ReadUnsignedInteger(ar);
+    return ReadClassHierarchy(CompressionInteger::ReadUnsignedInteger(ar), ar);
+}
+
+const SchemaDictionary::ClassEntry* SchemaDictionary::FindIndexedEntry(uint32_t classIndex) const
+{
+    const auto name = m_indexNames.find(static_cast<int>(classIndex));
+    return name != m_indexNames.end() ? FindEntry(name->second) : nullptr;
+}
+
+ClassHierarchy SchemaDictionary::ReadClassHierarchy(uint32_t known, CArchive& ar)
+{
     if (known != 0) {
         const auto name = m_indexNames.find(static_cast<int>(known));
         const ClassEntry* entry = name != m_indexNames.end() ? Find(name->second) : nullptr;
@@ -283,6 +293,11 @@ bool SchemaDictionaryArchive::WantsNumberOfProperties(const std::string& classNa
 ClassHierarchy SchemaDictionaryArchive::ReadClassHierarchy()
 {
     return m_dictionary->ReadClassHierarchy(Stream());
+}
+
+ClassHierarchy SchemaDictionaryArchive::ReadClassHierarchyAfterIndex(uint32_t known)
+{
+    return m_dictionary->ReadClassHierarchy(known, Stream());
 }
 
 void SchemaDictionaryArchive::WriteNumberOfProperties(const std::string& className, int count)

@@ -42,6 +42,8 @@ public:
     bool WantsNumberOfProperties(const std::string& className);
     // A class index that the stream never introduced raises CArchiveException.
     ClassHierarchy ReadClassHierarchy(CArchive& ar);
+    // The same after its leading class index (0: a new class follows) has been read.
+    ClassHierarchy ReadClassHierarchy(uint32_t known, CArchive& ar);
     void WriteNumberOfProperties(const std::string& className, int count, CArchive& ar);
     int ReadNumberOfProperties(const std::string& className, CArchive& ar);
     // The writers answer true when the name and flag (the kind) of that class's property are
@@ -52,6 +54,8 @@ public:
     int ReadPropertyType(const std::string& className, const std::string& propertyName, CArchive& ar);
 
     const ClassEntry* FindEntry(const std::string& className) const;
+    // The entry a stream's class index names now, or null.
+    const ClassEntry* FindIndexedEntry(uint32_t classIndex) const;
     // How many class entries were made so far, replaced ones included: while it stays the
     // same, every answer the dictionary gave about a known position, name or kind stands.
     uint64_t GetEntriesMade() const { return m_entriesMade; }
@@ -87,6 +91,8 @@ public:
     bool WriteKnownClassHierarchy(const std::string& className) override;
     bool WantsNumberOfProperties(const std::string& className) const override;
     ClassHierarchy ReadClassHierarchy() override;
+    // ReadClassHierarchy after its leading class index has been read.
+    ClassHierarchy ReadClassHierarchyAfterIndex(uint32_t known);
     void WriteNumberOfProperties(const std::string& className, int count) override;
     int ReadNumberOfProperties(const std::string& className) override;
     std::string ReadPropertyName(const std::string& className, int position, bool& isArray) override;

@@ -21,7 +21,9 @@
 
 namespace Halcyne {
 
+class Object;
 class PropertyArchive;
+class TreeRoot;
 
 using LogicalIdentifier = uint32_t;
 
@@ -167,6 +169,13 @@ public:
     static void FinishAfterTreeCopy(TreeNode* node);
     // Runs when the TreeCopy that made this node ends, with every copy of it in place.
     virtual void FinishTreeCopy() {}
+
+    TreeNode* AsTreeNode() override { return this; }
+    // The node as a document root, or null (dynamic_cast<TreeRoot*> without its walk).
+    virtual TreeRoot* AsTreeRoot() { return nullptr; }
+    // The node as an Object, or null: what IsA(Object::classType) answers, in one call
+    // instead of one per class level.
+    virtual Object* AsObject() { return nullptr; }
 
     // Persistence: "Selected", "Visible", "Clip", "Inactive", "Parent", "Children", "Hints" and
     // "Logical Id" through the property archive; parent, children and three flags in the class

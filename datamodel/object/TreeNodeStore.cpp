@@ -28,12 +28,14 @@ const PropertyList<TreeNode> TreeNode::kProperties{NameMatch::Exact, {
                StoreProperty(archive, cls, name, PropertyStorageObject(node.m_parent));
            },
            [](TreeNode& node, PropertyArchive& archive) {
-               node.LoadParentLink(archive, dynamic_cast<TreeNode*>(archive.GetObjectValue()));
+               Base* parent = archive.GetObjectValue();
+               node.LoadParentLink(archive, parent != nullptr ? parent->AsTreeNode() : nullptr);
            }),
     prop::Array("Children", [](const TreeNode& node) -> const auto& { return node.m_children; },
           [](const std::unique_ptr<TreeNode>& child) { return PropertyStorageObject(child.get()); },
           [](TreeNode& node, PropertyArchive& archive) {
-              node.LoadChild(archive, archive.GetArrayIndex(), dynamic_cast<TreeNode*>(archive.GetObjectValue()));
+              Base* child = archive.GetObjectValue();
+              node.LoadChild(archive, archive.GetArrayIndex(), child != nullptr ? child->AsTreeNode() : nullptr);
           },
           [](TreeNode& node, PropertyArchive& archive) { node.LoadChildrenSize(archive, archive.GetArraySize()); }),
     prop::Field<&TreeNode::m_hints>("Hints"),
@@ -65,7 +67,7 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
     }
     if (m_lid != 0)
         RecordStoredLid(*this, archive);
-    if (dynamic_cast<TreeRoot*>(this) == nullptr)
+    if (AsTreeRoot() == nullptr)
         return;
     // The root ends after its whole tree: only now are all stored identifiers known, including
     // those of nodes whose damaged parent link hung them elsewhere when they ended. A node

@@ -39,6 +39,7 @@ public:
     void SetVisible(bool recursive) override;
     void NodeInserted(TreeNode* node, bool recursive) override;
     void NodeRemoved(TreeNode* node, bool recursive) override;
+    TreeRoot* AsTreeRoot() override { return this; }
 
     // The selected objects when anything is selected, otherwise everything visible; answers
     // the collection's number of items.

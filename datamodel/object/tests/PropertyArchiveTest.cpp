@@ -434,6 +434,35 @@ TEST(PropertyArchive, AClassIntroducedAgainStartsItsSchemaAfresh)
     EXPECT_EQ(outer->count, 0);
 }
 
+TEST(PropertyArchive, AClassIndexGivenToAnotherClassMakesLaterRecordsOfTheNewClass)
+{
+    // Records of a known class index are opened from what the first of them found; an index
+    // introduced again for another class must make the later records of the new class.
+    ByteBuilder b;
+    b.c(1).c(0).c(1).i32(2).str("TestRecord").str("Base").c(1);
+    b.str("Next").c(0).c(0).u8({0}).c(0);
+    b.c(2).c(1).u8({0}).c(0);
+    b.c(3).c(1).u8({0}).c(0);
+    b.c(4).c(0).c(1).i32(2).str("TestListed").str("Base").c(2);
+    b.str("Count").c(0).c(7).c(9);
+    b.str("Next").c(0).c(0).u8({0}).c(0);
+    b.c(5).c(1).c(11).u8({1});
+    Loaded loaded = Read(Kind::Dictionary, b.bytes);
+    Base* record = dynamic_cast<Base*>(loaded.top.get());
+    for (int depth = 0; depth < 3; ++depth) {
+        auto* r = dynamic_cast<TestRecord*>(record);
+        ASSERT_NE(r, nullptr) << depth;
+        record = r->next;
+    }
+    auto* listed = dynamic_cast<TestListed*>(record);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->count, 9);
+    auto* last = dynamic_cast<TestListed*>(listed->next);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->count, 11);
+    EXPECT_EQ(last->next, nullptr);
+}
+
 TEST(PropertyArchive, AnObjectWithoutPropertiesWritesItsHeadAndCountZero)
 {
     Base plain;

@@ -20,7 +20,10 @@
 #include "datamodel/structure/molecule/Bond.h"
 #include "platform/Archive.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Halcyne {
 
@@ -50,13 +53,47 @@ const bool proteinMakersSet = [] {
 Protein::Tessellation tubeTessellation{5, 6};
 Protein::Tessellation schematicTessellation{4, 6};
 
-// The amino acids below an object, in pre-order.
+// The amino acids below an object, in pre-order, as a descendant iterator with the amino-acid
+// type filter gives them (a child that is no object ends the walk). The class test is asked
+// once per class: a chain's walk passes every atom and bond below it, and each IsA call climbs
+// a dozen class levels.
 template <typename Visit>
 void ForEachAminoAcid(const Object* root, Visit visit)
 {
-    DescendentIterator it(root, AminoAcid::classType);
-    while (Object* o = it.GetNext())
-        visit(static_cast<AminoAcid*>(o));
+    std::vector<std::pair<const Object*, int>> places{{root, 0}};
+    struct Answer {
+        unsigned type = 0;
+        bool known = false, isAminoAcid = false;
+    };
+    std::array<Answer, 4> answers{}; // residues, atoms, bonds and one more, asked last
+    std::size_t nextAnswer = 0;
+    while (!places.empty()) {
+        auto& [node, next] = places.back();
+        if (next >= node->GetNumChildren()) {
+            places.pop_back();
+            continue;
+        }
+        Object* o = node->GetChild(next++);
+        if (o == nullptr)
+            return;
+        if (o->GetNumChildren() > 0)
+            places.emplace_back(o, 0);
+        const unsigned type = o->GetClassType();
+        const Answer* answer = nullptr;
+        for (const Answer& a : answers) {
+            if (a.known && a.type == type) {
+                answer = &a;
+                break;
+            }
+        }
+        if (answer == nullptr) {
+            answers[nextAnswer] = Answer{type, true, o->IsA(AminoAcid::classType)};
+            answer = &answers[nextAnswer];
+            nextAnswer = (nextAnswer + 1) % answers.size();
+        }
+        if (answer->isAminoAcid)
+            visit(static_cast<AminoAcid*>(o));
+    }
 }
 
 Color ResidueDrawColor(const Object& residue)

@@ -4,6 +4,7 @@
 
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/ObjectProperty.h"
+#include "datamodel/object/OidSlots.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/PropertyList.h"
 #include "datamodel/object/SetCollection.h"
@@ -15,8 +16,7 @@
 #include "platform/NumberText.h"
 
 #include <cmath>
-
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 namespace Halcyne {
@@ -55,18 +55,75 @@ struct BondLoadLinks {
     std::vector<uint32_t> claimers;
 };
 
-std::unordered_map<uint32_t, BondLoadLinks>& PendingBondLinks()
+// Values by identifier for the records being read: a slot per identifier (identifiers come in
+// sequence, so a load touches few pages of slots) pointing into a pool whose entries keep their
+// addresses and are reused. When the last entry goes after many, the slots' pages go too.
+template <typename V>
+class LoadTable {
+public:
+    V* Find(uint32_t oid)
+    {
+        const uint32_t at = m_slots.Find(oid);
+        return at != 0 ? &m_pool[at - 1] : nullptr;
+    }
+    // The identifier's entry, made empty when there is none.
+    V& operator[](uint32_t oid)
+    {
+        uint32_t& at = m_slots.Slot(oid);
+        if (at == 0) {
+            if (!m_free.empty()) {
+                at = m_free.back();
+                m_free.pop_back();
+            } else {
+                m_pool.emplace_back();
+                at = static_cast<uint32_t>(m_pool.size());
+            }
+            ++m_count;
+            ++m_made;
+        }
+        return m_pool[at - 1];
+    }
+    void Erase(uint32_t oid)
+    {
+        const uint32_t at = m_slots.Find(oid);
+        if (at == 0)
+            return;
+        m_slots.Reset(oid);
+        m_pool[at - 1] = V();
+        m_free.push_back(at);
+        if (--m_count == 0) {
+            m_pool.clear();
+            m_free.clear();
+            if (m_made > kKeptSlots) {
+                m_slots.Clear();
+                m_made = 0;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kKeptSlots = 4096;
+    OidSlots<uint32_t> m_slots; // place in the pool plus one, 0 for none
+    std::deque<V> m_pool;
+    std::vector<uint32_t> m_free;
+    std::size_t m_count = 0;
+    std::size_t m_made = 0; // entries made since the slots were last emptied
+};
+
+// The tables are never destroyed: bonds made before them (the class's prototype) are
+// destroyed after static objects, and look themselves up on the way.
+LoadTable<BondLoadLinks>& PendingBondLinks()
 {
-    static std::unordered_map<uint32_t, BondLoadLinks> links;
-    return links;
+    static LoadTable<BondLoadLinks>* const links = new LoadTable<BondLoadLinks>;
+    return *links;
 }
 
 // Bondable objects whose records are being read, and the bonds each of them has to list when
 // its record ends.
-std::unordered_map<uint32_t, std::vector<uint32_t>>& LoadingHolders()
+LoadTable<std::vector<uint32_t>>& LoadingHolders()
 {
-    static std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
-    return holders;
+    static LoadTable<std::vector<uint32_t>>* const holders = new LoadTable<std::vector<uint32_t>>;
+    return *holders;
 }
 
 Bondable* ResolveBondable(uint32_t oid)
@@ -123,15 +180,14 @@ Bond::~Bond()
 {
     if (!m_linked) {
         auto& pending = PendingBondLinks();
-        const auto it = pending.find(GetOID());
-        if (it != pending.end()) {
-            for (uint32_t oid : it->second.claimers)
+        if (BondLoadLinks* links = pending.Find(GetOID())) {
+            for (uint32_t oid : links->claimers)
                 if (Bondable* holder = ResolveBondable(oid))
                     holder->DropBond(this);
-            for (uint32_t oid : {it->second.end1, it->second.end2})
+            for (uint32_t oid : {links->end1, links->end2})
                 if (Bondable* end = ResolveBondable(oid))
                     end->DropBond(this);
-            pending.erase(it);
+            pending.Erase(GetOID());
         }
         return;
     }
@@ -504,9 +560,9 @@ void Bond::LinkLoaded()
         return;
     BondLoadLinks links;
     auto& pending = PendingBondLinks();
-    if (const auto it = pending.find(GetOID()); it != pending.end()) {
-        links = std::move(it->second);
-        pending.erase(it);
+    if (BondLoadLinks* found = pending.Find(GetOID())) {
+        links = std::move(*found);
+        pending.Erase(GetOID());
     }
     m_atom1 = ResolveBondable(links.end1);
     m_atom2 = ResolveBondable(links.end2);
@@ -522,9 +578,8 @@ void Bond::LinkLoaded()
     if (m_atom1) {
         auto& loading = LoadingHolders();
         for (Bondable* end : {m_atom1, m_atom2}) {
-            const auto holder = loading.find(end->GetOID());
-            if (holder != loading.end())
-                holder->second.push_back(GetOID());
+            if (std::vector<uint32_t>* holder = loading.Find(end->GetOID()))
+                holder->push_back(GetOID());
             else
                 end->KeepBondOnce(this);
         }
@@ -536,17 +591,17 @@ void Bond::LinkLoaded()
 
 void Bond::HolderLoadBegins(const Bondable* holder)
 {
-    LoadingHolders().emplace(holder->GetOID(), std::vector<uint32_t>());
+    (void)LoadingHolders()[holder->GetOID()];
 }
 
 void Bond::HolderLoadEnds(Bondable* holder)
 {
     auto& loading = LoadingHolders();
-    const auto it = loading.find(holder->GetOID());
-    if (it == loading.end())
+    std::vector<uint32_t>* found = loading.Find(holder->GetOID());
+    if (found == nullptr)
         return;
-    const std::vector<uint32_t> bonds = std::move(it->second);
-    loading.erase(it);
+    const std::vector<uint32_t> bonds = std::move(*found);
+    loading.Erase(holder->GetOID());
     for (uint32_t oid : bonds) {
         Base* object = Base::GetObject(oid);
         if (object == nullptr || !object->IsA(Bond::classType))
