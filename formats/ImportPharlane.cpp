@@ -653,8 +653,11 @@ bool ImportPharlane::ParseFragBond()
     if (NextToken() != tkComma || NextToken() != tkWord)
         return false;
     const std::string second = TokenText();
-    if (NextToken() != tkCloseParen)
-        return false;
+    return NextToken() == tkCloseParen && ParseBondItems(name, first, second);
+}
+
+bool ImportPharlane::ParseBondItems(const std::string& name, const std::string& first, const std::string& second)
+{
     Bond::BondType type = Bond::Single;
     for (bool done = false; !done;) {
         switch (NextToken()) {

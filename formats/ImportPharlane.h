@@ -127,6 +127,8 @@ private:
     bool ParseFragTopo();
     bool ParseFragAtom();
     bool ParseFragBond();
+    // A bond record's type keywords up to ";", then the bond between the two named atoms.
+    bool ParseBondItems(const std::string& name, const std::string& first, const std::string& second);
     bool ParseTopoCharge(double& charge);
     bool ParseTopoHCount(std::string& text);
     bool ParseTopoLPCount(std::string& text);
