@@ -810,7 +810,9 @@ bool ImportPharlane::ParseConfAttr()
             const float energy = static_cast<float>(TokenNumber());
             if (NextToken() != tkCloseParen || NextToken() != tkSemicolon)
                 return false;
-            if (Conformation* conformation = m_read->conformation.Get())
+            // An energy no float holds is not kept.
+            Conformation* conformation = m_read->conformation.Get();
+            if (conformation != nullptr && std::isfinite(energy))
                 conformation->SetProperty("Confirm Energy", energy, 2);
         } else {
             UngetToken();
