@@ -653,8 +653,11 @@ bool ImportPharlane::ParseFragBond()
     if (NextToken() != tkComma || NextToken() != tkWord)
         return false;
     const std::string second = TokenText();
-    if (NextToken() != tkCloseParen)
-        return false;
+    return NextToken() == tkCloseParen && ParseBondItems(name, first, second);
+}
+
+bool ImportPharlane::ParseBondItems(const std::string& name, const std::string& first, const std::string& second)
+{
     Bond::BondType type = Bond::Single;
     for (bool done = false; !done;) {
         switch (NextToken()) {
@@ -807,7 +810,9 @@ bool ImportPharlane::ParseConfAttr()
             const float energy = static_cast<float>(TokenNumber());
             if (NextToken() != tkCloseParen || NextToken() != tkSemicolon)
                 return false;
-            if (Conformation* conformation = m_read->conformation.Get())
+            // An energy no float holds is not kept.
+            Conformation* conformation = m_read->conformation.Get();
+            if (conformation != nullptr && std::isfinite(energy))
                 conformation->SetProperty("Confirm Energy", energy, 2);
         } else {
             UngetToken();

@@ -18,7 +18,9 @@ namespace Halcyne {
 
 class AcceptorFeature;
 class AngleFeature;
+class Atom;
 class Atom3d;
+class Bond;
 class CTextArchiveParser;
 class Conformation;
 class DihedralFeature;
@@ -110,6 +112,18 @@ protected:
     bool ExportQuery(CArchive& ar, Object* object);
     bool ExportStructureQuery(CArchive& ar, Object* object);
 
+    // Members outside the export road. The type line of an object by its feature-type user
+    // properties (first match), and whether it has one of them.
+    void ExportType(CArchive& ar, const Object* object);
+    bool HasType(const Object* object) const;
+    // The acceptor, donor and point features below the object.
+    int CountConstraints(const Object* object) const;
+    // A location feature below the object, or its "ConstrMap" property.
+    bool HasConstraints(const Object* object) const;
+    // The query-form topology of the object's first molecule with the atoms' marks and counts;
+    // false when it has no atoms.
+    bool ExportCHMTopology(CArchive& ar, Object* object);
+
 private:
     struct ReadState;
     struct WriteState;
@@ -127,6 +141,8 @@ private:
     bool ParseFragTopo();
     bool ParseFragAtom();
     bool ParseFragBond();
+    // A bond record's type keywords up to ";", then the bond between the two named atoms.
+    bool ParseBondItems(const std::string& name, const std::string& first, const std::string& second);
     bool ParseTopoCharge(double& charge);
     bool ParseTopoHCount(std::string& text);
     bool ParseTopoLPCount(std::string& text);
@@ -217,6 +233,10 @@ private:
     void ExportAngle(CArchive& ar, AngleFeature* feature, int number);
     void ExportTorsion(CArchive& ar, DihedralFeature* feature, int number);
     std::string GetObjRefString(const Object* object) const;
+    // An atom's element text (in the query form its query atom's list, "ANY" for none) and a
+    // bond's line.
+    std::string ElementText(Atom* atom, bool queryForm) const;
+    std::string BondLine(Bond* bond, bool queryForm) const;
     // What the file calls the object: its label, or the name the query writer gives it.
     std::string FileLabel(const Object* object) const;
     std::string FeatureName(const Object* feature, const char* unlabelled) const;

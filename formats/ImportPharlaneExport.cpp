@@ -153,6 +153,14 @@ const char* PointIncludeType(const std::string& type)
     return "UNKNOWN";
 }
 
+std::string Upper(const char* text)
+{
+    std::string upper;
+    for (const char* c = text; *c != '\0'; ++c)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return upper;
+}
+
 bool IsAcceptorOrDonor(const Object* o)
 {
     return o->IsA(AcceptorFeature::classType) || o->IsA(DonorFeature::classType);
@@ -261,15 +269,7 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
     out += "    TOPOLOGY :\n";
     for (Atom* atom : atoms) {
         out += "      ATOM " + AtomName(atom) + "\n";
-        std::string element = atom->GetElementSymbol();
-        if (queryForm) {
-            const std::vector<QueryAtom*> queries = pharlane_writing::Below<QueryAtom>(*atom);
-            if (!queries.empty())
-                element = queries.front()->GetList();
-            if (element == "?" || element.empty())
-                element = "ANY";
-        }
-        out += "      ELEMENTS ( " + pharlane_writing::WordList(element) + " )";
+        out += "      ELEMENTS ( " + ElementText(atom, queryForm) + " )";
         if (atom->GetNumHydrogens() > 0)
             out += FormatText("\n      HCOUNT ( %d )", atom->GetNumHydrogens());
         const int charge = atom->GetFormalCharge().GetNumerator();
@@ -284,37 +284,8 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
             ExportCoord(ar, atom, true, true, false);
         }
     }
-    for (Bond* bond : pharlane_writing::Below<Bond>(*molecule)) {
-        Bondable* first = bond->GetAtom1();
-        Bondable* second = bond->GetAtom2();
-        if (first == nullptr || second == nullptr)
-            continue;
-        std::string type = "SINGLE";
-        switch (bond->GetType()) {
-        case Bond::Double: type = "DOUBLE"; break;
-        case Bond::Triple: type = "TRIPLE"; break;
-        case Bond::Aromatic: type = "AROMATIC"; break;
-        default: break;
-        }
-        if (queryForm) {
-            const std::vector<QueryBond*> queries = pharlane_writing::Below<QueryBond>(*bond);
-            if (!queries.empty()) {
-                type.clear();
-                for (const char c : queries.front()->GetList())
-                    type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                type = pharlane_writing::WordList(type);
-            }
-        }
-        const std::string a = AtomName(first);
-        const std::string b = AtomName(second);
-        // The bond's name is the two atom names without their dots: C.1 and O.2 give C1.O2.
-        const auto undotted = [](const std::string& name) {
-            const std::size_t dot = name.rfind('.');
-            return dot == std::string::npos ? name : name.substr(0, dot) + name.substr(dot + 1);
-        };
-        const std::string name = pharlane_writing::WordText(undotted(a) + "." + undotted(b));
-        out += "      BOND " + name + " ( " + a + (queryForm ? " " : " , ") + b + " ) " + type + " ;\n";
-    }
+    for (Bond* bond : pharlane_writing::Below<Bond>(*molecule))
+        out += BondLine(bond, queryForm);
     ar.WriteString(out);
     if (!queryForm) {
         ar.WriteString("  }\n");
@@ -365,6 +336,131 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
         ar.WriteString(FormatText("        PLANE plane.%d ORIGIN ( origin.%d ) NORMAL ( normal.%d )\n", k, k, k));
         ar.WriteString("          LEAST_SQ_PLANE ( " + itemNames(plane) + ") ;\n");
     }
+}
+
+std::string ImportPharlane::ElementText(Atom* atom, bool queryForm) const
+{
+    std::string element = atom->GetElementSymbol();
+    if (queryForm) {
+        const std::vector<QueryAtom*> queries = pharlane_writing::Below<QueryAtom>(*atom);
+        if (!queries.empty())
+            element = queries.front()->GetList();
+        if (element == "?" || element.empty())
+            element = "ANY";
+    }
+    return pharlane_writing::WordList(element);
+}
+
+std::string ImportPharlane::BondLine(Bond* bond, bool queryForm) const
+{
+    Bondable* first = bond->GetAtom1();
+    Bondable* second = bond->GetAtom2();
+    if (first == nullptr || second == nullptr)
+        return {};
+    std::string type = "SINGLE";
+    switch (bond->GetType()) {
+    case Bond::Double: type = "DOUBLE"; break;
+    case Bond::Triple: type = "TRIPLE"; break;
+    case Bond::Aromatic: type = "AROMATIC"; break;
+    default: break;
+    }
+    if (queryForm) {
+        const std::vector<QueryBond*> queries = pharlane_writing::Below<QueryBond>(*bond);
+        if (!queries.empty()) {
+            type.clear();
+            for (const char c : queries.front()->GetList())
+                type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            type = pharlane_writing::WordList(type);
+        }
+    }
+    const std::string a = AtomName(first);
+    const std::string b = AtomName(second);
+    // The bond's name is the two atom names without their dots: C.1 and O.2 give C1.O2.
+    const auto undotted = [](const std::string& name) {
+        const std::size_t dot = name.rfind('.');
+        return dot == std::string::npos ? name : name.substr(0, dot) + name.substr(dot + 1);
+    };
+    const std::string name = pharlane_writing::WordText(undotted(a) + "." + undotted(b));
+    return "      BOND " + name + " ( " + a + (queryForm ? " " : " , ") + b + " ) " + type + " ;\n";
+}
+
+void ImportPharlane::ExportType(CArchive& ar, const Object* object)
+{
+    struct Row {
+        const char* property;
+        const char* code;
+    };
+    static const Row kRows[] = {
+        {"Hydrophobe", "11"}, {"Negative", "19"}, {"HBAcceptor", "15"}, {"HBAcceptor_Tail", "14"},
+        {"Positive", "18"}, {"HBDonor", "13"}, {"HBDonor_Tail", "12"}, {"Ring_Aromatic_Normal", "20"},
+        {"Ring_Aromatic_Vector", "21"},
+    };
+    for (const Row& row : kRows) {
+        if (!object->HasProperty(row.property))
+            continue;
+        if (row.code == std::string("11"))
+            ar.WriteString("      HYDROPHOBE\n");
+        ar.WriteString(std::string("      PROP ( INDEX_CODE \"") + row.code + "\" ) ;\n");
+        return;
+    }
+}
+
+bool ImportPharlane::HasType(const Object* object) const
+{
+    for (const char* property : {"Hydrophobe", "Negative", "HBAcceptor", "HBAcceptor_Tail", "Positive", "HBDonor",
+                                 "HBDonor_Tail", "Ring_Aromatic_Normal", "Ring_Aromatic_Vector"}) {
+        if (object->HasProperty(property))
+            return true;
+    }
+    return false;
+}
+
+int ImportPharlane::CountConstraints(const Object* object) const
+{
+    int count = 0;
+    WalkBelow(*object, [&count](Object* o) {
+        if (o->IsA(QueryFeature::classType) &&
+            (pharlane_writing::IsAcceptorOrDonor(o) || o->IsA(PointFeature::classType)))
+            ++count;
+        return WalkStep::Descend;
+    });
+    return count;
+}
+
+bool ImportPharlane::HasConstraints(const Object* object) const
+{
+    return object->HasDescendent(LocationFeature::classType) || object->HasProperty("ConstrMap");
+}
+
+bool ImportPharlane::ExportCHMTopology(CArchive& ar, Object* object)
+{
+    const std::vector<Molecule*> molecules = pharlane_writing::ChildrenOf<Molecule>(*object);
+    if (molecules.empty())
+        return false;
+    const std::vector<Atom*> atoms = pharlane_writing::Below<Atom>(*molecules.front());
+    if (atoms.empty())
+        return false;
+    ar.WriteString("    TOPOLOGY :\n");
+    for (Atom* atom : atoms) {
+        std::string out = "      ATOM " + AtomName(atom) + "\n      ELEMENTS ( " + ElementText(atom, true) + " )\n";
+        for (const char* mark : {"Aliphatic", "Aromatic", "Negative", "Positive"}) {
+            if (atom->HasProperty(mark))
+                out += std::string("      ") + pharlane_writing::Upper(mark) + "\n";
+        }
+        const char* text = nullptr;
+        if (atom->GetProperty("HCount", text) && text != nullptr)
+            out += std::string("      HCOUNT ( ") + text + ")\n";
+        text = nullptr;
+        if (atom->GetProperty("LPCount", text) && text != nullptr)
+            out += std::string("      LPCOUNT ( ") + text + ")\n";
+        ar.WriteString(out);
+        ExportCoord(ar, atom, true, true, false);
+    }
+    std::string bonds;
+    for (Bond* bond : pharlane_writing::Below<Bond>(*object))
+        bonds += BondLine(bond, true);
+    ar.WriteString(bonds);
+    return true;
 }
 
 void ImportPharlane::ExportConf(CArchive& ar, Object* object, bool isConformation)

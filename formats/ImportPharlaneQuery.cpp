@@ -16,7 +16,6 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeWalk.h"
 #include "datamodel/structure/molecule/Atom3d.h"
-#include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/PharlaneState.h"
 #include "platform/NumberText.h"
@@ -552,33 +551,7 @@ bool ImportPharlane::ParseQueryBond()
     if (NextToken() != tkWord)
         return false;
     const std::string second = TokenText();
-    if (NextToken() != tkCloseParen)
-        return false;
-    Bond::BondType type = Bond::Single;
-    for (bool done = false; !done;) {
-        switch (NextToken()) {
-        case tkSemicolon: done = true; break;
-        case tkEnd: return false;
-        case tkSingle: type = Bond::Single; break;
-        case tkDouble: type = Bond::Double; break;
-        case tkTriple: type = Bond::Triple; break;
-        case tkAromatic: type = Bond::Aromatic; break;
-        default:
-            if (!ParseFragPropIgnore())
-                return false;
-            break;
-        }
-    }
-    const auto a = m_read->atoms.find(first);
-    const auto b = m_read->atoms.find(second);
-    Atom3d* atom1 = a != m_read->atoms.end() ? a->second.Get() : nullptr;
-    Atom3d* atom2 = b != m_read->atoms.end() ? b->second.Get() : nullptr;
-    // An atom is not bonded to itself.
-    if (atom1 == nullptr || atom2 == nullptr || atom1 == atom2)
-        return false;
-    if (Bond* bond = atom1->MakeBond(atom2, type))
-        bond->SetLabel(name);
-    return true;
+    return NextToken() == tkCloseParen && ParseBondItems(name, first, second);
 }
 
 bool ImportPharlane::ParseQueryObjects()

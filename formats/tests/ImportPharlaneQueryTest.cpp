@@ -444,3 +444,66 @@ TEST(PharlaneRoundTrip, QueryWithEveryFeatureKind)
 }
 
 } // namespace pharlane_query_tests
+
+namespace pharlane_query_tests {
+
+// The members outside the export road, reached through a subclass.
+class ExtraMembers : public ImportPharlane {
+public:
+    std::string TypeLines(const Object& o)
+    {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        ExportType(ar, &o);
+        ar.Close();
+        return std::string(file.Data().begin(), file.Data().end());
+    }
+    std::string Topology(Object& o, bool* ok)
+    {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        StartWriting();
+        *ok = ExportCHMTopology(ar, &o);
+        EndWriting();
+        ar.Close();
+        return std::string(file.Data().begin(), file.Data().end());
+    }
+    using ImportPharlane::CountConstraints;
+    using ImportPharlane::HasConstraints;
+    using ImportPharlane::HasType;
+};
+
+TEST(PharlaneQueryWriter, TypeLinesCountsAndTheMarkedTopology)
+{
+    ExtraMembers writer;
+    Object plain(nullptr);
+    EXPECT_FALSE(writer.HasType(&plain));
+    EXPECT_EQ(writer.TypeLines(plain), "");
+    Object hydrophobe(nullptr);
+    hydrophobe.SetProperty("Hydrophobe", int32_t{1}, 0);
+    hydrophobe.SetProperty("Negative", int32_t{1}, 0);
+    EXPECT_TRUE(writer.HasType(&hydrophobe));
+    EXPECT_EQ(writer.TypeLines(hydrophobe), "      HYDROPHOBE\n      PROP ( INDEX_CODE \"11\" ) ;\n");
+    Object donor(nullptr);
+    donor.SetProperty("HBDonor_Tail", int32_t{1}, 0);
+    EXPECT_EQ(writer.TypeLines(donor), "      PROP ( INDEX_CODE \"12\" ) ;\n");
+
+    Object root(nullptr);
+    auto* query = new Halcyne::Query(&root);
+    AddPoint(query, "p", "Hydrophobe", Point3d(1, 0, 0));
+    EXPECT_EQ(writer.CountConstraints(&root), 1);
+    EXPECT_FALSE(writer.HasConstraints(&root));
+    root.SetProperty("ConstrMap", int32_t{1}, 0);
+    EXPECT_TRUE(writer.HasConstraints(&root));
+
+    auto* molecule = new Molecule(&root);
+    auto* atom = new Atom3d(molecule, "N");
+    atom->SetProperty("Aromatic", int32_t{1}, 0);
+    atom->SetProperty("HCount", "1 ", 0);
+    bool ok = false;
+    EXPECT_EQ(writer.Topology(root, &ok), "    TOPOLOGY :\n      ATOM N.0\n      ELEMENTS ( N )\n      AROMATIC\n"
+                                          "      HCOUNT ( 1 )\n      COORD2D ( 0 0 ) \n      COORD3D ( 0 0 0 ) ;\n");
+    EXPECT_TRUE(ok);
+}
+
+} // namespace pharlane_query_tests
