@@ -10,6 +10,7 @@
 #include "core/Matrix3x3.h"
 #include "core/Vec3d.h"
 #include "datamodel/object/OrdCollection.h"
+#include "datamodel/object/TreeWalk.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -150,6 +153,31 @@ void SpreadFragments(SmilesGraph& graph)
 }
 
 
+// The molecule's atoms in graph order. A clean-up may delete a hydrogen it finds surplus, so the
+// list is checked against the objects' identifiers after every one: a deleted atom reads null.
+class GraphAtoms {
+public:
+    explicit GraphAtoms(std::vector<Atom3d*> atoms) : m_atoms(std::move(atoms))
+    {
+        m_oids.reserve(m_atoms.size());
+        for (const Atom3d* a : m_atoms)
+            m_oids.push_back(a->GetOID());
+    }
+    Atom3d* operator[](std::size_t k) const { return m_atoms[k]; }
+    std::size_t size() const { return m_atoms.size(); }
+    void Refresh()
+    {
+        for (std::size_t k = 0; k < m_atoms.size(); ++k) {
+            if (m_atoms[k] != nullptr && Base::GetObject(m_oids[k]) != m_atoms[k])
+                m_atoms[k] = nullptr;
+        }
+    }
+
+private:
+    std::vector<Atom3d*> m_atoms;
+    std::vector<uint32_t> m_oids;
+};
+
 // A marked centre: its atom and its neighbours in the order the line names them ("@" centres
 // had their first two turned around by the parser), and whether the line asks for "@@" in that
 // order.
@@ -159,14 +187,18 @@ struct MarkedCentre {
     bool wantDouble = false;
 };
 
-bool ReadMarkedCentre(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms, std::size_t k, MarkedCentre& c)
+bool ReadMarkedCentre(const SmilesGraph& graph, const GraphAtoms& atoms, std::size_t k, MarkedCentre& c)
 {
     const SmilesAtom& s = graph.atoms[k];
     c.atom = atoms[k];
-    if ((s.chiralValue != 1 && s.chiralValue != 2) || s.bonds.size() != 4 || c.atom->GetNumBonds() != 4)
+    if ((s.chiralValue != 1 && s.chiralValue != 2) || s.bonds.size() != 4 || c.atom == nullptr ||
+        c.atom->GetNumBonds() != 4)
         return false;
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i) {
         c.order[i] = atoms[static_cast<std::size_t>(graph.bonds[static_cast<std::size_t>(s.bonds[i])].Other(static_cast<int>(k)))];
+        if (c.order[i] == nullptr)
+            return false;
+    }
     const bool turned = s.geometry == kSmilesTetrahedral && s.chiralValue == 1;
     c.wantDouble = (s.chiralValue == 2) != turned;
     return true;
@@ -370,7 +402,7 @@ bool PlaceCentre(const MarkedCentre& c, bool ringAtomsAlone)
 // Turns the double bonds whose marked neighbours lie on the wrong sides: outside rings the
 // smaller side turns back about the bond; in a ring the second atom's neighbours turn over,
 // each with what hangs on it alone. Their atoms go to held.
-bool SettleDoubleBonds(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms, bool rings, std::vector<Atom3d*>& held)
+bool SettleDoubleBonds(const SmilesGraph& graph, const GraphAtoms& atoms, bool rings, std::vector<Atom3d*>& held)
 {
     bool turned = false;
     for (const SmilesBond& b : graph.bonds) {
@@ -378,11 +410,14 @@ bool SettleDoubleBonds(const SmilesGraph& graph, const std::vector<Atom3d*>& ato
             continue;
         Atom3d* a1 = atoms[static_cast<std::size_t>(b.atom1)];
         Atom3d* a2 = atoms[static_cast<std::size_t>(b.atom2)];
+        const Atom3d* s1 = atoms[static_cast<std::size_t>(b.cisTransRef1)];
+        const Atom3d* s2 = atoms[static_cast<std::size_t>(b.cisTransRef2)];
+        if (a1 == nullptr || a2 == nullptr || s1 == nullptr || s2 == nullptr)
+            continue;
         const Bond* bond = a1->FindBond(a2);
         if (bond == nullptr || (bond->IsInRing() && !rings))
             continue;
-        const bool cis = SameSide(atoms[static_cast<std::size_t>(b.cisTransRef1)], a1, a2,
-                                  atoms[static_cast<std::size_t>(b.cisTransRef2)]);
+        const bool cis = SameSide(s1, a1, a2, s2);
         if (cis == (b.cisTrans == kSmilesCis))
             continue;
         turned = true;
@@ -421,7 +456,7 @@ enum class SettleTurn { First, Again, Last };
 
 // Puts every marked centre and double bond that sits against its mark right; false when all
 // were right already. The atoms placed go to held.
-bool SettleStereo(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms, SettleTurn turn, std::vector<Atom3d*>& held)
+bool SettleStereo(const SmilesGraph& graph, GraphAtoms& atoms, SettleTurn turn, std::vector<Atom3d*>& held)
 {
     bool changed = false;
     MarkedCentre c;
@@ -433,7 +468,9 @@ bool SettleStereo(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms, S
             continue;
         changed = true;
         if (turn == SettleTurn::First && fit == CentreFit::Mirrored) {
+            // Its local clean-up may shed hydrogens.
             ImportSMI::InvertCentre(c.atom);
+            atoms.Refresh();
             continue;
         }
         if (PlaceCentre(c, turn != SettleTurn::Last)) {
@@ -511,9 +548,14 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
     std::unique_ptr<SmilesGraph> graph = parseSmiles(line, kParseSmiles);
     if (graph == nullptr)
         return false;
-    std::vector<Atom3d*> atoms;
-    Molecule* molecule = MoleculeFromGraph(*graph, parent, &atoms);
-    CleanTwice(molecule);
+    std::vector<Atom3d*> made;
+    Molecule* molecule = MoleculeFromGraph(*graph, parent, &made);
+    GraphAtoms atoms(std::move(made));
+    const auto cleanTwice = [&] {
+        CleanTwice(molecule);
+        atoms.Refresh();
+    };
+    cleanTwice();
     // When most centres came out mirrored (bridgeheads that cannot turn alone), the whole
     // molecule is mirrored first.
     int marked = 0;
@@ -527,14 +569,14 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
         mirrored += fit == CentreFit::Mirrored || fit == CentreFit::FlatMirrored ? 1 : 0;
     }
     if (2 * mirrored > marked) {
-        for (Atom3d* atom : atoms) {
+        ForEachBelowOfClass<Atom3d>(*molecule, [](Atom3d* atom) {
             const Point3d p = atom->GetXYZ();
             atom->SetXYZ(Point3d(-p.GetX(), p.GetY(), p.GetZ()));
-        }
+        });
     }
     std::vector<Atom3d*> held;
     SettleStereo(*graph, atoms, SettleTurn::First, held);
-    CleanTwice(molecule);
+    cleanTwice();
     // A strained start (fused and bridged rings, small rings, a ring double bond) can relax
     // into the other isomer; it gets a few more turns, the rest first relaxed about what they
     // placed.
@@ -552,8 +594,9 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
             // Twice, like every clean-up of the reader: once leaves a polycycle half settled.
             clean.Clean();
             clean.Clean();
+            atoms.Refresh();
         }
-        CleanTwice(molecule);
+        cleanTwice();
     }
     // Small rings the force field strains past their centres (three- and four-membered rings)
     // keep the centres built afresh.

@@ -495,6 +495,18 @@ TEST(ImportSMI, ReaderSettlesCentresOfStrainedRings)
     }
 }
 
+TEST(ImportSMI, ReaderLetsTheCleanUpShedSurplusHydrogens)
+{
+    // The first centre has five bonds with its hydrogen; the clean-up deletes that hydrogen, and
+    // the stereo check that follows must not reach for it (the sanitizer builds catch that).
+    Object root(nullptr);
+    const std::vector<Atom3d*> atoms = ReadAtoms(root, "C[C@H]12CC[C@H]2CCC(=O)[C@@]1C");
+    ASSERT_EQ(atoms.size(), 12u);
+    for (const Atom3d* a : atoms)
+        EXPECT_TRUE(std::isfinite(a->GetXYZ().GetX()) && std::isfinite(a->GetXYZ().GetY()) &&
+                    std::isfinite(a->GetXYZ().GetZ()));
+}
+
 TEST(ImportSMI, ReaderKeepsRingDoubleBondsAsMarked)
 {
     // E and Z double bonds in nine- and ten-membered rings, marked on chain bonds and on ring
