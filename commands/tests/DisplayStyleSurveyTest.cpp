@@ -113,9 +113,9 @@ TEST(DisplayStyleSurvey, AnswersAsTheTreeDoes)
                                        DisplayStyleSurvey::kParents});
         const DisplayStyleSurvey survey(&root, kinds);
         EXPECT_EQ(survey.IsAnySelected(), root.IsAnySelected());
-        if (c.name == kSurveyCases[0].name)
-            for (const unsigned type : kSurveyTypes)
-                ASSERT_NE(survey.GetFirst(type), nullptr) << "the document holds every kind: " << type;
+        for (const unsigned type : kSurveyTypes) {
+            ASSERT_NE(root.FindDescendent(FilterType(type)), nullptr) << "the document holds every kind: " << type;
+        }
         for (const unsigned type : kSurveyTypes) {
             SCOPED_TRACE(type);
             const FilterType kind(type);

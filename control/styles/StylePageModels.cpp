@@ -55,6 +55,9 @@ constexpr AtomStyleShown kAtomStyleShown[11] = {
 // Radio index -> style value with bond orders on and off.
 constexpr long kAtomStyleApplied[7][2] = {{0, 0}, {1, 6}, {2, 7}, {3, 8}, {9, 10}, {4, 4}, {5, 5}};
 
+// The protein style that needs whole chains.
+constexpr long kSchematicStyle = 6;
+
 // Protein radio index -> style value.
 constexpr long kProteinStyleOfRadio[8] = {0, 7, 4, 1, 2, 3, 5, 6};
 
@@ -548,7 +551,7 @@ void ProteinStyleModel::Read(const DisplayStyleSurvey& survey)
     FindNumber(kSize)->value = m_command.GetDisplaySize();
     ShowNumbers();
     // Asked now, while the survey holds: the opening follows without a change in between.
-    m_schematicSuitable = m_command.IsDisplayStyleSuitableFor(survey, 6);
+    m_schematicSuitable = m_command.IsDisplayStyleSuitableFor(survey, kSchematicStyle);
 }
 
 void ProteinStyleModel::Open(const Halcyne::ChemDoc* doc)
@@ -582,7 +585,7 @@ void ProteinStyleModel::Open(const Halcyne::ChemDoc* doc)
             m_scheme = "Residue";
     }
     SelectPrefix(StyleControl::kSchemeList, m_scheme);
-    if (!(m_schematicSuitable ? *m_schematicSuitable : m_command.IsDisplayStyleSuitable(doc, 6)))
+    if (!(m_schematicSuitable ? *m_schematicSuitable : m_command.IsDisplayStyleSuitable(doc, kSchematicStyle)))
         uncheckAndDisable({1032});
     m_buttonColor = m_command.GetColor();
 }
