@@ -261,23 +261,6 @@ public:
     bool GetHardwareAccelerate() const;
     void SetHardwareAccelerate(bool on);
 
-    // Context-menu entries on the drawing settings and the options sheet.
-    static constexpr int kOptionsCommandId = 32769;
-    static constexpr int kLowQualityCommandId = 32777;
-    static constexpr int kMediumQualityCommandId = 32778;
-    static constexpr int kHighQualityCommandId = 32779;
-    static constexpr int kUltraQualityCommandId = 32780;
-    static constexpr int kDepthCueCommandId = 32781;
-    static constexpr int kFastRenderCommandId = 32782;
-    void OnOptionCommand(int commandId);
-    // Enabled; checked for the current quality and the depth-cue and fast-render switches.
-    MenuState GetOptionMenuState(int commandId) const;
-    // Ultra quality, after asking when surfaces would make it slow (and the user has not turned
-    // the question off).
-    void OnUltraQuality();
-    // The options sheet over a record of the document's settings; OK makes them the defaults.
-    void OnOptions();
-
     // ---- pasting and dropping
 
     // Reads the block of that format from the file into the document through one command;

@@ -170,6 +170,24 @@ TEST_F(MenuFixture, StereoTwiceIsAsBeforeAndShowsItsCheck)
     EXPECT_EQ(control.GetDoc().GetStereo(), before);
 }
 
+TEST_F(MenuFixture, QualityAndSwitchEntriesWithTheirCheckMarks)
+{
+    const std::pair<int, int32_t> qualities[] = {{32777, 0}, {32778, 1}, {32779, 2}, {32780, 3}};
+    for (const auto& [command, quality] : qualities) {
+        RunMenuCommand(control, command);
+        EXPECT_EQ(control.GetGraphicsQuality(), quality);
+        for (const auto& [other, otherQuality] : qualities)
+            EXPECT_EQ(GetMenuItemState(control, other).checked, otherQuality == quality) << other;
+    }
+    for (const auto& [command, get] : {std::pair{32781, &CqvxVeskCtrl::GetDepthCue},
+                                       std::pair{32782, &CqvxVeskCtrl::GetFastRender}}) {
+        const bool before = (control.*get)();
+        RunMenuCommand(control, command);
+        EXPECT_EQ((control.*get)(), !before) << command;
+        EXPECT_EQ(GetMenuItemState(control, command).checked, !before) << command;
+    }
+}
+
 TEST_F(MenuFixture, LabelsAddOnAnEmptyDocumentAnswersOneWithoutDialog)
 {
     int dialogs = 0;
