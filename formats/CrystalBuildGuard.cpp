@@ -25,7 +25,9 @@ namespace crystal_guard {
 struct CubeHash {
     std::size_t operator()(const SpatialGrid::CellKey& k) const
     {
-        return static_cast<std::size_t>(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+        // Unsigned: a huge cell gives cube coordinates whose signed products overflow.
+        const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+        return static_cast<std::size_t>(u(k.x) * 73856093u ^ u(k.y) * 19349663u ^ u(k.z) * 83492791u);
     }
 };
 
