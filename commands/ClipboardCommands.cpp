@@ -4,6 +4,10 @@
 // from the middle of its parent's list shifts the rest, so a parent that loses many children
 // is emptied from its end and refilled in order instead: each move costs the same whatever the
 // parent's size, and copying half the residues of a protein stays linear.
+//
+// Copying everything keeps the copied tree whole as the clipboard document's tree: moving its
+// top-level objects into a fresh root would walk every node twice more (out of one root's
+// identifier table, into the other's).
 #include "commands/ClipboardCommands.h"
 
 #include "datamodel/object/ChemDoc.h"
@@ -36,6 +40,19 @@ using Halcyne::TreeRoot;
 namespace {
 
 using ClipboardNodes = std::vector<std::unique_ptr<TreeNode>>;
+
+// Switches change notices off while the private copy is selected: nothing outside it listens,
+// and the bonds that would hear their atoms are selected by the same walk.
+class ClipboardQuietEvents {
+public:
+    ClipboardQuietEvents() : m_was(TreeNode::GetEventNotify()) { TreeNode::SetEventNotify(false); }
+    ~ClipboardQuietEvents() { TreeNode::SetEventNotify(m_was); }
+    ClipboardQuietEvents(const ClipboardQuietEvents&) = delete;
+    ClipboardQuietEvents& operator=(const ClipboardQuietEvents&) = delete;
+
+private:
+    bool m_was;
+};
 
 // Takes every child off the parent, last first, and hands them back in their order.
 ClipboardNodes ClipboardTakeChildren(TreeNode& parent)
@@ -173,9 +190,11 @@ bool CmdCopy::Do(ChemDoc* doc)
     Halcyne::OrdCollection top;
     copy->GetSelectionSet(top, TreeRoot::TopObjects);
     if (top.GetNumItems() == 0) {
-        copy->Select(true);
-        for (std::unique_ptr<TreeNode>& child : ClipboardTakeChildren(*copy))
-            ClipboardPlace(std::move(child), target, *copy);
+        {
+            const ClipboardQuietEvents quiet;
+            copy->Select(true);
+        }
+        clip.SetTreeRoot(std::move(copy));
     } else {
         auto scratch = std::make_unique<TreeRoot>();
         ClipboardGatherSelected(*copy, top, target, *scratch);

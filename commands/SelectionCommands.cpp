@@ -30,8 +30,8 @@ OIV::Array ReferencesTo(const OrdCollection& objects)
     return references;
 }
 
-// Objects, each once, in the order first met. A flat table with open addressing: a box
-// selection brings millions of references, and a node per entry cost more than the selecting.
+// Objects, each once, in the order first met. A flat table with open addressing, as the
+// references may be millions.
 class UniqueObjects {
 public:
     explicit UniqueObjects(std::size_t expected = 0) { Rehash(TableSizeFor(expected)); }
@@ -91,20 +91,40 @@ private:
 
 // CmdSelectCore
 
+std::shared_ptr<const OIV::Array> CmdSelectCore::NoReferences()
+{
+    static const auto kNone = std::make_shared<const OIV::Array>();
+    return kNone;
+}
+
 CmdSelectCore::CmdSelectCore(const Object* object, int extend) : m_extend(extend)
 {
-    if (object != nullptr)
-        m_objects.push_back(OIV(object));
+    if (object != nullptr) {
+        OIV::Array one;
+        one.push_back(OIV(object));
+        m_objects = std::make_shared<const OIV::Array>(std::move(one));
+    }
 }
 
 CmdSelectCore::CmdSelectCore(const OrdCollection& objects, int extend)
-    : m_objects(ReferencesTo(objects)), m_extend(extend)
+    : m_objects(std::make_shared<const OIV::Array>(ReferencesTo(objects))), m_extend(extend)
 {
 }
 
-CmdSelectCore::CmdSelectCore(const OIV::Array& objects, int extend) : m_objects(objects), m_extend(extend) {}
+CmdSelectCore::CmdSelectCore(const OIV::Array& objects, int extend)
+    : m_objects(std::make_shared<const OIV::Array>(objects)), m_extend(extend)
+{
+}
 
-CmdSelectCore::CmdSelectCore(OIV::Array&& objects, int extend) : m_objects(std::move(objects)), m_extend(extend) {}
+CmdSelectCore::CmdSelectCore(OIV::Array&& objects, int extend)
+    : m_objects(std::make_shared<const OIV::Array>(std::move(objects))), m_extend(extend)
+{
+}
+
+void CmdSelectCore::SetOivArray(const OIV::Array& objects)
+{
+    m_objects = std::make_shared<const OIV::Array>(objects);
+}
 
 CmdSelectCore& CmdSelectCore::operator=(const CmdSelectCore& other)
 {
@@ -154,20 +174,24 @@ bool CmdSelect::Do(ChemDoc* doc)
         return false;
     if (GetExtend() == 0)
         root->UnSelect(true);
-    UniqueObjects toSelect(GetOivArray().size());
-    UniqueObjects toUnselect;
+    // An object listed twice needs no table to be met once: selecting a selected object and
+    // unselecting an unselected one change nothing, and only selecting happens before the
+    // unselecting starts.
+    std::vector<Object*> toSelect;
+    std::vector<Object*> toUnselect;
+    toSelect.reserve(GetOivArray().size());
     for (const OIV& reference : GetOivArray()) {
         Object* o = reference.GetObject(*root);
         if (o == nullptr)
             continue;
         if (GetExtend() != 0 && o->IsSelected())
-            toUnselect.Add(o);
+            toUnselect.push_back(o);
         else
-            toSelect.Add(o);
+            toSelect.push_back(o);
     }
-    for (Object* o : toSelect.Items())
+    for (Object* o : toSelect)
         o->Select(true);
-    for (Object* o : toUnselect.Items())
+    for (Object* o : toUnselect)
         o->UnSelect(true);
     if (m_propagateUp != 0)
         root->SelectIfChildrenSelected();

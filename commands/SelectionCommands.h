@@ -2,6 +2,8 @@
 // survive checkpoint restores) and the extend flag; CmdSelect replaces the selection with its
 // objects or, extending, toggles each; CmdSelectAll and CmdUnSelectAll select or clear all;
 // CmdToggleSelect leaves one object selected, or none. The root itself is never selected.
+// Copies of a command share its references, which never change once made: the history copies
+// every command it records, and a box may hold millions of them.
 #pragma once
 
 #include "datamodel/object/Command.h"
@@ -28,15 +30,17 @@ public:
     bool IsUndoable() const override { return true; }
     HowBadly WantsCheckpoint() const override { return NoCheckpoint; }
 
-    const Halcyne::OIV::Array& GetOivArray() const { return m_objects; }
+    const Halcyne::OIV::Array& GetOivArray() const { return *m_objects; }
     int GetExtend() const { return m_extend; }
 
 protected:
-    void SetOivArray(const Halcyne::OIV::Array& objects) { m_objects = objects; }
+    void SetOivArray(const Halcyne::OIV::Array& objects);
     void SetExtend(int extend) { m_extend = extend; }
 
 private:
-    Halcyne::OIV::Array m_objects;
+    static std::shared_ptr<const Halcyne::OIV::Array> NoReferences();
+
+    std::shared_ptr<const Halcyne::OIV::Array> m_objects = NoReferences();
     int m_extend = 0;
 };
 

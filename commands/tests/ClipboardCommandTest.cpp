@@ -83,6 +83,25 @@ TEST(Clipboard, CopyWithNothingSelectedWritesTheWholeDocument)
               doc.GetTreeRoot()->GetNumDescendents(Atom::classType));
 }
 
+// With nothing selected a copy writes everything as selected: the same document, in as many
+// bytes, as a copy of the whole document selected, whatever it holds (monitors, cells, labels,
+// shapes). Identifiers differ from copy to copy, so the blocks are compared read back.
+TEST(Clipboard, CopyingWithNothingSelectedWritesTheBlockOfEverythingSelected)
+{
+    for (const Fixture fixture : {Fixture::Molecule, Fixture::Protein, Fixture::NucleicAcid, Fixture::Cell,
+                                  Fixture::Annotations, Fixture::Everything}) {
+        ChemDoc doc;
+        BuildFixture(doc, fixture);
+        doc.GetTreeRoot()->UnSelect(true);
+        const std::vector<uint8_t> unselected = CopyBytes(doc);
+        EXPECT_FALSE(doc.GetTreeRoot()->IsAnySelected()) << FixtureName(fixture);
+        doc.GetTreeRoot()->Select(true);
+        const std::vector<uint8_t> selected = CopyBytes(doc);
+        EXPECT_EQ(selected.size(), unselected.size()) << FixtureName(fixture);
+        EXPECT_EQ(DumpDocument(*ReadBlock(selected)), DumpDocument(*ReadBlock(unselected))) << FixtureName(fixture);
+    }
+}
+
 TEST(Clipboard, ASelectedAtomIsCopiedAloneAndPastedIntoANewMolecule)
 {
     ChemDoc doc;

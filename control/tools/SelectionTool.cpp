@@ -9,8 +9,12 @@
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/surface/TextAnnotation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 using Halcyne::ChemDoc;
 using Halcyne::Object;
@@ -28,6 +32,39 @@ CRect NormalizedRect(const CPoint& a, const CPoint& b)
     CRect r(a.x, a.y, b.x, b.y);
     r.NormalizeRect();
     return r;
+}
+
+// Keeps each identifier once, where first met. A box or lasso reports an object once per pick
+// dot inside it (a bond at both ends, an atom with its bonds), and each reference made from
+// them costs a walk of the tree, while selecting an object twice changes nothing.
+void KeepFirstOfEachOid(Halcyne::OIDArray& oids)
+{
+    uint32_t highest = 0;
+    for (const uint32_t oid : oids)
+        highest = std::max(highest, oid);
+    auto out = oids.begin();
+    // Identifiers are handed out in order, so a bit per identifier is usually the small table.
+    constexpr std::size_t kWordBits = 64;
+    const std::size_t words = highest / kWordBits + 1;
+    if (words <= 4 * oids.size() + 1024) {
+        std::vector<uint64_t> seen(words);
+        for (const uint32_t oid : oids) {
+            uint64_t& word = seen[oid / kWordBits];
+            const uint64_t bit = uint64_t{1} << (oid % kWordBits);
+            if ((word & bit) == 0) {
+                word |= bit;
+                *out++ = oid;
+            }
+        }
+    } else {
+        std::unordered_set<uint32_t> seen;
+        seen.reserve(oids.size());
+        for (const uint32_t oid : oids) {
+            if (seen.insert(oid).second)
+                *out++ = oid;
+        }
+    }
+    oids.erase(out, oids.end());
 }
 
 } // namespace
@@ -183,6 +220,7 @@ void SelectionTool::OnLButtonUp(unsigned flags, const CPoint& point)
         }
         m_hitRefs.clear();
         if (doc != nullptr && doc->GetTreeRoot() != nullptr) {
+            KeepFirstOfEachOid(m_hits);
             m_hitRefs.AddObjects(*doc->GetTreeRoot(), m_hits);
             if (!m_hitRefs.empty() || doc->GetTreeRoot()->IsAnySelected()) {
                 CmdSelect select(std::move(m_hitRefs), shift != 0 ? 1 : 0, 1);

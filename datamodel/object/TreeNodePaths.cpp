@@ -25,7 +25,8 @@ int TreeNode::GetTreePosition(std::vector<int>& positions, bool reverse) const
 
 std::string TreeNode::GetInvariant() const
 {
-    // Built straight into the string: selections make one path per picked object.
+    // Built in place: selections make one path per picked object, and a path short enough for
+    // the string's own buffer then needs no allocation.
     constexpr int kShallow = 16;
     int shallow[kShallow];
     std::vector<int> deep;
@@ -42,16 +43,20 @@ std::string TreeNode::GetInvariant() const
         ++n;
     }
     const int* positions = deep.empty() ? shallow : deep.data();
-    std::string path;
-    path.reserve(1 + static_cast<std::size_t>(n) * 4);
-    path += '/';
-    char digits[16];
+    // "/", then each index with its "/": at most 11 characters an index.
+    constexpr std::size_t kIndexChars = 12;
+    char local[1 + kShallow * kIndexChars];
+    std::vector<char> large;
+    if (n > kShallow)
+        large.resize(1 + static_cast<std::size_t>(n) * kIndexChars);
+    char* const begin = n <= kShallow ? local : large.data();
+    char* out = begin;
+    *out++ = '/';
     for (int i = n - 1; i >= 0; --i) {
-        const auto written = std::to_chars(digits, digits + sizeof digits, positions[i]);
-        path.append(digits, written.ptr);
-        path += '/';
+        out = std::to_chars(out, out + kIndexChars, positions[i]).ptr;
+        *out++ = '/';
     }
-    return path;
+    return std::string(begin, out);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 
 using Halcyne::Atom3d;
 using Halcyne::ChemDoc;
@@ -563,6 +564,30 @@ TEST_F(ToolFixture, BoxSelectsExactlyTheEnclosedAtomsAndShiftToggles)
     // A box round nothing empties the selection.
     Drag(tool, {{300, 250}, {310, 260}, {320, 270}, {330, 280}});
     EXPECT_EQ(Selected(), 0);
+}
+
+// A renderer reports an object once per pick dot; the selection keeps one reference per object,
+// and Shift toggles each once, however often it was reported.
+TEST_F(ToolFixture, BoxReportingObjectsRepeatedlyReferencesEachOnce)
+{
+    auto* m = AddAtoms({Point3d(0, 0, 0), Point3d(2, 0, 0), Point3d(6, 0, 0)});
+    site.dotsPerObject = 3;
+    SelectionTool tool(&site);
+    for (const unsigned flags : {0u, kShift}) {
+        site.ran.clear();
+        Drag(tool, {{95, 105}, {110, 100}, {120, 98}, {125, 95}}, flags);
+        ASSERT_EQ(site.ran.size(), 1u);
+        const auto* select = dynamic_cast<const CmdSelect*>(site.ran[0].command.get());
+        ASSERT_NE(select, nullptr);
+        ASSERT_EQ(select->GetOivArray().size(), 2u);
+        const Halcyne::TreeRoot& root = *site.document.GetDoc().GetTreeRoot();
+        const std::set<const Halcyne::Object*> referenced{select->GetOivArray()[0].GetObject(root),
+                                                          select->GetOivArray()[1].GetObject(root)};
+        EXPECT_EQ(referenced, (std::set<const Halcyne::Object*>{AtomAt(m, 0), AtomAt(m, 1)}));
+        EXPECT_EQ(AtomAt(m, 0)->IsSelected(), flags == 0);
+        EXPECT_EQ(AtomAt(m, 1)->IsSelected(), flags == 0);
+        EXPECT_FALSE(AtomAt(m, 2)->IsSelected());
+    }
 }
 
 TEST_F(ToolFixture, FlatBoxSelectsWithinTheTolerance)

@@ -61,9 +61,11 @@ public:
     {
         hits.clear();
         lastLasso = points;
-        for (const auto& [oid, at] : Dots()) {
-            if (Inside(points, at.x, at.y))
-                hits.push_back(oid);
+        for (int pass = 0; pass < dotsPerObject; ++pass) {
+            for (const auto& [oid, at] : Dots()) {
+                if (Inside(points, at.x, at.y))
+                    hits.push_back(oid);
+            }
         }
         return true;
     }
@@ -115,6 +117,8 @@ public:
     std::vector<unsigned> updates;
     std::vector<CPoint> menus;
     std::vector<CPoint> lastLasso;
+    // How often a box or lasso reports each object inside it, as a renderer does once per pick dot.
+    int dotsPerObject = 1;
 
 private:
     struct Pixel {

@@ -58,6 +58,32 @@ TEST(OIV, EqualityByRecordOrOid)
     EXPECT_TRUE(OIV(root, 0).IsNull());
 }
 
+// Paths at every depth, past the sixteen levels kept on the stack too, with indices of one to
+// four digits: the text from the top down, and the same node found again by it.
+TEST(OIV, PathsAtEveryDepthReadBackToTheirNode)
+{
+    TreeRoot root;
+    std::vector<Placed*> levels;
+    std::string expected = "/";
+    Object* parent = &root;
+    const int kSiblings[] = {0, 9, 10, 99, 100, 1000};
+    for (int depth = 1; depth <= 20; ++depth) {
+        const int index = kSiblings[depth % 6];
+        for (int i = 0; i < index; ++i)
+            new Placed(parent);
+        auto* node = new Placed(parent, "level");
+        expected += std::to_string(index) + "/";
+        levels.push_back(node);
+        parent = node;
+        EXPECT_EQ(node->GetInvariant(), expected) << "depth " << depth;
+        EXPECT_EQ(root.FindInvariant(expected), node) << "depth " << depth;
+        const OIV reference(node);
+        EXPECT_EQ(reference.GetInvariant(), expected) << "depth " << depth;
+        EXPECT_EQ(reference.GetObject(root), node) << "depth " << depth;
+    }
+    EXPECT_EQ(root.GetInvariant(), "/");
+}
+
 TEST(OIV, DeletedObjectIsFoundNoMore)
 {
     TreeRoot root;
