@@ -11,6 +11,7 @@
 #include "commands/ClipboardCommands.h"
 
 #include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/EventNotifyPause.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeRoot.h"
@@ -33,6 +34,7 @@
 
 using Halcyne::ChemDoc;
 using Halcyne::Command;
+using Halcyne::EventNotifyPause;
 using Halcyne::Object;
 using Halcyne::TreeNode;
 using Halcyne::TreeRoot;
@@ -40,19 +42,6 @@ using Halcyne::TreeRoot;
 namespace {
 
 using ClipboardNodes = std::vector<std::unique_ptr<TreeNode>>;
-
-// Switches change notices off while the private copy is selected: nothing outside it listens,
-// and the bonds that would hear their atoms are selected by the same walk.
-class ClipboardQuietEvents {
-public:
-    ClipboardQuietEvents() : m_was(TreeNode::GetEventNotify()) { TreeNode::SetEventNotify(false); }
-    ~ClipboardQuietEvents() { TreeNode::SetEventNotify(m_was); }
-    ClipboardQuietEvents(const ClipboardQuietEvents&) = delete;
-    ClipboardQuietEvents& operator=(const ClipboardQuietEvents&) = delete;
-
-private:
-    bool m_was;
-};
 
 // Takes every child off the parent, last first, and hands them back in their order.
 ClipboardNodes ClipboardTakeChildren(TreeNode& parent)
@@ -191,7 +180,9 @@ bool CmdCopy::Do(ChemDoc* doc)
     copy->GetSelectionSet(top, TreeRoot::TopObjects);
     if (top.GetNumItems() == 0) {
         {
-            const ClipboardQuietEvents quiet;
+            // Nothing outside the private copy listens, and the bonds that would hear their
+            // atoms are selected by the same walk.
+            const EventNotifyPause quiet;
             copy->Select(true);
         }
         clip.SetTreeRoot(std::move(copy));

@@ -5,6 +5,7 @@
 #include "formats/ImportSMI.h"
 
 #include "chemistry/RingPerception.h"
+#include "datamodel/object/EventNotifyPause.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeWalk.h"
 #include "datamodel/structure/molecule/Atom3d.h"
@@ -29,18 +30,6 @@ bool IsAtomNode(const Object* o)
 {
     return o != nullptr && o->IsA(Atom::classType);
 }
-
-// Restores the process-wide notification switch however the writing ends.
-class NotificationPause {
-public:
-    NotificationPause() : m_was(TreeNode::GetEventNotify()) { TreeNode::SetEventNotify(false); }
-    ~NotificationPause() { TreeNode::SetEventNotify(m_was); }
-    NotificationPause(const NotificationPause&) = delete;
-    NotificationPause& operator=(const NotificationPause&) = delete;
-
-private:
-    bool m_was;
-};
 
 bool HasAromaticBond(const Atom& atom)
 {
@@ -583,7 +572,7 @@ bool ImportSMI::Export(CArchive& ar, Object* root)
 {
     if (root == nullptr)
         return true;
-    NotificationPause pause;
+    const EventNotifyPause pause;
     std::vector<const Molecule*> molecules;
     ForEachBelowOfClass<Molecule>(*root, [&](Molecule* m) { molecules.push_back(m); });
     std::string out;
@@ -737,7 +726,7 @@ bool ImportSMI::IsProStereo(Atom3d* atom)
         inMolecule = static_cast<const Object*>(p)->IsA(Molecule::classType);
     if (!inMolecule)
         return false;
-    NotificationPause pause;
+    const EventNotifyPause pause;
     int32_t storedChirality = 0;
     const bool hadChirality = atom->GetProperty("Chirality", storedChirality);
     const int ringNeighbours = GetNumberOfNonExocyclicAttachments(atom);

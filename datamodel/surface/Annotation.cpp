@@ -4,6 +4,7 @@
 #include "core/DisplayList3D.h"
 #include "core/TextPrimitives.h"
 #include "datamodel/object/ClassRegistration.h"
+#include "datamodel/object/EventNotifyPause.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/PropertyList.h"
@@ -351,12 +352,8 @@ void AnnotationProperty::NormalDisplay(DisplayList3D& list)
         SetXYZ(target->GetXYZ());
     const std::string value = target->GetPropertyAsString(m_propertyName);
     if (value != GetLabel() && m_propertyName != "Custom Text") {
-        // The refresh is no change anyone needs to hear of; the switch comes back on every path.
-        struct NotifyOff {
-            bool was = GetEventNotify();
-            NotifyOff() { SetEventNotify(false); }
-            ~NotifyOff() { SetEventNotify(was); }
-        } quiet;
+        // The refresh is no change anyone needs to hear of.
+        const EventNotifyPause quiet;
         SetLabel(value);
     }
     Annotation::NormalDisplay(list);
