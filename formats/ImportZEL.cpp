@@ -232,6 +232,22 @@ WordList ValueWords(std::string& line, char extra = '\0', int extraCount = 0)
     return Words(line);
 }
 
+// The attributes of an atom block that the reader takes.
+enum class AtomField { Other, Acl, Charge, Id, Xyz, Label, SymType, SymChildren, PerParent, PerTrans };
+
+AtomField AtomFieldOf(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, AtomField> kFields[] = {
+        {"ACL", AtomField::Acl},         {"Charge", AtomField::Charge},       {"Id", AtomField::Id},
+        {"XYZ", AtomField::Xyz},         {"Label", AtomField::Label},         {"SymType", AtomField::SymType},
+        {"SymChildren", AtomField::SymChildren}, {"PerParent", AtomField::PerParent}, {"PerTrans", AtomField::PerTrans},
+    };
+    for (const auto& [text, field] : kFields)
+        if (name == text)
+            return field;
+    return AtomField::Other;
+}
+
 // The crystal state of one import.
 struct Crystal {
     Point3d vectors[3] = {Point3d(10, 0, 0), Point3d(0, 10, 0), Point3d(0, 0, 10)};
@@ -649,53 +665,70 @@ bool Reader::ReadAtom(int number)
             closed = true;
             break;
         }
-        const std::string name(words.size() > 2 ? words[2] : std::string_view("zzz"));
+        // Told apart before the line changes below.
+        const AtomField field = words.size() > 2 ? AtomFieldOf(words[2]) : AtomField::Other;
         // The value's delimiters go before any split; lines are split only where read.
         BlankLastOccurrence(line, ')');
         BlankLastOccurrence(line, '(');
-        if (name == "Charge" || name == "Id" || name == "XYZ" || name == "PerParent" || name == "PerTrans")
-            words = Words(line);
-        if (name == "ACL") {
+        switch (field) {
+        case AtomField::Acl:
             words = Unquoted(line);
             if (words.size() > 4 && IntOf(words[3])) {
                 atom->SetElement(std::string(words[4]));
                 if (const Element* element = atom->GetElement())
                     atom->SetColor(element->GetColor());
             }
-        } else if (name == "Charge") {
-            if (const auto charge = RealOf(WordAt(words, 3)))
+            break;
+        case AtomField::Charge:
+            if (const auto charge = RealOf(WordAt(Words(line), 3)))
                 atom->SetCharge(*charge);
-        } else if (name == "Id") {
-            if (const auto id = IntOf(WordAt(words, 3)))
+            break;
+        case AtomField::Id:
+            if (const auto id = IntOf(WordAt(Words(line), 3)))
                 pendingId = *id;
-        } else if (name == "XYZ") {
-            if (const auto xyz = PointOf(words))
+            break;
+        case AtomField::Xyz:
+            if (const auto xyz = PointOf(Words(line)))
                 atom->SetXYZ(*xyz);
-        } else if (name == "Label") {
+            break;
+        case AtomField::Label:
             words = Unquoted(line);
             if (words.size() > 3)
                 atom->SetLabel(std::string(words[3]));
-        } else if (name == "SymType") {
+            break;
+        case AtomField::SymType:
             if (!crystal) {
                 image.drop = true;
-                continue;
+                break;
             }
             words = Unquoted(line);
             if (WordAt(words, 3) == "Periodic")
                 image.periodic = true;
             else
                 image.symmetric = true;
-        } else if (name == "SymChildren" && crystal) {
-            m_symmetric.push_back({number, ReadChildList(line)});
-        } else if (name == "PerParent" && crystal) {
-            if (const auto parent = IntOf(WordAt(words, 3)))
-                image.periodicParent = *parent;
-        } else if (name == "PerTrans" && crystal) {
-            const auto a = IntOf(WordAt(words, 3));
-            const auto b = IntOf(WordAt(words, 4));
-            const auto c = IntOf(WordAt(words, 5));
-            if (a && b && c)
-                image.offset = LatticeOffset(*a, *b, *c);
+            break;
+        case AtomField::SymChildren:
+            if (crystal)
+                m_symmetric.push_back({number, ReadChildList(line)});
+            break;
+        case AtomField::PerParent:
+            if (crystal) {
+                if (const auto parent = IntOf(WordAt(Words(line), 3)))
+                    image.periodicParent = *parent;
+            }
+            break;
+        case AtomField::PerTrans:
+            if (crystal) {
+                words = Words(line);
+                const auto a = IntOf(WordAt(words, 3));
+                const auto b = IntOf(WordAt(words, 4));
+                const auto c = IntOf(WordAt(words, 5));
+                if (a && b && c)
+                    image.offset = LatticeOffset(*a, *b, *c);
+            }
+            break;
+        case AtomField::Other:
+            break;
         }
     }
     if (!closed) {
