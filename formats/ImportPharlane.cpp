@@ -54,6 +54,27 @@ std::size_t DecimalPrefix(const std::string& text, double& value)
     }
     if (digits == 0)
         return 0;
+    // Fifteen digits or fewer without an exponent: the digits as an integer divided by an exact
+    // power of ten, one correctly rounded step that gives from_chars' value.
+    const bool exponentFollows = i < text.size() && (text[i] == 'e' || text[i] == 'E');
+    if (!exponentFollows && digits <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        uint64_t mantissa = 0;
+        std::size_t fraction = 0;
+        bool inFraction = false;
+        for (std::size_t k = start; k < i; ++k) {
+            if (text[k] == '.') {
+                inFraction = true;
+                continue;
+            }
+            mantissa = mantissa * 10 + static_cast<uint64_t>(text[k] - '0');
+            fraction += inFraction ? 1 : 0;
+        }
+        const double parsed = static_cast<double>(mantissa) / kPowers[fraction];
+        value = negative ? -parsed : parsed;
+        return i;
+    }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-'))
