@@ -13,10 +13,13 @@
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace Halcyne {
 
@@ -51,6 +54,27 @@ std::size_t DecimalPrefix(const std::string& text, double& value)
     }
     if (digits == 0)
         return 0;
+    // Fifteen digits or fewer without an exponent: the digits as an integer divided by an exact
+    // power of ten, one correctly rounded step that gives from_chars' value.
+    const bool exponentFollows = i < text.size() && (text[i] == 'e' || text[i] == 'E');
+    if (!exponentFollows && digits <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        uint64_t mantissa = 0;
+        std::size_t fraction = 0;
+        bool inFraction = false;
+        for (std::size_t k = start; k < i; ++k) {
+            if (text[k] == '.') {
+                inFraction = true;
+                continue;
+            }
+            mantissa = mantissa * 10 + static_cast<uint64_t>(text[k] - '0');
+            fraction += inFraction ? 1 : 0;
+        }
+        const double parsed = static_cast<double>(mantissa) / kPowers[fraction];
+        value = negative ? -parsed : parsed;
+        return i;
+    }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-'))
@@ -112,22 +136,27 @@ const std::vector<ImportPharlane::Keyword>& ImportPharlane::KeywordTable()
 ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(const std::string& text)
 {
     // Every keyword is 2 to 16 upper-case letters, digits, "_" or ":", led by a letter: most
-    // words and every number are told apart without hashing.
-    if (text.size() < 2 || text.size() > 16 || text[0] < 'A' || text[0] > 'Z')
+    // words and every number are told apart at once, the rest are compared only with the few
+    // keywords of their length and first letter, in table order.
+    constexpr std::size_t kLongest = 16;
+    constexpr std::size_t kLetters = 26;
+    if (text.size() < 2 || text.size() > kLongest || text[0] < 'A' || text[0] > 'Z')
         return tkNoKeyword;
-    for (const char c : text) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'))
-            return tkNoKeyword;
-    }
-    // Every text is in the table once, so the hash gives the linear search's first match.
-    static const std::unordered_map<std::string, CPDTokenType> index = [] {
-        std::unordered_map<std::string, CPDTokenType> map;
-        for (const Keyword& k : KeywordTable())
-            map.emplace(k.text, k.kind);
-        return map;
+    using Buckets = std::array<std::vector<const Keyword*>, (kLongest + 1) * kLetters>;
+    static const std::unique_ptr<Buckets> buckets = [] {
+        auto made = std::make_unique<Buckets>();
+        for (const Keyword& k : KeywordTable()) {
+            const std::size_t length = std::strlen(k.text);
+            if (length >= 2 && length <= kLongest && k.text[0] >= 'A' && k.text[0] <= 'Z')
+                (*made)[length * kLetters + static_cast<std::size_t>(k.text[0] - 'A')].push_back(&k);
+        }
+        return made;
     }();
-    const auto it = index.find(text);
-    return it != index.end() ? it->second : tkNoKeyword;
+    for (const Keyword* k : (*buckets)[text.size() * kLetters + static_cast<std::size_t>(text[0] - 'A')]) {
+        if (std::memcmp(k->text, text.data(), text.size()) == 0)
+            return k->kind;
+    }
+    return tkNoKeyword;
 }
 
 bool ImportPharlane::ReadsAsNumber(const std::string& text, double* value)
@@ -168,56 +197,64 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
     }
     m_text.clear();
     m_kind = tkEnd;
-    enum class State { Between, Comment, String } state = State::Between;
+    for (;;) {
+        if (m_position >= m_line.size() && !NextLine())
+            return m_kind = tkEnd;
+        // Blanks between tokens are passed over within the line; every line ends with a line
+        // feed.
+        const char* line = m_line.data();
+        const std::size_t size = m_line.size();
+        std::size_t pos = m_position;
+        while (pos < size && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\n'))
+            ++pos;
+        m_position = pos;
+        if (pos >= size)
+            continue;
+        const char c = line[pos];
+        m_position = pos + 1;
+        if (c == '!') {
+            // The comment runs to the line feed that ends this line.
+            m_position = size;
+            continue;
+        }
+        if (c == '"')
+            return ReadString();
+        if (pharlane_reading::IsPunctuation(c)) {
+            m_text.assign(1, c);
+            switch (c) {
+            case '(': return m_kind = tkOpenParen;
+            case ')': return m_kind = tkCloseParen;
+            case ',': return m_kind = tkComma;
+            case ':': return m_kind = tkColon;
+            case ';': return m_kind = tkSemicolon;
+            case '{': return m_kind = tkOpenBrace;
+            default: return m_kind = tkCloseBrace;
+            }
+        }
+        // A word ends at white space, and every line ends with a line feed: the rest of the
+        // word is in this line.
+        std::size_t end = m_position;
+        while (!IsWordEnd(line[end]))
+            ++end;
+        m_text.assign(line + pos, end - pos);
+        m_position = end + 1;
+        const CPDTokenType keyword = FindKeyword(m_text);
+        if (keyword != tkNoKeyword)
+            return m_kind = keyword;
+        return m_kind = ReadsAsNumber(m_text, &m_number) ? tkNumber : tkWord;
+    }
+}
+
+ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::ReadString()
+{
+    // Up to the next double quote, over line ends.
     char c = 0;
     while (NextChar(c)) {
-        switch (state) {
-        case State::Between:
-            if (c == '\t' || c == '\n' || c == ' ')
-                break;
-            if (c == '!') {
-                state = State::Comment;
-            } else if (c == '"') {
-                state = State::String;
-            } else if (pharlane_reading::IsPunctuation(c)) {
-                m_text.assign(1, c);
-                switch (c) {
-                case '(': m_kind = tkOpenParen; break;
-                case ')': m_kind = tkCloseParen; break;
-                case ',': m_kind = tkComma; break;
-                case ':': m_kind = tkColon; break;
-                case ';': m_kind = tkSemicolon; break;
-                case '{': m_kind = tkOpenBrace; break;
-                default: m_kind = tkCloseBrace; break;
-                }
-                return m_kind;
-            } else {
-                // A word ends at white space, and every line ends with a line feed: the rest of
-                // the word is in this line.
-                std::size_t end = m_position;
-                while (!IsWordEnd(m_line[end]))
-                    ++end;
-                m_text.assign(m_line, m_position - 1, end - m_position + 1);
-                m_position = end + 1;
-                const CPDTokenType keyword = FindKeyword(m_text);
-                if (keyword != tkNoKeyword)
-                    return m_kind = keyword;
-                return m_kind = ReadsAsNumber(m_text, &m_number) ? tkNumber : tkWord;
-            }
-            break;
-        case State::Comment:
-            // The comment runs to the line feed that ends this line.
-            m_position = m_line.size();
-            state = State::Between;
-            break;
-        case State::String:
-            if (c == '"')
-                return m_kind = tkString;
-            m_text += c;
-            break;
-        }
+        if (c == '"')
+            return m_kind = tkString;
+        m_text += c;
     }
-    // A word or string cut off by the end of the input is dropped.
+    // A string cut off by the end of the input is dropped.
     return m_kind = tkEnd;
 }
 

@@ -104,7 +104,8 @@ protected:
     bool ExportMol(CArchive& ar, Object* object, bool queryForm);
     // The atoms and bonds below the object (a molecule, or a whole root for a structure query).
     void ExportTopology(CArchive& ar, Object* molecule, bool queryForm);
-    void ExportConf(CArchive& ar, Object* object, bool isConformation);
+    // A molecule's own coordinates, or a conformation's; atoms, when given, are the molecule's.
+    void ExportConf(CArchive& ar, Object* object, bool isConformation, const std::vector<Atom*>* atoms = nullptr);
     void ExportCoord(CArchive& ar, const Geometric* object, bool with2D, bool semicolon, bool zeroSuffix);
     void ExportCoordAsPoint(CArchive& ar, const Point3d& point, bool with2D, bool semicolon, bool zeroSuffix);
     bool HasObjects(const Object* object) const;
@@ -237,6 +238,9 @@ private:
     // bond's line.
     std::string ElementText(Atom* atom, bool queryForm) const;
     std::string BondLine(Bond* bond, bool queryForm) const;
+    // The bond's line with its atoms' names given, appended.
+    void AppendBondLine(std::string& out, Bond* bond, bool queryForm, const std::string& first,
+                        const std::string& second) const;
     // What the file calls the object: its label, or the name the query writer gives it.
     std::string FileLabel(const Object* object) const;
     std::string FeatureName(const Object* feature, const char* unlabelled) const;

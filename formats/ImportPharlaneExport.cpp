@@ -260,21 +260,65 @@ bool ImportPharlane::ExportMol(CArchive& ar, Object* object, bool queryForm)
 
 void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryForm)
 {
-    const std::vector<Atom*> atoms = pharlane_writing::Below<Atom>(*molecule);
+    // Atoms and bonds in one walk, each in the order of its own walk.
+    std::vector<Atom*> atoms;
+    std::vector<Bond*> bonds;
+    WalkBelow(*molecule, [&atoms, &bonds](Object* node) {
+        if (node->IsA(Atom::classType))
+            atoms.push_back(static_cast<Atom*>(node));
+        else if (node->IsA(Bond::classType))
+            bonds.push_back(static_cast<Bond*>(node));
+        return WalkStep::Descend;
+    });
     if (atoms.empty())
         return;
+    // Each name is made once: the bond lines name every atom again.
+    std::vector<std::string> names;
+    names.reserve(atoms.size());
+    for (const Atom* atom : atoms)
+        names.push_back(AtomName(atom));
+    const intptr_t firstNumber = pharlane_writing::TempOf(atoms.front());
+    std::string spare;
+    const auto nameOf = [&](const Object* atom) -> const std::string& {
+        const intptr_t k = pharlane_writing::TempOf(atom) - firstNumber;
+        if (k >= 0 && static_cast<std::size_t>(k) < atoms.size() && atoms[static_cast<std::size_t>(k)] == atom)
+            return names[static_cast<std::size_t>(k)];
+        spare = AtomName(atom);
+        return spare;
+    };
+    // Element texts by symbol; a document has few elements.
+    std::vector<std::pair<std::string, std::string>> elementTexts;
+    const auto elementText = [&](Atom* atom) -> const std::string& {
+        const std::string symbol = atom->GetElementSymbol();
+        for (const auto& [known, text] : elementTexts)
+            if (known == symbol)
+                return text;
+        elementTexts.emplace_back(symbol, ElementText(atom, false));
+        return elementTexts.back().second;
+    };
     std::string out;
     if (!queryForm)
         out += FormatText("  FRAG fragment.%d\n  {\n", static_cast<int>(pharlane_writing::TempOf(molecule)));
     out += "    TOPOLOGY :\n";
-    for (Atom* atom : atoms) {
-        out += "      ATOM " + AtomName(atom) + "\n";
-        out += "      ELEMENTS ( " + ElementText(atom, queryForm) + " )";
-        if (atom->GetNumHydrogens() > 0)
-            out += FormatText("\n      HCOUNT ( %d )", atom->GetNumHydrogens());
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        Atom* atom = atoms[i];
+        out += "      ATOM ";
+        out += names[i];
+        out += "\n      ELEMENTS ( ";
+        out += queryForm ? ElementText(atom, true) : elementText(atom);
+        out += " )";
+        const int hydrogens = atom->GetNumHydrogens();
+        if (hydrogens > 0) {
+            out += "\n      HCOUNT ( ";
+            pharlane_writing::AppendInt(out, hydrogens);
+            out += " )";
+        }
         const int charge = atom->GetFormalCharge().GetNumerator();
-        if (charge != 0)
-            out += FormatText("\n      CHARGE ( %d )", charge);
+        if (charge != 0) {
+            out += "\n      CHARGE ( ";
+            pharlane_writing::AppendInt(out, charge);
+            out += " )";
+        }
         if (!queryForm) {
             out += " ;\n";
         } else {
@@ -284,12 +328,16 @@ void ImportPharlane::ExportTopology(CArchive& ar, Object* molecule, bool queryFo
             ExportCoord(ar, atom, true, true, false);
         }
     }
-    for (Bond* bond : pharlane_writing::Below<Bond>(*molecule))
-        out += BondLine(bond, queryForm);
+    for (Bond* bond : bonds) {
+        const Bondable* first = bond->GetAtom1();
+        const Bondable* second = bond->GetAtom2();
+        if (first != nullptr && second != nullptr)
+            AppendBondLine(out, bond, queryForm, nameOf(first), nameOf(second));
+    }
     ar.WriteString(out);
     if (!queryForm) {
         ar.WriteString("  }\n");
-        ExportConf(ar, molecule, false);
+        ExportConf(ar, molecule, false, &atoms);
         m_write->conformationCount = 0;
         for (Conformation* conformation : pharlane_writing::ChildrenOf<Conformation>(*molecule)) {
             ExportConf(ar, conformation, true);
@@ -353,10 +401,18 @@ std::string ImportPharlane::ElementText(Atom* atom, bool queryForm) const
 
 std::string ImportPharlane::BondLine(Bond* bond, bool queryForm) const
 {
-    Bondable* first = bond->GetAtom1();
-    Bondable* second = bond->GetAtom2();
+    const Bondable* first = bond->GetAtom1();
+    const Bondable* second = bond->GetAtom2();
     if (first == nullptr || second == nullptr)
         return {};
+    std::string line;
+    AppendBondLine(line, bond, queryForm, AtomName(first), AtomName(second));
+    return line;
+}
+
+void ImportPharlane::AppendBondLine(std::string& out, Bond* bond, bool queryForm, const std::string& a,
+                                    const std::string& b) const
+{
     std::string type = "SINGLE";
     switch (bond->GetType()) {
     case Bond::Double: type = "DOUBLE"; break;
@@ -373,15 +429,30 @@ std::string ImportPharlane::BondLine(Bond* bond, bool queryForm) const
             type = pharlane_writing::WordList(type);
         }
     }
-    const std::string a = AtomName(first);
-    const std::string b = AtomName(second);
     // The bond's name is the two atom names without their dots: C.1 and O.2 give C1.O2.
-    const auto undotted = [](const std::string& name) {
-        const std::size_t dot = name.rfind('.');
-        return dot == std::string::npos ? name : name.substr(0, dot) + name.substr(dot + 1);
+    std::string name;
+    name.reserve(a.size() + b.size());
+    const auto appendUndotted = [&name](const std::string& atomName) {
+        const std::size_t dot = atomName.rfind('.');
+        if (dot == std::string::npos) {
+            name += atomName;
+        } else {
+            name.append(atomName, 0, dot);
+            name.append(atomName, dot + 1);
+        }
     };
-    const std::string name = pharlane_writing::WordText(undotted(a) + "." + undotted(b));
-    return "      BOND " + name + " ( " + a + (queryForm ? " " : " , ") + b + " ) " + type + " ;\n";
+    appendUndotted(a);
+    name += '.';
+    appendUndotted(b);
+    out += "      BOND ";
+    out += pharlane_writing::WordText(name);
+    out += " ( ";
+    out += a;
+    out += queryForm ? " " : " , ";
+    out += b;
+    out += " ) ";
+    out += type;
+    out += " ;\n";
 }
 
 void ImportPharlane::ExportType(CArchive& ar, const Object* object)
@@ -463,7 +534,7 @@ bool ImportPharlane::ExportCHMTopology(CArchive& ar, Object* object)
     return true;
 }
 
-void ImportPharlane::ExportConf(CArchive& ar, Object* object, bool isConformation)
+void ImportPharlane::ExportConf(CArchive& ar, Object* object, bool isConformation, const std::vector<Atom*>* atoms)
 {
     const int fragment = m_write->fragmentCount + 1;
     std::string out;
@@ -479,7 +550,12 @@ void ImportPharlane::ExportConf(CArchive& ar, Object* object, bool isConformatio
     if (!isConformation) {
         out += FormatText("  CONF conf0 ( fragment.%d )\n", fragment);
         out += "  {\n    ATTRIBUTES :\n      PROP ( SOURCE \"EDIT\" ) ;\n    COORDS :\n";
-        ForEachBelowOfClass<Atom>(*object, [&](Atom* atom) { position(atom->GetXYZ()); });
+        if (atoms != nullptr) {
+            for (const Atom* atom : *atoms)
+                position(atom->GetXYZ());
+        } else {
+            ForEachBelowOfClass<Atom>(*object, [&](Atom* atom) { position(atom->GetXYZ()); });
+        }
     } else {
         const auto* conformation = static_cast<const Conformation*>(object);
         std::string name = pharlane_writing::WordText(conformation->GetLabel());

@@ -232,6 +232,22 @@ WordList ValueWords(std::string& line, char extra = '\0', int extraCount = 0)
     return Words(line);
 }
 
+// The attributes of an atom block that the reader takes.
+enum class AtomField { Other, Acl, Charge, Id, Xyz, Label, SymType, SymChildren, PerParent, PerTrans };
+
+AtomField AtomFieldOf(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, AtomField> kFields[] = {
+        {"ACL", AtomField::Acl},         {"Charge", AtomField::Charge},       {"Id", AtomField::Id},
+        {"XYZ", AtomField::Xyz},         {"Label", AtomField::Label},         {"SymType", AtomField::SymType},
+        {"SymChildren", AtomField::SymChildren}, {"PerParent", AtomField::PerParent}, {"PerTrans", AtomField::PerTrans},
+    };
+    for (const auto& [text, field] : kFields)
+        if (name == text)
+            return field;
+    return AtomField::Other;
+}
+
 // The crystal state of one import.
 struct Crystal {
     Point3d vectors[3] = {Point3d(10, 0, 0), Point3d(0, 10, 0), Point3d(0, 0, 10)};
@@ -291,6 +307,50 @@ struct PendingImage {
     TreeNode* parent = nullptr;
 };
 
+// Atoms by their object numbers. Files number objects densely from 1: those stand in a vector,
+// and only numbers far beyond the atoms seen go to a map.
+class AtomTable {
+public:
+    Atom* Find(int number) const
+    {
+        if (number >= 0 && static_cast<std::size_t>(number) < m_dense.size() && m_dense[static_cast<std::size_t>(number)])
+            return m_dense[static_cast<std::size_t>(number)];
+        if (m_sparse.empty())
+            return nullptr;
+        const auto it = m_sparse.find(number);
+        return it == m_sparse.end() ? nullptr : it->second;
+    }
+    void Set(int number, Atom* atom)
+    {
+        const auto at = static_cast<std::size_t>(number);
+        if (number >= 0 && (at < m_dense.size() || at <= kDenseSlack + 2 * m_count)) {
+            if (at >= m_dense.size())
+                m_dense.resize(at + 1, nullptr);
+            if (m_dense[at] == nullptr)
+                ++m_count;
+            m_dense[at] = atom;
+            if (!m_sparse.empty())
+                m_sparse.erase(number);
+        } else {
+            m_sparse[number] = atom;
+        }
+    }
+    void Erase(int number)
+    {
+        if (number >= 0 && static_cast<std::size_t>(number) < m_dense.size() && m_dense[static_cast<std::size_t>(number)]) {
+            m_dense[static_cast<std::size_t>(number)] = nullptr;
+            --m_count;
+        }
+        m_sparse.erase(number);
+    }
+
+private:
+    static constexpr std::size_t kDenseSlack = 4096;
+    std::vector<Atom*> m_dense;
+    std::size_t m_count = 0;
+    std::unordered_map<int, Atom*> m_sparse;
+};
+
 // The reading state of one import.
 class Reader {
 public:
@@ -341,7 +401,7 @@ private:
     bool m_sequence = false;
     int m_major = 0;
     Crystal m_crystal;
-    std::unordered_map<int, Atom*> m_atoms;
+    AtomTable m_atoms;
     std::vector<KeptAtom> m_kept;
     std::vector<BondRecord> m_bonds;
     std::unordered_map<int, Bond*> m_bondMap;
@@ -592,7 +652,7 @@ bool Reader::ReadAtom(int number)
     auto* atom = new Atom3d(m_parent, ElementType{});
     m_last = atom;
     atom->SetID(number);
-    m_atoms[number] = atom;
+    m_atoms.Set(number, atom);
     atom->SetXYZ(Point3d(0, 0, 0.0001));
     int pendingId = 0;
     AtomImage image;
@@ -605,49 +665,70 @@ bool Reader::ReadAtom(int number)
             closed = true;
             break;
         }
-        const std::string name(words.size() > 2 ? words[2] : std::string_view("zzz"));
-        words = ValueWords(line);
-        if (name == "ACL") {
+        // Told apart before the line changes below.
+        const AtomField field = words.size() > 2 ? AtomFieldOf(words[2]) : AtomField::Other;
+        // The value's delimiters go before any split; lines are split only where read.
+        BlankLastOccurrence(line, ')');
+        BlankLastOccurrence(line, '(');
+        switch (field) {
+        case AtomField::Acl:
             words = Unquoted(line);
             if (words.size() > 4 && IntOf(words[3])) {
                 atom->SetElement(std::string(words[4]));
                 if (const Element* element = atom->GetElement())
                     atom->SetColor(element->GetColor());
             }
-        } else if (name == "Charge") {
-            if (const auto charge = RealOf(WordAt(words, 3)))
+            break;
+        case AtomField::Charge:
+            if (const auto charge = RealOf(WordAt(Words(line), 3)))
                 atom->SetCharge(*charge);
-        } else if (name == "Id") {
-            if (const auto id = IntOf(WordAt(words, 3)))
+            break;
+        case AtomField::Id:
+            if (const auto id = IntOf(WordAt(Words(line), 3)))
                 pendingId = *id;
-        } else if (name == "XYZ") {
-            if (const auto xyz = PointOf(words))
+            break;
+        case AtomField::Xyz:
+            if (const auto xyz = PointOf(Words(line)))
                 atom->SetXYZ(*xyz);
-        } else if (name == "Label") {
+            break;
+        case AtomField::Label:
             words = Unquoted(line);
             if (words.size() > 3)
                 atom->SetLabel(std::string(words[3]));
-        } else if (name == "SymType") {
+            break;
+        case AtomField::SymType:
             if (!crystal) {
                 image.drop = true;
-                continue;
+                break;
             }
             words = Unquoted(line);
             if (WordAt(words, 3) == "Periodic")
                 image.periodic = true;
             else
                 image.symmetric = true;
-        } else if (name == "SymChildren" && crystal) {
-            m_symmetric.push_back({number, ReadChildList(line)});
-        } else if (name == "PerParent" && crystal) {
-            if (const auto parent = IntOf(WordAt(words, 3)))
-                image.periodicParent = *parent;
-        } else if (name == "PerTrans" && crystal) {
-            const auto a = IntOf(WordAt(words, 3));
-            const auto b = IntOf(WordAt(words, 4));
-            const auto c = IntOf(WordAt(words, 5));
-            if (a && b && c)
-                image.offset = LatticeOffset(*a, *b, *c);
+            break;
+        case AtomField::SymChildren:
+            if (crystal)
+                m_symmetric.push_back({number, ReadChildList(line)});
+            break;
+        case AtomField::PerParent:
+            if (crystal) {
+                if (const auto parent = IntOf(WordAt(Words(line), 3)))
+                    image.periodicParent = *parent;
+            }
+            break;
+        case AtomField::PerTrans:
+            if (crystal) {
+                words = Words(line);
+                const auto a = IntOf(WordAt(words, 3));
+                const auto b = IntOf(WordAt(words, 4));
+                const auto c = IntOf(WordAt(words, 5));
+                if (a && b && c)
+                    image.offset = LatticeOffset(*a, *b, *c);
+            }
+            break;
+        case AtomField::Other:
+            break;
         }
     }
     if (!closed) {
@@ -655,7 +736,7 @@ bool Reader::ReadAtom(int number)
         return false;
     }
     if (image.drop) {
-        m_atoms.erase(number);
+        m_atoms.Erase(number);
         m_last = nullptr;
         RemoveNode(atom);
         return true;
@@ -666,7 +747,7 @@ bool Reader::ReadAtom(int number)
         replica->SetID(atom->GetID());
         ReplicateAtom* made = replica.get();
         m_pending.push_back({std::move(replica), atom->GetParent()});
-        m_atoms[number] = made;
+        m_atoms.Set(number, made);
         m_last = made;
         RemoveNode(atom);
         if (image.periodic) {
@@ -691,7 +772,9 @@ void Reader::ReadBond(int number)
             break;
         const std::string name(WordAt(words, 2));
         const std::optional<int> value = IntOf(WordAt(words, 3));
-        ValueWords(line);
+        // Child lists read the line with its value's delimiters blanked.
+        BlankLastOccurrence(line, ')');
+        BlankLastOccurrence(line, '(');
         if (name == "SymChildren") {
             if (crystal) {
                 for (int child : ReadChildList(line))
@@ -772,10 +855,7 @@ void Reader::LinkImages()
     std::unordered_map<int, ReplicateAtom*> replicas;
     for (const PendingImage& pending : m_pending)
         replicas.try_emplace(pending.replica->GetID(), pending.replica.get());
-    const auto atom = [this](int number) -> Atom* {
-        const auto it = m_atoms.find(number);
-        return it == m_atoms.end() ? nullptr : it->second;
-    };
+    const auto atom = [this](int number) { return m_atoms.Find(number); };
     for (const SymmetricChildren& record : m_symmetric) {
         Atom* parent = atom(record.parent);
         if (parent == nullptr)
@@ -812,9 +892,8 @@ void Reader::PlacePendingImages()
 void Reader::AssignIds()
 {
     for (const KeptAtom& kept : m_kept) {
-        const auto it = m_atoms.find(kept.number);
-        if (it != m_atoms.end())
-            it->second->SetID(kept.id);
+        if (Atom* atom = m_atoms.Find(kept.number))
+            atom->SetID(kept.id);
     }
 }
 
@@ -823,11 +902,11 @@ void Reader::MakeBonds()
     // Bonds are looked up by number only to give images their parents' types.
     const bool mapped = m_crystal.CrystalMode() && !m_bondImages.empty();
     for (const BondRecord& record : m_bonds) {
-        const auto a = m_atoms.find(record.first);
-        const auto b = m_atoms.find(record.second);
-        if (a == m_atoms.end() || b == m_atoms.end() || a->second == b->second)
+        Atom* a = m_atoms.Find(record.first);
+        Atom* b = m_atoms.Find(record.second);
+        if (a == nullptr || b == nullptr || a == b)
             continue;
-        Bond* bond = a->second->MakeBond(b->second, record.type);
+        Bond* bond = a->MakeBond(b, record.type);
         if (mapped)
             m_bondMap[record.number] = bond;
     }

@@ -39,6 +39,8 @@ private:
         return true;
     }
     bool NextLine();
+    // The rest of a string token, its opening quote read.
+    CPDTokenType ReadString();
     // The C library's isspace in the C locale.
     static bool IsWordEnd(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

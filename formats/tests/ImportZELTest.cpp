@@ -199,6 +199,43 @@ TEST(ImportZELStructure, SequenceOfSubunitsGivesChainResiduesAndAtoms)
     EXPECT_EQ(flag, 1);
 }
 
+// Bonds find their atoms by object number wherever the numbers lie: far apart, reused (the
+// later atom counts), dropped, or first far out and later among dense ones.
+TEST(ImportZELStructure, BondsFindAtomsByAnyObjectNumber)
+{
+    struct Case {
+        std::string atoms;
+        std::string bonds;
+        std::vector<std::pair<std::string, std::string>> bonded; // labels of the bonded pairs
+    };
+    const auto labelled = [](int number, const std::string& label, const std::string& extra = "") {
+        return AtomObject(number, "C", number % 97, 0, 0, "  (A C Label \"" + label + "\")\n" + extra);
+    };
+    std::string dense;
+    for (int i = 1; i <= 460; ++i)
+        dense += labelled(i, "d" + std::to_string(i));
+    const Case cases[] = {
+        {labelled(0, "zero") + labelled(2000000000, "far") + labelled(3, "first3") + labelled(3, "second3") +
+             labelled(9000, "dropped", "  (A C SymType \"Symmetric\")\n") + labelled(8, "eight"),
+         BondObject(10, 0, 2000000000) + BondObject(11, 3, 0) + BondObject(12, 9000, 8) +
+             BondObject(13, 2000000000, 8) + BondObject(14, -5, 8),
+         {{"zero", "far"}, {"second3", "zero"}, {"far", "eight"}}},
+        {labelled(5000, "sparse5000") + dense + labelled(5000, "dense5000"),
+         BondObject(6000, 5000, 1) + BondObject(6001, 460, 2),
+         {{"dense5000", "d1"}, {"d460", "d2"}}},
+    };
+    for (const Case& c : cases) {
+        Read r;
+        ReadZel(r, Header(3) + "(1 Model\n" + c.atoms + c.bonds + ")\n");
+        ASSERT_TRUE(r.ok) << r.message;
+        std::vector<std::pair<std::string, std::string>> bonded;
+        for (Bond* bond : Below<Bond>(r.root()))
+            bonded.emplace_back(static_cast<Atom*>(bond->GetAtom1())->GetLabel(),
+                                static_cast<Atom*>(bond->GetAtom2())->GetLabel());
+        EXPECT_EQ(bonded, c.bonded);
+    }
+}
+
 TEST(ImportZELStructure, LabelsReadTheirFirstWordAndPlainMoleculesLoseTheSequence)
 {
     const std::string text = Header(3) + "(1 Model\n  (A C Label \"two words\")\n" + AtomObject(2, "O", 0, 0, 0) +

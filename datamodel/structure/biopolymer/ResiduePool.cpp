@@ -303,10 +303,13 @@ bool ResiduePool::MakeBond(Residue* residue, const char* first, const char* seco
 
 bool ResiduePool::MakeBond(Residue* residue, Atom3d* a, Atom3d* b, Bond::BondType type)
 {
-    Bond* bond = a->MakeBond(residue, b, Bond::Single);
+    // A new bond is made with its type; one already there is made single first, as always.
+    const bool existed = a->FindBond(b) != nullptr;
+    Bond* bond = a->MakeBond(residue, b, existed ? Bond::Single : type);
     if (bond == nullptr)
         return false;
-    bond->SetType(type);
+    if (existed)
+        bond->SetType(type);
     return true;
 }
 
