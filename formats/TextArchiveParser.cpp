@@ -152,12 +152,6 @@ char* CTextArchiveParser::ReadString(char* buffer, int size)
 
 bool CTextArchiveParser::FinishBreak()
 {
-    // Once breaks are known to come alone, the break byte the scan stopped at is simply taken.
-    if (!m_pairBreaks) {
-        m_ar->SkipBuffered(1);
-        m_lastBytes = 1;
-        return true;
-    }
     ReadCharacter();
     return true;
 }
