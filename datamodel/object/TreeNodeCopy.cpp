@@ -42,8 +42,8 @@ void TreeNode::DeepenShallowCopy()
     // copy never takes a tree above it along that no one would own.
     if (source->m_parent != nullptr && m_pCopyRoot != nullptr && source != m_pCopyRoot) {
         Base* parent = source->m_parent->Copy();
-        if (parent != nullptr && parent->IsA(TreeNode::classType)) {
-            m_parent = static_cast<TreeNode*>(parent);
+        if (TreeNode* node = parent != nullptr ? parent->AsTreeNode() : nullptr) {
+            m_parent = node;
             GetRoot()->NodeInserted(this, false);
         }
     }
@@ -53,11 +53,9 @@ void TreeNode::DeepenShallowCopy()
         if (!child)
             continue;
         Base* copy = child->Copy();
-        if (copy == nullptr)
+        TreeNode* node = copy != nullptr ? copy->AsTreeNode() : nullptr;
+        if (node == nullptr)
             continue;
-        if (!copy->IsA(TreeNode::classType))
-            continue;
-        auto* node = static_cast<TreeNode*>(copy);
         node->m_parent = this;
         node->m_index = static_cast<int>(m_children.size());
         m_children.emplace_back(node);

@@ -527,7 +527,11 @@ void Bond::DeepenShallowCopy()
     Geometric::DeepenShallowCopy();
     const auto copyOf = [](Bondable* end) -> Bondable* {
         Base* copy = end != nullptr ? end->Copy() : nullptr;
-        return copy != nullptr && copy->IsA(Bondable::classType) ? static_cast<Bondable*>(copy) : nullptr;
+        if (copy == nullptr)
+            return nullptr;
+        // A copy of the end's own class is bondable without climbing the class levels.
+        const bool bondable = copy->GetClassType() == end->GetClassType() || copy->IsA(Bondable::classType);
+        return bondable ? static_cast<Bondable*>(copy) : nullptr;
     };
     m_atom1 = copyOf(m_atom1);
     m_atom2 = copyOf(m_atom2);
