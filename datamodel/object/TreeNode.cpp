@@ -36,6 +36,15 @@ bool IsAnyOf(const TreeNode* node, const unsigned* types, int count)
     return false;
 }
 
+// Asks for the first lines of a node about to be destroyed, a few nodes ahead: tearing down a
+// large tree otherwise waits on memory at every node.
+void PrefetchDoomedNode(const TreeNode* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(bytes + 64 * line, 1);
+}
+
 // Calls act on each child of the node. The count is read again after every call, as an act may
 // change the children.
 template <typename Act>
@@ -103,6 +112,8 @@ TreeNode::~TreeNode()
                 children.pop_back(); // slots of an unfinished load
             if (children.empty())
                 break;
+            if (children.size() > 2 && children[children.size() - 3])
+                PrefetchDoomedNode(children[children.size() - 3].get());
             node = children.back().get();
         }
         if (node == this)
@@ -755,7 +766,8 @@ bool TreeNode::HasRegistration(unsigned classType_, unsigned short eventType, bo
 bool TreeNode::Matches(const Registration& r, unsigned classType_, unsigned short eventType, EventCallback callback,
                        bool treeEvent, void* data, const char* attribute) const
 {
-    return r.classType == classType_ && r.eventType == eventType && r.callback == callback && r.data == data &&
+    // The data first: an atom's registrations differ only in the bond they carry.
+    return r.data == data && r.callback == callback && r.classType == classType_ && r.eventType == eventType &&
            r.treeEvent == treeEvent && (!r.attribute || attribute == nullptr || *r.attribute == attribute);
 }
 
