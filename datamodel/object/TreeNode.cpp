@@ -77,6 +77,7 @@ TreeNode::TreeNode(const TreeNode& other)
 
 struct TreeNode::RemovalBatch {
     std::vector<TreeNode*> order; // null where a node is gone already
+    std::vector<TreeNode*> parents; // to close up, marked kRemovalParentSeen until then
     RemovalBatch* outer = nullptr;
 };
 
@@ -220,11 +221,13 @@ void TreeNode::RemoveNodes(const std::vector<TreeNode*>& nodes)
         RemovalBatch& batch;
         ~Close()
         {
-            // Only when something threw: what is left stays alive and unmarked.
+            // Marks left only when something threw: what is left stays alive and unmarked.
             for (TreeNode* node : batch.order) {
                 if (node != nullptr)
                     node->m_removal = static_cast<uint8_t>(node->m_removal & ~kRemovalPending);
             }
+            for (TreeNode* parent : batch.parents)
+                parent->m_removal = static_cast<uint8_t>(parent->m_removal & ~kRemovalParentSeen);
             m_removalBatch = batch.outer;
         }
     } close{batch};
@@ -253,7 +256,7 @@ void TreeNode::RemoveNodes(const std::vector<TreeNode*>& nodes)
     }
     // Out of the parents: the slots empty now, the children close up once per parent below.
     // From here each node's m_index is its place in the batch.
-    std::vector<TreeNode*> parents;
+    std::vector<TreeNode*>& parents = batch.parents;
     for (std::size_t i = 0; i < batch.order.size(); ++i) {
         TreeNode* node = batch.order[i];
         if (node == nullptr)
@@ -278,8 +281,11 @@ void TreeNode::RemoveNodes(const std::vector<TreeNode*>& nodes)
         }
         node->m_index = static_cast<int>(i);
     }
-    for (TreeNode* parent : parents) {
+    for (TreeNode* parent : parents)
         parent->m_removal = static_cast<uint8_t>(parent->m_removal & ~kRemovalParentSeen);
+    const std::vector<TreeNode*> closing = std::move(parents);
+    parents.clear(); // a parent may go in this batch, after which none of it may be touched
+    for (TreeNode* parent : closing) {
         auto& children = parent->m_children;
         children.erase(std::remove(children.begin(), children.end(), nullptr), children.end());
         parent->RenumberChildren(0);
