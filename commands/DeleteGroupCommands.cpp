@@ -17,7 +17,6 @@
 #include "datamodel/structure/molecule/Bond.h"
 
 #include <sstream>
-#include <unordered_set>
 #include <vector>
 
 using Halcyne::Atom;
@@ -42,17 +41,29 @@ bool DeleteIsHydrogen(const Bondable* b)
 
 // What one delete run takes away, gathered first and removed in one batch: a victim goes with
 // its subtree and with every bond of a bondable in it, wherever that bond lives. "Gone" answers
-// what deleting the victims one by one would already have taken.
+// what deleting the victims one by one would already have taken; what is gone carries the
+// node's gathered mark until it is destroyed.
 class DeletePlan {
 public:
-    // About what the victims take along: each atom's bonds and hydrogens, each residue's atoms.
-    explicit DeletePlan(std::size_t victims)
+    // About what the victims take along: each atom's bonds and hydrogens.
+    explicit DeletePlan(std::size_t victims) { m_batch.reserve(victims * 3); }
+    DeletePlan(const DeletePlan&) = delete;
+    DeletePlan& operator=(const DeletePlan&) = delete;
+    // Unmarks what a plan that never removed leaves alive.
+    ~DeletePlan()
     {
-        m_gone.reserve(victims * 4);
-        m_batch.reserve(victims * 3);
+        if (m_removed)
+            return;
+        for (TreeNode* node : m_batch) {
+            node->SetGathered(false);
+            Halcyne::WalkBelow(*node, [](TreeNode* below) {
+                below->SetGathered(false);
+                return Halcyne::WalkStep::Descend;
+            });
+        }
     }
 
-    bool IsGone(const TreeNode* node) const { return m_gone.count(node) != 0; }
+    static bool IsGone(const TreeNode* node) { return node->IsGathered(); }
 
     // The victim as the one-by-one deletion treats it: an atom first loses its hydrogens that
     // hang on it alone (last bond first).
@@ -71,10 +82,15 @@ public:
         Take(node);
     }
 
-    void Remove() { TreeNode::RemoveNodes(m_batch); }
+    // Everything gathered is destroyed, and its marks with it.
+    void Remove()
+    {
+        m_removed = true;
+        TreeNode::RemoveNodes(m_batch);
+    }
 
 private:
-    int LiveBonds(const Bondable* b) const
+    static int LiveBonds(const Bondable* b)
     {
         int n = 0;
         for (int i = 0; i < b->GetNumBonds(); ++i)
@@ -89,25 +105,27 @@ private:
         const auto* b = static_cast<const Bondable*>(node);
         for (int i = 0; i < b->GetNumBonds(); ++i) {
             Bond* bond = b->GetBond(i);
-            if (bond != nullptr && m_gone.insert(bond).second)
+            if (bond != nullptr && !bond->IsGathered()) {
+                bond->SetGathered(true);
                 m_batch.push_back(bond);
+            }
         }
     }
 
     void Take(TreeNode* node)
     {
-        m_gone.insert(node);
+        node->SetGathered(true);
         TakeBonds(node);
         Halcyne::WalkBelow(*node, [this](TreeNode* below) {
-            m_gone.insert(below);
+            below->SetGathered(true);
             TakeBonds(below);
             return Halcyne::WalkStep::Descend;
         });
         m_batch.push_back(node);
     }
 
-    std::unordered_set<const TreeNode*> m_gone;
     std::vector<TreeNode*> m_batch;
+    bool m_removed = false;
 };
 
 TreeRoot* DeleteRootOf(ChemDoc* doc)

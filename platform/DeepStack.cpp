@@ -11,7 +11,7 @@ namespace {
 
 // Levels run on the caller's own stack, then levels per fresh stack and that stack's size:
 // 64 KiB a level leaves room for the frames of several Serialize calls, sanitizers included.
-constexpr unsigned levelsOnCallerStack = 256;
+constexpr unsigned levelsOnCallerStack = kNestedLevelsOnCallerStack;
 constexpr unsigned levelsPerLargeStack = 4096;
 constexpr std::size_t largeStackBytes = std::size_t{levelsPerLargeStack} * 64 * 1024;
 

@@ -11,5 +11,9 @@
 // whatever it threw.
 void RunOnLargeStack(const std::function<void()>& work, std::size_t stackBytes);
 
+// Levels that RunNested runs on the caller's own stack: a hot caller runs shallower work itself
+// instead of wrapping it in a std::function.
+inline constexpr unsigned kNestedLevelsOnCallerStack = 256;
+
 // Runs one level of nested work; depth is the number of levels already open around it.
 void RunNested(unsigned depth, const std::function<void()>& work);

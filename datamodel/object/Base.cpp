@@ -219,7 +219,7 @@ Base* Base::Copy() const
     // Copies nest along the references they follow (children, bonded atoms): run deep ones
     // where the stack holds them.
     Base* result = nullptr;
-    RunNested(identity.copyDepth, [&] {
+    const auto copyHere = [&] {
         ++identity.copyDepth;
         struct DepthRelease {
             ~DepthRelease() { --identity.copyDepth; }
@@ -230,7 +230,11 @@ Base* Base::Copy() const
         identity.copyMap->Slot(m_oid) = copy.get();
         copy->DeepenShallowCopy();
         result = copy.release();
-    });
+    };
+    if (identity.copyDepth < kNestedLevelsOnCallerStack)
+        copyHere();
+    else
+        RunNested(identity.copyDepth, copyHere);
     return result;
 }
 

@@ -7,7 +7,6 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 namespace Halcyne {
@@ -35,6 +34,15 @@ bool IsAnyOf(const TreeNode* node, const unsigned* types, int count)
             return true;
     }
     return false;
+}
+
+// Asks for the first lines of a node about to be destroyed, a few nodes ahead: tearing down a
+// large tree otherwise waits on memory at every node.
+void PrefetchDoomedNode(const TreeNode* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(bytes + 64 * line, 1);
 }
 
 // Calls act on each child of the node. The count is read again after every call, as an act may
@@ -68,16 +76,32 @@ TreeNode::TreeNode(const TreeNode& other)
 }
 
 struct TreeNode::RemovalBatch {
-    std::unordered_set<const TreeNode*> pending;
+    std::vector<TreeNode*> order; // null where a node is gone already
+    std::vector<TreeNode*> parents; // to close up, marked kRemovalParentSeen until then
     RemovalBatch* outer = nullptr;
 };
 
 TreeNode::RemovalBatch* TreeNode::m_removalBatch = nullptr;
 
+void TreeNode::LeaveRemovalBatch() noexcept
+{
+    m_removal = static_cast<uint8_t>(m_removal & ~kRemovalPending);
+    const auto at = static_cast<std::size_t>(m_index);
+    for (RemovalBatch* batch = m_removalBatch; batch != nullptr; batch = batch->outer) {
+        if (m_index >= 0 && at < batch->order.size() && batch->order[at] == this) {
+            batch->order[at] = nullptr;
+            return;
+        }
+    }
+    // Still in a parent (the batch had not taken it out yet, or a callback put it back).
+    for (RemovalBatch* batch = m_removalBatch; batch != nullptr; batch = batch->outer)
+        std::replace(batch->order.begin(), batch->order.end(), this, static_cast<TreeNode*>(nullptr));
+}
+
 TreeNode::~TreeNode()
 {
-    for (RemovalBatch* batch = m_removalBatch; batch != nullptr; batch = batch->outer)
-        batch->pending.erase(this);
+    if ((m_removal & kRemovalPending) != 0)
+        LeaveRemovalBatch();
     // Delete the subtree last child first, as nested deletion would, but without recursion:
     // the node deleted is always a leaf, and its destructor takes it out of its parent.
     // Children are looked at again after every deletion (a deletion may take siblings along).
@@ -89,6 +113,8 @@ TreeNode::~TreeNode()
                 children.pop_back(); // slots of an unfinished load
             if (children.empty())
                 break;
+            if (children.size() > 2 && children[children.size() - 3])
+                PrefetchDoomedNode(children[children.size() - 3].get());
             node = children.back().get();
         }
         if (node == this)
@@ -188,47 +214,91 @@ std::unique_ptr<TreeNode> TreeNode::RemoveChild(TreeNode* child)
 void TreeNode::RemoveNodes(const std::vector<TreeNode*>& nodes)
 {
     RemovalBatch batch;
-    batch.pending.reserve(nodes.size());
-    std::vector<TreeNode*> order;
-    order.reserve(nodes.size());
+    batch.order.reserve(nodes.size());
+    batch.outer = m_removalBatch;
+    m_removalBatch = &batch;
+    struct Close {
+        RemovalBatch& batch;
+        ~Close()
+        {
+            // Marks left only when something threw: what is left stays alive and unmarked.
+            for (TreeNode* node : batch.order) {
+                if (node != nullptr)
+                    node->m_removal = static_cast<uint8_t>(node->m_removal & ~kRemovalPending);
+            }
+            for (TreeNode* parent : batch.parents)
+                parent->m_removal = static_cast<uint8_t>(parent->m_removal & ~kRemovalParentSeen);
+            m_removalBatch = batch.outer;
+        }
+    } close{batch};
     for (TreeNode* node : nodes) {
-        if (node != nullptr && batch.pending.insert(node).second)
-            order.push_back(node);
+        if (node == nullptr)
+            continue;
+        if ((node->m_removal & kRemovalPending) != 0) {
+            if (batch.outer == nullptr)
+                continue; // a repeat
+            // Waiting in an outer batch (taken out of its parent, its place there in m_index):
+            // this one destroys it now. Otherwise a repeat.
+            const auto at = static_cast<std::size_t>(node->m_index);
+            bool taken = false;
+            for (RemovalBatch* outer = batch.outer; outer != nullptr && !taken; outer = outer->outer) {
+                if (node->m_parent == nullptr && node->m_index >= 0 && at < outer->order.size() &&
+                    outer->order[at] == node) {
+                    outer->order[at] = nullptr;
+                    taken = true;
+                }
+            }
+            if (!taken)
+                continue;
+        }
+        node->m_removal = static_cast<uint8_t>(node->m_removal | kRemovalPending);
+        batch.order.push_back(node);
     }
     // Out of the parents: the slots empty now, the children close up once per parent below.
-    std::vector<TreeNode*> parents;
-    std::unordered_set<const TreeNode*> seenParents;
-    for (TreeNode* node : order) {
-        TreeNode* parent = node->m_parent;
-        if (parent == nullptr)
-            continue;
-        auto& children = parent->m_children;
-        const auto at = static_cast<std::size_t>(node->m_index);
-        if (node->m_index < 0 || at >= children.size() || children[at].get() != node) {
-            std::unique_ptr<TreeNode> owned = parent->RemoveChild(node);
-            (void)owned.release(); // the batch owns the node from here
-            continue;
+    // From here each node's m_index is its place in the batch.
+    std::vector<TreeNode*>& parents = batch.parents;
+    for (std::size_t i = 0; i < batch.order.size(); ++i) {
+        TreeNode* node = batch.order[i];
+        if (node == nullptr)
+            continue; // taken along by a callback
+        if (TreeNode* parent = node->m_parent) {
+            auto& children = parent->m_children;
+            const auto at = static_cast<std::size_t>(node->m_index);
+            if (node->m_index < 0 || at >= children.size() || children[at].get() != node) {
+                std::unique_ptr<TreeNode> owned = parent->RemoveChild(node);
+                (void)owned.release(); // the batch owns the node from here
+                if (batch.order[i] != node)
+                    continue;
+            } else {
+                (void)children[at].release();
+                node->m_parent = nullptr;
+                parent->GetRoot()->NodeRemoved(node, true);
+                if ((parent->m_removal & kRemovalParentSeen) == 0) {
+                    parent->m_removal = static_cast<uint8_t>(parent->m_removal | kRemovalParentSeen);
+                    parents.push_back(parent);
+                }
+            }
         }
-        (void)children[at].release();
-        node->m_parent = nullptr;
-        node->m_index = -1;
-        parent->GetRoot()->NodeRemoved(node, true);
-        if (seenParents.insert(parent).second)
-            parents.push_back(parent);
+        node->m_index = static_cast<int>(i);
     }
-    for (TreeNode* parent : parents) {
+    for (TreeNode* parent : parents)
+        parent->m_removal = static_cast<uint8_t>(parent->m_removal & ~kRemovalParentSeen);
+    const std::vector<TreeNode*> closing = std::move(parents);
+    parents.clear(); // a parent may go in this batch, after which none of it may be touched
+    for (TreeNode* parent : closing) {
         auto& children = parent->m_children;
         children.erase(std::remove(children.begin(), children.end(), nullptr), children.end());
         parent->RenumberChildren(0);
         parent->DoNotify(classType, ChildrenChanged, nullptr, nullptr);
     }
-    batch.outer = m_removalBatch;
-    m_removalBatch = &batch;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (batch.pending.count(*it) != 0)
-            delete *it;
+    for (std::size_t i = batch.order.size(); i-- > 0;) {
+        TreeNode* node = batch.order[i];
+        if (node == nullptr)
+            continue; // an earlier destruction took it along
+        batch.order[i] = nullptr;
+        node->m_removal = static_cast<uint8_t>(node->m_removal & ~kRemovalPending);
+        delete node;
     }
-    m_removalBatch = batch.outer;
 }
 
 void TreeNode::RenumberChildren(std::size_t from)
@@ -702,7 +772,8 @@ bool TreeNode::HasRegistration(unsigned classType_, unsigned short eventType, bo
 bool TreeNode::Matches(const Registration& r, unsigned classType_, unsigned short eventType, EventCallback callback,
                        bool treeEvent, void* data, const char* attribute) const
 {
-    return r.classType == classType_ && r.eventType == eventType && r.callback == callback && r.data == data &&
+    // The data first: an atom's registrations differ only in the bond they carry.
+    return r.data == data && r.callback == callback && r.classType == classType_ && r.eventType == eventType &&
            r.treeEvent == treeEvent && (!r.attribute || attribute == nullptr || *r.attribute == attribute);
 }
 

@@ -75,6 +75,14 @@ public:
     // (an atom's bond, a monitor of a deleted atom) is not destroyed again. Nulls and repeats
     // are passed over.
     static void RemoveNodes(const std::vector<TreeNode*>& nodes);
+    // A mark for code that gathers nodes before handing them to RemoveNodes (one gathering at a
+    // time): a bit on the node instead of a set of the nodes taken. Whatever the gathering marks
+    // and does not remove, it unmarks.
+    void SetGathered(bool gathered)
+    {
+        m_removal = static_cast<uint8_t>(gathered ? m_removal | kRemovalGathered : m_removal & ~kRemovalGathered);
+    }
+    bool IsGathered() const { return (m_removal & kRemovalGathered) != 0; }
 
     virtual bool IsValidParent(TreeNode* node) const;
     virtual bool HasChild(unsigned type) const;
@@ -267,6 +275,7 @@ private:
     bool m_modified = false;
     bool m_visible = true;
     bool m_clipped = false;
+    uint8_t m_removal = 0; // RemovalBits
     int32_t m_deactivation = 0;
     uint8_t m_hints = 0xFF;
     LogicalIdentifier m_lid = 0;
@@ -276,9 +285,18 @@ private:
 
     static bool m_notify;
     static const TreeNode* m_pCopyRoot;
-    // The nodes a running RemoveNodes still has to destroy (innermost run first).
+    // The nodes a running RemoveNodes still has to destroy (innermost run first). A node waiting
+    // in one has kRemovalPending set and, being out of any parent, its place in the batch in
+    // m_index.
     struct RemovalBatch;
     static RemovalBatch* m_removalBatch;
+    enum RemovalBits : uint8_t {
+        kRemovalPending = 1,
+        kRemovalParentSeen = 2, // a parent RemoveNodes has to close up
+        kRemovalGathered = 4,
+    };
+    // Clears the node's place in the batch that waits to destroy it.
+    void LeaveRemovalBatch() noexcept;
 };
 
 } // namespace Halcyne

@@ -17,6 +17,15 @@ std::vector<TreeNode*>& CopyFinishers()
     return nodes;
 }
 
+// Asks for the first lines of a node to be copied a few nodes ahead: the copied tree is
+// usually cold, and the copy would otherwise wait on memory at every node.
+void PrefetchCopySource(const TreeNode* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(bytes + 64 * line);
+}
+
 } // namespace
 
 void TreeNode::FinishAfterTreeCopy(TreeNode* node)
@@ -42,22 +51,24 @@ void TreeNode::DeepenShallowCopy()
     // copy never takes a tree above it along that no one would own.
     if (source->m_parent != nullptr && m_pCopyRoot != nullptr && source != m_pCopyRoot) {
         Base* parent = source->m_parent->Copy();
-        if (parent != nullptr && parent->IsA(TreeNode::classType)) {
-            m_parent = static_cast<TreeNode*>(parent);
+        if (TreeNode* node = parent != nullptr ? parent->AsTreeNode() : nullptr) {
+            m_parent = node;
             GetRoot()->NodeInserted(this, false);
         }
     }
     // The children in order; those that refuse to be copied are left out.
-    m_children.reserve(source->m_children.size());
-    for (const auto& child : source->m_children) {
+    const auto& sourceChildren = source->m_children;
+    m_children.reserve(sourceChildren.size());
+    for (std::size_t i = 0; i < sourceChildren.size(); ++i) {
+        const auto& child = sourceChildren[i];
+        if (i + 2 < sourceChildren.size() && sourceChildren[i + 2])
+            PrefetchCopySource(sourceChildren[i + 2].get());
         if (!child)
             continue;
         Base* copy = child->Copy();
-        if (copy == nullptr)
+        TreeNode* node = copy != nullptr ? copy->AsTreeNode() : nullptr;
+        if (node == nullptr)
             continue;
-        if (!copy->IsA(TreeNode::classType))
-            continue;
-        auto* node = static_cast<TreeNode*>(copy);
         node->m_parent = this;
         node->m_index = static_cast<int>(m_children.size());
         m_children.emplace_back(node);
@@ -79,8 +90,11 @@ TreeNode* TreeNode::TreeCopy() const
     m_pCopyRoot = this;
     Base* copy = Copy();
     std::vector<TreeNode*>& finishers = CopyFinishers();
-    for (std::size_t i = restore.finishers; i < finishers.size(); ++i)
+    for (std::size_t i = restore.finishers; i < finishers.size(); ++i) {
+        if (i + 4 < finishers.size())
+            PrefetchCopySource(finishers[i + 4]);
         finishers[i]->FinishTreeCopy();
+    }
     if (copy == nullptr)
         return nullptr;
     return static_cast<TreeNode*>(copy);

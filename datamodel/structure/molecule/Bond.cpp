@@ -191,6 +191,12 @@ Bond::~Bond()
         }
         return;
     }
+    // Ask for both ends at once: in a large teardown each is a wait on memory otherwise.
+    for (const Bondable* end : {m_atom1, m_atom2}) {
+        const char* bytes = reinterpret_cast<const char*>(end);
+        for (int line = 0; end != nullptr && line < 4; ++line)
+            __builtin_prefetch(bytes + 64 * line, 1);
+    }
     if (m_atom1) {
         m_atom1->RemoveBond(this);
         m_atom1->UnregisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
@@ -527,7 +533,11 @@ void Bond::DeepenShallowCopy()
     Geometric::DeepenShallowCopy();
     const auto copyOf = [](Bondable* end) -> Bondable* {
         Base* copy = end != nullptr ? end->Copy() : nullptr;
-        return copy != nullptr && copy->IsA(Bondable::classType) ? static_cast<Bondable*>(copy) : nullptr;
+        if (copy == nullptr)
+            return nullptr;
+        // A copy of the end's own class is bondable without climbing the class levels.
+        const bool bondable = copy->GetClassType() == end->GetClassType() || copy->IsA(Bondable::classType);
+        return bondable ? static_cast<Bondable*>(copy) : nullptr;
     };
     m_atom1 = copyOf(m_atom1);
     m_atom2 = copyOf(m_atom2);

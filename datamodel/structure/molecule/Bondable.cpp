@@ -40,6 +40,9 @@ void Bondable::DeepenShallowCopy()
 void Bondable::FinishTreeCopy()
 {
     // Places whose bond was not copied still hold the original, whose ends are not this copy.
+    // The bonds are asked for together before any is read: each is a wait on memory at 10^6.
+    for (const Bond* bond : m_bonds)
+        __builtin_prefetch(&bond->m_atom1);
     m_bonds.EraseIf([this](const Bond* bond) { return bond->m_atom1 != this && bond->m_atom2 != this; });
 }
 
