@@ -61,10 +61,10 @@ TreeNode::TreeNode(TreeNode* parent)
 }
 
 TreeNode::TreeNode(const TreeNode& other)
-    : Base(other), m_selected(other.m_selected), m_modified(other.m_modified), m_visible(other.m_visible),
-      m_clipped(other.m_clipped), m_deactivation(other.m_deactivation), m_hints(other.m_hints), m_lid(other.m_lid),
-      m_copySource(&other)
+    : Base(other), m_lid(other.m_lid), m_deactivation(other.m_deactivation), m_selected(other.m_selected),
+      m_modified(other.m_modified), m_visible(other.m_visible), m_clipped(other.m_clipped), m_hints(other.m_hints)
 {
+    SetCopySource(&other);
 }
 
 struct TreeNode::RemovalBatch {
@@ -103,6 +103,7 @@ TreeNode::~TreeNode()
     }
     m_events.clear();
     ForgetStoredChildren();
+    SetCopySource(nullptr); // a copy given up before it was deepened
 }
 
 // ---- Structure
