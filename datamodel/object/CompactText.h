@@ -13,7 +13,13 @@ namespace Halcyne {
 class CompactText {
 public:
     CompactText() = default;
-    CompactText(const CompactText& other) { Assign(other.View()); }
+    CompactText(const CompactText& other)
+    {
+        if (other.IsShort())
+            std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+        else
+            Assign(other.View());
+    }
     CompactText& operator=(const CompactText& other)
     {
         if (this != &other)

@@ -249,18 +249,28 @@ private:
 
     // A registration as the node keeps it: what an Event record of it holds, less what follows
     // from the node (a node registration names this node; a tree registration none) and less
-    // what a registration never carries (class instance, extra data). 32 bytes, so that an
-    // atom's registrations for its bonds take one small block.
+    // what a registration never carries (class instance, extra data). 24 bytes, so that an
+    // atom's registrations for its bonds take one small block: the callback (few distinct
+    // functions) and the rare attribute text are held by their numbers in process-wide tables.
     struct Registration {
-        EventCallback callback = nullptr;
+        Registration() = default;
+        Registration(Registration&& other) noexcept;
+        Registration& operator=(Registration&& other) noexcept;
+        ~Registration();
+        EventCallback Callback() const;
+        // The attribute text, or null.
+        const std::string* Attribute() const;
+
         void* data = nullptr;
-        std::unique_ptr<std::string> attribute; // rare
         unsigned classType = 0;
+        uint32_t attribute = 0; // number of the text; 0 for none
         unsigned short eventType = 0;
+        uint16_t callback = 0; // number of the callback; 0 for none
         bool treeEvent = false;
         bool processed = false; // moves keep the mark
     };
-    bool Matches(const Registration& r, unsigned classType, unsigned short eventType, EventCallback callback,
+    // callback: the callback's number.
+    bool Matches(const Registration& r, unsigned classType, unsigned short eventType, uint16_t callback,
                  bool treeEvent, void* data, const char* attribute) const;
 
     // Small fields first and last, so that none leaves a hole: the identifier fills the tail of

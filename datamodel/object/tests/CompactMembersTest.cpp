@@ -102,8 +102,9 @@ TEST(CompactVector, BehavesAsStdVector)
         ASSERT_GE(compact.capacity(), compact.size());
         for (std::size_t i = 0; i < plain.size(); ++i) {
             ASSERT_EQ(compact[i] == nullptr, plain[i] == nullptr) << "step " << step << " at " << i;
-            if (plain[i])
+            if (plain[i]) {
                 ASSERT_EQ(*compact[i], *plain[i]) << "step " << step << " at " << i;
+            }
         }
     }
 }
