@@ -15,6 +15,9 @@
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
+#include "datamodel/object/OidSideTable.h"
+
+#include <unordered_map>
 
 namespace Halcyne {
 
@@ -25,6 +28,26 @@ namespace {
 bool HasSelectPrefix(const std::string& name)
 {
     return StartsWithNoCase(name, "select");
+}
+
+// User properties and scratch words of the objects that have them. Never destroyed: objects
+// may still be destroyed while the program exits.
+std::unordered_map<const Object*, std::unique_ptr<Property>>& PropertyTables()
+{
+    static auto* tables = new std::unordered_map<const Object*, std::unique_ptr<Property>>;
+    return *tables;
+}
+
+OidSideTable<void*>& TempWords()
+{
+    static auto* words = new OidSideTable<void*>;
+    return *words;
+}
+
+const Property& NoProperties()
+{
+    static const auto* none = new Property;
+    return *none;
 }
 
 Object* ObjectOf(TreeNode* node)
@@ -40,13 +63,70 @@ Object::Object(TreeNode* parent) : EventMaskLevel(parent), m_color(Color::White(
 
 // Object's event mask is one of its stored attributes: unlike the other levels', copies keep it.
 Object::Object(const Object& other)
-    : EventMaskLevel(other), m_color(other.m_color), m_label(other.m_label), m_localId(other.m_localId),
-      m_properties(other.m_properties), m_displayStyle(other.m_displayStyle)
+    : EventMaskLevel(other), m_color(other.m_color), m_displayStyle(other.m_displayStyle),
+      m_localId(other.m_localId), m_label(other.m_label)
 {
     LevelMask() = other.LevelMask();
+    if (const Property* properties = other.FindUserProperties())
+        UserProperties() = *properties;
 }
 
-Object::~Object() = default;
+Object::~Object()
+{
+    DropSideData();
+}
+
+Property& Object::UserProperties()
+{
+    std::unique_ptr<Property>& table = PropertyTables()[this];
+    if (!table)
+        table = std::make_unique<Property>();
+    m_sideData = static_cast<uint8_t>(m_sideData | kHasProperties);
+    return *table;
+}
+
+const Property* Object::FindUserProperties() const
+{
+    if ((m_sideData & kHasProperties) == 0)
+        return nullptr;
+    const auto found = PropertyTables().find(this);
+    return found != PropertyTables().end() ? found->second.get() : nullptr;
+}
+
+const Property& Object::GetUserPropertyTable() const
+{
+    const Property* properties = FindUserProperties();
+    return properties != nullptr ? *properties : NoProperties();
+}
+
+void Object::StoreUserProperties(CArchive& ar)
+{
+    if (const Property* properties = FindUserProperties()) {
+        const_cast<Property*>(properties)->Serialize(ar);
+        return;
+    }
+    Property none;
+    none.Serialize(ar);
+}
+
+void Object::TakeUserProperties(const Property& loaded)
+{
+    if (loaded.GetNumProperties() > 0) {
+        UserProperties() = loaded;
+    } else if ((m_sideData & kHasProperties) != 0) {
+        PropertyTables().erase(this);
+        m_sideData = static_cast<uint8_t>(m_sideData & ~kHasProperties);
+    }
+}
+
+void Object::DropSideData()
+{
+    if ((m_sideData & kHasProperties) != 0)
+        PropertyTables().erase(this);
+    if ((m_sideData & kHasTempData) != 0)
+        TempWords().Set(GetOID(), nullptr);
+    m_sideData = 0;
+}
 
 void Object::AssignAttributes(const Object& other)
 {
@@ -55,7 +135,10 @@ void Object::AssignAttributes(const Object& other)
     m_color = other.m_color;
     m_label = other.m_label;
     m_localId = other.m_localId;
-    m_properties = other.m_properties;
+    if (const Property* properties = other.FindUserProperties())
+        UserProperties() = *properties;
+    else
+        TakeUserProperties(Property());
     LevelMask() = other.LevelMask();
     m_displayStyle = other.m_displayStyle;
 }
@@ -80,12 +163,12 @@ bool Object::IsVisible() const
 
 std::string Object::GetLabel() const
 {
-    return m_label;
+    return m_label.Str();
 }
 
 void Object::SetLabel(const std::string& label)
 {
-    m_label = label;
+    m_label.Assign(label);
     DoNotify(Object::classType, LabelChanged);
 }
 
@@ -140,9 +223,17 @@ void Object::SetDisplayStyle(int style, unsigned classType, bool recursive, bool
     }
 }
 
+void* Object::GetTempData() const
+{
+    return (m_sideData & kHasTempData) != 0 ? TempWords().Find(GetOID()) : nullptr;
+}
+
 void Object::SetTempData(void* data, bool recursive)
 {
-    m_tempData = data;
+    if (data != nullptr || (m_sideData & kHasTempData) != 0) {
+        TempWords().Set(GetOID(), data);
+        m_sideData = static_cast<uint8_t>(data != nullptr ? m_sideData | kHasTempData : m_sideData & ~kHasTempData);
+    }
     if (!recursive)
         return;
     for (int i = 0; i < GetNumChildren(); ++i) {
@@ -304,7 +395,7 @@ std::string Object::UserPropertyText(const std::string& name) const
 {
     if (name.empty())
         return {};
-    std::string text = m_properties.GetPropertyAsString(name);
+    std::string text = GetUserPropertyTable().GetPropertyAsString(name);
     if (!text.empty())
         return text;
     const unsigned type = FindClassTypeCommon(name);
@@ -335,7 +426,7 @@ bool Object::SetPropertyFromString(const std::string& name, const std::string& v
     return kObjectShown.Set(*this, name, value, [&] {
         if (name.empty())
             return false;
-        const auto status = m_properties.SetPropertyFromString(name, value, 6);
+        const auto status = UserProperties().SetPropertyFromString(name, value, 6);
         if (status == Property::Created)
             DoNotify(Object::classType, UserPropertyCreated);
         return status != Property::NotConverted;
@@ -348,11 +439,12 @@ ObjectProperty Object::GetPropertyAsObjectProperty(const std::string& name) cons
         ObjectProperty found;
         if (name.empty())
             return found;
-        const int n = m_properties.GetNumProperties();
+        const Property& table = GetUserPropertyTable();
+    const int n = table.GetNumProperties();
         for (int i = 0; i < n; ++i) {
-            const std::string stored = m_properties.GetPropertyName(i);
-            if (EqualsNoCase(stored, name) && m_properties.IsReadable(stored))
-                found = ObjectProperty(stored, GetPropertyAsString(stored), m_properties.IsWritable(stored) ? 3 : 1,
+            const std::string stored = table.GetPropertyName(i);
+            if (EqualsNoCase(stored, name) && table.IsReadable(stored))
+                found = ObjectProperty(stored, GetPropertyAsString(stored), table.IsWritable(stored) ? 3 : 1,
                                        ObjectProperty::Text);
         }
         return found;
@@ -366,12 +458,13 @@ int Object::GetProperties(ObjectPropertyArray& properties) const
 
 int Object::GetUserProperties(ObjectPropertyArray& properties) const
 {
-    const int n = m_properties.GetNumProperties();
+    const Property& table = GetUserPropertyTable();
+    const int n = table.GetNumProperties();
     for (int i = 0; i < n; ++i) {
-        const std::string stored = m_properties.GetPropertyName(i);
-        if (!m_properties.IsReadable(stored))
+        const std::string stored = table.GetPropertyName(i);
+        if (!table.IsReadable(stored))
             continue;
-        properties.emplace_back(stored, GetPropertyAsString(stored), m_properties.IsWritable(stored) ? 3 : 1,
+        properties.emplace_back(stored, GetPropertyAsString(stored), table.IsWritable(stored) ? 3 : 1,
                                 ObjectProperty::Text);
     }
     return static_cast<int>(properties.size());
@@ -381,95 +474,96 @@ int Object::GetUserProperties(ObjectPropertyArray& properties) const
 
 bool Object::HasProperty(const std::string& name) const
 {
-    return m_properties.HasProperty(name);
+    return GetUserPropertyTable().HasProperty(name);
 }
 
 bool Object::GetProperty(const std::string& name, int32_t& value) const
 {
-    return m_properties.GetProperty(name, value);
+    return GetUserPropertyTable().GetProperty(name, value);
 }
 
 bool Object::GetProperty(const std::string& name, float& value) const
 {
-    return m_properties.GetProperty(name, value);
+    return GetUserPropertyTable().GetProperty(name, value);
 }
 
 bool Object::GetProperty(const std::string& name, const char*& value) const
 {
-    return m_properties.GetProperty(name, value);
+    return GetUserPropertyTable().GetProperty(name, value);
 }
 
 bool Object::GetProperty(const std::string& name, Base*& value) const
 {
-    return m_properties.GetProperty(name, value);
+    return GetUserPropertyTable().GetProperty(name, value);
 }
 
 bool Object::GetProperty(const std::string& name, int32_t& count, const int32_t*& values) const
 {
-    return m_properties.GetProperty(name, count, values);
+    return GetUserPropertyTable().GetProperty(name, count, values);
 }
 
 bool Object::GetProperty(const std::string& name, int32_t& count, const float*& values) const
 {
-    return m_properties.GetProperty(name, count, values);
+    return GetUserPropertyTable().GetProperty(name, count, values);
 }
 
 bool Object::GetProperty(const std::string& name, int32_t& count, const uint8_t*& values) const
 {
-    return m_properties.GetProperty(name, count, values);
+    return GetUserPropertyTable().GetProperty(name, count, values);
 }
 
 void Object::SetProperty(const std::string& name)
 {
-    m_properties.SetProperty(name);
+    UserProperties().SetProperty(name);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::SetProperty(const std::string& name, int32_t value, unsigned flags)
 {
-    m_properties.SetProperty(name, value, flags);
+    UserProperties().SetProperty(name, value, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::SetProperty(const std::string& name, float value, unsigned flags)
 {
-    m_properties.SetProperty(name, value, flags);
+    UserProperties().SetProperty(name, value, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::SetProperty(const std::string& name, const char* value, unsigned flags)
 {
-    m_properties.SetProperty(name, value, flags);
+    UserProperties().SetProperty(name, value, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::SetProperty(const std::string& name, const Base* value, unsigned flags)
 {
-    m_properties.SetProperty(name, value, flags);
+    UserProperties().SetProperty(name, value, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::SetProperty(const std::string& name, int32_t count, const int32_t* values, unsigned flags)
 {
-    m_properties.SetProperty(name, count, values, flags);
+    UserProperties().SetProperty(name, count, values, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::SetProperty(const std::string& name, int32_t count, const float* values, unsigned flags)
 {
-    m_properties.SetProperty(name, count, values, flags);
+    UserProperties().SetProperty(name, count, values, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::SetProperty(const std::string& name, int32_t count, const uint8_t* values, unsigned flags)
 {
-    m_properties.SetProperty(name, count, values, flags);
+    UserProperties().SetProperty(name, count, values, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::RemoveProperty(const std::string& name)
 {
-    m_properties.RemoveProperty(name);
+    if ((m_sideData & kHasProperties) != 0)
+        UserProperties().RemoveProperty(name);
     DoNotify(Object::classType, UserPropertyRemoved, name.c_str());
 }
 
@@ -647,11 +741,11 @@ HALCYNE_OBJECT_SEARCHES(FindAncestor, FindAmongAncestors)
 // Persistence
 
 const PropertyList<Object> Object::kProperties{NameMatch::Exact, {
-    prop::Block("Property", [](Object& o, CArchive& ar) { o.m_properties.Serialize(ar); },
+    prop::Block("Property", [](Object& o, CArchive& ar) { o.StoreUserProperties(ar); },
           [](Object& o, CArchive& ar) {
               Property loaded;
               loaded.Serialize(ar);
-              o.m_properties = std::move(loaded);
+              o.TakeUserProperties(loaded);
           }),
     prop::Block("Color", [](const Object& o, CArchive& ar) { ar << o.m_color.GetRGB(); },
           [](Object& o, CArchive& ar) {
@@ -659,7 +753,8 @@ const PropertyList<Object> Object::kProperties{NameMatch::Exact, {
               ar >> rgba;
               o.m_color = Color(rgba);
           }),
-    prop::Field<&Object::m_label>("Label"),
+    prop::Value("Label", [](const Object& o) { return o.m_label.Str(); },
+                [](Object& o, std::string label) { o.m_label.Assign(label); }),
     prop::Field<&Object::m_localId, uint32_t>("LocalID"),
     prop::Value("UserEventMask", [](const Object& o) { return o.LevelMask(); }, [](Object& o, uint8_t mask) { o.LevelMask() = mask; }),
     prop::Field<&Object::m_displayStyle>("DisplayStyle"),
@@ -674,15 +769,17 @@ void Object::Serialize(CArchive& ar)
 {
     TreeNode::Serialize(ar);
     if (ar.IsStoring()) {
-        m_properties.Serialize(ar);
-        ar << m_color.GetRGB() << m_label << m_localId << LevelMask() << m_displayStyle;
+        StoreUserProperties(ar);
+        ar << m_color.GetRGB() << m_label.Str() << m_localId << LevelMask() << m_displayStyle;
         return;
     }
     Property properties;
     properties.Serialize(ar);
     uint32_t rgba = 0;
-    ar >> rgba >> m_label >> m_localId >> LevelMask() >> m_displayStyle;
-    m_properties = std::move(properties);
+    std::string label;
+    ar >> rgba >> label >> m_localId >> LevelMask() >> m_displayStyle;
+    m_label.Assign(label);
+    TakeUserProperties(properties);
     m_color = Color(rgba);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Color.h"
+#include "datamodel/object/CompactText.h"
 #include "datamodel/object/EventMaskLevel.h"
 #include "datamodel/object/Property.h"
 #include "datamodel/object/TreeNode.h"
@@ -79,7 +80,7 @@ public:
     virtual bool CheckDisplayed() const;
     static bool CheckDisplayed(const Object* o) { return o != nullptr && o->CheckDisplayed(); }
 
-    void* GetTempData() const { return m_tempData; }
+    void* GetTempData() const;
     void SetTempData(void* data, bool recursive);
 
     // User properties (each setter raises UserPropertySet with the name, RemoveProperty
@@ -101,7 +102,7 @@ public:
     void SetProperty(const std::string& name, int32_t count, const float* values, unsigned flags);
     void SetProperty(const std::string& name, int32_t count, const uint8_t* values, unsigned flags);
     void RemoveProperty(const std::string& name);
-    const Property& GetUserPropertyTable() const { return m_properties; }
+    const Property& GetUserPropertyTable() const;
 
     // Tree operations with Object results (null where the node is not an Object).
     Object* GetParent() const;
@@ -160,12 +161,23 @@ private:
     // The text of a name that is none of the object's own: a user property or a class path.
     std::string UserPropertyText(const std::string& name) const;
 
+    // What few objects carry (user properties, a scratch word) is kept beside them; a bit
+    // here says whether there is any.
+    enum SideData : uint8_t { kHasProperties = 1, kHasTempData = 2 };
+    Property& UserProperties();
+    const Property* FindUserProperties() const;
+    void DropSideData();
+    // The user properties in their archive form (an empty table when there are none).
+    void StoreUserProperties(CArchive& ar);
+    // Takes a table read from an archive in place of the user properties.
+    void TakeUserProperties(const Property& loaded);
+
+    // Ordered so that the small fields fill the tail of the tree-node fields.
     Color m_color;
-    void* m_tempData = nullptr;
-    std::string m_label;
-    int32_t m_localId = 0;
-    Property m_properties;
     uint8_t m_displayStyle = 0;
+    int32_t m_localId = 0;
+    CompactText m_label;
+    uint8_t m_sideData = 0;
 };
 
 } // namespace Halcyne

@@ -7,6 +7,9 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace Halcyne {
@@ -56,7 +59,137 @@ void ForEachChild(const TreeNode& node, Act&& act)
     }
 }
 
+// The callbacks of registrations by number. They are functions of the program, so the table
+// stays small; number 0 is no callback.
+class RegistrationCallbacks {
+public:
+    uint16_t NumberOf(EventCallback callback)
+    {
+        if (callback == m_last)
+            return m_lastNumber;
+        auto [at, added] = m_numbers.try_emplace(callback, static_cast<uint16_t>(0));
+        if (added) {
+            if (m_callbacks.size() > 0xFFFF)
+                throw std::length_error("too many distinct event callbacks");
+            at->second = static_cast<uint16_t>(m_callbacks.size());
+            m_callbacks.push_back(callback);
+        }
+        m_last = callback;
+        m_lastNumber = at->second;
+        return at->second;
+    }
+    EventCallback At(uint16_t number) const { return m_callbacks[number]; }
+
+private:
+    std::vector<EventCallback> m_callbacks{nullptr};
+    std::unordered_map<EventCallback, uint16_t> m_numbers{{nullptr, 0}};
+    EventCallback m_last = nullptr;
+    uint16_t m_lastNumber = 0;
+};
+
+// The attribute texts of registrations by number, each text once while registrations hold it;
+// number 0 is no attribute. The texts keep their addresses while held.
+class RegistrationAttributes {
+public:
+    uint32_t Hold(const char* text)
+    {
+        if (text == nullptr)
+            return 0;
+        if (const auto found = m_numbers.find(std::string_view(text)); found != m_numbers.end()) {
+            ++m_entries[found->second].holders;
+            return found->second;
+        }
+        uint32_t number = 0;
+        if (!m_free.empty()) {
+            number = m_free.back();
+            m_free.pop_back();
+        } else {
+            if (m_entries.size() > 0xFFFFFFFEu)
+                throw std::length_error("too many distinct event attributes");
+            number = static_cast<uint32_t>(m_entries.size());
+            m_entries.emplace_back();
+        }
+        Entry& entry = m_entries[number];
+        entry.text = std::make_unique<std::string>(text);
+        entry.holders = 1;
+        m_numbers.emplace(std::string_view(*entry.text), number);
+        return number;
+    }
+    void Release(uint32_t number)
+    {
+        if (number == 0)
+            return;
+        Entry& entry = m_entries[number];
+        if (--entry.holders != 0)
+            return;
+        m_numbers.erase(std::string_view(*entry.text));
+        entry.text.reset();
+        m_free.push_back(number);
+    }
+    const std::string* Text(uint32_t number) const { return number != 0 ? m_entries[number].text.get() : nullptr; }
+
+private:
+    struct Entry {
+        std::unique_ptr<std::string> text;
+        uint32_t holders = 0;
+    };
+    std::vector<Entry> m_entries{1};
+    std::vector<uint32_t> m_free;
+    std::unordered_map<std::string_view, uint32_t> m_numbers;
+};
+
+// Never destroyed: nodes may still be destroyed while the program exits.
+RegistrationCallbacks& SharedCallbacks()
+{
+    static auto* callbacks = new RegistrationCallbacks;
+    return *callbacks;
+}
+
+RegistrationAttributes& SharedAttributes()
+{
+    static auto* attributes = new RegistrationAttributes;
+    return *attributes;
+}
+
 } // namespace
+
+TreeNode::Registration::Registration(Registration&& other) noexcept
+    : data(other.data), classType(other.classType), attribute(other.attribute), eventType(other.eventType),
+      callback(other.callback), treeEvent(other.treeEvent), processed(other.processed)
+{
+    other.attribute = 0;
+}
+
+TreeNode::Registration& TreeNode::Registration::operator=(Registration&& other) noexcept
+{
+    if (this != &other) {
+        SharedAttributes().Release(attribute);
+        data = other.data;
+        classType = other.classType;
+        attribute = other.attribute;
+        eventType = other.eventType;
+        callback = other.callback;
+        treeEvent = other.treeEvent;
+        processed = other.processed;
+        other.attribute = 0;
+    }
+    return *this;
+}
+
+TreeNode::Registration::~Registration()
+{
+    SharedAttributes().Release(attribute);
+}
+
+EventCallback TreeNode::Registration::Callback() const
+{
+    return SharedCallbacks().At(callback);
+}
+
+const std::string* TreeNode::Registration::Attribute() const
+{
+    return SharedAttributes().Text(attribute);
+}
 
 TreeNode::TreeNode() = default;
 
@@ -69,10 +202,10 @@ TreeNode::TreeNode(TreeNode* parent)
 }
 
 TreeNode::TreeNode(const TreeNode& other)
-    : Base(other), m_selected(other.m_selected), m_modified(other.m_modified), m_visible(other.m_visible),
-      m_clipped(other.m_clipped), m_deactivation(other.m_deactivation), m_hints(other.m_hints), m_lid(other.m_lid),
-      m_copySource(&other)
+    : Base(other), m_lid(other.m_lid), m_deactivation(other.m_deactivation), m_selected(other.m_selected),
+      m_modified(other.m_modified), m_visible(other.m_visible), m_clipped(other.m_clipped), m_hints(other.m_hints)
 {
+    SetCopySource(&other);
 }
 
 struct TreeNode::RemovalBatch {
@@ -129,6 +262,7 @@ TreeNode::~TreeNode()
     }
     m_events.clear();
     ForgetStoredChildren();
+    SetCopySource(nullptr); // a copy given up before it was deepened
 }
 
 // ---- Structure
@@ -730,7 +864,8 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
         }
         const bool anyRegistration = reg.classType == classType && reg.eventType == AnyEvent;
         if (!(any && anyRegistration)) {
-            const char* own = reg.attribute ? reg.attribute->c_str() : nullptr;
+            const std::string* ownText = reg.Attribute();
+            const char* own = ownText != nullptr ? ownText->c_str() : nullptr;
             const bool matches = reg.classType == classType_ && reg.eventType == eventType &&
                                  (own == nullptr || attribute == nullptr || std::string_view(own) == attribute);
             if (!matches) {
@@ -746,8 +881,9 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
             continue;
         }
         // A record per delivery: a callback that raises an event itself leaves this one intact.
-        Event delivery(classType_, eventType, reg.callback, reg.treeEvent, reg.data,
-                       reg.attribute ? reg.attribute->c_str() : nullptr, data);
+        const std::string* regText = reg.Attribute();
+        Event delivery(classType_, eventType, reg.Callback(), reg.treeEvent, reg.data,
+                       regText != nullptr ? regText->c_str() : nullptr, data);
         delivery.SetTreeNode(raiser);
         delivery.SetClassInstance(raiser != nullptr ? raiser->GetClassInstance() : nullptr);
         reg.processed = true;
@@ -769,28 +905,36 @@ bool TreeNode::HasRegistration(unsigned classType_, unsigned short eventType, bo
 
 // The equality of Event records: a node registration and a node record both name this node,
 // tree ones none; attributes match when either has none.
-bool TreeNode::Matches(const Registration& r, unsigned classType_, unsigned short eventType, EventCallback callback,
+bool TreeNode::Matches(const Registration& r, unsigned classType_, unsigned short eventType, uint16_t callback,
                        bool treeEvent, void* data, const char* attribute) const
 {
     // The data first: an atom's registrations differ only in the bond they carry.
     return r.data == data && r.callback == callback && r.classType == classType_ && r.eventType == eventType &&
-           r.treeEvent == treeEvent && (!r.attribute || attribute == nullptr || *r.attribute == attribute);
+           r.treeEvent == treeEvent && (r.attribute == 0 || attribute == nullptr || *r.Attribute() == attribute);
 }
 
 void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback, bool treeEvent,
                              void* data, const char* attribute)
 {
+    const uint16_t callbackNumber = SharedCallbacks().NumberOf(callback);
     if (std::any_of(m_events.begin(), m_events.end(), [&](const Registration& e) {
-            return Matches(e, classType_, eventType, callback, treeEvent, data, attribute);
+            return Matches(e, classType_, eventType, callbackNumber, treeEvent, data, attribute);
         }))
         return;
-    if (m_events.capacity() == 0)
-        m_events.reserve(2); // most nodes with registrations are atoms with one or two bonds
-    Registration& added = m_events.emplace_back();
-    added.callback = callback;
+    static_assert(sizeof(Registration) == 24, "three registrations to a 96-byte block");
+    const uint32_t attributeNumber = SharedAttributes().Hold(attribute);
+    try {
+        if (m_events.capacity() == 0)
+            m_events.reserve(2); // most nodes with registrations are atoms with one or two bonds
+        m_events.emplace_back();
+    } catch (...) {
+        SharedAttributes().Release(attributeNumber);
+        throw;
+    }
+    Registration& added = m_events.back();
+    added.callback = callbackNumber;
     added.data = data;
-    if (attribute != nullptr)
-        added.attribute = std::make_unique<std::string>(attribute);
+    added.attribute = attributeNumber;
     added.classType = classType_;
     added.eventType = eventType;
     added.treeEvent = treeEvent;
@@ -800,8 +944,9 @@ void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, Even
 void TreeNode::UnregisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback,
                                bool treeEvent, void* data, const char* attribute)
 {
+    const uint16_t callbackNumber = SharedCallbacks().NumberOf(callback);
     const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const Registration& e) {
-        return Matches(e, classType_, eventType, callback, treeEvent, data, attribute);
+        return Matches(e, classType_, eventType, callbackNumber, treeEvent, data, attribute);
     });
     if (it == m_events.end())
         return;

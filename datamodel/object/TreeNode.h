@@ -12,6 +12,7 @@
 #pragma once
 
 #include "datamodel/object/Base.h"
+#include "datamodel/object/CompactVector.h"
 #include "datamodel/object/Event.h"
 
 #include <cstdint>
@@ -199,7 +200,7 @@ protected:
     // A node under the parent, taking the parent's selected flag; raises NodeCreated.
     explicit TreeNode(TreeNode* parent);
     // The node this one was copy-constructed from, until the copy is deepened.
-    const TreeNode* GetCopySource() const { return m_copySource; }
+    const TreeNode* GetCopySource() const;
     // Copies the flags, count, hints and logical identifier; the copy starts outside any tree,
     // without children or registrations.
     TreeNode(const TreeNode& other);
@@ -237,6 +238,9 @@ private:
     static const PropertyList<TreeNode> kProperties;
 
     bool IsHeldByParent() const;
+    // Records the node this copy was made from (null: none), beside the node: only copies
+    // still to be deepened have one.
+    void SetCopySource(const TreeNode* source);
     // The node as an owner, taken out of its parent (or from the caller without one); null when
     // the parent does not hold it.
     std::unique_ptr<TreeNode> TakeOwnership();
@@ -253,35 +257,45 @@ private:
 
     // A registration as the node keeps it: what an Event record of it holds, less what follows
     // from the node (a node registration names this node; a tree registration none) and less
-    // what a registration never carries (class instance, extra data). 32 bytes, so that an
-    // atom's registrations for its bonds take one small block.
+    // what a registration never carries (class instance, extra data). 24 bytes, so that an
+    // atom's registrations for its bonds take one small block: the callback (few distinct
+    // functions) and the rare attribute text are held by their numbers in process-wide tables.
     struct Registration {
-        EventCallback callback = nullptr;
+        Registration() = default;
+        Registration(Registration&& other) noexcept;
+        Registration& operator=(Registration&& other) noexcept;
+        ~Registration();
+        EventCallback Callback() const;
+        // The attribute text, or null.
+        const std::string* Attribute() const;
+
         void* data = nullptr;
-        std::unique_ptr<std::string> attribute; // rare
         unsigned classType = 0;
+        uint32_t attribute = 0; // number of the text; 0 for none
         unsigned short eventType = 0;
+        uint16_t callback = 0; // number of the callback; 0 for none
         bool treeEvent = false;
         bool processed = false; // moves keep the mark
     };
-    bool Matches(const Registration& r, unsigned classType, unsigned short eventType, EventCallback callback,
+    // callback: the callback's number.
+    bool Matches(const Registration& r, unsigned classType, unsigned short eventType, uint16_t callback,
                  bool treeEvent, void* data, const char* attribute) const;
 
+    // Small fields first and last, so that none leaves a hole: the identifier fills the tail of
+    // Base, the flags leave the tail for the next class level's fields.
+    LogicalIdentifier m_lid = 0;
     TreeNode* m_parent = nullptr;
-    std::vector<std::unique_ptr<TreeNode>> m_children;
-    std::vector<Registration> m_events;
+    CompactVector<std::unique_ptr<TreeNode>> m_children;
+    CompactVector<Registration> m_events; // one word: most nodes have none
+    int32_t m_deactivation = 0;
+    int m_index = -1; // position in the parent's children, kept current by every change
     uint8_t m_eventMask = 0;
     bool m_selected = false;
     bool m_modified = false;
     bool m_visible = true;
     bool m_clipped = false;
     uint8_t m_removal = 0; // RemovalBits
-    int32_t m_deactivation = 0;
     uint8_t m_hints = 0xFF;
-    LogicalIdentifier m_lid = 0;
-    int m_index = -1; // position in the parent's children, kept current by every change
-    // The node this one was copy-constructed from, until the copy is deepened.
-    const TreeNode* m_copySource = nullptr;
 
     static bool m_notify;
     static const TreeNode* m_pCopyRoot;

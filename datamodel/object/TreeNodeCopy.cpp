@@ -2,6 +2,8 @@
 // copies a subtree as a new tree and tells classes where the copied subtree ends.
 #include "datamodel/object/TreeNode.h"
 
+#include "datamodel/object/OidSideTable.h"
+
 #include <vector>
 
 namespace Halcyne {
@@ -26,7 +28,25 @@ void PrefetchCopySource(const TreeNode* node)
         __builtin_prefetch(bytes + 64 * line);
 }
 
+// The source of each copy not yet deepened, by the copy's identifier. Never destroyed: nodes
+// may still be destroyed while the program exits.
+OidSideTable<const TreeNode*>& CopySources()
+{
+    static auto* sources = new OidSideTable<const TreeNode*>;
+    return *sources;
+}
+
 } // namespace
+
+const TreeNode* TreeNode::GetCopySource() const
+{
+    return CopySources().Find(GetOID());
+}
+
+void TreeNode::SetCopySource(const TreeNode* source)
+{
+    CopySources().Set(GetOID(), source);
+}
 
 void TreeNode::FinishAfterTreeCopy(TreeNode* node)
 {
@@ -42,8 +62,8 @@ std::unique_ptr<Base> TreeNode::ShallowCopy() const
 void TreeNode::DeepenShallowCopy()
 {
     Base::DeepenShallowCopy();
-    const TreeNode* source = m_copySource;
-    m_copySource = nullptr;
+    const TreeNode* source = GetCopySource();
+    SetCopySource(nullptr);
     if (source == nullptr)
         return;
     // The parent's copy, made before its children within one copy. The node a TreeCopy started

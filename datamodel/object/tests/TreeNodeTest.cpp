@@ -392,6 +392,41 @@ TEST(TreeNodes, AttributesNarrowRegistrations)
     }
 }
 
+// Registrations hold their attribute texts in a table shared by all nodes: a text stays while
+// any registration holds it, and a number given up and taken again names the new text only.
+TEST(TreeNodes, AttributeTextsOutliveEveryRegistrationButTheLast)
+{
+    const auto listen = [](EventLevel& node, Recorder& r, const char* attribute) {
+        node.RegisterEvent(EventLevel::classType, EventLevel::Renamed, &Recorder::Hear, false, &r, attribute);
+    };
+    auto first = std::make_unique<EventLevel>();
+    auto second = std::make_unique<EventLevel>();
+    Recorder r;
+    listen(*first, r, "shared text one");
+    listen(*second, r, "shared text one");
+    first.reset();
+    second->Rename("shared text one");
+    ASSERT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(r.seen[0].attribute, "shared text one");
+    second->UnregisterEvent(EventLevel::classType, EventLevel::Renamed, &Recorder::Hear, false, &r,
+                            "shared text one");
+    EXPECT_EQ(second->GetNumRegistrations(), 0);
+
+    // The text is gone from the table now; new texts may take its number.
+    auto third = std::make_unique<EventLevel>();
+    listen(*third, r, "shared text two");
+    listen(*second, r, "shared text one");
+    r.seen.clear();
+    third->Rename("shared text one");
+    second->Rename("shared text two");
+    EXPECT_TRUE(r.seen.empty());
+    third->Rename("shared text two");
+    second->Rename("shared text one");
+    ASSERT_EQ(r.seen.size(), 2u);
+    EXPECT_EQ(r.seen[0].attribute, "shared text two");
+    EXPECT_EQ(r.seen[1].attribute, "shared text one");
+}
+
 TEST(TreeNodes, EventsReachAncestorsWithoutTheRaisersData)
 {
     auto root = std::make_unique<TestTree>();

@@ -44,9 +44,9 @@ Atom3d::Atom3d(Object* parent)
 }
 
 Atom3d::Atom3d(const Atom3d& other)
-    : EventMaskLevel(other), m_element(other.m_element), m_charge(other.m_charge),
-      m_hybridization(other.m_hybridization), m_CPKScale(other.m_CPKScale), m_ballSize(other.m_ballSize),
-      m_stickRadius(other.m_stickRadius)
+    : EventMaskLevel(other), m_hybridization(other.m_hybridization), m_CPKScale(other.m_CPKScale),
+      m_ballSize(other.m_ballSize), m_stickRadius(other.m_stickRadius), m_charge(other.m_charge),
+      m_element(other.m_element)
 {
     LevelMask() = other.LevelMask();
 }

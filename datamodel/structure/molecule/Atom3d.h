@@ -138,12 +138,13 @@ private:
     bool IsSquarePlanarGeometry() const;
     int CollectPoints(Point3d::Array& points) const;
 
-    const Element* m_element = nullptr;
-    float m_charge = 0.0f;
+    // Bytes first: they fill the tail of the bond list.
     uint8_t m_hybridization = Sp3;
     uint8_t m_CPKScale;
     uint8_t m_ballSize;
     uint8_t m_stickRadius;
+    float m_charge = 0.0f;
+    const Element* m_element = nullptr;
 
     static uint8_t m_CPKScaleDefault;
     static uint8_t m_ballSizeDefault;

@@ -169,9 +169,8 @@ Bond::Bond(Object* parent, Bondable* atom1, Bondable* atom2, BondType type)
 }
 
 Bond::Bond(const Bond& other)
-    : EventMaskLevel(other), m_atom1(other.m_atom1), m_atom2(other.m_atom2), m_type(other.m_type),
-      m_wedge(other.m_wedge), m_order(other.m_order), m_inRing(other.m_inRing),
-      m_linked(other.m_linked)
+    : EventMaskLevel(other), m_inRing(other.m_inRing), m_linked(other.m_linked), m_type(other.m_type),
+      m_wedge(other.m_wedge), m_order(other.m_order), m_atom1(other.m_atom1), m_atom2(other.m_atom2)
 {
     LevelMask() = other.LevelMask();
 }

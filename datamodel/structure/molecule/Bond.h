@@ -154,14 +154,15 @@ private:
     void DisplayBondAromatic(DisplayList3D& list, float scale) const;
     void StickColors(Color& c1, Color& c2) const;
 
-    Bondable* m_atom1 = nullptr;
-    Bondable* m_atom2 = nullptr;
-    BondType m_type = Ionic;
-    WedgeType m_wedge = NoWedge;
-    float m_order = 1.0f;
+    // Small fields first: they fill the tail of the object fields.
     bool m_inRing = false;
     // False for a bond read from a stream until its ends are known.
     bool m_linked = true;
+    BondType m_type = Ionic;
+    WedgeType m_wedge = NoWedge;
+    float m_order = 1.0f;
+    Bondable* m_atom1 = nullptr;
+    Bondable* m_atom2 = nullptr;
 };
 
 } // namespace Halcyne

@@ -35,7 +35,7 @@ public:
 
     void push_back(Bond* bond)
     {
-        if (m_size == m_capacity)
+        if (m_size == (uint32_t{1} << m_capacityShift))
             Grow();
         data()[m_size++] = bond;
     }
@@ -63,16 +63,17 @@ public:
 
 private:
     static constexpr uint32_t kInlineCount = 4;
-    bool OnHeap() const { return m_capacity > kInlineCount; }
+    static constexpr uint8_t kInlineShift = 2;
+    bool OnHeap() const { return m_capacityShift > kInlineShift; }
     void Grow()
     {
-        const uint32_t capacity = m_capacity * 2;
+        const std::size_t capacity = std::size_t{2} << m_capacityShift;
         Bond** heap = new Bond*[capacity];
         std::copy(begin(), end(), heap);
         if (OnHeap())
             delete[] m_heap;
         m_heap = heap;
-        m_capacity = capacity;
+        ++m_capacityShift;
     }
 
     union {
@@ -80,7 +81,9 @@ private:
         Bond** m_heap;
     };
     uint32_t m_size = 0;
-    uint32_t m_capacity = kInlineCount;
+    // The room is 1 << m_capacityShift bonds: one byte, so that the owner's next fields fill
+    // the rest of the word.
+    uint8_t m_capacityShift = kInlineShift;
 };
 
 } // namespace Halcyne

@@ -96,7 +96,8 @@ private:
     // Puts the copy of a bond where its original stands in the list, or at the end.
     void TakeCopiedBond(const Bond* original, Bond* copy);
 
-    BondList m_bonds;
+    // May share its tail with the next class level's fields.
+    [[no_unique_address]] BondList m_bonds;
 };
 
 } // namespace Halcyne

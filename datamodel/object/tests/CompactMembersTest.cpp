@@ -1,0 +1,164 @@
+// The one-word members of the tree objects (text, vector) and what objects keep beside them
+// (user properties, scratch words): behaviour as the plain forms they replace.
+#include "datamodel/object/CompactText.h"
+#include "datamodel/object/CompactVector.h"
+#include "datamodel/object/Object.h"
+#include "datamodel/object/Property.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Halcyne {
+namespace {
+
+TEST(CompactText, KeepsEveryTextAcrossTheInlineLimit)
+{
+    const std::vector<std::string> texts = {
+        "", "C", "CA", "1234567", "12345678", std::string("A\0B", 3), std::string(7, '\0'),
+        std::string(40, 'x'), "HN", std::string(300, 'y'), ""};
+    CompactText text;
+    for (const std::string& t : texts) {
+        text.Assign(t);
+        EXPECT_EQ(text.Str(), t);
+        const CompactText copy(text);
+        EXPECT_EQ(copy.Str(), t);
+        CompactText assigned;
+        assigned.Assign("something longer than seven");
+        assigned = text;
+        EXPECT_EQ(assigned.Str(), t);
+    }
+}
+
+TEST(CompactText, TakesAPieceOfItself)
+{
+    for (const std::string& t : {std::string("CA"), std::string("1234567"), std::string(30, 'z') + "end"}) {
+        CompactText text;
+        text.Assign(t);
+        text.Assign(text.View());
+        EXPECT_EQ(text.Str(), t);
+        text.Assign(text.View().substr(1));
+        EXPECT_EQ(text.Str(), t.substr(1));
+        text = text;
+        EXPECT_EQ(text.Str(), t.substr(1));
+    }
+}
+
+// Every operation the tree uses, in random order, against std::vector.
+TEST(CompactVector, BehavesAsStdVector)
+{
+    std::mt19937 random(7);
+    CompactVector<std::unique_ptr<int>> compact;
+    std::vector<std::unique_ptr<int>> plain;
+    int next = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const std::size_t n = plain.size();
+        switch (random() % 7) {
+        case 0:
+        case 1:
+            compact.emplace_back(std::make_unique<int>(next));
+            plain.emplace_back(std::make_unique<int>(next++));
+            break;
+        case 2: {
+            const std::size_t at = n == 0 ? 0 : random() % (n + 1);
+            compact.insert(compact.begin() + at, std::make_unique<int>(next));
+            plain.insert(plain.begin() + static_cast<long>(at), std::make_unique<int>(next++));
+            break;
+        }
+        case 3:
+            if (n > 0) {
+                const std::size_t at = random() % n;
+                compact.erase(compact.begin() + at);
+                plain.erase(plain.begin() + static_cast<long>(at));
+            }
+            break;
+        case 4:
+            if (n > 0) {
+                const std::size_t from = random() % n;
+                const std::size_t to = from + random() % (n - from + 1);
+                compact.erase(compact.begin() + from, compact.begin() + to);
+                plain.erase(plain.begin() + static_cast<long>(from), plain.begin() + static_cast<long>(to));
+            }
+            break;
+        case 5: {
+            const std::size_t count = random() % (n + 3);
+            compact.resize(count);
+            plain.resize(count);
+            break;
+        }
+        default:
+            if (n > 0 && step % 50 == 0) {
+                compact.clear();
+                plain.clear();
+            } else if (n > 0) {
+                compact.pop_back();
+                plain.pop_back();
+            }
+        }
+        ASSERT_EQ(compact.size(), plain.size());
+        ASSERT_GE(compact.capacity(), compact.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(compact[i] == nullptr, plain[i] == nullptr) << "step " << step << " at " << i;
+            if (plain[i]) {
+                ASSERT_EQ(*compact[i], *plain[i]) << "step " << step << " at " << i;
+            }
+        }
+    }
+}
+
+TEST(ObjectSideData, UserPropertiesStayWithTheirObject)
+{
+    auto first = std::make_unique<Object>(nullptr);
+    first->SetProperty("charge", 1.5f, 6);
+    Object second(nullptr);
+    EXPECT_FALSE(second.HasProperty("charge"));
+    EXPECT_EQ(second.GetUserPropertyTable().GetNumProperties(), 0);
+
+    // A copy has its own table.
+    std::unique_ptr<Base> copy = first->ShallowCopy();
+    auto* copied = static_cast<Object*>(copy.get());
+    copied->SetProperty("charge", 2.5f, 6);
+    float value = 0;
+    ASSERT_TRUE(first->GetProperty("charge", value));
+    EXPECT_EQ(value, 1.5f);
+    ASSERT_TRUE(copied->GetProperty("charge", value));
+    EXPECT_EQ(value, 2.5f);
+
+    // Objects made where a destroyed one was find nothing of its.
+    first.reset();
+    copy.reset();
+    std::vector<std::unique_ptr<Object>> later;
+    for (int i = 0; i < 64; ++i) {
+        later.push_back(std::make_unique<Object>(nullptr));
+        EXPECT_FALSE(later.back()->HasProperty("charge"));
+        EXPECT_EQ(later.back()->GetUserPropertyTable().GetNumProperties(), 0);
+    }
+}
+
+TEST(ObjectSideData, ScratchWordsAreSetAndClearedOverATree)
+{
+    Object root(nullptr);
+    auto* child = new Object(&root);
+    auto* grandchild = new Object(child);
+    int mark = 0;
+    root.SetTempData(&mark, true);
+    EXPECT_EQ(root.GetTempData(), &mark);
+    EXPECT_EQ(grandchild->GetTempData(), &mark);
+    child->SetTempData(nullptr, false);
+    EXPECT_EQ(child->GetTempData(), nullptr);
+    EXPECT_EQ(grandchild->GetTempData(), &mark);
+
+    // A copy starts without one.
+    std::unique_ptr<Base> copy = grandchild->ShallowCopy();
+    EXPECT_EQ(static_cast<Object*>(copy.get())->GetTempData(), nullptr);
+
+    root.SetTempData(nullptr, true);
+    EXPECT_EQ(root.GetTempData(), nullptr);
+    EXPECT_EQ(grandchild->GetTempData(), nullptr);
+}
+
+} // namespace
+} // namespace Halcyne
