@@ -226,6 +226,9 @@ struct PropertyArchive::Machine {
     std::unique_ptr<ScratchBytes> scratchFile;
     std::unique_ptr<CArchive> scratch;
     bool collecting = false;
+    // The record's pass writes straight into the stream until its first reference that opens
+    // a record of its own: only what comes from there on waits in the scratch buffer.
+    bool direct = false;
     uint64_t collectStart = 0; // where the record being collected starts in the buffer
     std::deque<WriteItem> items; // grows in blocks: a deep chain keeps many waiting items
     std::vector<WriteFrame> writeStack;
@@ -493,6 +496,17 @@ struct PropertyArchive::Machine {
         top.byteEnd -= shift;
         top.byteCursor = top.byteBegin;
     }
+
+    // The record being stored meets its first nested record: what its pass writes from here
+    // on is collected, to be emitted after that record.
+    void EndDirect()
+    {
+        direct = false;
+        CompactTop();
+        directEndItem = items.size();
+        collectStart = scratchFile->bytes.size() + scratch->GetBufferedWriteCount();
+    }
+    std::size_t directEndItem = 0;
 };
 
 PropertyArchive::PropertyArchive(CArchive& archive)
@@ -515,7 +529,7 @@ PropertyArchive::~PropertyArchive()
 
 CArchive& PropertyArchive::GetArchive()
 {
-    return m_machine->collecting ? *m_machine->scratch : m_archive;
+    return m_machine->collecting && !m_machine->direct ? *m_machine->scratch : m_archive;
 }
 
 bool PropertyArchive::IsStoring() const
@@ -719,6 +733,11 @@ void PropertyArchive::WritePropertyName(const std::string& className, const std:
     const uint32_t name = m.PropertyOf(propertyName);
     if (m.IsSettled(cls, name, Machine::settledName))
         return; // it would write nothing
+    if (m.direct) {
+        if (EmitPropertyName(className, propertyName, isArray))
+            m.Settle(cls, name, Machine::settledName);
+        return;
+    }
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Name);
     item.isArray = isArray;
     item.className = cls;
@@ -736,6 +755,11 @@ void PropertyArchive::WritePropertyType(const std::string& className, const std:
     const uint32_t name = m.PropertyOf(propertyName);
     if (m.IsSettled(cls, name, Machine::settledType))
         return;
+    if (m.direct) {
+        if (EmitPropertyType(className, propertyName, kind))
+            m.Settle(cls, name, Machine::settledType);
+        return;
+    }
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Type);
     item.value = static_cast<uint32_t>(kind);
     item.className = cls;
@@ -746,6 +770,18 @@ void PropertyArchive::WriteObjectReference(Base* object)
 {
     Machine& m = *m_machine;
     if (m.collecting) {
+        if (m.direct) {
+            if (object == nullptr) {
+                m_archive << static_cast<uint8_t>(1);
+                return;
+            }
+            if (IsOID(object->GetOID())) {
+                m_archive << static_cast<uint8_t>(0);
+                CompressionInteger::Write(object->GetOID(), m_archive);
+                return;
+            }
+            m.EndDirect();
+        }
         m.AddItem(Machine::WriteItem::Op::Reference).target = object;
         return;
     }
@@ -768,6 +804,8 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
 {
     Machine& m = *m_machine;
     if (m.collecting) {
+        if (m.direct)
+            m.EndDirect();
         Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Record);
         item.target = &object;
         item.value = oid;
@@ -798,31 +836,40 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         if (WantsNumberOfProperties(className))
             WriteNumberOfProperties(className, target.GetNumberOfProperties(*this));
 
-        m.CompactTop();
-        Machine::WriteFrame frame;
-        frame.object = &target;
-        frame.itemBegin = frame.next = m.items.size();
-        frame.byteBegin = frame.byteCursor = m.scratchFile->bytes.size();
         m.scratch->SetObjectSchema(m_archive.GetObjectSchema());
         m.scratch->m_strFileName = m_archive.m_strFileName;
-        m.collecting = true;
-        m.collectStart = frame.byteBegin;
         m.recordObject = &target;
         m.recordClass = className;
         m.recordClassId = m.InternClass(className);
-        struct CollectEnd {
-            Machine& m;
-            ~CollectEnd()
-            {
-                m.collecting = false;
-                m.recordObject = nullptr;
+        {
+            struct CollectEnd {
+                Machine& m;
+                ~CollectEnd()
+                {
+                    m.collecting = false;
+                    m.direct = false;
+                    m.recordObject = nullptr;
+                }
+            } collectEnd{m};
+            m.collecting = true;
+            m.direct = true;
+            SetMethodType(StoreProperties);
+            target.GetSetObjectProperties(*this);
+            if (!m.direct) {
+                // The rest waits for the nested records its references open.
+                Machine::WriteFrame frame;
+                frame.object = &target;
+                frame.itemBegin = frame.next = m.directEndItem;
+                frame.byteBegin = frame.byteCursor = m.collectStart;
+                frame.byteEnd = m.FlushScratch();
+                frame.itemEnd = m.items.size();
+                m.writeStack.push_back(frame);
+                return;
             }
-        } collectEnd{m};
-        SetMethodType(StoreProperties);
+        }
+        // Written in full already: the record ends here.
+        SetMethodType(EndObject);
         target.GetSetObjectProperties(*this);
-        frame.byteEnd = m.FlushScratch();
-        frame.itemEnd = m.items.size();
-        m.writeStack.push_back(frame);
     };
     // Sends buffered value bytes to the stream.
     auto emitBytes = [&](uint64_t from, uint64_t to) {

@@ -8,10 +8,12 @@
 // the byte 1.
 //
 // Records nest where they are first referenced (a chain of bonded atoms nests as deep as the
-// chain is long). Neither direction recurses natively: while storing, a class's properties are
-// collected first (names, kinds and references as items, value bytes in a buffer) and then
-// emitted from an explicit stack of records, so GetArchive() answers that buffer during the
-// store pass; while loading, records are read from an explicit stack of frames. Nesting past
+// chain is long). Neither direction recurses natively: while storing, a record's properties go
+// straight into the stream until its first reference that opens a record of its own; the rest
+// is collected (names, kinds and references as items, value bytes in a buffer) and emitted from
+// an explicit stack of records after that record, so GetArchive() answers that buffer for the
+// rest of the store pass (ask it again after writing a reference); while loading, records are
+// read from an explicit stack of frames. Nesting past
 // GetMaxNesting() is refused with CArchiveException.
 //
 // Objects made while loading belong to the archive until a class claims the ones it will own

@@ -160,11 +160,11 @@ public:
                 cls = &own;
             }
             PropertyArchive::StoreHint hint(archive, *cls);
-            CArchive& out = archive.GetArchive();
             for (const Entry& entry : m_entries) {
-                // Its name and kind would write nothing: the value goes out alone.
+                // Its name and kind would write nothing: the value goes out alone (into the
+                // archive of the moment: a reference that opens a record switches it).
                 if (entry.write != nullptr && hint.IsSettled(entry.number)) {
-                    entry.write(self, out, entry.kind);
+                    entry.write(self, archive.GetArchive(), entry.kind);
                     continue;
                 }
                 hint.SetEntry(entry.name, entry.number);
