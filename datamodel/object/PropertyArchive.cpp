@@ -97,7 +97,7 @@ struct PropertyArchive::Machine {
         std::size_t m_position = 0;
     };
     // Blocks being written and read, each through one archive kept for the whole stream.
-    std::unique_ptr<CMemFile> blockFile;
+    std::unique_ptr<ScratchBytes> blockFile; // what a block's archive could not keep in its buffer
     std::unique_ptr<CArchive> blockWriter;
     bool blockWriting = false;
     std::unique_ptr<BlockView> blockView;
@@ -655,7 +655,7 @@ PropertyArchive::BlockWriter::BlockWriter(PropertyArchive& archive) : m_archive(
     if (m.blockWriting)
         return;
     if (!m.blockWriter) {
-        m.blockFile = std::make_unique<CMemFile>(1024);
+        m.blockFile = std::make_unique<Machine::ScratchBytes>();
         m.blockWriter = std::make_unique<CArchive>(m.blockFile.get(), CArchive::store, blockBufferSize);
     }
     m.blockWriting = true;
@@ -668,12 +668,8 @@ PropertyArchive::BlockWriter::~BlockWriter()
     if (m_ar == nullptr)
         return;
     Machine& m = *m_archive.m_machine;
-    try {
-        m.blockWriter->Flush();
-    } catch (...) {
-    }
-    m.blockFile->SetLength(0);
-    m.blockFile->SeekToBegin();
+    m.blockWriter->DiscardBufferedWrites();
+    m.blockFile->bytes.clear();
     // An archive that wrote an object graph remembers its objects: the next block gets a new one.
     if (m.blockWriter->HasObjectGraph())
         m.blockWriter = std::make_unique<CArchive>(m.blockFile.get(), CArchive::store, blockBufferSize);
@@ -682,15 +678,29 @@ PropertyArchive::BlockWriter::~BlockWriter()
 
 void PropertyArchive::BlockWriter::Store(const std::string& className, const std::string& propertyName)
 {
-    Machine& m = *m_archive.m_machine;
-    m_ar->Flush();
-    const std::vector<uint8_t>& bytes = m.blockFile->Data();
     m_archive.WritePropertyName(className, propertyName, false);
     m_archive.WritePropertyType(className, propertyName, Storage::ArchiveKind);
+    StoreValue();
+}
+
+void PropertyArchive::BlockWriter::StoreValue()
+{
+    Machine& m = *m_archive.m_machine;
     CArchive& out = m_archive.GetArchive();
-    out << static_cast<int32_t>(bytes.size());
-    if (!bytes.empty())
-        out.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    std::vector<uint8_t>& spilled = m.blockFile->bytes;
+    if (spilled.empty()) {
+        // A block of a few bytes never leaves the archive's buffer.
+        const std::size_t size = m_ar->GetBufferedWriteCount();
+        out << static_cast<int32_t>(size);
+        if (size != 0)
+            out.Write(m_ar->GetBufferedWriteData(), static_cast<unsigned>(size));
+        m_ar->DiscardBufferedWrites();
+        return;
+    }
+    m_ar->Flush();
+    out << static_cast<int32_t>(spilled.size());
+    out.Write(spilled.data(), static_cast<unsigned>(spilled.size()));
+    spilled.clear();
 }
 
 PropertyArchive::BlockReader::BlockReader(PropertyArchive& archive, const uint8_t* data, std::size_t size)

@@ -205,6 +205,8 @@ public:
         ~BlockWriter();
         CArchive* GetArchive() const { return m_ar; }
         void Store(const std::string& className, const std::string& propertyName);
+        // The block's length and bytes alone, for a name and kind the archive has settled.
+        void StoreValue();
 
     private:
         PropertyArchive& m_archive;
