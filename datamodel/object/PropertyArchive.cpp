@@ -510,7 +510,7 @@ struct PropertyArchive::Machine {
 };
 
 PropertyArchive::PropertyArchive(CArchive& archive)
-    : m_archive(archive), m_propertyName(&NoPropertyName()), m_machine(std::make_unique<Machine>())
+    : m_archive(archive), m_out(&archive), m_propertyName(&NoPropertyName()), m_machine(std::make_unique<Machine>())
 {
 }
 
@@ -525,11 +525,6 @@ PropertyArchive::~PropertyArchive()
         DestroyLoaded(0);
     } catch (...) {
     }
-}
-
-CArchive& PropertyArchive::GetArchive()
-{
-    return m_machine->collecting && !m_machine->direct ? *m_machine->scratch : m_archive;
 }
 
 bool PropertyArchive::IsStoring() const
@@ -791,6 +786,7 @@ void PropertyArchive::WriteObjectReference(Base* object)
                 return;
             }
             m.EndDirect();
+            m_out = m.scratch.get();
         }
         m.AddItem(Machine::WriteItem::Op::Reference).target = object;
         return;
@@ -814,8 +810,10 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
 {
     Machine& m = *m_machine;
     if (m.collecting) {
-        if (m.direct)
+        if (m.direct) {
             m.EndDirect();
+            m_out = m.scratch.get();
+        }
         Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Record);
         item.target = &object;
         item.value = oid;
@@ -854,15 +852,19 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         {
             struct CollectEnd {
                 Machine& m;
+                CArchive*& out;
+                CArchive& stream;
                 ~CollectEnd()
                 {
                     m.collecting = false;
                     m.direct = false;
                     m.recordObject = nullptr;
+                    out = &stream;
                 }
-            } collectEnd{m};
+            } collectEnd{m, m_out, m_archive};
             m.collecting = true;
             m.direct = true;
+            m_out = &m_archive;
             SetMethodType(StoreProperties);
             target.GetSetObjectProperties(*this);
             if (!m.direct) {

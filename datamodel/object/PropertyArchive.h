@@ -62,7 +62,7 @@ public:
     virtual ~PropertyArchive();
 
     // The underlying archive; during a store pass, the buffer that collects the value bytes.
-    CArchive& GetArchive();
+    CArchive& GetArchive() { return *m_out; }
     bool IsStoring() const;
     bool IsLoading() const { return !IsStoring(); }
 
@@ -297,6 +297,7 @@ private:
     void DestroyLoaded(std::size_t from);
 
     CArchive& m_archive;
+    CArchive* m_out; // what GetArchive answers: the stream, or the scratch buffer of a record
     MethodType m_method = BeginObject;
     const std::string* m_propertyName;
     uint64_t m_propertySerial = 0;
