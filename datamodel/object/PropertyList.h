@@ -256,14 +256,19 @@ using CallOf = Call<decltype(&L::operator())>;
 template <class T>
 constexpr bool isReference = std::is_pointer_v<T> && std::is_base_of_v<Base, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
-// The bytes of a plain value alone, as WriteValue puts them after the name and kind.
+// The bytes of a plain value alone, as WriteValue puts them after the name and kind (the
+// payload's WriteValue, written out here so that it inlines: a 32-bit integer of the int and
+// unsigned kinds compressed, anything else as its archive form).
 template <class T>
 void WritePlain(CArchive& ar, const T& value, Storage::StorageType kind)
 {
-    if constexpr (std::is_same_v<T, std::string>)
-        ar << value;
-    else
-        PropertyStorageSimple<T>::WriteValue(value, kind, ar);
+    if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>) {
+        if (kind == Storage::IntKind || kind == Storage::UIntKind) {
+            CompressionInteger::Write(static_cast<uint32_t>(value), ar);
+            return;
+        }
+    }
+    ar << value;
 }
 
 // What StoreProperty writes with the payload of the value, without making the payload.
