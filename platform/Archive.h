@@ -68,6 +68,14 @@ public:
     }
     // Storing: the bytes written that wait in the buffer for the file.
     std::size_t GetBufferedWriteCount() const { return m_loading ? 0 : m_cursor; }
+    // Storing: where those bytes start, for a writer that takes a short run of bytes from the
+    // buffer instead of the file; DiscardBufferedWrites then drops them unwritten.
+    const uint8_t* GetBufferedWriteData() const { return m_buffer.data(); }
+    void DiscardBufferedWrites()
+    {
+        if (!m_loading)
+            m_cursor = 0;
+    }
 
     // Bytes that can still be read, or unknownSize when the file cannot tell. A loading archive
     // asks its file for length and position once and counts its reads from there on.

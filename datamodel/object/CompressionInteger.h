@@ -3,9 +3,9 @@
 // as a 32-bit little-endian word. Signed and unsigned give the same bytes for the same bits.
 #pragma once
 
-#include <cstdint>
+#include "platform/Archive.h"
 
-class CArchive;
+#include <cstdint>
 
 namespace Halcyne {
 
@@ -13,8 +13,15 @@ class CompressionInteger {
 public:
     CompressionInteger() = delete;
 
-    static void Write(int32_t value, CArchive& ar);
-    static void Write(uint32_t value, CArchive& ar);
+    static void Write(int32_t value, CArchive& ar) { Write(static_cast<uint32_t>(value), ar); }
+    static void Write(uint32_t value, CArchive& ar)
+    {
+        if (value < 0xFF) {
+            ar << static_cast<uint8_t>(value);
+        } else {
+            ar << static_cast<uint8_t>(0xFF) << value;
+        }
+    }
     static int32_t ReadInteger(CArchive& ar);
     static uint32_t ReadUnsignedInteger(CArchive& ar);
 };

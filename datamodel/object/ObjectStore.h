@@ -64,6 +64,23 @@ void StoreBlock(PropertyArchive& archive, const std::string& cls, const std::str
     StoreProperty(archive, cls, name, PropertyStorageArchive(MakeBlock(write)));
 }
 
+// The block's length and bytes alone, for a block property whose name and kind are settled.
+template <typename Write>
+void StoreBlockValue(PropertyArchive& archive, Write write)
+{
+    PropertyArchive::BlockWriter block(archive);
+    if (CArchive* ar = block.GetArchive()) {
+        write(*ar);
+        block.StoreValue();
+        return;
+    }
+    const std::vector<uint8_t> bytes = MakeBlock(write);
+    CArchive& out = archive.GetArchive();
+    out << static_cast<int32_t>(bytes.size());
+    if (!bytes.empty())
+        out.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
 // Runs read() over the current property's byte block, with the outer archive's object schema;
 // false (nothing read) when the property holds no block or an empty one.
 template <typename Read>

@@ -97,7 +97,7 @@ struct PropertyArchive::Machine {
         std::size_t m_position = 0;
     };
     // Blocks being written and read, each through one archive kept for the whole stream.
-    std::unique_ptr<CMemFile> blockFile;
+    std::unique_ptr<ScratchBytes> blockFile; // what a block's archive could not keep in its buffer
     std::unique_ptr<CArchive> blockWriter;
     bool blockWriting = false;
     std::unique_ptr<BlockView> blockView;
@@ -226,6 +226,9 @@ struct PropertyArchive::Machine {
     std::unique_ptr<ScratchBytes> scratchFile;
     std::unique_ptr<CArchive> scratch;
     bool collecting = false;
+    // The record's pass writes straight into the stream until its first reference that opens
+    // a record of its own: only what comes from there on waits in the scratch buffer.
+    bool direct = false;
     uint64_t collectStart = 0; // where the record being collected starts in the buffer
     std::deque<WriteItem> items; // grows in blocks: a deep chain keeps many waiting items
     std::vector<WriteFrame> writeStack;
@@ -493,10 +496,21 @@ struct PropertyArchive::Machine {
         top.byteEnd -= shift;
         top.byteCursor = top.byteBegin;
     }
+
+    // The record being stored meets its first nested record: what its pass writes from here
+    // on is collected, to be emitted after that record.
+    void EndDirect()
+    {
+        direct = false;
+        CompactTop();
+        directEndItem = items.size();
+        collectStart = scratchFile->bytes.size() + scratch->GetBufferedWriteCount();
+    }
+    std::size_t directEndItem = 0;
 };
 
 PropertyArchive::PropertyArchive(CArchive& archive)
-    : m_archive(archive), m_propertyName(&NoPropertyName()), m_machine(std::make_unique<Machine>())
+    : m_archive(archive), m_out(&archive), m_propertyName(&NoPropertyName()), m_machine(std::make_unique<Machine>())
 {
 }
 
@@ -511,11 +525,6 @@ PropertyArchive::~PropertyArchive()
         DestroyLoaded(0);
     } catch (...) {
     }
-}
-
-CArchive& PropertyArchive::GetArchive()
-{
-    return m_machine->collecting ? *m_machine->scratch : m_archive;
 }
 
 bool PropertyArchive::IsStoring() const
@@ -641,7 +650,7 @@ PropertyArchive::BlockWriter::BlockWriter(PropertyArchive& archive) : m_archive(
     if (m.blockWriting)
         return;
     if (!m.blockWriter) {
-        m.blockFile = std::make_unique<CMemFile>(1024);
+        m.blockFile = std::make_unique<Machine::ScratchBytes>();
         m.blockWriter = std::make_unique<CArchive>(m.blockFile.get(), CArchive::store, blockBufferSize);
     }
     m.blockWriting = true;
@@ -654,12 +663,8 @@ PropertyArchive::BlockWriter::~BlockWriter()
     if (m_ar == nullptr)
         return;
     Machine& m = *m_archive.m_machine;
-    try {
-        m.blockWriter->Flush();
-    } catch (...) {
-    }
-    m.blockFile->SetLength(0);
-    m.blockFile->SeekToBegin();
+    m.blockWriter->DiscardBufferedWrites();
+    m.blockFile->bytes.clear();
     // An archive that wrote an object graph remembers its objects: the next block gets a new one.
     if (m.blockWriter->HasObjectGraph())
         m.blockWriter = std::make_unique<CArchive>(m.blockFile.get(), CArchive::store, blockBufferSize);
@@ -668,15 +673,29 @@ PropertyArchive::BlockWriter::~BlockWriter()
 
 void PropertyArchive::BlockWriter::Store(const std::string& className, const std::string& propertyName)
 {
-    Machine& m = *m_archive.m_machine;
-    m_ar->Flush();
-    const std::vector<uint8_t>& bytes = m.blockFile->Data();
     m_archive.WritePropertyName(className, propertyName, false);
     m_archive.WritePropertyType(className, propertyName, Storage::ArchiveKind);
+    StoreValue();
+}
+
+void PropertyArchive::BlockWriter::StoreValue()
+{
+    Machine& m = *m_archive.m_machine;
     CArchive& out = m_archive.GetArchive();
-    out << static_cast<int32_t>(bytes.size());
-    if (!bytes.empty())
-        out.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    std::vector<uint8_t>& spilled = m.blockFile->bytes;
+    if (spilled.empty()) {
+        // A block of a few bytes never leaves the archive's buffer.
+        const std::size_t size = m_ar->GetBufferedWriteCount();
+        out << static_cast<int32_t>(size);
+        if (size != 0)
+            out.Write(m_ar->GetBufferedWriteData(), static_cast<unsigned>(size));
+        m_ar->DiscardBufferedWrites();
+        return;
+    }
+    m_ar->Flush();
+    out << static_cast<int32_t>(spilled.size());
+    out.Write(spilled.data(), static_cast<unsigned>(spilled.size()));
+    spilled.clear();
 }
 
 PropertyArchive::BlockReader::BlockReader(PropertyArchive& archive, const uint8_t* data, std::size_t size)
@@ -719,6 +738,11 @@ void PropertyArchive::WritePropertyName(const std::string& className, const std:
     const uint32_t name = m.PropertyOf(propertyName);
     if (m.IsSettled(cls, name, Machine::settledName))
         return; // it would write nothing
+    if (m.direct) {
+        if (EmitPropertyName(className, propertyName, isArray))
+            m.Settle(cls, name, Machine::settledName);
+        return;
+    }
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Name);
     item.isArray = isArray;
     item.className = cls;
@@ -736,6 +760,11 @@ void PropertyArchive::WritePropertyType(const std::string& className, const std:
     const uint32_t name = m.PropertyOf(propertyName);
     if (m.IsSettled(cls, name, Machine::settledType))
         return;
+    if (m.direct) {
+        if (EmitPropertyType(className, propertyName, kind))
+            m.Settle(cls, name, Machine::settledType);
+        return;
+    }
     Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Type);
     item.value = static_cast<uint32_t>(kind);
     item.className = cls;
@@ -746,6 +775,19 @@ void PropertyArchive::WriteObjectReference(Base* object)
 {
     Machine& m = *m_machine;
     if (m.collecting) {
+        if (m.direct) {
+            if (object == nullptr) {
+                m_archive << static_cast<uint8_t>(1);
+                return;
+            }
+            if (IsOID(object->GetOID())) {
+                m_archive << static_cast<uint8_t>(0);
+                CompressionInteger::Write(object->GetOID(), m_archive);
+                return;
+            }
+            m.EndDirect();
+            m_out = m.scratch.get();
+        }
         m.AddItem(Machine::WriteItem::Op::Reference).target = object;
         return;
     }
@@ -768,6 +810,10 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
 {
     Machine& m = *m_machine;
     if (m.collecting) {
+        if (m.direct) {
+            m.EndDirect();
+            m_out = m.scratch.get();
+        }
         Machine::WriteItem& item = m.AddItem(Machine::WriteItem::Op::Record);
         item.target = &object;
         item.value = oid;
@@ -798,31 +844,44 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         if (WantsNumberOfProperties(className))
             WriteNumberOfProperties(className, target.GetNumberOfProperties(*this));
 
-        m.CompactTop();
-        Machine::WriteFrame frame;
-        frame.object = &target;
-        frame.itemBegin = frame.next = m.items.size();
-        frame.byteBegin = frame.byteCursor = m.scratchFile->bytes.size();
         m.scratch->SetObjectSchema(m_archive.GetObjectSchema());
         m.scratch->m_strFileName = m_archive.m_strFileName;
-        m.collecting = true;
-        m.collectStart = frame.byteBegin;
         m.recordObject = &target;
         m.recordClass = className;
         m.recordClassId = m.InternClass(className);
-        struct CollectEnd {
-            Machine& m;
-            ~CollectEnd()
-            {
-                m.collecting = false;
-                m.recordObject = nullptr;
+        {
+            struct CollectEnd {
+                Machine& m;
+                CArchive*& out;
+                CArchive& stream;
+                ~CollectEnd()
+                {
+                    m.collecting = false;
+                    m.direct = false;
+                    m.recordObject = nullptr;
+                    out = &stream;
+                }
+            } collectEnd{m, m_out, m_archive};
+            m.collecting = true;
+            m.direct = true;
+            m_out = &m_archive;
+            SetMethodType(StoreProperties);
+            target.GetSetObjectProperties(*this);
+            if (!m.direct) {
+                // The rest waits for the nested records its references open.
+                Machine::WriteFrame frame;
+                frame.object = &target;
+                frame.itemBegin = frame.next = m.directEndItem;
+                frame.byteBegin = frame.byteCursor = m.collectStart;
+                frame.byteEnd = m.FlushScratch();
+                frame.itemEnd = m.items.size();
+                m.writeStack.push_back(frame);
+                return;
             }
-        } collectEnd{m};
-        SetMethodType(StoreProperties);
+        }
+        // Written in full already: the record ends here.
+        SetMethodType(EndObject);
         target.GetSetObjectProperties(*this);
-        frame.byteEnd = m.FlushScratch();
-        frame.itemEnd = m.items.size();
-        m.writeStack.push_back(frame);
     };
     // Sends buffered value bytes to the stream.
     auto emitBytes = [&](uint64_t from, uint64_t to) {

@@ -8,10 +8,12 @@
 // the byte 1.
 //
 // Records nest where they are first referenced (a chain of bonded atoms nests as deep as the
-// chain is long). Neither direction recurses natively: while storing, a class's properties are
-// collected first (names, kinds and references as items, value bytes in a buffer) and then
-// emitted from an explicit stack of records, so GetArchive() answers that buffer during the
-// store pass; while loading, records are read from an explicit stack of frames. Nesting past
+// chain is long). Neither direction recurses natively: while storing, a record's properties go
+// straight into the stream until its first reference that opens a record of its own; the rest
+// is collected (names, kinds and references as items, value bytes in a buffer) and emitted from
+// an explicit stack of records after that record, so GetArchive() answers that buffer for the
+// rest of the store pass (ask it again after writing a reference); while loading, records are
+// read from an explicit stack of frames. Nesting past
 // GetMaxNesting() is refused with CArchiveException.
 //
 // Objects made while loading belong to the archive until a class claims the ones it will own
@@ -60,7 +62,7 @@ public:
     virtual ~PropertyArchive();
 
     // The underlying archive; during a store pass, the buffer that collects the value bytes.
-    CArchive& GetArchive();
+    CArchive& GetArchive() { return *m_out; }
     bool IsStoring() const;
     bool IsLoading() const { return !IsStoring(); }
 
@@ -203,6 +205,8 @@ public:
         ~BlockWriter();
         CArchive* GetArchive() const { return m_ar; }
         void Store(const std::string& className, const std::string& propertyName);
+        // The block's length and bytes alone, for a name and kind the archive has settled.
+        void StoreValue();
 
     private:
         PropertyArchive& m_archive;
@@ -293,6 +297,7 @@ private:
     void DestroyLoaded(std::size_t from);
 
     CArchive& m_archive;
+    CArchive* m_out; // what GetArchive answers: the stream, or the scratch buffer of a record
     MethodType m_method = BeginObject;
     const std::string* m_propertyName;
     uint64_t m_propertySerial = 0;

@@ -29,6 +29,8 @@
 //                                          payloadOf(element) -> payload, take(C&, archive) per
 //                                          loaded element, resize(C&, archive) before them
 //   Custom(name, store, load [, isArray])  store(C&, archive, cls, name), load(C&, archive)
+//   Reference(name, get, load)             get(const C&) -> pointer to a Base, stored as an
+//                                          object reference; load(C&, archive)
 //
 // Load plans: the first object of a class whose record brings a name runs the load pass down
 // its class levels as usual, and the list whose entry takes the name reports that entry to the
@@ -67,8 +69,9 @@ struct StoredProperty {
     // Reads a plain value of the stored kind straight from the stream into the object; false,
     // with nothing read, for a kind whose payload the entry would not take.
     using Read = bool (*)(C&, CArchive&, int kind);
-    // Writes a plain value's bytes alone, for a name and kind the archive has settled.
-    using Write = void (*)(C&, CArchive&, Storage::StorageType kind);
+    // Writes the value alone, for a name and kind the archive has settled: the bytes of a
+    // plain value or a block, a reference, an array's count and references.
+    using Write = void (*)(C&, PropertyArchive&, Storage::StorageType kind);
 
     std::string name;
     Storage::StorageType kind = Storage::ObjectKind; // of plain values; blocks and arrays say their own
@@ -77,7 +80,7 @@ struct StoredProperty {
     Take load = nullptr;
     Take resize = nullptr; // arrays sized before their elements arrive
     Read read = nullptr;   // plain values only
-    Write write = nullptr; // plain values only
+    Write write = nullptr; // plain values, references, blocks and arrays of references
     uint32_t number = 0;   // for the life of the process, given by the list
 };
 
@@ -160,11 +163,11 @@ public:
                 cls = &own;
             }
             PropertyArchive::StoreHint hint(archive, *cls);
-            CArchive& out = archive.GetArchive();
             for (const Entry& entry : m_entries) {
-                // Its name and kind would write nothing: the value goes out alone.
+                // Its name and kind would write nothing: the value goes out alone (into the
+                // archive of the moment: a reference that opens a record switches it).
                 if (entry.write != nullptr && hint.IsSettled(entry.number)) {
-                    entry.write(self, out, entry.kind);
+                    entry.write(self, archive, entry.kind);
                     continue;
                 }
                 hint.SetEntry(entry.name, entry.number);
@@ -253,14 +256,19 @@ using CallOf = Call<decltype(&L::operator())>;
 template <class T>
 constexpr bool isReference = std::is_pointer_v<T> && std::is_base_of_v<Base, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
-// The bytes of a plain value alone, as WriteValue puts them after the name and kind.
+// The bytes of a plain value alone, as WriteValue puts them after the name and kind (the
+// payload's WriteValue, written out here so that it inlines: a 32-bit integer of the int and
+// unsigned kinds compressed, anything else as its archive form).
 template <class T>
 void WritePlain(CArchive& ar, const T& value, Storage::StorageType kind)
 {
-    if constexpr (std::is_same_v<T, std::string>)
-        ar << value;
-    else
-        PropertyStorageSimple<T>::WriteValue(value, kind, ar);
+    if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>) {
+        if (kind == Storage::IntKind || kind == Storage::UIntKind) {
+            CompressionInteger::Write(static_cast<uint32_t>(value), ar);
+            return;
+        }
+    }
+    ar << value;
 }
 
 // What StoreProperty writes with the payload of the value, without making the payload.
@@ -347,9 +355,9 @@ struct FieldCodec {
         }
         self.*Member = static_cast<Value>(value);
     }
-    static void Write(Class& self, CArchive& ar, Storage::StorageType kind)
+    static void Write(Class& self, PropertyArchive& archive, Storage::StorageType kind)
     {
-        WritePlain<Stored>(ar, static_cast<Stored>(self.*Member), kind);
+        WritePlain<Stored>(archive.GetArchive(), static_cast<Stored>(self.*Member), kind);
     }
     static constexpr typename StoredProperty<Class>::Write WriteOrNone()
     {
@@ -389,9 +397,9 @@ struct ElementCodec {
         WriteValue<Value>(archive, cls, entry.name, (self.*Member)[Index], entry.kind);
     }
     static void Load(Class& self, PropertyArchive& archive) { ReadValue(archive, (self.*Member)[Index]); }
-    static void Write(Class& self, CArchive& ar, Storage::StorageType kind)
+    static void Write(Class& self, PropertyArchive& archive, Storage::StorageType kind)
     {
-        WritePlain<Value>(ar, (self.*Member)[Index], kind);
+        WritePlain<Value>(archive.GetArchive(), (self.*Member)[Index], kind);
     }
     static constexpr typename StoredProperty<Class>::Write WriteOrNone()
     {
@@ -432,13 +440,16 @@ struct ValueCodec {
         if (ReadValue(archive, value))
             Set{}(self, value);
     }
-    static void Write(Class& self, CArchive& ar, Storage::StorageType kind)
+    static void Write(Class& self, PropertyArchive& archive, Storage::StorageType kind)
     {
-        WritePlain<Value>(ar, Get{}(self), kind);
+        if constexpr (isReference<Value>)
+            archive.WriteObjectReference(const_cast<Base*>(static_cast<const Base*>(Get{}(self))));
+        else
+            WritePlain<Value>(archive.GetArchive(), Get{}(self), kind);
     }
     static constexpr typename StoredProperty<Class>::Write WriteOrNone()
     {
-        if constexpr (isPlain<Value>)
+        if constexpr (isPlain<Value> || isReference<Value>)
             return &Write;
         else
             return nullptr;
@@ -472,6 +483,10 @@ struct BlockCodec {
     {
         ReadBlock(archive, [&self](CArchive& ar) { Read{}(self, ar); });
     }
+    static void Settled(Class& self, PropertyArchive& archive, Storage::StorageType)
+    {
+        StoreBlockValue(archive, [&self](CArchive& ar) { Write{}(self, ar); });
+    }
 };
 
 template <class Elements, class PayloadOf, class Take, class Resize>
@@ -484,6 +499,22 @@ struct ArrayCodec {
     }
     static void Load(Class& self, PropertyArchive& archive) { Take{}(self, archive); }
     static void SizeArray(Class& self, PropertyArchive& archive) { Resize{}(self, archive); }
+    // Elements given as references: the count, then each reference without its payload.
+    static void Settled(Class& self, PropertyArchive& archive, Storage::StorageType)
+    {
+        const auto& elements = Elements{}(self);
+        CompressionInteger::Write(static_cast<int32_t>(std::size(elements)), archive.GetArchive());
+        for (const auto& element : elements)
+            archive.WriteObjectReference(PayloadOf{}(element).GetData());
+    }
+    static constexpr typename StoredProperty<Class>::Write WriteOrNone()
+    {
+        using Payload = decltype(PayloadOf{}(*std::begin(Elements{}(std::declval<Class&>()))));
+        if constexpr (std::is_same_v<std::remove_cvref_t<Payload>, PropertyStorageObject>)
+            return &Settled;
+        else
+            return nullptr;
+    }
 };
 
 template <class StoreF, class LoadF>
@@ -495,6 +526,22 @@ struct CustomCodec {
         StoreF{}(self, archive, cls, entry.name);
     }
     static void Load(Class& self, PropertyArchive& archive) { LoadF{}(self, archive); }
+};
+
+template <class Get, class LoadF>
+struct ReferenceCodec {
+    using Class = typename CallOf<LoadF>::First;
+
+    static Base* Target(Class& self) { return const_cast<Base*>(static_cast<const Base*>(Get{}(self))); }
+    static void Store(Class& self, PropertyArchive& archive, const std::string& cls, const StoredProperty<Class>& entry)
+    {
+        WriteValue<Base*>(archive, cls, entry.name, Target(self), Storage::ObjectKind);
+    }
+    static void Load(Class& self, PropertyArchive& archive) { LoadF{}(self, archive); }
+    static void Settled(Class& self, PropertyArchive& archive, Storage::StorageType)
+    {
+        archive.WriteObjectReference(Target(self));
+    }
 };
 
 } // namespace property_list_detail
@@ -541,7 +588,7 @@ template <class Write, class Read>
 StoredProperty<typename property_list_detail::CallOf<Read>::First> Block(const char* name, Write, Read)
 {
     using Codec = property_list_detail::BlockCodec<Write, Read>;
-    return {name, Storage::ArchiveKind, false, &Codec::Store, &Codec::Load, nullptr};
+    return {name, Storage::ArchiveKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled};
 }
 
 template <class Elements, class PayloadOf, class Take>
@@ -549,7 +596,7 @@ StoredProperty<typename property_list_detail::CallOf<Take>::First> Array(const c
 {
     using Class = typename property_list_detail::CallOf<Take>::First;
     using Codec = property_list_detail::ArrayCodec<Elements, PayloadOf, Take, void (*)(Class&, PropertyArchive&)>;
-    return {name, Storage::ObjectKind, true, &Codec::Store, &Codec::Load, nullptr};
+    return {name, Storage::ObjectKind, true, &Codec::Store, &Codec::Load, nullptr, nullptr, Codec::WriteOrNone()};
 }
 
 template <class Elements, class PayloadOf, class Take, class Resize>
@@ -557,7 +604,8 @@ StoredProperty<typename property_list_detail::CallOf<Take>::First> Array(const c
                                                                          Resize)
 {
     using Codec = property_list_detail::ArrayCodec<Elements, PayloadOf, Take, Resize>;
-    return {name, Storage::ObjectKind, true, &Codec::Store, &Codec::Load, &Codec::SizeArray};
+    return {name, Storage::ObjectKind, true, &Codec::Store, &Codec::Load, &Codec::SizeArray, nullptr,
+            Codec::WriteOrNone()};
 }
 
 template <class StoreF, class LoadF>
@@ -566,6 +614,14 @@ StoredProperty<typename property_list_detail::CallOf<LoadF>::First> Custom(const
 {
     using Codec = property_list_detail::CustomCodec<StoreF, LoadF>;
     return {name, Storage::ObjectKind, isArray, &Codec::Store, &Codec::Load, nullptr};
+}
+
+// An object reference that loads by hand: get(const C&) -> pointer to a Base, load(C&, archive).
+template <class Get, class LoadF>
+StoredProperty<typename property_list_detail::CallOf<LoadF>::First> Reference(const char* name, Get, LoadF)
+{
+    using Codec = property_list_detail::ReferenceCodec<Get, LoadF>;
+    return {name, Storage::ObjectKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled};
 }
 
 } // namespace prop

@@ -23,10 +23,7 @@ const PropertyList<TreeNode> TreeNode::kProperties{NameMatch::Exact, {
     prop::Field<&TreeNode::m_clipped>("Clip"),
     prop::Field<&TreeNode::m_deactivation>("Inactive"),
     // A reference to anything but a tree node is no parent.
-    prop::Custom("Parent",
-           [](TreeNode& node, PropertyArchive& archive, const std::string& cls, const std::string& name) {
-               StoreProperty(archive, cls, name, PropertyStorageObject(node.m_parent));
-           },
+    prop::Reference("Parent", [](const TreeNode& node) { return node.m_parent; },
            [](TreeNode& node, PropertyArchive& archive) {
                Base* parent = archive.GetObjectValue();
                node.LoadParentLink(archive, parent != nullptr ? parent->AsTreeNode() : nullptr);

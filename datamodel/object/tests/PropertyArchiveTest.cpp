@@ -641,6 +641,78 @@ TEST(PropertyArchive, ListedRecordsReadBackAndEveryTruncationIsRefused)
     }
 }
 
+// Once the dictionary has settled a class's names and kinds, later records write the values
+// alone: blocks (one longer than the block buffer), references and arrays of references. A
+// record goes straight into the stream up to its first reference that opens a record, and
+// the rest of it follows that record.
+TEST(PropertyArchive, SettledBlocksAndReferencesWriteTheirValuesAlone)
+{
+    using Testing::TestLinked;
+    TestLinked r1, r2, r3;
+    r1.count = 1;
+    r1.links = {&r2};
+    r1.tail = 10;
+    r2.count = 300;
+    for (int i = 0; i < 300; ++i)
+        r2.blob.push_back(static_cast<uint8_t>(i * 7));
+    r2.owner = &r1;
+    r2.links = {nullptr, &r3};
+    r2.tail = 20;
+    r3.count = 3;
+    r3.blob = {9, 8, 7, 6};
+    r3.owner = &r2;
+    r3.tail = 30;
+    const uint32_t o1 = r1.GetOID(), o2 = r2.GetOID(), o3 = r3.GetOID();
+
+    ByteBuilder b;
+    b.c(o1).c(0).c(1).i32(2).str("TestLinked").str("Base").c(5);
+    b.str("Count").c(0).c(7).c(1);
+    b.str("Blob").c(0).c(2).i32(0);
+    b.str("Owner").c(0).c(0).u8({1});
+    b.str("Links").c(1).c(1).c(0).u8({0}).c(0); // the kind comes with the first element
+    {
+        b.c(o2).c(1);
+        b.c(300);
+        b.i32(300);
+        b.bytes.insert(b.bytes.end(), r2.blob.begin(), r2.blob.end());
+        b.u8({0}).c(o1);
+        b.c(2).u8({1}).u8({0}).c(0);
+        {
+            b.c(o3).c(1);
+            b.c(3);
+            b.i32(4).u8({9, 8, 7, 6});
+            b.u8({0}).c(o2);
+            b.c(0);
+            b.str("Tail").c(0).c(7).c(30); // first written by the innermost record
+        }
+        b.c(20);
+    }
+    b.c(10);
+    const Bytes bytes = Write(Kind::Dictionary, r1);
+    EXPECT_EQ(bytes, b.bytes);
+
+    for (const Kind kind : {Kind::Plain, Kind::Dictionary}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Loaded loaded = Read(kind, kind == Kind::Dictionary ? bytes : Write(kind, r1));
+        const auto* l1 = dynamic_cast<const TestLinked*>(loaded.top.get());
+        ASSERT_NE(l1, nullptr);
+        ASSERT_EQ(l1->links.size(), 1u);
+        const auto* l2 = dynamic_cast<const TestLinked*>(l1->links[0]);
+        ASSERT_NE(l2, nullptr);
+        ASSERT_EQ(l2->links.size(), 2u);
+        const auto* l3 = dynamic_cast<const TestLinked*>(l2->links[1]);
+        ASSERT_NE(l3, nullptr);
+        EXPECT_EQ(l2->links[0], nullptr);
+        EXPECT_EQ(l1->owner, nullptr);
+        EXPECT_EQ(l2->owner, l1);
+        EXPECT_EQ(l3->owner, l2);
+        EXPECT_EQ(l2->blob, r2.blob);
+        EXPECT_EQ(l3->blob, r3.blob);
+        EXPECT_EQ((std::vector<int32_t>{l1->count, l2->count, l3->count}), (std::vector<int32_t>{1, 300, 3}));
+        EXPECT_EQ((std::vector<int32_t>{l1->tail, l2->tail, l3->tail}), (std::vector<int32_t>{10, 20, 30}));
+    }
+}
+
 // ---- Trees through the loading primitives
 
 TEST(PropertyArchive, TreesLoadWithTheirLinksAndFinishHooks)

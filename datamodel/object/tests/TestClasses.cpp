@@ -11,6 +11,7 @@ HALCYNE_IMPLEMENT_CLASS(TestRecord, Base)
 HALCYNE_IMPLEMENT_CLASS(TestTree, TreeNode)
 HALCYNE_IMPLEMENT_CLASS(TestListed, Base)
 HALCYNE_IMPLEMENT_CLASS(TestListedByHand, TestListed)
+HALCYNE_IMPLEMENT_CLASS(TestLinked, Base)
 
 const PropertyList<TestListed> TestListed::kProperties{NameMatch::IgnoreCase, {
     prop::Field<&TestListed::count>("Count"),
@@ -30,6 +31,30 @@ const PropertyList<TestListed> TestListed::kProperties{NameMatch::IgnoreCase, {
 }};
 
 void TestListed::GetSetObjectProperties(PropertyArchive& archive)
+{
+    kProperties.Visit(*this, archive, [&] { Base::GetSetObjectProperties(archive); });
+}
+
+const PropertyList<TestLinked> TestLinked::kProperties{NameMatch::Exact, {
+    prop::Field<&TestLinked::count>("Count"),
+    prop::Block("Blob",
+          [](const TestLinked& r, CArchive& ar) {
+              if (!r.blob.empty())
+                  ar.Write(r.blob.data(), static_cast<unsigned>(r.blob.size()));
+          },
+          [](TestLinked& r, CArchive& ar) {
+              r.blob.resize(static_cast<std::size_t>(ar.BytesLeft()));
+              ar.ReadExact(r.blob.data(), r.blob.size());
+          }),
+    prop::Reference("Owner", [](const TestLinked& r) { return r.owner; },
+          [](TestLinked& r, PropertyArchive& archive) { r.owner = archive.GetObjectValue(); }),
+    prop::Array("Links", [](const TestLinked& r) -> const std::vector<Base*>& { return r.links; },
+          [](Base* link) { return PropertyStorageObject(link); },
+          [](TestLinked& r, PropertyArchive& archive) { r.links.push_back(archive.GetObjectValue()); }),
+    prop::Field<&TestLinked::tail>("Tail"),
+}};
+
+void TestLinked::GetSetObjectProperties(PropertyArchive& archive)
 {
     kProperties.Visit(*this, archive, [&] { Base::GetSetObjectProperties(archive); });
 }

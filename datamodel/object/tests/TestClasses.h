@@ -103,6 +103,24 @@ public:
     void GetSetObjectProperties(PropertyArchive& archive) override;
 };
 
+// A listed record of links: "Count" (compressed int), "Blob" (a byte block), "Owner" (an object
+// reference loaded by hand), "Links" (an array of object references), "Tail" (compressed int).
+class TestLinked : public Base {
+    HALCYNE_DECLARE_CLASS(TestLinked)
+
+public:
+    int32_t count = 0;
+    std::vector<uint8_t> blob;
+    Base* owner = nullptr;
+    std::vector<Base*> links;
+    int32_t tail = 0;
+
+    void GetSetObjectProperties(PropertyArchive& archive) override;
+
+private:
+    static const PropertyList<TestLinked> kProperties;
+};
+
 // Writing helpers for the store pass of the test classes.
 void StoreScalar(PropertyArchive& archive, const std::string& cls, const std::string& name, Storage&& payload);
 
