@@ -1085,21 +1085,27 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         using State = Machine::LoadTarget::State;
         for (;;) {
             Machine::ReadFrame& r = m.readStack[frameAt];
-            if (r.position >= r.count)
+            if (r.classId >= m.rows.size())
                 return false;
-            const Machine::RowStep* step = m.RowAt(r.classId, r.position);
-            if (step == nullptr || step->isArray || step->target.state != State::Planned)
+            const std::vector<Machine::RowStep>& row = m.rows[r.classId];
+            const int settled = std::min(r.count, static_cast<int>(row.size()));
+            Base& object = *r.object;
+            // Plain values read nothing else, so the row stands while they run.
+            const Machine::RowStep* step = nullptr;
+            for (; r.position < settled; ++r.position) {
+                step = &row[static_cast<std::size_t>(r.position)];
+                if (step->name == Machine::noName || step->isArray || step->target.state != State::Planned)
+                    return false;
+                if (step->target.read == nullptr)
+                    break;
+                if (!step->target.read(step->target.entry, object, m_archive, step->kind))
+                    return false; // read nothing: the general way drops it
+            }
+            if (r.position >= settled)
                 return false;
             const Machine::LoadTarget target = step->target; // the row may change below
             const uint32_t name = step->name;
             const int kind = step->kind;
-            Base& object = *r.object;
-            if (target.read != nullptr) {
-                if (!target.read(target.entry, object, m_archive, kind))
-                    return false; // read nothing: the general way drops it
-                ++r.position;
-                continue;
-            }
             if (kind == Storage::ObjectKind) {
                 uint8_t tag = 0;
                 m_archive >> tag;
