@@ -1081,6 +1081,15 @@ Base* PropertyArchive::RunReader(bool reserveTop)
     // members, references to objects read before (or none) and blocks to their entries. Stops
     // at the first position the row does not settle or whose value the entry would not take
     // as it comes; true when it stopped at an inline record, opened above the frame.
+    // Makes the frame's current property the single value of a name, with an empty payload.
+    auto takeOne = [&](Machine::ReadFrame& r, uint32_t name, int kind) {
+        r.propertyId = name;
+        r.propertyName = m.names[name];
+        r.isArray = false;
+        r.elementCount = 1;
+        r.element = 0;
+        r.payload = m.TakePayload(kind, m_archive);
+    };
     auto readRow = [&](std::size_t frameAt) {
         using State = Machine::LoadTarget::State;
         for (;;) {
@@ -1112,12 +1121,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 uint32_t fileOid = 0;
                 if (tag == 0)
                     fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
-                r.propertyId = name;
-                r.propertyName = m.names[name];
-                r.isArray = false;
-                r.elementCount = 1;
-                r.element = 0;
-                r.payload = m.TakePayload(kind, m_archive);
+                takeOne(r, name, kind);
                 if (tag == 0 && fileOid == 0) {
                     r.reference = 0;
                     r.step = Step::Reference;
@@ -1146,12 +1150,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
                 if (length > 0)
                     m_archive.ReadExact(bytes.data(), bytes.size());
-                r.propertyId = name;
-                r.propertyName = m.names[name];
-                r.isArray = false;
-                r.elementCount = 1;
-                r.element = 0;
-                r.payload = m.TakePayload(kind, m_archive);
+                takeOne(r, name, kind);
                 static_cast<PropertyStorageArchive&>(*r.payload).SetData(std::move(bytes));
                 deliver(frameAt);
                 Machine::ReadFrame& after = m.readStack[frameAt];
