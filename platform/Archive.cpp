@@ -396,7 +396,7 @@ uint64_t CArchive::BytesLeft() const
     }
 }
 
-void CArchive::RequireBytes(uint64_t count)
+void CArchive::RequireBytesSlow(uint64_t count)
 {
     const uint64_t left = BytesLeft();
     if (left == unknownSize) {

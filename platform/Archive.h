@@ -84,13 +84,29 @@ public:
     // before allocating for a count taken from the stream. When the file cannot tell its size
     // (a pipe), the bytes are read ahead into the buffer as they arrive, so that what a count
     // allocates is always backed by bytes that came.
-    void RequireBytes(uint64_t count);
+    void RequireBytes(uint64_t count)
+    {
+        if (m_loading && count <= m_filled - m_cursor)
+            return; // at hand already
+        RequireBytesSlow(count);
+    }
     // Steps back over up to count bytes just read; false when they are no longer at hand.
     bool PutBack(std::size_t count);
     // For text readers that scan in place: the unread bytes at hand, refilled from the file
     // when none are; empty only at the end of the data. SkipBuffered steps over count of them.
     std::string_view PeekBuffered();
     void SkipBuffered(std::size_t count);
+    // A loading archive without a file reads only what is in its buffer: this makes count
+    // bytes all it has left, forgetting what was read before, and answers where the caller is
+    // to put them; null when there is a file or count exceeds the buffer's size.
+    uint8_t* ReplaceBufferedBytes(std::size_t count)
+    {
+        if (!m_loading || m_file != nullptr || count > m_bufferSize || count > m_buffer.size())
+            return nullptr;
+        m_cursor = 0;
+        m_filled = count;
+        return m_buffer.data();
+    }
     // Drops the buffered bytes and puts the file back at its start; false without a file or
     // when the file cannot seek.
     bool Restart();
@@ -182,6 +198,7 @@ private:
     // Reads until count bytes wait in the buffer, growing it as the bytes arrive.
     void BufferAhead(uint64_t count);
     void CheckMode(bool wantLoading) const;
+    void RequireBytesSlow(uint64_t count);
 
     CFile* m_file;
     bool m_loading;

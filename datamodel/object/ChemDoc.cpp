@@ -72,19 +72,35 @@ int TreeHeight(const TreeNode& top)
 
 bool HasDuplicateLids(const TreeNode& top)
 {
-    std::unordered_set<uint32_t> seen;
+    std::vector<uint32_t> lids;
     std::vector<const TreeNode*> stack{&top};
+    uint32_t largest = 0;
     while (!stack.empty()) {
         const TreeNode* node = stack.back();
         stack.pop_back();
-        if (node->GetLID() != 0 && !seen.insert(node->GetLID()).second)
-            return true;
+        if (node->GetLID() != 0) {
+            lids.push_back(node->GetLID());
+            largest = std::max(largest, node->GetLID());
+        }
         for (int i = 0; i < node->GetNumChildren(); ++i) {
             if (const TreeNode* child = node->GetChild(i))
                 stack.push_back(child);
         }
     }
-    return false;
+    // Identifiers handed out in sequence fit a bit per number; scattered ones are sorted.
+    if (largest / 64 <= lids.size()) {
+        std::vector<uint64_t> seen(largest / 64 + 1, 0);
+        for (const uint32_t lid : lids) {
+            uint64_t& word = seen[lid / 64];
+            const uint64_t bit = uint64_t{1} << (lid % 64);
+            if ((word & bit) != 0)
+                return true;
+            word |= bit;
+        }
+        return false;
+    }
+    std::sort(lids.begin(), lids.end());
+    return std::adjacent_find(lids.begin(), lids.end()) != lids.end();
 }
 
 } // namespace

@@ -103,6 +103,9 @@ struct PropertyArchive::Machine {
     std::unique_ptr<BlockView> blockView;
     std::unique_ptr<CArchive> blockReader;
     bool blockReading = false;
+    // Blocks of planned properties, copied from the stream into the buffer of an archive
+    // without a file.
+    std::unique_ptr<CArchive> blockBytes;
 
     // Names that items and frames refer to, by number; the map's nodes keep their addresses.
     std::unordered_map<std::string, uint32_t> nameIds;
@@ -243,6 +246,7 @@ struct PropertyArchive::Machine {
         LoadProbe::Load load = nullptr;
         LoadProbe::Load resize = nullptr;
         LoadProbe::Read read = nullptr;
+        LoadProbe::Block block = nullptr;
     };
     struct ClassPlan {
         const std::type_info* type = nullptr;
@@ -306,7 +310,38 @@ struct PropertyArchive::Machine {
             nameAnswers.clear();
             kindAnswers.clear();
             knownClasses.clear();
+            rows.clear();
         }
+    }
+    // The row of a planned class: by position, the name and kind the dictionary answered
+    // there and what the name's entry does, kept once all are known, so that a record of the
+    // class takes each value by its position alone. The row stands as long as the answers it
+    // was made from: it is dropped with them.
+    struct RowStep {
+        uint32_t name = noName; // noName: no step yet
+        int kind = -1;          // of each value; arrays ask per element
+        bool isArray = false;
+        LoadTarget target;
+    };
+    std::vector<std::vector<RowStep>> rows; // by class number, then position
+    const RowStep* RowAt(uint32_t cls, int position) const
+    {
+        if (cls >= rows.size() || static_cast<std::size_t>(position) >= rows[cls].size())
+            return nullptr;
+        const RowStep& step = rows[cls][static_cast<std::size_t>(position)];
+        return step.name != noName ? &step : nullptr;
+    }
+    void KeepStep(uint32_t cls, int position, uint32_t name, bool isArray, const LoadTarget& target)
+    {
+        const int kind = KnownKind(cls, name);
+        if (kind < 0 && !isArray)
+            return;
+        if (cls >= rows.size())
+            rows.resize(cls + 1);
+        std::vector<RowStep>& row = rows[cls];
+        if (static_cast<std::size_t>(position) >= row.size())
+            row.resize(static_cast<std::size_t>(position) + 1);
+        row[static_cast<std::size_t>(position)] = RowStep{name, kind, isArray, target};
     }
     // By class index of the stream: what opening a record of the class needs once the
     // dictionary has settled its hierarchy and property count, so that the hierarchy is
@@ -350,6 +385,7 @@ struct PropertyArchive::Machine {
     void KeepName(uint32_t cls, int position, uint32_t name, bool isArray)
     {
         kindAnswers.clear(); // a name read may move where another name's kind is kept
+        rows.clear(); // made from the answers just changed
         if (dictionary == nullptr || position < 0)
             return;
         if (cls >= nameAnswers.size())
@@ -1087,6 +1123,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                     found.load = probe.load;
                     found.resize = probe.resize;
                     found.read = probe.read;
+                    found.block = probe.block;
                 } else {
                     object->GetSetObjectProperties(*this);
                 }
@@ -1099,6 +1136,108 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         g.step = Step::Element;
     };
 
+    // A planned record's positions that its class's row knows: plain values into their
+    // members, references to objects read before (or none) and blocks to their entries. Stops
+    // at the first position the row does not settle or whose value the entry would not take
+    // as it comes; true when it stopped at an inline record, opened above the frame.
+    // Makes the frame's current property the single value of a name, with an empty payload.
+    auto takeOne = [&](Machine::ReadFrame& r, uint32_t name, int kind) {
+        r.propertyId = name;
+        r.propertyName = m.names[name];
+        r.isArray = false;
+        r.elementCount = 1;
+        r.element = 0;
+        r.payload = m.TakePayload(kind, m_archive);
+    };
+    auto readRow = [&](std::size_t frameAt) {
+        using State = Machine::LoadTarget::State;
+        for (;;) {
+            Machine::ReadFrame& r = m.readStack[frameAt];
+            if (r.classId >= m.rows.size())
+                return false;
+            const std::vector<Machine::RowStep>& row = m.rows[r.classId];
+            const int settled = std::min(r.count, static_cast<int>(row.size()));
+            Base& object = *r.object;
+            // Plain values read nothing else, so the row stands while they run.
+            const Machine::RowStep* step = nullptr;
+            for (; r.position < settled; ++r.position) {
+                step = &row[static_cast<std::size_t>(r.position)];
+                if (step->name == Machine::noName || step->isArray || step->target.state != State::Planned)
+                    return false;
+                if (step->target.read == nullptr)
+                    break;
+                if (!step->target.read(step->target.entry, object, m_archive, step->kind))
+                    return false; // read nothing: the general way drops it
+            }
+            if (r.position >= settled)
+                return false;
+            const Machine::LoadTarget target = step->target; // the row may change below
+            const uint32_t name = step->name;
+            const int kind = step->kind;
+            if (kind == Storage::ObjectKind) {
+                uint8_t tag = 0;
+                m_archive >> tag;
+                uint32_t fileOid = 0;
+                if (tag == 0)
+                    fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
+                takeOne(r, name, kind);
+                if (tag == 0 && fileOid == 0) {
+                    r.reference = 0;
+                    r.step = Step::Reference;
+                    push(false);
+                    return true;
+                }
+                r.payload->SetReference(0, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr);
+                deliver(frameAt); // may read nested records
+                Machine::ReadFrame& after = m.readStack[frameAt];
+                after.step = Step::Property;
+                ++after.position;
+                continue;
+            }
+            if (kind != Storage::ArchiveKind || target.block == nullptr || m.blockReading)
+                return false;
+            int32_t length = 0;
+            m_archive >> length;
+            if (length < 0)
+                throw CArchiveException(CArchiveException::generic, m_archive.m_strFileName);
+            m_archive.RequireBytes(static_cast<uint64_t>(length));
+            if (!m.blockBytes)
+                m.blockBytes = std::make_unique<CArchive>(nullptr, CArchive::load, blockBufferSize);
+            uint8_t* room = length > 0 ? m.blockBytes->ReplaceBufferedBytes(static_cast<std::size_t>(length)) : nullptr;
+            if (room == nullptr) {
+                // Empty (read by no one) or larger than the block buffer: through its payload.
+                std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+                if (length > 0)
+                    m_archive.ReadExact(bytes.data(), bytes.size());
+                takeOne(r, name, kind);
+                static_cast<PropertyStorageArchive&>(*r.payload).SetData(std::move(bytes));
+                deliver(frameAt);
+                Machine::ReadFrame& after = m.readStack[frameAt];
+                after.step = Step::Property;
+                ++after.position;
+                continue;
+            }
+            m_archive.ReadExact(room, static_cast<std::size_t>(length));
+            CArchive& block = *m.blockBytes;
+            block.SetObjectSchema(m_archive.GetObjectSchema());
+            struct BlockEnd {
+                Machine& m;
+                ~BlockEnd()
+                {
+                    m.blockReading = false;
+                    // Objects an object graph made belong to its archive, which goes with the block.
+                    if (m.blockBytes->HasObjectGraph())
+                        m.blockBytes.reset();
+                }
+            } blockEnd{m};
+            m.blockReading = true;
+            m_propertyName = m.names[name];
+            m_propertySerial = m.serials[name];
+            target.block(target.entry, object, block);
+            ++m.readStack[frameAt].position;
+        }
+    };
+
     push(reserveTop);
     Base* result = nullptr;
     while (m.readStack.size() > base) {
@@ -1109,6 +1248,8 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         case Step::Element:
             // Plain values go from their name to the class without coming back to the switch.
             for (;;) {
+                if (m.readStack[at].step == Step::Property && m.readStack[at].planned && readRow(at))
+                    break; // an inline record was opened above the frame
                 Machine::ReadFrame& cur = m.readStack[at];
                 if (cur.step == Step::Property) {
                     if (cur.position >= cur.count) {
@@ -1116,9 +1257,17 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                         break;
                     }
                     bool isArray = false;
-                    if (const Machine::NameAnswer* known = m.KnownName(cur.classId, cur.position)) {
+                    if (const Machine::RowStep* step = cur.planned ? m.RowAt(cur.classId, cur.position) : nullptr) {
+                        cur.propertyId = step->name;
+                        isArray = step->isArray;
+                    } else if (const Machine::NameAnswer* known = m.KnownName(cur.classId, cur.position)) {
                         cur.propertyId = known->name;
                         isArray = known->isArray;
+                        if (cur.planned) {
+                            const Machine::LoadTarget& target = m.Target(cur.classId, cur.propertyId);
+                            if (target.state != Machine::LoadTarget::State::Unknown)
+                                m.KeepStep(cur.classId, cur.position, cur.propertyId, isArray, target);
+                        }
                     } else {
                         cur.propertyId = m.InternProperty(ReadPropertyName(*cur.className, cur.position, isArray));
                         m.KeepName(cur.classId, cur.position, cur.propertyId, isArray);
@@ -1147,18 +1296,33 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                     kind = ReadPropertyType(*cur.className, *cur.propertyName);
                     m.KeepKind(cur.classId, cur.propertyId, kind);
                 }
-                if (cur.planned && !cur.isArray) {
-                    // A planned plain value goes from the stream into its member.
+                if (cur.planned) {
                     const Machine::LoadTarget& target = m.Target(cur.classId, cur.propertyId);
-                    if (target.read != nullptr) {
-                        m_propertyName = cur.propertyName;
-                        m_propertySerial = m.serials[cur.propertyId];
-                        SetArrayIndex(0);
-                        SetMethodType(LoadProperty);
+                    if (target.read != nullptr && !cur.isArray) {
+                        // A planned plain value goes from the stream into its member.
                         if (target.read(target.entry, *cur.object, m_archive, kind)) {
                             ++cur.element;
                             continue;
                         }
+                    } else if (kind == Storage::ObjectKind && target.state == Machine::LoadTarget::State::Planned) {
+                        // A planned reference to an object read before, or to none, goes to its
+                        // entry without the turns through the reference and delivery steps.
+                        uint8_t tag = 0;
+                        m_archive >> tag;
+                        uint32_t fileOid = 0;
+                        if (tag == 0)
+                            fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
+                        cur.payload = m.TakePayload(kind, m_archive);
+                        if (tag == 0 && fileOid == 0) {
+                            // An inline record: read as the reference step reads it.
+                            cur.reference = 0;
+                            cur.step = Step::Reference;
+                            push(false);
+                            break;
+                        }
+                        cur.payload->SetReference(0, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr);
+                        deliver(at);
+                        continue;
                     }
                 }
                 cur.payload = m.TakePayload(kind, m_archive);

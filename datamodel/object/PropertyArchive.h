@@ -146,6 +146,7 @@ public:
     struct LoadProbe {
         using Load = void (*)(const void* entry, Base& object, PropertyArchive& archive);
         using Read = bool (*)(const void* entry, Base& object, CArchive& ar, int kind);
+        using Block = void (*)(const void* entry, Base& object, CArchive& ar);
         const Base* object = nullptr; // whose load is probed
         int visits = 0;               // lists asked so far
         bool fromOwnClass = false;    // the first list asked was the object's own class's
@@ -153,6 +154,7 @@ public:
         Load load = nullptr;
         Load resize = nullptr;
         Read read = nullptr;
+        Block block = nullptr;
     };
     LoadProbe* GetLoadProbe() const { return m_probe; }
     void EndLoadProbe() { m_probe = nullptr; }

@@ -72,6 +72,8 @@ struct StoredProperty {
     // Writes the value alone, for a name and kind the archive has settled: the bytes of a
     // plain value or a block, a reference, an array's count and references.
     using Write = void (*)(C&, PropertyArchive&, Storage::StorageType kind);
+    // Reads a non-empty byte block's contents from an archive over its bytes.
+    using BlockRead = void (*)(C&, CArchive&);
 
     std::string name;
     Storage::StorageType kind = Storage::ObjectKind; // of plain values; blocks and arrays say their own
@@ -81,6 +83,7 @@ struct StoredProperty {
     Take resize = nullptr; // arrays sized before their elements arrive
     Read read = nullptr;   // plain values only
     Write write = nullptr; // plain values, references, blocks and arrays of references
+    BlockRead block = nullptr; // blocks only
     uint32_t number = 0;   // for the life of the process, given by the list
 };
 
@@ -203,6 +206,7 @@ private:
         probe.load = &PlannedLoad;
         probe.resize = entry->resize != nullptr ? &PlannedResize : nullptr;
         probe.read = entry->read != nullptr ? &PlannedRead : nullptr;
+        probe.block = entry->block != nullptr ? &PlannedBlock : nullptr;
     }
     static void PlannedLoad(const void* entry, Base& object, PropertyArchive& archive)
     {
@@ -215,6 +219,10 @@ private:
     static bool PlannedRead(const void* entry, Base& object, CArchive& ar, int kind)
     {
         return static_cast<const Entry*>(entry)->read(static_cast<C&>(object), ar, kind);
+    }
+    static void PlannedBlock(const void* entry, Base& object, CArchive& ar)
+    {
+        static_cast<const Entry*>(entry)->block(static_cast<C&>(object), ar);
     }
 
     // A remembered finding: the name's serial in the low bits, the entry's place plus one (0:
@@ -487,6 +495,7 @@ struct BlockCodec {
     {
         StoreBlockValue(archive, [&self](CArchive& ar) { Write{}(self, ar); });
     }
+    static void ReadFrom(Class& self, CArchive& ar) { Read{}(self, ar); }
 };
 
 template <class Elements, class PayloadOf, class Take, class Resize>
@@ -588,7 +597,7 @@ template <class Write, class Read>
 StoredProperty<typename property_list_detail::CallOf<Read>::First> Block(const char* name, Write, Read)
 {
     using Codec = property_list_detail::BlockCodec<Write, Read>;
-    return {name, Storage::ArchiveKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled};
+    return {name, Storage::ArchiveKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled, &Codec::ReadFrom};
 }
 
 template <class Elements, class PayloadOf, class Take>

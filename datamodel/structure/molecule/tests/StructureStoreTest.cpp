@@ -309,6 +309,69 @@ TEST(StructureStore, BondsWithoutListingsOrWithForeignEndsAreMended)
     delete notAnAtom;
 }
 
+// Records of a class after its first take their values by position: each atom still gets its
+// own user properties (none, small, and larger than a block buffer), colour, label, position
+// and bonds, and every cut of the stream is refused.
+TEST(StructureStore, LaterAtomsOfTheStreamLoadTheirOwnBlocksAndReferences)
+{
+    struct Case {
+        const char* label;
+        int32_t number; // 0: no number property
+        std::size_t textLength; // 0: no text property
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"a0", 0, 0, 16, 32, 48}, {"a1", 7, 0, 64, 80, 96}, {"a2", 0, 400, 112, 128, 144},
+        {"a3", 0, 0, 160, 176, 192}, {"a4", -3, 300, 17, 34, 51}, {"a5", 0, 5, 68, 85, 102},
+    };
+    auto holder = MakeHolder();
+    const auto atoms = AddChain(holder.get(), static_cast<int>(std::size(cases)));
+    atoms[4]->MakeBond(atoms[1], Bond::Double);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        atoms[i]->SetLabel(c.label);
+        atoms[i]->SetColor(Color(c.r, c.g, c.b));
+        if (c.number != 0)
+            atoms[i]->SetProperty("number", c.number, DataStorage::Readable);
+        if (c.textLength != 0)
+            atoms[i]->SetProperty("text", std::string(c.textLength, static_cast<char>('a' + i)).c_str(),
+                                  DataStorage::Readable);
+    }
+    const Bytes bytes = Store<SchemaDictionaryArchive>(*holder);
+    {
+        const Loaded loaded = Load<SchemaDictionaryArchive>(bytes);
+        auto* top = dynamic_cast<Object*>(loaded.top);
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(top->GetNumChildren(), holder->GetNumChildren());
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(i);
+            const Case& c = cases[i];
+            auto* atom = loaded.Find<Atom3d>(c.label);
+            ASSERT_NE(atom, nullptr);
+            EXPECT_EQ(atom->GetLabel(), c.label);
+            EXPECT_EQ(atom->GetColor(), atoms[i]->GetColor());
+            EXPECT_EQ(atom->GetXYZ().GetX(), atoms[i]->GetXYZ().GetX());
+            EXPECT_EQ(atom->GetNumBonds(), atoms[i]->GetNumBonds());
+            int32_t number = 0;
+            EXPECT_EQ(atom->GetProperty("number", number), c.number != 0);
+            EXPECT_EQ(number, c.number);
+            const char* text = nullptr;
+            ASSERT_EQ(atom->GetProperty("text", text), c.textLength != 0);
+            if (text != nullptr) {
+                EXPECT_EQ(std::string(text), std::string(c.textLength, static_cast<char>('a' + i)));
+            }
+        }
+        auto* a4 = loaded.Find<Atom3d>("a4");
+        auto* a1 = loaded.Find<Atom3d>("a1");
+        ASSERT_NE(a4->FindBond(a1), nullptr);
+        EXPECT_EQ(a4->FindBond(a1)->GetType(), Bond::Double);
+    }
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_THROW(Load<SchemaDictionaryArchive>(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n))),
+                     CArchiveException)
+            << n;
+}
+
 TEST(StructureStore, OldFormOfAnAtom)
 {
     Object top(nullptr);
