@@ -42,7 +42,8 @@ public:
         if (text.size() <= kShortMax) {
             // Copied out first: the text may be this one's own.
             char bytes[kShortMax];
-            std::memcpy(bytes, text.data(), text.size());
+            if (!text.empty()) // an empty view may hold no pointer at all
+                std::memcpy(bytes, text.data(), text.size());
             delete Long();
             std::memset(m_bytes, 0, sizeof m_bytes);
             if (!text.empty()) {
