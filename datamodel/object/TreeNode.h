@@ -291,10 +291,12 @@ private:
     int m_index = -1; // position in the parent's children, kept current by every change
     uint8_t m_eventMask = 0;
     bool m_selected = false;
-    bool m_modified = false;
+    // One byte for both: a byte more here would move the fields that derived classes keep in
+    // this class's tail.
+    bool m_modified : 1 = false;
+    uint8_t m_removal : 3 = 0; // RemovalBits
     bool m_visible = true;
     bool m_clipped = false;
-    uint8_t m_removal = 0; // RemovalBits
     uint8_t m_hints = 0xFF;
 
     static bool m_notify;
