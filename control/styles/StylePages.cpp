@@ -468,16 +468,7 @@ void OpenDisplayStyleSheet(CqvxVeskCtrl& control)
 
 bool AnyStylePageApplies(const Halcyne::ChemDoc* doc)
 {
-    static const std::vector<std::unique_ptr<StylePageModel>> models = [] {
-        std::vector<std::unique_ptr<StylePageModel>> made;
-        made.push_back(std::make_unique<AtomStyleModel>());
-        made.push_back(std::make_unique<LabelStyleModel>());
-        made.push_back(std::make_unique<ProteinStyleModel>());
-        made.push_back(std::make_unique<NucleicAcidStyleModel>());
-        made.push_back(std::make_unique<CellStyleModel>());
-        made.push_back(std::make_unique<SurfaceStyleModel>());
-        return made;
-    }();
+    static const std::vector<std::unique_ptr<StylePageModel>> models = MakeStylePageModels();
     for (const auto& model : models)
         if (model->IsApplicable(doc))
             return true;
