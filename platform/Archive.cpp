@@ -40,7 +40,8 @@ struct CArchive::ObjectGraph {
     ~ObjectGraph()
     {
         // Unclaimed objects may own one another: one destroyed along with another is marked
-        // and skipped, never destroyed twice.
+        // and skipped, never destroyed twice. Links that no owner backs go before anything
+        // does, since what they name may be destroyed first.
         const CObjectDestructionWatch watch(
             [](void* context, const CObject* destroyed) {
                 auto& graph = *static_cast<ObjectGraph*>(context);
@@ -48,6 +49,10 @@ struct CArchive::ObjectGraph {
                     graph.made[it->second].claimed = true;
             },
             this);
+        for (const Made& entry : made) {
+            if (!entry.claimed)
+                entry.object->ForgetUnbackedLinks();
+        }
         for (std::size_t i = made.size(); i-- > 0;) {
             if (!made[i].claimed) {
                 made[i].claimed = true;

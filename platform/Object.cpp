@@ -55,6 +55,8 @@ void DestroyEach(std::vector<std::unique_ptr<CObject>>& objects)
         pending.objects.push_back(object.release());
     }
     objects.clear();
+    for (CObject* object : pending.objects)
+        object->ForgetUnbackedLinks();
     const CObjectDestructionWatch watch(
         [](void* context, const CObject* destroyed) {
             auto& p = *static_cast<Pending*>(context);

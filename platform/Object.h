@@ -40,6 +40,10 @@ public:
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual void Serialize(CArchive& ar);
     virtual bool IsSerializable() const;
+    // Called on every object that a failed or abandoned load leaves without an owner, on all of
+    // them before any is destroyed: drops links to other loaded objects that no owner backs,
+    // since those may be destroyed first.
+    virtual void ForgetUnbackedLinks() {}
     bool IsKindOf(const CRuntimeClass* record) const;
 
     static const CRuntimeClass classCObject;
@@ -70,7 +74,7 @@ private:
 };
 
 // Destroys objects that may own one another, newest first, skipping those that went with one
-// destroyed before; leaves the list empty.
+// destroyed before (each forgets its unbacked links first); leaves the list empty.
 void DestroyEach(std::vector<std::unique_ptr<CObject>>& objects);
 
 #define RUNTIME_CLASS(ClassName) (&ClassName::class##ClassName)

@@ -1525,18 +1525,14 @@ bool PropertyArchive::HasUnclaimedObjects() const
 void PropertyArchive::DestroyLoaded(std::size_t from)
 {
     Machine& m = *m_machine;
-    // A parent link that no children list backs is dropped before anything goes: the node it
-    // names may be destroyed first, and a node destroyed later, by its own entry or along with
-    // another object (an atom takes its bonds), would walk that link. What is left are links
-    // of held nodes, which go with their parents.
+    // Unbacked links go before anything does: what they name may be destroyed first, and an
+    // object destroyed later, by its own entry or along with another (an atom takes its
+    // bonds), would walk them. What is left are links of held nodes, which go with their
+    // parents.
     for (std::size_t i = from; i < m.loaded.size(); ++i) {
         const Machine::Loaded& entry = m.loaded[i];
-        if (entry.claimed || !m.IsAlive(entry))
-            continue;
-        if (TreeNode* node = entry.object->AsTreeNode(); node != nullptr && !node->IsHeldByParent()) {
-            node->m_parent = nullptr;
-            node->m_index = -1;
-        }
+        if (!entry.claimed && m.IsAlive(entry))
+            entry.object->ForgetUnbackedLinks();
     }
     for (std::size_t i = m.loaded.size(); i-- > from;) {
         Machine::Loaded entry = m.loaded[i];

@@ -1070,6 +1070,14 @@ bool TreeNode::IsHeldByParent() const
            m_parent->m_children[static_cast<std::size_t>(m_index)].get() == this;
 }
 
+void TreeNode::ForgetUnbackedLinks()
+{
+    if (!IsHeldByParent()) {
+        m_parent = nullptr;
+        m_index = -1;
+    }
+}
+
 bool TreeNode::IsBadLoadedLink(const TreeNode* parent, const TreeNode* child)
 {
     int steps = 0;

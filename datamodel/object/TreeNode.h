@@ -180,6 +180,8 @@ public:
     virtual void FinishTreeCopy() {}
 
     TreeNode* AsTreeNode() override { return this; }
+    // A parent link that the parent's children do not back is dropped.
+    void ForgetUnbackedLinks() override;
     // The node as a document root, or null (dynamic_cast<TreeRoot*> without its walk).
     virtual TreeRoot* AsTreeRoot() { return nullptr; }
     // The node as an Object, or null: what IsA(Object::classType) answers, in one call
