@@ -17,7 +17,6 @@
 
 #include "datamodel/object/OidSideTable.h"
 
-#include <unordered_map>
 
 namespace Halcyne {
 
@@ -30,11 +29,12 @@ bool HasSelectPrefix(const std::string& name)
     return StartsWithNoCase(name, "select");
 }
 
-// User properties and scratch words of the objects that have them. Never destroyed: objects
-// may still be destroyed while the program exits.
-std::unordered_map<const Object*, std::unique_ptr<Property>>& PropertyTables()
+// User properties (owned here) and scratch words of the objects that have them, by identifier:
+// a reader that gives every atom a property sets one slot per atom instead of hashing its
+// address. Never destroyed: objects may still be destroyed while the program exits.
+OidSideTable<Property*>& PropertyTables()
 {
-    static auto* tables = new std::unordered_map<const Object*, std::unique_ptr<Property>>;
+    static auto* tables = new OidSideTable<Property*>;
     return *tables;
 }
 
@@ -78,19 +78,28 @@ Object::~Object()
 
 Property& Object::UserProperties()
 {
-    std::unique_ptr<Property>& table = PropertyTables()[this];
-    if (!table)
-        table = std::make_unique<Property>();
+    if ((m_sideData & kHasProperties) != 0)
+        return *PropertyTables().Find(GetOID());
+    auto table = std::make_unique<Property>();
+    PropertyTables().Set(GetOID(), table.get());
     m_sideData = static_cast<uint8_t>(m_sideData | kHasProperties);
-    return *table;
+    return *table.release();
 }
 
 const Property* Object::FindUserProperties() const
 {
     if ((m_sideData & kHasProperties) == 0)
         return nullptr;
-    const auto found = PropertyTables().find(this);
-    return found != PropertyTables().end() ? found->second.get() : nullptr;
+    return PropertyTables().Find(GetOID());
+}
+
+void Object::DropUserProperties()
+{
+    if ((m_sideData & kHasProperties) == 0)
+        return;
+    delete PropertyTables().Find(GetOID());
+    PropertyTables().Set(GetOID(), nullptr);
+    m_sideData = static_cast<uint8_t>(m_sideData & ~kHasProperties);
 }
 
 const Property& Object::GetUserPropertyTable() const
@@ -111,18 +120,15 @@ void Object::StoreUserProperties(CArchive& ar)
 
 void Object::TakeUserProperties(const Property& loaded)
 {
-    if (loaded.GetNumProperties() > 0) {
+    if (loaded.GetNumProperties() > 0)
         UserProperties() = loaded;
-    } else if ((m_sideData & kHasProperties) != 0) {
-        PropertyTables().erase(this);
-        m_sideData = static_cast<uint8_t>(m_sideData & ~kHasProperties);
-    }
+    else
+        DropUserProperties();
 }
 
 void Object::DropSideData()
 {
-    if ((m_sideData & kHasProperties) != 0)
-        PropertyTables().erase(this);
+    DropUserProperties();
     if ((m_sideData & kHasTempData) != 0)
         TempWords().Set(GetOID(), nullptr);
     m_sideData = 0;

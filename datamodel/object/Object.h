@@ -166,6 +166,7 @@ private:
     enum SideData : uint8_t { kHasProperties = 1, kHasTempData = 2 };
     Property& UserProperties();
     const Property* FindUserProperties() const;
+    void DropUserProperties();
     void DropSideData();
     // The user properties in their archive form (an empty table when there are none).
     void StoreUserProperties(CArchive& ar);
