@@ -5,6 +5,7 @@
 #include "core/NComponentVolume.h"
 
 #include <tuple>
+#include <utility>
 
 namespace Halcyne {
 
@@ -116,6 +117,11 @@ int DisplayList3D::Add(const TriangleMeshPrimitive& p)
 }
 int DisplayList3D::Add(const DotPrimitive& p) { return AppendPrimitive(m_dots, p); }
 int DisplayList3D::Add(const ArcPrimitive& p) { return AppendPrimitive(m_arcs, p); }
+int DisplayList3D::Add(ArcPrimitive&& p)
+{
+    m_arcs.push_back(std::move(p));
+    return static_cast<int>(m_arcs.size()) - 1;
+}
 int DisplayList3D::Add(const Text3DPrimitive& p) { return AppendPrimitive(m_texts3D, p); }
 int DisplayList3D::Add(const Rect2DPrimitive& p) { return AppendPrimitive(m_rects2D, p); }
 int DisplayList3D::Add(const VolumePrimitive& p) { return AppendPrimitive(m_volumes, p); }

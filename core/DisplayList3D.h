@@ -52,6 +52,8 @@ public:
     int Add(const TriangleMeshPrimitive& p);
     int Add(const DotPrimitive& p);
     int Add(const ArcPrimitive& p);
+    // An arc carries its points: a temporary moves in instead of being copied.
+    int Add(ArcPrimitive&& p);
     int Add(const Text3DPrimitive& p);
     int Add(const Rect2DPrimitive& p);
     int Add(const VolumePrimitive& p);
