@@ -93,6 +93,41 @@ std::size_t DecimalPrefix(const std::string& text, double& value)
     return i;
 }
 
+// The common number form in one pass: a whole word of a sign, at most fifteen digits and one
+// point, valued as DecimalPrefix values it. 1 with the value for such a number, 0 for a word
+// that is no number, -1 when only the full reading can tell.
+int ShortDecimal(const char* begin, const char* end, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = begin;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const char d = *p;
+        if (d >= '0' && d <= '9') {
+            if (++digits > 15)
+                return -1;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(d - '0');
+            fraction += point ? 1 : 0;
+        } else if (d == '.' && !point) {
+            point = true;
+        } else {
+            return -1;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    const double parsed = static_cast<double>(mantissa) / kPowers[fraction];
+    value = negative ? -parsed : parsed;
+    return 1;
+}
+
 bool IsPunctuation(char c)
 {
     return c == '(' || c == ')' || c == ',' || c == ':' || c == ';' || c == '{' || c == '}';
@@ -153,7 +188,11 @@ ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(const std::string& text
         return made;
     }();
     for (const Keyword* k : (*buckets)[text.size() * kLetters + static_cast<std::size_t>(text[0] - 'A')]) {
-        if (std::memcmp(k->text, text.data(), text.size()) == 0)
+        // Short texts: a plain loop beats a library call.
+        std::size_t i = 1;
+        while (i < text.size() && k->text[i] == text[i])
+            ++i;
+        if (i == text.size())
             return k->kind;
     }
     return tkNoKeyword;
@@ -238,9 +277,16 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
             ++end;
         m_text.assign(line + pos, end - pos);
         m_position = end + 1;
-        const CPDTokenType keyword = FindKeyword(m_text);
-        if (keyword != tkNoKeyword)
-            return m_kind = keyword;
+        // Keywords lead with a letter, numbers never do.
+        if (c >= 'A' && c <= 'Z') {
+            const CPDTokenType keyword = FindKeyword(m_text);
+            if (keyword != tkNoKeyword)
+                return m_kind = keyword;
+            return m_kind = tkWord;
+        }
+        const int number = pharlane_reading::ShortDecimal(line + pos, line + end, m_number);
+        if (number >= 0)
+            return m_kind = number != 0 ? tkNumber : tkWord;
         return m_kind = ReadsAsNumber(m_text, &m_number) ? tkNumber : tkWord;
     }
 }
@@ -454,7 +500,7 @@ bool ImportPharlane::ParseFrag()
         }
     }
     m_read->molecules.emplace(label, molecule);
-    m_read->atoms.clear();
+    m_read->atoms.Clear();
     return NextToken() == tkOpenBrace && ParseFragBody() && NextToken() == tkCloseBrace;
 }
 
@@ -567,7 +613,16 @@ bool ImportPharlane::ParseCountList(std::string& text)
     if (NextToken() != tkOpenParen || NextToken() != tkNumber)
         return false;
     do {
-        text += FormatText("%.0f ", TokenNumber());
+        // A whole count is written as printf's "%.0f" writes it, without its cost.
+        const double value = TokenNumber();
+        if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
+            text.append(digits, written.ptr);
+            text += ' ';
+        } else {
+            text += FormatText("%.0f ", value);
+        }
     } while (NextToken() == tkNumber);
     UngetToken();
     return NextToken() == tkCloseParen;
@@ -671,7 +726,7 @@ bool ImportPharlane::ParseFragAtom()
         atom->SetProperty("LPCount", lpCount.c_str(), 0);
     if (!hCount.empty())
         atom->SetProperty("HCount", hCount.c_str(), 0);
-    m_read->atoms[name] = atom;
+    m_read->atoms.Set(name, atom);
     if (elementCount > 1) {
         auto* query = new QueryAtom(atom, QueryOp::Or); // a child of the atom
         query->SetList(elementList);
@@ -710,10 +765,10 @@ bool ImportPharlane::ParseBondItems(const std::string& name, const std::string& 
             break;
         }
     }
-    const auto a = m_read->atoms.find(first);
-    const auto b = m_read->atoms.find(second);
-    Atom3d* atom1 = a != m_read->atoms.end() ? a->second.Get() : nullptr;
-    Atom3d* atom2 = b != m_read->atoms.end() ? b->second.Get() : nullptr;
+    const HeldObject<Atom3d>* a = m_read->atoms.Find(first);
+    const HeldObject<Atom3d>* b = m_read->atoms.Find(second);
+    Atom3d* atom1 = a != nullptr ? a->Get() : nullptr;
+    Atom3d* atom2 = b != nullptr ? b->Get() : nullptr;
     // An atom is not bonded to itself.
     if (atom1 == nullptr || atom2 == nullptr || atom1 == atom2)
         return false;

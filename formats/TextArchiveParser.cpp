@@ -152,6 +152,22 @@ char* CTextArchiveParser::ReadString(char* buffer, int size)
 
 bool CTextArchiveParser::FinishBreak()
 {
+    // The break is still in the buffer: step over it there when nothing is left to decide, as
+    // ReadCharacter would read it (unpaired, or a whole pair), else read it the long way.
+    const std::string_view view = m_ar->PeekBuffered();
+    if (!view.empty()) {
+        const auto c = static_cast<uint8_t>(view[0]);
+        if (!m_pairBreaks) {
+            m_ar->SkipBuffered(1);
+            m_lastBytes = 1;
+            return true;
+        }
+        if (view.size() >= 2 && static_cast<uint8_t>(view[1]) == (c == kCR ? kLF : kCR)) {
+            m_ar->SkipBuffered(2);
+            m_lastBytes = 2;
+            return true;
+        }
+    }
     ReadCharacter();
     return true;
 }
