@@ -361,10 +361,20 @@ bool ImportPharlane::Import(CArchive& ar, Object* target)
         return false;
     m_read = std::make_unique<ReadState>(ar);
     m_read->target = target;
+    // An applied first conformation never outlives the reading, also when reading throws.
+    struct DropOnExit {
+        ImportPharlane* format;
+        ~DropOnExit()
+        {
+            if (format->m_read)
+                format->DropAppliedConformation();
+        }
+    } dropOnExit{this};
     bool result = false;
     const int first = NextToken();
     if (first == tkCompound) {
         result = ParseCompound();
+        DropAppliedConformation();
     } else if (first == tkQuery) {
         result = ParseQuery();
         if (m_read->fitRead) {
@@ -860,6 +870,7 @@ bool ImportPharlane::ParseConf()
     if (molecule == nullptr)
         return false;
     auto* conformation = new Conformation(molecule, false);
+    DropAppliedConformation();
     conformation->SetLabel(name);
     m_read->conformation = conformation;
     if (NextToken() != tkCloseParen || NextToken() != tkOpenBrace)
@@ -879,11 +890,18 @@ bool ImportPharlane::ParseConf()
     if (FirstFragId(fragment)) {
         if (Conformation* first = m_read->conformation.Get()) {
             first->ApplyConformationToReference();
-            RemoveNode(first);
+            m_read->appliedConformation = first;
         }
         m_read->conformation.Reset();
     }
     return true;
+}
+
+void ImportPharlane::DropAppliedConformation()
+{
+    Conformation* applied = m_read->appliedConformation.Get();
+    m_read->appliedConformation.Reset();
+    RemoveNode(applied);
 }
 
 bool ImportPharlane::ParseConfAttr()

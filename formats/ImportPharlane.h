@@ -156,6 +156,8 @@ private:
     bool ParseFlatStyle();
     bool ParseFlatPropExt();
     bool ParseConf();
+    // Removes the fragment's first conformation once its values are in the atoms.
+    void DropAppliedConformation();
     bool ParseConfAttr();
     bool ParseConfCoords();
     bool ParseCoord3D();

@@ -53,6 +53,9 @@ struct ImportPharlane::ReadState {
     Object* target = nullptr;
     HeldObject<Molecule> molecule;
     HeldObject<Conformation> conformation;
+    // A fragment's first conformation, applied to the atoms and kept until the next
+    // conformation has joined the record of those atoms, so that the record is built once.
+    HeldObject<Conformation> appliedConformation;
     HeldObject<Query> query;
     HeldObject<QueryOp> queryOp;
     HeldObject<Object> object;
