@@ -244,7 +244,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         const char* line = m_line.data();
         const std::size_t size = m_line.size();
         std::size_t pos = m_position;
-        while (pos < size && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\n'))
+        while (pos < size && IsBlank(line[pos]))
             ++pos;
         m_position = pos;
         if (pos >= size)
@@ -289,6 +289,51 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
             return m_kind = number != 0 ? tkNumber : tkWord;
         return m_kind = ReadsAsNumber(m_text, &m_number) ? tkNumber : tkWord;
     }
+}
+
+bool ImportPharlane::CPDTokenReader::ReadNumberTriple(double values[3])
+{
+    if (m_pushedBack)
+        return false;
+    // Lines of blanks before the group are passed as NextToken passes them.
+    std::size_t pos = m_position;
+    while (pos < m_line.size() && IsBlank(m_line[pos]))
+        ++pos;
+    while (pos >= m_line.size()) {
+        m_position = pos;
+        if (!NextLine())
+            return false;
+        pos = 0;
+        while (pos < m_line.size() && IsBlank(m_line[pos]))
+            ++pos;
+    }
+    m_position = pos;
+    const char* line = m_line.data();
+    const std::size_t size = m_line.size();
+    for (int i = 0; i < 3; ++i) {
+        while (pos < size && IsBlank(line[pos]))
+            ++pos;
+        // A word starts with anything but a comment, a string or punctuation; every line ends
+        // with a line feed, so a word ends within it.
+        if (pos >= size || line[pos] == '!' || line[pos] == '"' || pharlane_reading::IsPunctuation(line[pos]))
+            return false;
+        std::size_t end = pos + 1;
+        while (!IsWordEnd(line[end]))
+            ++end;
+        if (pharlane_reading::ShortDecimal(line + pos, line + end, values[i]) != 1)
+            return false;
+        pos = end + 1;
+        while (pos < size && IsBlank(line[pos]))
+            ++pos;
+        if (pos >= size || line[pos] != (i < 2 ? ',' : ';'))
+            return false;
+        ++pos;
+    }
+    m_position = pos;
+    m_kind = tkSemicolon;
+    m_text.assign(1, ';');
+    m_number = values[2];
+    return true;
 }
 
 ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::ReadString()
@@ -937,20 +982,23 @@ bool ImportPharlane::ParseConfCoords()
         return false;
     Conformation* conformation = m_read->conformation.Get();
     for (int n = 0;; ++n) {
-        if (NextToken() != tkNumber) {
-            UngetToken();
-            return true;
-        }
         double v[3];
-        v[0] = TokenNumber();
-        if (NextToken() != tkComma || NextToken() != tkNumber)
-            return false;
-        v[1] = TokenNumber();
-        if (NextToken() != tkComma || NextToken() != tkNumber)
-            return false;
-        v[2] = TokenNumber();
-        if (NextToken() != tkSemicolon)
-            return false;
+        // Most groups are read whole from their line; the tokens say what the rest are.
+        if (!m_read->tokens.ReadNumberTriple(v)) {
+            if (NextToken() != tkNumber) {
+                UngetToken();
+                return true;
+            }
+            v[0] = TokenNumber();
+            if (NextToken() != tkComma || NextToken() != tkNumber)
+                return false;
+            v[1] = TokenNumber();
+            if (NextToken() != tkComma || NextToken() != tkNumber)
+                return false;
+            v[2] = TokenNumber();
+            if (NextToken() != tkSemicolon)
+                return false;
+        }
         if (conformation != nullptr)
             conformation->SetPosition(n, Point3d(v[0] * pharlane_reading::kFileUnit, v[1] * pharlane_reading::kFileUnit, v[2] * pharlane_reading::kFileUnit));
     }

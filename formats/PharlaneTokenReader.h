@@ -27,6 +27,10 @@ public:
     // The text as a number: its value when it is a number token, else 0.
     void GetNumber(double& value) const;
     int GetLineNumber() const { return m_lineNumber; }
+    // Reads "x , y , z ;" of short numbers when the whole group lies in one line, as NextToken
+    // would read it token by token; false in every other case, having passed over no more than
+    // the blanks and line ends before the group.
+    bool ReadNumberTriple(double values[3]);
 
 private:
     // The next character, reading a line (with a line feed appended) when the last is used up;
@@ -43,6 +47,8 @@ private:
     CPDTokenType ReadString();
     // The C library's isspace in the C locale.
     static bool IsWordEnd(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    // What is passed over between tokens within a line.
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
     CTextArchiveParser* m_parser;
     int m_lineNumber = 0;
