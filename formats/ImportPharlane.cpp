@@ -168,7 +168,7 @@ const std::vector<ImportPharlane::Keyword>& ImportPharlane::KeywordTable()
     return table;
 }
 
-ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(const std::string& text)
+ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(std::string_view text)
 {
     // Every keyword is 2 to 16 upper-case letters, digits, "_" or ":", led by a letter: most
     // words and every number are told apart at once, the rest are compared only with the few
@@ -216,6 +216,7 @@ bool ImportPharlane::ReadsAsNumber(const std::string& text, double* value)
 
 bool ImportPharlane::CPDTokenReader::NextLine()
 {
+    TakeText();
     while (m_position >= m_line.size()) {
         if (m_ended || !m_parser->ReadString(m_line)) {
             m_ended = true;
@@ -234,6 +235,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         m_pushedBack = false;
         return m_kind;
     }
+    m_pending = nullptr;
     m_text.clear();
     m_kind = tkEnd;
     for (;;) {
@@ -259,7 +261,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         if (c == '"')
             return ReadString();
         if (pharlane_reading::IsPunctuation(c)) {
-            m_text.assign(1, c);
+            SetText(line + pos, 1);
             switch (c) {
             case '(': return m_kind = tkOpenParen;
             case ')': return m_kind = tkCloseParen;
@@ -275,11 +277,11 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         std::size_t end = m_position;
         while (!IsWordEnd(line[end]))
             ++end;
-        m_text.assign(line + pos, end - pos);
+        SetText(line + pos, end - pos);
         m_position = end + 1;
         // Keywords lead with a letter, numbers never do.
         if (c >= 'A' && c <= 'Z') {
-            const CPDTokenType keyword = FindKeyword(m_text);
+            const CPDTokenType keyword = FindKeyword(std::string_view(line + pos, end - pos));
             if (keyword != tkNoKeyword)
                 return m_kind = keyword;
             return m_kind = tkWord;
@@ -287,7 +289,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         const int number = pharlane_reading::ShortDecimal(line + pos, line + end, m_number);
         if (number >= 0)
             return m_kind = number != 0 ? tkNumber : tkWord;
-        return m_kind = ReadsAsNumber(m_text, &m_number) ? tkNumber : tkWord;
+        return m_kind = ReadsAsNumber(GetText(), &m_number) ? tkNumber : tkWord;
     }
 }
 
@@ -331,7 +333,8 @@ bool ImportPharlane::CPDTokenReader::ReadNumberTriple(double values[3])
     }
     m_position = pos;
     m_kind = tkSemicolon;
-    m_text.assign(1, ';');
+    m_text.clear();
+    SetText(line + pos - 1, 1);
     m_number = values[2];
     return true;
 }
@@ -355,7 +358,7 @@ void ImportPharlane::CPDTokenReader::GetNumber(double& value) const
     if (m_kind == tkNumber)
         value = m_number;
     else
-        pharlane_reading::DecimalPrefix(m_text, value);
+        pharlane_reading::DecimalPrefix(GetText(), value);
 }
 
 ImportPharlane::ImportPharlane() = default;
