@@ -3,6 +3,7 @@
 
 #include "platform/Archive.h"
 
+#include <array>
 #include <functional>
 #include <unordered_set>
 
@@ -15,6 +16,18 @@ struct UniqueStringTable::Map {
     };
     // Exact comparison, case included; heterogeneous lookup avoids a copy per Find.
     std::unordered_set<std::string, Hash, std::equal_to<>> strings;
+    // The strings interned last: the same few names (property names, element symbols) come
+    // again and again, and comparing a few short texts is cheaper than hashing one.
+    static constexpr std::size_t kRecent = 8;
+    std::array<const std::string*, kRecent> recent{};
+    std::size_t nextRecent = 0;
+
+    const std::string* Remember(const std::string* string)
+    {
+        recent[nextRecent] = string;
+        nextRecent = (nextRecent + 1) % kRecent;
+        return string;
+    }
 };
 
 // Constant-initialised, so static initialisers elsewhere in the library may intern before
@@ -40,10 +53,13 @@ const std::string* UniqueStringTable::Add(std::string_view text)
         m_map = new Map;
         m_map->strings.reserve(101);
     }
+    for (const std::string* string : m_map->recent)
+        if (string != nullptr && string->size() == text.size() && *string == text)
+            return string;
     const auto found = m_map->strings.find(text);
     if (found != m_map->strings.end())
-        return &*found;
-    return &*m_map->strings.emplace(text).first;
+        return m_map->Remember(&*found);
+    return m_map->Remember(&*m_map->strings.emplace(text).first);
 }
 
 const std::string* UniqueStringTable::Find(const char* text) const

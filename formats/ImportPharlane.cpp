@@ -93,6 +93,41 @@ std::size_t DecimalPrefix(const std::string& text, double& value)
     return i;
 }
 
+// The common number form in one pass: a whole word of a sign, at most fifteen digits and one
+// point, valued as DecimalPrefix values it. 1 with the value for such a number, 0 for a word
+// that is no number, -1 when only the full reading can tell.
+int ShortDecimal(const char* begin, const char* end, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = begin;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const char d = *p;
+        if (d >= '0' && d <= '9') {
+            if (++digits > 15)
+                return -1;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(d - '0');
+            fraction += point ? 1 : 0;
+        } else if (d == '.' && !point) {
+            point = true;
+        } else {
+            return -1;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    const double parsed = static_cast<double>(mantissa) / kPowers[fraction];
+    value = negative ? -parsed : parsed;
+    return 1;
+}
+
 bool IsPunctuation(char c)
 {
     return c == '(' || c == ')' || c == ',' || c == ':' || c == ';' || c == '{' || c == '}';
@@ -133,7 +168,7 @@ const std::vector<ImportPharlane::Keyword>& ImportPharlane::KeywordTable()
     return table;
 }
 
-ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(const std::string& text)
+ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(std::string_view text)
 {
     // Every keyword is 2 to 16 upper-case letters, digits, "_" or ":", led by a letter: most
     // words and every number are told apart at once, the rest are compared only with the few
@@ -153,7 +188,11 @@ ImportPharlane::CPDTokenType ImportPharlane::FindKeyword(const std::string& text
         return made;
     }();
     for (const Keyword* k : (*buckets)[text.size() * kLetters + static_cast<std::size_t>(text[0] - 'A')]) {
-        if (std::memcmp(k->text, text.data(), text.size()) == 0)
+        // Short texts: a plain loop beats a library call.
+        std::size_t i = 1;
+        while (i < text.size() && k->text[i] == text[i])
+            ++i;
+        if (i == text.size())
             return k->kind;
     }
     return tkNoKeyword;
@@ -177,6 +216,7 @@ bool ImportPharlane::ReadsAsNumber(const std::string& text, double* value)
 
 bool ImportPharlane::CPDTokenReader::NextLine()
 {
+    TakeText();
     while (m_position >= m_line.size()) {
         if (m_ended || !m_parser->ReadString(m_line)) {
             m_ended = true;
@@ -195,6 +235,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         m_pushedBack = false;
         return m_kind;
     }
+    m_pending = nullptr;
     m_text.clear();
     m_kind = tkEnd;
     for (;;) {
@@ -205,7 +246,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         const char* line = m_line.data();
         const std::size_t size = m_line.size();
         std::size_t pos = m_position;
-        while (pos < size && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\n'))
+        while (pos < size && IsBlank(line[pos]))
             ++pos;
         m_position = pos;
         if (pos >= size)
@@ -220,7 +261,7 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         if (c == '"')
             return ReadString();
         if (pharlane_reading::IsPunctuation(c)) {
-            m_text.assign(1, c);
+            SetText(line + pos, 1);
             switch (c) {
             case '(': return m_kind = tkOpenParen;
             case ')': return m_kind = tkCloseParen;
@@ -236,13 +277,66 @@ ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::NextToken()
         std::size_t end = m_position;
         while (!IsWordEnd(line[end]))
             ++end;
-        m_text.assign(line + pos, end - pos);
+        SetText(line + pos, end - pos);
         m_position = end + 1;
-        const CPDTokenType keyword = FindKeyword(m_text);
-        if (keyword != tkNoKeyword)
-            return m_kind = keyword;
-        return m_kind = ReadsAsNumber(m_text, &m_number) ? tkNumber : tkWord;
+        // Keywords lead with a letter, numbers never do.
+        if (c >= 'A' && c <= 'Z') {
+            const CPDTokenType keyword = FindKeyword(std::string_view(line + pos, end - pos));
+            if (keyword != tkNoKeyword)
+                return m_kind = keyword;
+            return m_kind = tkWord;
+        }
+        const int number = pharlane_reading::ShortDecimal(line + pos, line + end, m_number);
+        if (number >= 0)
+            return m_kind = number != 0 ? tkNumber : tkWord;
+        return m_kind = ReadsAsNumber(GetText(), &m_number) ? tkNumber : tkWord;
     }
+}
+
+bool ImportPharlane::CPDTokenReader::ReadNumberTriple(double values[3])
+{
+    if (m_pushedBack)
+        return false;
+    // Lines of blanks before the group are passed as NextToken passes them.
+    std::size_t pos = m_position;
+    while (pos < m_line.size() && IsBlank(m_line[pos]))
+        ++pos;
+    while (pos >= m_line.size()) {
+        m_position = pos;
+        if (!NextLine())
+            return false;
+        pos = 0;
+        while (pos < m_line.size() && IsBlank(m_line[pos]))
+            ++pos;
+    }
+    m_position = pos;
+    const char* line = m_line.data();
+    const std::size_t size = m_line.size();
+    for (int i = 0; i < 3; ++i) {
+        while (pos < size && IsBlank(line[pos]))
+            ++pos;
+        // A word starts with anything but a comment, a string or punctuation; every line ends
+        // with a line feed, so a word ends within it.
+        if (pos >= size || line[pos] == '!' || line[pos] == '"' || pharlane_reading::IsPunctuation(line[pos]))
+            return false;
+        std::size_t end = pos + 1;
+        while (!IsWordEnd(line[end]))
+            ++end;
+        if (pharlane_reading::ShortDecimal(line + pos, line + end, values[i]) != 1)
+            return false;
+        pos = end + 1;
+        while (pos < size && IsBlank(line[pos]))
+            ++pos;
+        if (pos >= size || line[pos] != (i < 2 ? ',' : ';'))
+            return false;
+        ++pos;
+    }
+    m_position = pos;
+    m_kind = tkSemicolon;
+    m_text.clear();
+    SetText(line + pos - 1, 1);
+    m_number = values[2];
+    return true;
 }
 
 ImportPharlane::CPDTokenType ImportPharlane::CPDTokenReader::ReadString()
@@ -264,7 +358,7 @@ void ImportPharlane::CPDTokenReader::GetNumber(double& value) const
     if (m_kind == tkNumber)
         value = m_number;
     else
-        pharlane_reading::DecimalPrefix(m_text, value);
+        pharlane_reading::DecimalPrefix(GetText(), value);
 }
 
 ImportPharlane::ImportPharlane() = default;
@@ -315,10 +409,20 @@ bool ImportPharlane::Import(CArchive& ar, Object* target)
         return false;
     m_read = std::make_unique<ReadState>(ar);
     m_read->target = target;
+    // An applied first conformation never outlives the reading, also when reading throws.
+    struct DropOnExit {
+        ImportPharlane* format;
+        ~DropOnExit()
+        {
+            if (format->m_read)
+                format->DropAppliedConformation();
+        }
+    } dropOnExit{this};
     bool result = false;
     const int first = NextToken();
     if (first == tkCompound) {
         result = ParseCompound();
+        DropAppliedConformation();
     } else if (first == tkQuery) {
         result = ParseQuery();
         if (m_read->fitRead) {
@@ -454,7 +558,7 @@ bool ImportPharlane::ParseFrag()
         }
     }
     m_read->molecules.emplace(label, molecule);
-    m_read->atoms.clear();
+    m_read->atoms.Clear();
     return NextToken() == tkOpenBrace && ParseFragBody() && NextToken() == tkCloseBrace;
 }
 
@@ -567,7 +671,16 @@ bool ImportPharlane::ParseCountList(std::string& text)
     if (NextToken() != tkOpenParen || NextToken() != tkNumber)
         return false;
     do {
-        text += FormatText("%.0f ", TokenNumber());
+        // A whole count is written as printf's "%.0f" writes it, without its cost.
+        const double value = TokenNumber();
+        if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
+            text.append(digits, written.ptr);
+            text += ' ';
+        } else {
+            text += FormatText("%.0f ", value);
+        }
     } while (NextToken() == tkNumber);
     UngetToken();
     return NextToken() == tkCloseParen;
@@ -671,7 +784,7 @@ bool ImportPharlane::ParseFragAtom()
         atom->SetProperty("LPCount", lpCount.c_str(), 0);
     if (!hCount.empty())
         atom->SetProperty("HCount", hCount.c_str(), 0);
-    m_read->atoms[name] = atom;
+    m_read->atoms.Set(name, atom);
     if (elementCount > 1) {
         auto* query = new QueryAtom(atom, QueryOp::Or); // a child of the atom
         query->SetList(elementList);
@@ -710,10 +823,10 @@ bool ImportPharlane::ParseBondItems(const std::string& name, const std::string& 
             break;
         }
     }
-    const auto a = m_read->atoms.find(first);
-    const auto b = m_read->atoms.find(second);
-    Atom3d* atom1 = a != m_read->atoms.end() ? a->second.Get() : nullptr;
-    Atom3d* atom2 = b != m_read->atoms.end() ? b->second.Get() : nullptr;
+    const HeldObject<Atom3d>* a = m_read->atoms.Find(first);
+    const HeldObject<Atom3d>* b = m_read->atoms.Find(second);
+    Atom3d* atom1 = a != nullptr ? a->Get() : nullptr;
+    Atom3d* atom2 = b != nullptr ? b->Get() : nullptr;
     // An atom is not bonded to itself.
     if (atom1 == nullptr || atom2 == nullptr || atom1 == atom2)
         return false;
@@ -805,6 +918,7 @@ bool ImportPharlane::ParseConf()
     if (molecule == nullptr)
         return false;
     auto* conformation = new Conformation(molecule, false);
+    DropAppliedConformation();
     conformation->SetLabel(name);
     m_read->conformation = conformation;
     if (NextToken() != tkCloseParen || NextToken() != tkOpenBrace)
@@ -824,11 +938,18 @@ bool ImportPharlane::ParseConf()
     if (FirstFragId(fragment)) {
         if (Conformation* first = m_read->conformation.Get()) {
             first->ApplyConformationToReference();
-            RemoveNode(first);
+            m_read->appliedConformation = first;
         }
         m_read->conformation.Reset();
     }
     return true;
+}
+
+void ImportPharlane::DropAppliedConformation()
+{
+    Conformation* applied = m_read->appliedConformation.Get();
+    m_read->appliedConformation.Reset();
+    RemoveNode(applied);
 }
 
 bool ImportPharlane::ParseConfAttr()
@@ -864,20 +985,23 @@ bool ImportPharlane::ParseConfCoords()
         return false;
     Conformation* conformation = m_read->conformation.Get();
     for (int n = 0;; ++n) {
-        if (NextToken() != tkNumber) {
-            UngetToken();
-            return true;
-        }
         double v[3];
-        v[0] = TokenNumber();
-        if (NextToken() != tkComma || NextToken() != tkNumber)
-            return false;
-        v[1] = TokenNumber();
-        if (NextToken() != tkComma || NextToken() != tkNumber)
-            return false;
-        v[2] = TokenNumber();
-        if (NextToken() != tkSemicolon)
-            return false;
+        // Most groups are read whole from their line; the tokens say what the rest are.
+        if (!m_read->tokens.ReadNumberTriple(v)) {
+            if (NextToken() != tkNumber) {
+                UngetToken();
+                return true;
+            }
+            v[0] = TokenNumber();
+            if (NextToken() != tkComma || NextToken() != tkNumber)
+                return false;
+            v[1] = TokenNumber();
+            if (NextToken() != tkComma || NextToken() != tkNumber)
+                return false;
+            v[2] = TokenNumber();
+            if (NextToken() != tkSemicolon)
+                return false;
+        }
         if (conformation != nullptr)
             conformation->SetPosition(n, Point3d(v[0] * pharlane_reading::kFileUnit, v[1] * pharlane_reading::kFileUnit, v[2] * pharlane_reading::kFileUnit));
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -68,7 +69,7 @@ public:
     };
     static const std::vector<Keyword>& KeywordTable();
     // The kind of a keyword text, tkNoKeyword for any other text.
-    static CPDTokenType FindKeyword(const std::string& text);
+    static CPDTokenType FindKeyword(std::string_view text);
     // Whether the text reads as a number token: a decimal in the C locale, whole and finite.
     static bool ReadsAsNumber(const std::string& text, double* value = nullptr);
 
@@ -156,6 +157,8 @@ private:
     bool ParseFlatStyle();
     bool ParseFlatPropExt();
     bool ParseConf();
+    // Removes the fragment's first conformation once its values are in the atoms.
+    void DropAppliedConformation();
     bool ParseConfAttr();
     bool ParseConfCoords();
     bool ParseCoord3D();

@@ -735,9 +735,8 @@ bool ImportPharlane::ParseObjCentroid()
         return false;
     OrdCollection atoms;
     while (NextToken() == tkWord) {
-        const auto found = m_read->atoms.find(TokenText());
-        if (found != m_read->atoms.end()) {
-            if (Atom3d* atom = found->second.Get())
+        if (const HeldObject<Atom3d>* found = m_read->atoms.Find(TokenText())) {
+            if (Atom3d* atom = found->Get())
                 atoms.Add(atom);
         }
     }
@@ -787,9 +786,8 @@ bool ImportPharlane::ParseObjLSPlane()
         return false;
     OrdCollection atoms;
     while (NextToken() == tkWord) {
-        const auto found = m_read->atoms.find(TokenText());
-        if (found != m_read->atoms.end()) {
-            if (Atom3d* atom = found->second.Get())
+        if (const HeldObject<Atom3d>* found = m_read->atoms.Find(TokenText())) {
+            if (Atom3d* atom = found->Get())
                 atoms.Add(atom);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "core/Point3d.h"
 #include "datamodel/object/Object.h"
+#include "formats/NameIndex.h"
 #include "formats/PharlaneTokenReader.h"
 #include "formats/TextArchiveParser.h"
 
@@ -52,6 +53,9 @@ struct ImportPharlane::ReadState {
     Object* target = nullptr;
     HeldObject<Molecule> molecule;
     HeldObject<Conformation> conformation;
+    // A fragment's first conformation, applied to the atoms and kept until the next
+    // conformation has joined the record of those atoms, so that the record is built once.
+    HeldObject<Conformation> appliedConformation;
     HeldObject<Query> query;
     HeldObject<QueryOp> queryOp;
     HeldObject<Object> object;
@@ -62,7 +66,7 @@ struct ImportPharlane::ReadState {
     int fragmentCount = 0;
     bool fitRead = false;
     // Atom names of the current fragment (of the whole query) to their atoms.
-    std::unordered_map<std::string, HeldObject<Atom3d>> atoms;
+    NameIndex<HeldObject<Atom3d>> atoms;
     // The fragments whose first conformation has been read.
     std::unordered_set<std::string> fragments;
     // The molecule children of the target by label, the first of each label.

@@ -207,6 +207,53 @@ TEST(PharlaneCompound, FailuresKeepWhatWasRead)
     }
 }
 
+// Coordinate groups in any layout the tokens allow read alike; the first conformation of a
+// fragment is gone at the end, whatever follows it.
+TEST(PharlaneCompound, CoordinateLayoutsAndTheFirstConformation)
+{
+    const std::string head = "COMPOUND c\n{\n FRAG f\n {\n TOPOLOGY :\n ATOM A ;\n ATOM B ;\n }\n";
+    const std::string first = " CONF one ( f )\n {\n COORDS :\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        double bx; // atom B's x after reading
+        std::vector<std::string> conformations;
+    } cases[] = {
+        {"plain", head + first + " 150 , -20 , 0 ;\n 7 , 2 , 3 ;\n }\n}\n", true, 0.07, {}},
+        {"split over lines", head + first + " 150 ,\n -20\n , 0\n;\n 7 , 2 ,\n 3 ; }\n}\n", true, 0.07, {}},
+        {"blank and comment lines", head + first + "\n\t\n ! note\n 150 , -20 , 0 ; 7 , 2 , 3 ; ! end\n }\n}\n", true,
+         0.07, {}},
+        {"comment within a group", head + first + " 150 , -20 ! z next\n , 0 ;\n 7 , 2 , 3 ;\n }\n}\n", true, 0.07, {}},
+        {"line ends CR LF", head + first + " 150 , -20 , 0 ;\r\n 7 , 2 , 3 ;\r\n }\r\n}\r\n", true, 0.07, {}},
+        {"long and exponent forms", head + first + " 1.5e2 , -20.0000000000000000 , 0 ;\n 7.00000000000000001 , 2 , 3 ;\n }\n}\n",
+         true, 0.07, {}},
+        {"tabs and signs", head + first + "\t+150\t,\t-20\t,\t-0\t;\n .7e1 , 2 , 3 ;\n }\n}\n", true, 0.07, {}},
+        {"commas touching", head + first + " 150 , -20 , 0 ;\n 7, 2 , 3 ;\n }\n}\n", false, 0, {"one"}},
+        {"two numbers", head + first + " 150 , -20 , 0 ;\n 7 , 2 ;\n }\n}\n", false, 0, {"one"}},
+        {"a word", head + first + " 150 , -20 , 0 ;\n 7 , two , 3 ;\n }\n}\n", false, 0, {"one"}},
+        {"second kept", head + first + " 1 , 1 , 1 ;\n 7 , 2 , 3 ;\n }\n CONF two ( f )\n {\n COORDS :\n 5 , 5 , 5 ;\n }\n}\n",
+         true, 0.07, {"two"}},
+        {"second fails", head + first + " 1 , 1 , 1 ;\n 7 , 2 , 3 ;\n }\n CONF two ( f )\n {\n COORDS :\n 5 , 5 ;\n }\n}\n",
+         false, 0.07, {"two"}},
+        {"cut off after the first", head + first + " 1 , 1 , 1 ;\n 7 , 2 , 3 ;\n }\n", false, 0.07, {}},
+        {"then a fragment", head + first + " 1 , 1 , 1 ;\n 7 , 2 , 3 ;\n }\n FRAG g\n {\n TOPOLOGY :\n ATOM A ;\n }\n}\n",
+         true, 0.07, {}},
+    };
+    for (const Case& c : cases) {
+        Object root(nullptr);
+        PlainPharlane reader;
+        EXPECT_EQ(ReadPharlane(reader, c.text, root), c.ok) << c.name;
+        const auto atoms = MolAtomsBelow(*MolMoleculesBelow(root).at(0));
+        ASSERT_GE(atoms.size(), 2u) << c.name;
+        EXPECT_NEAR(atoms[1]->GetXYZ().GetX(), c.bx, 1e-9) << c.name;
+        std::vector<std::string> labels;
+        for (const auto* conformation : ObjectsBelow<Conformation>(root))
+            labels.push_back(conformation->GetLabel());
+        EXPECT_EQ(labels, c.conformations) << c.name;
+    }
+}
+
 TEST(PharlaneCompound, TwoFragmentsAndIgnoredRecords)
 {
     const std::string text = "COMPOUND c7\n{\n ATTRIBUTES : ORIGIN ( 1 , 2 , 3 ) ; ROTATION ( 1 , 0 , 0 , 0 , 1 , 0 , "

@@ -165,7 +165,7 @@ void ReferenceRecord::AddAtom(Atom* atom)
         return;
     }
     TreeNode* node = atom;
-    m_atomIndex[node] = static_cast<int>(m_atoms.size());
+    m_indexed = false;
     m_atoms.push_back(Member<Atom>{atom, node, atom->GetOID()});
     WatchNode(node);
     if (m_is2D)
@@ -179,7 +179,7 @@ void ReferenceRecord::AddBond(Bond* bond)
         return;
     }
     TreeNode* node = bond;
-    m_bondIndex[node] = static_cast<int>(m_bonds.size());
+    m_indexed = false;
     m_bonds.push_back(Member<Bond>{bond, node, bond->GetOID()});
     WatchNode(node);
     if (m_is2D)
@@ -200,6 +200,21 @@ void ReferenceRecord::ClearLists()
     m_bondIndex.clear();
     m_moving.clear();
     m_movingBuilt.clear();
+    m_indexed = false;
+}
+
+// A node listed twice keeps its last index.
+void ReferenceRecord::IndexMembers()
+{
+    m_indexed = true;
+    m_atomIndex.clear();
+    m_bondIndex.clear();
+    for (std::size_t i = 0; i < m_atoms.size(); ++i)
+        if (m_atoms[i].node != nullptr)
+            m_atomIndex[m_atoms[i].node] = static_cast<int>(i);
+    for (std::size_t i = 0; i < m_bonds.size(); ++i)
+        if (m_bonds[i].node != nullptr)
+            m_bondIndex[m_bonds[i].node] = static_cast<int>(i);
 }
 
 // Atom i is the i-th atom met walking the reference's subtree depth first; the same for bonds.
@@ -238,6 +253,8 @@ int ReferenceRecord::GetAtomIndex(const TreeNode* atom)
 {
     if (m_dirty)
         BuildLists();
+    if (!m_indexed)
+        IndexMembers();
     return MemberIndexOf(m_atoms, m_atomIndex, atom);
 }
 
@@ -259,6 +276,8 @@ int ReferenceRecord::GetBondIndex(const TreeNode* bond)
 {
     if (m_dirty)
         BuildLists();
+    if (!m_indexed)
+        IndexMembers();
     return MemberIndexOf(m_bonds, m_bondIndex, bond);
 }
 

@@ -75,6 +75,9 @@ private:
     void AddAtom(Atom* atom);
     void AddBond(Bond* bond);
     void WatchNode(TreeNode* node);
+    // Fills the node-to-index maps from the lists: most records (a conformation made, applied
+    // and dropped) are never asked for an index.
+    void IndexMembers();
     // The moving atoms of one bond, computed on first use.
     const MovingAtoms& GetMovingAtoms(int bondIndex);
     MovingAtoms BuildMovingAtoms(Bond* bond);
@@ -93,6 +96,7 @@ private:
     std::vector<MovingAtoms> m_moving;
     std::vector<bool> m_movingBuilt;
     bool m_dirty = true;
+    bool m_indexed = false;
     bool m_is2D;
 };
 
