@@ -202,9 +202,14 @@ void CMemFile::Write(const void* buffer, unsigned count)
 {
     if (count == 0)
         return;
-    if (m_position + count > m_data.size())
-        m_data.resize(m_position + count);
-    std::memcpy(m_data.data() + m_position, buffer, count);
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    if (m_position > m_data.size())
+        m_data.resize(m_position); // a seek past the end reads back as zeros
+    const std::size_t over = std::min<std::size_t>(count, m_data.size() - m_position);
+    if (over > 0)
+        std::memcpy(m_data.data() + m_position, bytes, over);
+    // Appended bytes are inserted: growing by resize would zero them first.
+    m_data.insert(m_data.end(), bytes + over, bytes + count);
     m_position += count;
 }
 

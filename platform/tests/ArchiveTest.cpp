@@ -289,4 +289,21 @@ TEST(Archive, CloseReportsAFailedFinalWrite)
     EXPECT_NO_THROW(ar.Close()); // closed: nothing is written twice
 }
 
+// Writes that append, overwrite across the end, and land past it after a seek.
+TEST(MemFile, WritesOverwriteAppendAndFillGapsWithZeros)
+{
+    CMemFile file;
+    file.Write("abcdef", 6);
+    file.Seek(2, CFile::begin);
+    file.Write("XYZWV", 5);
+    file.Seek(9, CFile::begin);
+    file.Write("q", 1);
+    file.Seek(1, CFile::begin);
+    file.Write("-", 1);
+    const std::vector<uint8_t>& data = file.Data();
+    EXPECT_EQ(std::string(data.begin(), data.end()), std::string("a-XYZWV\0\0q", 10));
+    EXPECT_EQ(file.GetPosition(), 2u);
+    EXPECT_EQ(file.GetLength(), 10u);
+}
+
 } // namespace
