@@ -206,6 +206,25 @@ Bond::~Bond()
     }
 }
 
+void Bond::ForgetUnbackedLinks()
+{
+    EventMaskLevel::ForgetUnbackedLinks();
+    if (!m_linked)
+        return;
+    for (Bondable** end : {&m_atom1, &m_atom2}) {
+        Bondable* atom = *end;
+        if (atom == nullptr)
+            continue;
+        bool listed = false;
+        for (int i = 0; i < atom->GetNumBonds() && !listed; ++i)
+            listed = atom->GetBond(i) == this;
+        if (listed)
+            continue;
+        atom->UnregisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+        *end = nullptr;
+    }
+}
+
 void Bond::RegisterEnds()
 {
     m_atom1->RegisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);

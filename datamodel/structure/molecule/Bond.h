@@ -46,6 +46,9 @@ public:
     Bond();
     explicit Bond(Object* parent);
     ~Bond() override;
+    // An end atom that does not list the bond (a damaged document) is forgotten, with the
+    // bond's registration there: a failed load may destroy that atom before the bond.
+    void ForgetUnbackedLinks() override;
 
     void Serialize(CArchive& ar) override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
