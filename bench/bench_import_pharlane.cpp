@@ -2,8 +2,9 @@
 // The Pharlane compound reader and writer at scale: a generated compound of 10^4 to 10^6 atoms
 // in 10^3 fragments (chains of C, N, O and H with single, double and aromatic bonds and a few
 // charges), each fragment with a second conformation. ImportPharlane reads the written text,
-// the post-processing pipeline apart; ExportPharlane writes the document. Counters: atoms per
-// second, bytes of heap per atom read, bytes written per atom.
+// the post-processing pipeline apart; ExportPharlane writes the document to a file on disk, as an
+// export does (a memory file would time its own growth and page faults instead of the writer).
+// Counters: atoms per second, bytes of heap per atom read, bytes written per atom.
 #include "datamodel/object/Object.h"
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "datamodel/structure/molecule/Atom3d.h"
@@ -17,8 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -111,9 +115,17 @@ void ExportPharlane(benchmark::State& state)
 {
     const long atoms = state.range(0);
     auto root = MakeCompound(atoms);
-    std::size_t written = 0;
-    for (auto _ : state)
-        written = Write(*root).size();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("bench_pharlane_" + std::to_string(getpid()) + ".mol")).string();
+    uint64_t written = 0;
+    for (auto _ : state) {
+        CFile file(path, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        ImportPharlane().Export(ar, root.get());
+        ar.Close();
+        written = file.GetLength();
+    }
+    std::remove(path.c_str());
     state.counters["atoms/s"] =
         benchmark::Counter(static_cast<double>(atoms), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["file bytes/atom"] = static_cast<double>(written) / static_cast<double>(atoms);

@@ -176,6 +176,9 @@ public:
     void DeepenShallowCopy() override;
     // Asks for FinishTreeCopy on the node once the running TreeCopy has copied everything.
     static void FinishAfterTreeCopy(TreeNode* node);
+    // Asks for the node, a copy made by the running TreeCopy that a further copy would leave
+    // out, to be removed with its subtree once that TreeCopy has finished every copy.
+    static void DropAfterTreeCopy(TreeNode* node);
     // Runs when the TreeCopy that made this node ends, with every copy of it in place.
     virtual void FinishTreeCopy() {}
 

@@ -4,6 +4,7 @@
 
 #include "datamodel/object/OidSideTable.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Halcyne {
@@ -14,6 +15,14 @@ namespace {
 
 // Copies that asked to be finished when the running TreeCopy ends, innermost copy last.
 std::vector<TreeNode*>& CopyFinishers()
+{
+    static std::vector<TreeNode*> nodes;
+    return nodes;
+}
+
+// Copies that turned out hollow while being deepened (a copy whose counterpart link could not
+// be made), removed once the running TreeCopy is done, in the order they were found.
+std::vector<TreeNode*>& CopyDrops()
 {
     static std::vector<TreeNode*> nodes;
     return nodes;
@@ -52,6 +61,12 @@ void TreeNode::FinishAfterTreeCopy(TreeNode* node)
 {
     if (m_pCopyRoot != nullptr && node != nullptr)
         CopyFinishers().push_back(node);
+}
+
+void TreeNode::DropAfterTreeCopy(TreeNode* node)
+{
+    if (m_pCopyRoot != nullptr && node != nullptr)
+        CopyDrops().push_back(node);
 }
 
 std::unique_ptr<Base> TreeNode::ShallowCopy() const
@@ -101,12 +116,14 @@ TreeNode* TreeNode::TreeCopy() const
     struct RestoreCopyRoot {
         const TreeNode* outer;
         std::size_t finishers;
+        std::size_t drops;
         ~RestoreCopyRoot()
         {
             m_pCopyRoot = outer;
             CopyFinishers().resize(finishers);
+            CopyDrops().resize(drops);
         }
-    } restore{m_pCopyRoot, CopyFinishers().size()};
+    } restore{m_pCopyRoot, CopyFinishers().size(), CopyDrops().size()};
     m_pCopyRoot = this;
     Base* copy = Copy();
     std::vector<TreeNode*>& finishers = CopyFinishers();
@@ -114,6 +131,18 @@ TreeNode* TreeNode::TreeCopy() const
         if (i + 4 < finishers.size())
             PrefetchCopySource(finishers[i + 4]);
         finishers[i]->FinishTreeCopy();
+    }
+    // What a copy would not copy again leaves this one too, so that a copy of the copy is the
+    // same tree (an undo restores exactly what its checkpoint holds).
+    std::vector<TreeNode*>& drops = CopyDrops();
+    if (drops.size() > restore.drops) {
+        const std::vector<TreeNode*> dropped(drops.begin() + static_cast<std::ptrdiff_t>(restore.drops), drops.end());
+        drops.resize(restore.drops);
+        if (copy != nullptr && std::find(dropped.begin(), dropped.end(), copy) != dropped.end()) {
+            delete static_cast<TreeNode*>(copy); // the others are below it
+            return nullptr;
+        }
+        RemoveNodes(dropped);
     }
     if (copy == nullptr)
         return nullptr;

@@ -562,8 +562,11 @@ void Conformation::DeepenShallowCopy()
     Object::DeepenShallowCopy();
     ReferenceRecord* record = m_record;
     m_record = record != nullptr ? record->RebindConformation(this) : nullptr;
-    if (m_record == nullptr)
+    if (m_record == nullptr) {
         ReferenceRecord::DetachConformation(record, this);
+        // Without a record no later copy would take it: an undo would lose it.
+        DropAfterTreeCopy(this);
+    }
 }
 
 // Persistence. A missing, empty or short point leaves its position as it is.

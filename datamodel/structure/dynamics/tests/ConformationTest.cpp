@@ -310,6 +310,28 @@ TEST(ConformationTest, CopiesFollowTheCopiedAtoms)
     EXPECT_EQ(chain.m->GetNumChildren(Conformation::classType), 1);
 }
 
+// A conformation over a bond that the copy leaves out (its other end lies outside) would come
+// out without a record, and a copy of that copy would drop it: it leaves the first copy too.
+TEST(ConformationTest, ACopyWithoutItsReferenceIsLeftOut)
+{
+    Chain chain;
+    auto* outside = new Atom3d(chain.root, ElementType(8));
+    Bond* crossing = chain.atoms[0]->MakeBond(outside, Bond::Single);
+    crossing->SetParent(chain.m);
+    auto* overBond = new Conformation(crossing, false);
+    overBond->SetParent(chain.m);
+    new Conformation(chain.m, false);
+    ASSERT_EQ(chain.m->GetNumChildren(Conformation::classType), 2);
+
+    const std::unique_ptr<TreeNode> copy(chain.m->TreeCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetNumChildren(Conformation::classType), 1);
+    const std::unique_ptr<TreeNode> again(copy->TreeCopy());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetNumDescendents(), copy->GetNumDescendents());
+    EXPECT_EQ(chain.m->GetNumChildren(Conformation::classType), 2);
+}
+
 Conformation* FindConformation(Object* top)
 {
     Object* m = top->FindDescendent("M");
