@@ -1,14 +1,13 @@
-// CompoundStorage: the header check, reading a compound file whole through libgsf's OLE2
-// reader, and writing it again through its OLE2 writer.
+// CompoundStorage: the header check, reading a compound file whole through our reader of the
+// published layout, and writing it again through libgsf's OLE2 writer.
 #include "formats/CompoundStorage.h"
+
+#include "formats/CompoundFileReader.h"
 
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 #include "platform/SaveFile.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -49,8 +48,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kMaxNameBytes = 31;
-// Deeper storages than any real document holds are taken for damage.
-constexpr int kMaxDepth = 32;
 constexpr uint32_t kMaxRegularSector = 0xFFFFFFFA;
 constexpr const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
@@ -88,7 +85,7 @@ void EnsureGsf()
 {
     static const bool initialised = [] {
         gsf_init();
-        // Damaged files are refused by result; the library's complaints about them stay quiet.
+        // Failures come back as results; the library's own complaints stay quiet.
         for (const char* domain : {"libgsf:msole", "libgsf"})
             g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
                               [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
@@ -97,45 +94,19 @@ void EnsureGsf()
     (void)initialised;
 }
 
-// Reads one storage of libgsf's tree into entry; false on damage or when the streams would
-// hold more bytes than the file (budget).
-bool ReadTree(GsfInfile* dir, CompoundStorage::Entry& entry, int depth, uint64_t& budget)
+// The tree our reader made, as the adaptor's entries.
+void Adopt(CompoundFileReader::Item&& from, CompoundStorage::Entry& to)
 {
-    if (depth > kMaxDepth)
-        return false;
-    if (GSF_IS_INFILE_MSOLE(dir))
-        gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(dir), entry.classId.data());
-    const int count = gsf_infile_num_children(dir);
-    for (int i = 0; i < count; ++i) {
-        const char* name = gsf_infile_name_by_index(dir, i);
-        GsfInput* child = gsf_infile_child_by_index(dir, i);
-        if (child == nullptr || name == nullptr) {
-            if (child != nullptr)
-                g_object_unref(child);
-            return false;
-        }
-        auto item = std::make_unique<CompoundStorage::Entry>();
-        item->name = name;
-        bool ok = true;
-        if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
-            item->isStorage = true;
-            ok = ReadTree(GSF_INFILE(child), *item, depth + 1, budget);
-        } else {
-            const gsf_off_t size = gsf_input_size(child);
-            if (size < 0 || static_cast<uint64_t>(size) > budget) {
-                ok = false;
-            } else {
-                budget -= static_cast<uint64_t>(size);
-                item->data.resize(static_cast<std::size_t>(size));
-                ok = size == 0 || gsf_input_read(child, static_cast<std::size_t>(size), item->data.data()) != nullptr;
-            }
-        }
-        g_object_unref(child);
-        if (!ok)
-            return false;
-        entry.children.push_back(std::move(item));
+    to.name = std::move(from.name);
+    to.isStorage = from.isStorage;
+    to.data = std::move(from.data);
+    to.classId = from.classId;
+    to.children.reserve(from.children.size());
+    for (CompoundFileReader::Item& child : from.children) {
+        auto entry = std::make_unique<CompoundStorage::Entry>();
+        Adopt(std::move(child), *entry);
+        to.children.push_back(std::move(entry));
     }
-    return true;
 }
 
 bool WriteTree(GsfOutfile* dir, const CompoundStorage::Entry& entry)
@@ -217,24 +188,12 @@ std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(const uint8_t* data, 
 {
     if (!HasCompoundHeader(data, size))
         return nullptr;
-    EnsureGsf();
-    GsfInput* input = gsf_input_memory_new(data, static_cast<gsf_off_t>(size), FALSE);
-    if (input == nullptr)
-        return nullptr;
-    GError* error = nullptr;
-    GsfInfile* infile = gsf_infile_msole_new(input, &error);
-    g_object_unref(input);
-    if (error != nullptr)
-        g_error_free(error);
-    if (infile == nullptr)
+    CompoundFileReader::Item tree;
+    if (!CompoundFileReader::Read(data, size, tree))
         return nullptr;
     auto root = std::make_shared<Root>();
+    Adopt(std::move(tree), root->tree);
     root->tree.isStorage = true;
-    uint64_t budget = size;
-    const bool ok = ReadTree(infile, root->tree, 0, budget);
-    g_object_unref(infile);
-    if (!ok)
-        return nullptr;
     root->fileBytes.assign(data, data + size);
     Entry* top = &root->tree;
     return std::unique_ptr<CompoundStorage>(new CompoundStorage(std::move(root), top));

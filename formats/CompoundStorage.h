@@ -1,9 +1,9 @@
 // CompoundStorage: a storage of an OLE2 compound file, standing where structured storage's
-// IStorage stood, over libgsf. A root is opened from a path or from bytes (after a check of
-// the file's header that keeps damaged or hostile files away from the library) and read whole
-// into memory, within the file's size; sub-storages opened for writing are transacted: Commit
-// writes a whole new version-3 compound file (the other entries copied through, class ids
-// included), and dropping the storage without Commit writes nothing.
+// IStorage stood. A root is opened from a path or from bytes (after a check of the file's
+// header) and read whole into memory by our own reader of the published layout, within the
+// file's size; sub-storages opened for writing are transacted: Commit writes a whole new
+// version-3 compound file through libgsf's writer (the other entries copied through, class
+// ids included), and dropping the storage without Commit writes nothing.
 // Names compare without regard to ASCII case, are cut to 31 bytes, and a byte above 127
 // stands for the 16-bit unit 0xFF00 | byte.
 #pragma once

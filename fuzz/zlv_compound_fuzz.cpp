@@ -2,8 +2,9 @@
 // sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp datamodel/measure/*.cpp datamodel/surface/*.cpp chemistry/*.cpp formats/*.cpp
 // packages: libgsf-1
 //
-// Arbitrary bytes as a compound file: through the storage adaptor's header check and libgsf's
-// reader to ImportStream; a storage that opens is committed again and must reopen.
+// Arbitrary bytes as a compound file: through the storage adaptor's header check and our
+// reader of the layout to ImportStream; a storage that opens is committed again through
+// libgsf's writer and must reopen.
 #include "datamodel/object/ChemDoc.h"
 #include "formats/CompoundStorage.h"
 #include "formats/ImportZLV.h"

@@ -1,7 +1,7 @@
 // Compound files built byte by byte from the public layout of the format, read through the
 // storage adaptor: 512- and 4096-byte sectors, streams in the mini stream and in regular
-// sectors, a FAT large enough to need DIFAT sectors, and names in any case; damaged headers
-// and chains are refused.
+// sectors, a FAT large enough to need DIFAT sectors, and names in any case; damaged headers,
+// chains and directories are refused.
 #include "formats/CompoundStorage.h"
 #include "platform/File.h"
 
@@ -270,7 +270,129 @@ TEST(CompoundLayout, DamagedHeadersAndChainsAreRefused)
     const std::size_t streamEntry = 512 + 512 * (good[48] | good[49] << 8) + 2 * 128;
     Put32(tooLong, streamEntry + 120, 0x7FFFFFF0);
     for (const Bytes* bad : {&looped, &leaving, &tooLong})
-        EXPECT_NE(ReadBack(*bad, "Halcyne", "Contents"), Content(10000));
+        EXPECT_EQ(CompoundStorage::OpenRoot(bad->data(), bad->size()), nullptr);
+}
+
+// A file of directory entries alone (no stream holds bytes): header, one FAT sector, then
+// the directory, 512-byte sectors.
+struct TreeEntry {
+    std::string name;
+    uint8_t type;
+    uint32_t left = kNoStream, right = kNoStream, child = kNoStream;
+    std::vector<uint16_t> units = {}; // the name's UTF-16 units when they are not the name's bytes
+};
+
+Bytes BuildTree(const std::vector<TreeEntry>& entries)
+{
+    const std::size_t directorySectors = (entries.size() + 3) / 4;
+    Bytes file(512 * (2 + directorySectors), 0);
+    const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(file.data(), signature, 8);
+    Put16(file, 24, 0x3E);
+    Put16(file, 26, 3);
+    Put16(file, 28, 0xFFFE);
+    Put16(file, 30, 9);
+    Put16(file, 32, 6);
+    Put32(file, 44, 1);
+    Put32(file, 48, 1);
+    Put32(file, 56, 4096);
+    Put32(file, 60, kEnd);
+    Put32(file, 68, kEnd);
+    for (std::size_t i = 0; i < 109; ++i)
+        Put32(file, 76 + 4 * i, i == 0 ? 0 : kFree);
+    for (std::size_t i = 0; i < 128; ++i)
+        Put32(file, 512 + 4 * i, i == 0 ? kFatSector : i <= directorySectors ? (i == directorySectors ? kEnd : i + 1) : kFree);
+    for (std::size_t e = 0; e < 4 * directorySectors; ++e) {
+        const std::size_t at = 1024 + 128 * e;
+        Put32(file, at + 68, kNoStream);
+        Put32(file, at + 72, kNoStream);
+        Put32(file, at + 76, kNoStream);
+        Put32(file, at + 116, kEnd);
+        if (e >= entries.size())
+            continue;
+        const TreeEntry& t = entries[e];
+        std::vector<uint16_t> units = t.units;
+        if (units.empty())
+            units.assign(t.name.begin(), t.name.end());
+        for (std::size_t i = 0; i < units.size(); ++i)
+            Put16(file, at + 2 * i, units[i]);
+        Put16(file, at + 64, static_cast<uint16_t>(2 * (units.size() + 1)));
+        file[at + 66] = t.type;
+        Put32(file, at + 68, t.left);
+        Put32(file, at + 72, t.right);
+        Put32(file, at + 76, t.child);
+    }
+    return file;
+}
+
+constexpr uint8_t kStorage = 1, kStream = 2, kRoot = 5;
+
+TEST(CompoundLayout, DirectoryTreesAreReadInOrderOrRefused)
+{
+    // A storage's entries sit in a tree of siblings; they are listed in its order.
+    const Bytes ordered = BuildTree({{"Root Entry", kRoot, kNoStream, kNoStream, 2},
+                                     {"A", kStream},
+                                     {"B", kStorage, 1, 3, 4},
+                                     {"C", kStream},
+                                     {"Contents", kStream}});
+    auto root = CompoundStorage::OpenRoot(ordered.data(), ordered.size());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNames(), (std::vector<std::string>{"A", "B", "C"}));
+    auto b = root->OpenStorage("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetNames(), std::vector<std::string>{"Contents"});
+    ASSERT_NE(b->OpenStream("CONTENTS"), nullptr);
+    EXPECT_TRUE(b->OpenStream("CONTENTS")->Data().empty());
+
+    // Sibling links of the root lead nowhere in the tree (a reader that followed them lost
+    // memory); a stream's child link is not followed either.
+    const Bytes rootSiblings = BuildTree({{"Root Entry", kRoot, 2, 2, 1}, {"Halcyne", kStorage}, {"Stray", kStream}});
+    root = CompoundStorage::OpenRoot(rootSiblings.data(), rootSiblings.size());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNames(), std::vector<std::string>{"Halcyne"});
+    const Bytes streamChild = BuildTree({{"Root Entry", kRoot, kNoStream, kNoStream, 1},
+                                         {"Contents", kStream, kNoStream, kNoStream, 2},
+                                         {"Hidden", kStream}});
+    root = CompoundStorage::OpenRoot(streamChild.data(), streamChild.size());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNames(), std::vector<std::string>{"Contents"});
+
+    std::vector<TreeEntry> deep{{"Root Entry", kRoot, kNoStream, kNoStream, 1}};
+    for (uint32_t i = 1; i <= 40; ++i)
+        deep.push_back({"S" + std::to_string(i), kStorage, kNoStream, kNoStream, i < 40 ? i + 1 : kNoStream});
+    const struct {
+        const char* name;
+        std::vector<TreeEntry> entries;
+    } refused[] = {
+        {"a storage that holds itself", {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"Halcyne", kStorage, kNoStream, kNoStream, 1}}},
+        {"a storage that holds the root", {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"Halcyne", kStorage, kNoStream, kNoStream, 0}}},
+        {"a sibling that is the parent",
+         {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"Halcyne", kStorage, kNoStream, kNoStream, 2}, {"Contents", kStream, 1}}},
+        {"a sibling that is itself", {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"Contents", kStream, kNoStream, 1}}},
+        {"siblings in a ring",
+         {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"A", kStream, kNoStream, 2}, {"B", kStream, 1}}},
+        {"one entry in two storages",
+         {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"A", kStorage, kNoStream, 2, 3}, {"B", kStorage, kNoStream, kNoStream, 3}, {"Contents", kStream}}},
+        {"a child beyond the directory", {{"Root Entry", kRoot, kNoStream, kNoStream, 99}}},
+        {"an entry of unknown type", {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"Halcyne", 7}}},
+        {"an unused entry in the tree", {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"Halcyne", 0}}},
+        {"a first entry that is not the root", {{"Root Entry", kStorage, kNoStream, kNoStream, 1}, {"Contents", kStream}}},
+        {"a name with half a surrogate pair",
+         {{"Root Entry", kRoot, kNoStream, kNoStream, 1}, {"", kStream, kNoStream, kNoStream, kNoStream, {'A', 0xD800, 'B'}}}},
+        {"storages nested 40 deep", deep},
+    };
+    for (const auto& c : refused) {
+        const Bytes file = BuildTree(c.entries);
+        ASSERT_TRUE(CompoundStorage::HasCompoundHeader(file.data(), file.size())) << c.name;
+        EXPECT_EQ(CompoundStorage::OpenRoot(file.data(), file.size()), nullptr) << c.name;
+    }
+
+    // A pair of surrogates is one character.
+    const Bytes astral = BuildTree({{"Root Entry", kRoot, kNoStream, kNoStream, 1},
+                                    {"", kStream, kNoStream, kNoStream, kNoStream, {0xD83D, 0xDE00}}});
+    root = CompoundStorage::OpenRoot(astral.data(), astral.size());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNames(), std::vector<std::string>{"\xf0\x9f\x98\x80"});
 }
 
 } // namespace
