@@ -150,14 +150,20 @@ private:
                 where.push_back(U32(bytes + 4 * k));
             difat = U32(bytes + 4 * perDifat);
         }
+        return ReadTable(where, m_fat);
+    }
+
+    // The sector numbers held by the given sectors, in order.
+    bool ReadTable(const std::vector<uint32_t>& sectors, std::vector<uint32_t>& table) const
+    {
         const std::size_t perSector = m_sectorSize / 4;
-        m_fat.resize(where.size() * perSector);
-        for (std::size_t i = 0; i < where.size(); ++i) {
-            const uint8_t* bytes = Sector(where[i], m_sectorSize);
+        table.resize(sectors.size() * perSector);
+        for (std::size_t i = 0; i < sectors.size(); ++i) {
+            const uint8_t* bytes = Sector(sectors[i], m_sectorSize);
             if (bytes == nullptr)
                 return false;
             for (std::size_t k = 0; k < perSector; ++k)
-                m_fat[i * perSector + k] = U32(bytes + 4 * k);
+                table[i * perSector + k] = U32(bytes + 4 * k);
         }
         return true;
     }
@@ -202,17 +208,8 @@ private:
         m_miniFatRead = true;
         std::vector<uint32_t> chain;
         const uint32_t start = U32(m_data + 60);
-        if (!Walk(m_fat, m_marks, start, 0, chain))
+        if (!Walk(m_fat, m_marks, start, 0, chain) || !ReadTable(chain, m_miniFat))
             return false;
-        const std::size_t perSector = m_sectorSize / 4;
-        m_miniFat.resize(chain.size() * perSector);
-        for (std::size_t i = 0; i < chain.size(); ++i) {
-            const uint8_t* bytes = Sector(chain[i], m_sectorSize);
-            if (bytes == nullptr)
-                return false;
-            for (std::size_t k = 0; k < perSector; ++k)
-                m_miniFat[i * perSector + k] = U32(bytes + 4 * k);
-        }
         m_miniFatSound = true;
         return true;
     }
@@ -221,13 +218,21 @@ private:
     {
         std::vector<uint32_t> chain;
         const std::size_t count = static_cast<std::size_t>((size + m_sectorSize - 1) / m_sectorSize);
-        if (!Walk(m_fat, m_marks, start, count, chain))
-            return false;
+        return Walk(m_fat, m_marks, start, count, chain) &&
+               Gather(chain, m_sectorSize, size, out, [this](uint32_t s, std::size_t bytes) { return Sector(s, bytes); });
+    }
+
+    // Copies size bytes out of the chain's sectors of unit bytes each; locate gives a sector's
+    // first bytes, or null when they are not all there.
+    template <typename Locate>
+    static bool Gather(const std::vector<uint32_t>& chain, std::size_t unit, uint64_t size, std::vector<uint8_t>& out,
+                       Locate locate)
+    {
         out.resize(static_cast<std::size_t>(size));
         for (std::size_t i = 0; i < chain.size(); ++i) {
-            const std::size_t at = i * m_sectorSize;
-            const std::size_t bytes = std::min(m_sectorSize, out.size() - at);
-            const uint8_t* from = Sector(chain[i], bytes);
+            const std::size_t at = i * unit;
+            const std::size_t bytes = std::min(unit, out.size() - at);
+            const uint8_t* from = locate(chain[i], bytes);
             if (from == nullptr)
                 return false;
             std::memcpy(out.data() + at, from, bytes);
@@ -243,18 +248,11 @@ private:
             return false;
         std::vector<uint32_t> chain;
         const std::size_t count = static_cast<std::size_t>((size + kMiniSectorSize - 1) / kMiniSectorSize);
-        if (!Walk(m_miniFat, m_miniMarks, start, count, chain))
-            return false;
-        out.resize(static_cast<std::size_t>(size));
-        for (std::size_t i = 0; i < chain.size(); ++i) {
-            const std::size_t at = i * kMiniSectorSize;
-            const std::size_t bytes = std::min(kMiniSectorSize, out.size() - at);
-            const std::size_t from = static_cast<std::size_t>(chain[i]) * kMiniSectorSize;
-            if (from + bytes > m_miniStream.size())
-                return false;
-            std::memcpy(out.data() + at, m_miniStream.data() + from, bytes);
-        }
-        return true;
+        const auto locate = [this](uint32_t s, std::size_t bytes) -> const uint8_t* {
+            const std::size_t from = static_cast<std::size_t>(s) * kMiniSectorSize;
+            return from + bytes <= m_miniStream.size() ? m_miniStream.data() + from : nullptr;
+        };
+        return Walk(m_miniFat, m_miniMarks, start, count, chain) && Gather(chain, kMiniSectorSize, size, out, locate);
     }
 
     // The entries of the storage at index into item, walking its children's sibling tree in
