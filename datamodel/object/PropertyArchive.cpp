@@ -417,7 +417,7 @@ struct PropertyArchive::Machine {
 
     // Payloads of one property element each, kept for the next element of their kind.
     static constexpr std::size_t kindCount = Storage::PairKind + 1;
-    static constexpr std::size_t spareLimit = 64;
+    static constexpr std::size_t spareLimit = 1 << 14; // a record nested as deep as a chain holds one per level
     std::array<std::vector<std::unique_ptr<Storage>>, kindCount> spare;
     // An empty payload of a kind (as Storage::GetStorageObject makes it); an unknown kind
     // raises the archive exception: the size of the value is unknown, so nothing after it can

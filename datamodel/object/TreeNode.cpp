@@ -941,6 +941,11 @@ void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, Even
     PropagateSetEventMask(classType_, eventType, treeEvent);
 }
 
+void TreeNode::ReserveRegistrations(std::size_t count)
+{
+    m_events.reserve(count);
+}
+
 void TreeNode::UnregisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback,
                                bool treeEvent, void* data, const char* attribute)
 {

@@ -209,6 +209,9 @@ protected:
     // Copies the flags, count, hints and logical identifier; the copy starts outside any tree,
     // without children or registrations.
     TreeNode(const TreeNode& other);
+    // Room for that many registrations in all, for a node that knows how many it will have
+    // (a loaded atom, one for each bond it lists), so that they are not moved one by one.
+    void ReserveRegistrations(std::size_t count);
 
     // Inserts the child at the index (clamped to the children) and takes ownership of it.
     void AddChild(std::unique_ptr<TreeNode> child, int index);

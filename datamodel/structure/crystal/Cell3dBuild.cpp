@@ -5,6 +5,7 @@
 #include "datamodel/structure/crystal/Cell3d.h"
 
 #include "core/NeighborList.h"
+#include "datamodel/object/MemberTable.h"
 #include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/CrystalBuildGeometry.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -546,18 +546,18 @@ bool Cell3d::PackDefault(AtomDataArray& list)
         return false;
     const double f = m_buildInfo.GetSameTol() / std::max({m_length[0], m_length[1], m_length[2]});
 
-    std::unordered_map<const Atom*, int> index;
-    index.reserve(static_cast<std::size_t>(NextPrime(3 * n / 2)));
+    MemberTable index; // an atom listed twice keeps its first place
+    index.Reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        index.emplace(list[i].atom, i);
+        index.Insert(list[i].atom, static_cast<uint32_t>(i));
 
     G::LatticeGraph graph;
     for (int i = 0; i < n; ++i) {
         Atom* atom = list[i].atom;
         for (int b = 0; b < atom->GetNumBonds(); ++b) {
             const auto [parent, offset] = PeriodicParentOf(static_cast<Atom*>(atom->GetAttached(b)), *m_images);
-            const auto found = parent != nullptr ? index.find(parent) : index.end();
-            graph.AddNeighbour(found != index.end() ? found->second : -1, offset);
+            const uint32_t* found = parent != nullptr ? index.Find(parent) : nullptr;
+            graph.AddNeighbour(found != nullptr ? static_cast<int>(*found) : -1, offset);
         }
         graph.EndEntry();
     }

@@ -5,16 +5,67 @@
 #include "datamodel/structure/crystal/ReplicateAtom.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 
+#include <algorithm>
+
 namespace Halcyne {
 
-std::size_t CrystalImageIndex::KeyHash::operator()(const Key& k) const
+std::size_t CrystalImageIndex::Map::Home(const Key& k) const
 {
     uint64_t h = k.node;
     h = h * 0x9E3779B97F4A7C15ull + static_cast<uint16_t>(k.op);
     h = h * 0x9E3779B97F4A7C15ull + static_cast<uint16_t>(k.a);
     h = h * 0x9E3779B97F4A7C15ull + static_cast<uint16_t>(k.b);
     h = h * 0x9E3779B97F4A7C15ull + static_cast<uint16_t>(k.c);
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    // The high bits of a last multiplication depend on every field.
+    h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & (m_entries.size() - 1);
+}
+
+uint32_t CrystalImageIndex::Map::Find(const Key& key) const
+{
+    if (m_entries.empty())
+        return 0;
+    const std::size_t mask = m_entries.size() - 1;
+    for (std::size_t at = Home(key);; at = (at + 1) & mask) {
+        const Entry& e = m_entries[at];
+        if (e.key.node == 0)
+            return 0;
+        if (e.key == key)
+            return e.oid;
+    }
+}
+
+uint32_t& CrystalImageIndex::Map::Slot(const Key& key)
+{
+    if (2 * (m_count + 1) > m_entries.size())
+        Grow();
+    const std::size_t mask = m_entries.size() - 1;
+    for (std::size_t at = Home(key);; at = (at + 1) & mask) {
+        Entry& e = m_entries[at];
+        if (e.key == key)
+            return e.oid;
+        if (e.key.node == 0) {
+            e.key = key;
+            e.oid = 0;
+            ++m_count;
+            return e.oid;
+        }
+    }
+}
+
+void CrystalImageIndex::Map::Grow()
+{
+    std::vector<Entry> old(std::max<std::size_t>(64, 2 * m_entries.size()), Entry{Key{0, 0, 0, 0, 0}, 0});
+    old.swap(m_entries);
+    const std::size_t mask = m_entries.size() - 1;
+    for (const Entry& e : old) {
+        if (e.key.node == 0)
+            continue;
+        std::size_t at = Home(e.key);
+        while (m_entries[at].key.node != 0)
+            at = (at + 1) & mask;
+        m_entries[at] = e;
+    }
 }
 
 CrystalImageIndex::Key CrystalImageIndex::MakeKey(const Object* node, int16_t op, const LatticeOffset& offset)
@@ -58,18 +109,17 @@ void CrystalImageIndex::Add(ReplicateAtom* image)
 void CrystalImageIndex::Put(Map& map, const Key& key, uint32_t oid)
 {
     // An earlier live entry stays: the first image in tree order wins, as a walk finds it.
-    const auto [it, inserted] = map.emplace(key, oid);
-    if (!inserted && Resolve(map, key) == nullptr)
-        it->second = oid;
+    uint32_t& kept = map.Slot(key);
+    if (kept == 0 || Resolve(kept) == nullptr)
+        kept = oid;
 }
 
-ReplicateAtom* CrystalImageIndex::Resolve(const Map& map, const Key& key)
+ReplicateAtom* CrystalImageIndex::Resolve(uint32_t oid)
 {
-    const auto found = map.find(key);
-    if (found == map.end())
+    if (oid == 0)
         return nullptr;
     // Identifiers are never reused: a deleted image simply resolves to nothing.
-    Base* object = Base::GetObject(found->second);
+    Base* object = Base::GetObject(oid);
     if (object == nullptr || !object->IsA(ReplicateAtom::classType))
         return nullptr;
     return static_cast<ReplicateAtom*>(object);
@@ -77,7 +127,7 @@ ReplicateAtom* CrystalImageIndex::Resolve(const Map& map, const Key& key)
 
 ReplicateAtom* CrystalImageIndex::FindReplicateAtom(const Atom* atom, int16_t op, const LatticeOffset& offset) const
 {
-    ReplicateAtom* image = Resolve(m_children, MakeKey(atom, op, offset));
+    ReplicateAtom* image = Resolve(m_children.Find(MakeKey(atom, op, offset)));
     return image != nullptr && image->TreeNode::GetParent() == atom ? image : nullptr;
 }
 
@@ -85,14 +135,14 @@ ReplicateAtom* CrystalImageIndex::FindPeriodicAtom(const Atom* atom, const Latti
 {
     if (!offset.IsPeriodic())
         return nullptr;
-    return Resolve(m_periodic, MakeKey(atom, atom->GetSymmetryOperator(), offset));
+    return Resolve(m_periodic.Find(MakeKey(atom, atom->GetSymmetryOperator(), offset)));
 }
 
 ReplicateAtom* CrystalImageIndex::FindSymmetryAtom(const Atom* atom, int16_t op) const
 {
     if (op <= 0)
         return nullptr;
-    ReplicateAtom* image = Resolve(m_symmetry, MakeKey(atom, op, LatticeOffset()));
+    ReplicateAtom* image = Resolve(m_symmetry.Find(MakeKey(atom, op, LatticeOffset())));
     return image != nullptr && image->TreeNode::GetParent() == atom ? image : nullptr;
 }
 

@@ -7,7 +7,8 @@
 #include "datamodel/structure/molecule/LatticeOffset.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 namespace Halcyne {
 
@@ -37,13 +38,30 @@ private:
         int16_t a, b, c;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
+    // Key to image identifier in one open-addressing table (a build of a million atoms asks
+    // it several times for each image it makes); a key's node is never 0, which marks a free
+    // slot.
+    class Map {
+    public:
+        // The identifier kept for the key; 0 for none.
+        uint32_t Find(const Key& key) const;
+        // The key's identifier, to be set; a new key's is 0.
+        uint32_t& Slot(const Key& key);
+
+    private:
+        struct Entry {
+            Key key;
+            uint32_t oid;
+        };
+        std::size_t Home(const Key& key) const;
+        void Grow();
+
+        std::vector<Entry> m_entries; // a power of two of them, or none
+        std::size_t m_count = 0;
     };
-    using Map = std::unordered_map<Key, uint32_t, KeyHash>;
 
     static Key MakeKey(const Object* node, int16_t op, const LatticeOffset& offset);
-    static ReplicateAtom* Resolve(const Map& map, const Key& key);
+    static ReplicateAtom* Resolve(uint32_t oid);
     static void Put(Map& map, const Key& key, uint32_t oid);
 
     Map m_children;  // (parent, operator, offset) of every image

@@ -15,8 +15,10 @@
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
+#include <array>
 #include <cmath>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace Halcyne {
@@ -46,13 +48,48 @@ const BondTypeRow kBondTypeRows[] = {
     {Bond::DativeQuadruple, "Dative", "Dative quadruple", 4.0},
 };
 
+// Identifiers gathered while records are read. There are one or two for almost every entry,
+// so they sit in the entry itself; only a long list takes memory of its own.
+class LoadIds {
+public:
+    LoadIds() = default;
+    LoadIds(LoadIds&& other) noexcept { *this = std::move(other); }
+    LoadIds& operator=(LoadIds&& other) noexcept
+    {
+        m_count = std::exchange(other.m_count, 0);
+        m_inPlace = other.m_inPlace;
+        m_spilled = std::move(other.m_spilled);
+        other.m_spilled.clear();
+        return *this;
+    }
+    void push_back(uint32_t id)
+    {
+        if (m_count < kInPlace) {
+            m_inPlace[m_count++] = id;
+            return;
+        }
+        if (m_count == kInPlace)
+            m_spilled.assign(m_inPlace.begin(), m_inPlace.end());
+        m_spilled.push_back(id);
+        ++m_count;
+    }
+    const uint32_t* begin() const { return m_count <= kInPlace ? m_inPlace.data() : m_spilled.data(); }
+    const uint32_t* end() const { return begin() + m_count; }
+
+private:
+    static constexpr std::size_t kInPlace = 4;
+    std::size_t m_count = 0;
+    std::array<uint32_t, kInPlace> m_inPlace{};
+    std::vector<uint32_t> m_spilled; // all of them, once there are more than fit in place
+};
+
 // While bonds are read from a stream, their ends and the objects that list them are known by
 // identifier only: a damaged stream may name anything, and identifiers of destroyed objects
 // resolve to nothing.
 struct BondLoadLinks {
     uint32_t end1 = 0;
     uint32_t end2 = 0;
-    std::vector<uint32_t> claimers;
+    LoadIds claimers;
 };
 
 // Values by identifier for the records being read: a slot per identifier (identifiers come in
@@ -120,9 +157,9 @@ LoadTable<BondLoadLinks>& PendingBondLinks()
 
 // Bondable objects whose records are being read, and the bonds each of them has to list when
 // its record ends.
-LoadTable<std::vector<uint32_t>>& LoadingHolders()
+LoadTable<LoadIds>& LoadingHolders()
 {
-    static LoadTable<std::vector<uint32_t>>* const holders = new LoadTable<std::vector<uint32_t>>;
+    static LoadTable<LoadIds>* const holders = new LoadTable<LoadIds>;
     return *holders;
 }
 
@@ -227,8 +264,13 @@ void Bond::ForgetUnbackedLinks()
 
 void Bond::RegisterEnds()
 {
-    m_atom1->RegisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
-    m_atom2->RegisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
+    RegisterOn(m_atom1);
+    RegisterOn(m_atom2);
+}
+
+void Bond::RegisterOn(Bondable* end)
+{
+    end->RegisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
 }
 
 void Bond::EventUpdate(Event& event)
@@ -604,14 +646,17 @@ void Bond::LinkLoaded()
             end->DropBond(this);
     m_linked = true;
     if (m_atom1) {
+        // An end whose record is still being read lists and hears the bond when its record
+        // ends, all of its bonds at once (HolderLoadEnds).
         auto& loading = LoadingHolders();
         for (Bondable* end : {m_atom1, m_atom2}) {
-            if (std::vector<uint32_t>* holder = loading.Find(end->GetOID()))
+            if (LoadIds* holder = loading.Find(end->GetOID())) {
                 holder->push_back(GetOID());
-            else
+            } else {
                 end->KeepBondOnce(this);
+                RegisterOn(end);
+            }
         }
-        RegisterEnds();
     }
     SetOrder(m_type);
     UpdateClipped();
@@ -625,18 +670,22 @@ void Bond::HolderLoadBegins(const Bondable* holder)
 void Bond::HolderLoadEnds(Bondable* holder)
 {
     auto& loading = LoadingHolders();
-    std::vector<uint32_t>* found = loading.Find(holder->GetOID());
+    LoadIds* found = loading.Find(holder->GetOID());
     if (found == nullptr)
         return;
-    const std::vector<uint32_t> bonds = std::move(*found);
+    const LoadIds bonds = std::move(*found);
     loading.Erase(holder->GetOID());
+    // Every bond it lists registers on it, now or when the bond's own record ends.
+    holder->ReserveRegistrations(holder->m_bonds.size());
     for (uint32_t oid : bonds) {
         Base* object = Base::GetObject(oid);
         if (object == nullptr || !object->IsA(Bond::classType))
             continue;
         Bond* bond = static_cast<Bond*>(object);
-        if (bond->m_linked && (bond->m_atom1 == holder || bond->m_atom2 == holder))
+        if (bond->m_linked && (bond->m_atom1 == holder || bond->m_atom2 == holder)) {
             holder->KeepBondOnce(bond);
+            bond->RegisterOn(holder);
+        }
     }
 }
 

@@ -137,6 +137,7 @@ private:
     Bond& operator=(const Bond&) { return *this; }
 
     void RegisterEnds();
+    void RegisterOn(Bondable* end);
     void UnregisterEnds();
     // Link repair after reading. Until a bond's own record is complete its ends and the
     // objects that listed it are known by identifier only; then no object but its ends keeps

@@ -193,6 +193,13 @@ void CheckRoundTrip()
     got[0]->Select(false);
     got[1]->Select(false);
     EXPECT_TRUE(got[0]->FindBond(got[1])->IsSelected());
+    // Every bond hears each of its ends once, also an end whose record was still being read
+    // when the bond's record ended, and the ring bond read last.
+    for (Atom3d* atom : got)
+        EXPECT_EQ(atom->GetNumRegistrations(), atom->GetNumBonds());
+    EXPECT_FALSE(got[3]->FindBond(got[0])->IsSelected());
+    got[3]->Select(false);
+    EXPECT_TRUE(got[3]->FindBond(got[0])->IsSelected());
 }
 
 TEST(StructureStore, RoundTripThroughBothArchives)
