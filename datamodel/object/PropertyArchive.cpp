@@ -477,7 +477,31 @@ struct PropertyArchive::Machine {
     // Set once an object was claimed while its own record was still being read: from then on
     // claims are checked for ownership loops (none can form otherwise).
     bool claimedInProgress = false;
-    std::vector<Loaded> loaded;
+    // Records of a large load run into millions: in blocks, so that none is ever moved.
+    class LoadedList {
+    public:
+        std::size_t size() const { return m_size; }
+        Loaded& operator[](std::size_t i) { return m_blocks[i / kBlock][i % kBlock]; }
+        const Loaded& operator[](std::size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+        void push_back(const Loaded& entry)
+        {
+            if (m_size == m_blocks.size() * kBlock)
+                m_blocks.push_back(std::make_unique<Loaded[]>(kBlock));
+            (*this)[m_size++] = entry;
+        }
+        // Only ever shrinks.
+        void resize(std::size_t size)
+        {
+            m_size = std::min(size, m_size);
+            m_blocks.resize((m_size + kBlock - 1) / kBlock);
+        }
+
+    private:
+        static constexpr std::size_t kBlock = 4096;
+        std::vector<std::unique_ptr<Loaded[]>> m_blocks;
+        std::size_t m_size = 0;
+    };
+    LoadedList loaded;
     // By object identifier: the loaded object's place in loaded, plus one (0 for none), and
     // the subtree heights of loaded trees.
     OidSlots<uint32_t> loadedIndex;
@@ -1503,7 +1527,8 @@ std::vector<std::unique_ptr<CObject>> PropertyArchive::TakeUnclaimedObjects()
 {
     Machine& m = *m_machine;
     std::vector<std::unique_ptr<CObject>> out;
-    for (Machine::Loaded& entry : m.loaded) {
+    for (std::size_t i = 0; i < m.loaded.size(); ++i) {
+        Machine::Loaded& entry = m.loaded[i];
         if (entry.claimed || entry.reserved || !m.IsAlive(entry))
             continue;
         entry.claimed = true;
@@ -1515,7 +1540,8 @@ std::vector<std::unique_ptr<CObject>> PropertyArchive::TakeUnclaimedObjects()
 bool PropertyArchive::HasUnclaimedObjects() const
 {
     const Machine& m = *m_machine;
-    for (const Machine::Loaded& entry : m.loaded) {
+    for (std::size_t i = 0; i < m.loaded.size(); ++i) {
+        const Machine::Loaded& entry = m.loaded[i];
         if (!entry.claimed && !entry.reserved && m.IsAlive(entry))
             return true;
     }

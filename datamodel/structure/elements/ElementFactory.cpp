@@ -72,19 +72,23 @@ void ElementFactory::RebuildIndices()
 {
     m_bySymbol.clear();
     m_firstByType.clear();
+    m_firstByDirectType.assign(kDirectTypes, 0);
     m_firstByNumber.clear();
     for (std::size_t i = 0; i < m_pool.size(); ++i) {
         const Element& element = *m_pool[i];
         m_bySymbol.emplace(element.GetSymbol(), i);
         m_firstByType.emplace(element.GetType(), i);
+        if (const int32_t type = element.GetType(); type >= 0 && type < kDirectTypes && m_firstByDirectType[type] == 0)
+            m_firstByDirectType[type] = i + 1;
         m_firstByNumber.emplace(element.GetAtomicNumber(), i);
     }
+    const auto unknown = m_bySymbol.find("?");
+    m_nullPosition = unknown != m_bySymbol.end() ? unknown->second : 0;
 }
 
 const Element* ElementFactory::ReturnNullElement() const
 {
-    const auto it = m_bySymbol.find("?");
-    return it != m_bySymbol.end() ? m_pool[it->second].get() : m_pool.front().get();
+    return m_pool[m_nullPosition].get();
 }
 
 const Element* ElementFactory::FindElement(const std::string& symbol) const
@@ -109,6 +113,10 @@ const Element* ElementFactory::FindElementByName(const std::string& name) const
 
 Element* ElementFactory::FindMutableByType(ElementType type) const
 {
+    if (type >= 0 && type < kDirectTypes) {
+        const std::size_t at = m_firstByDirectType[static_cast<std::size_t>(type)];
+        return at != 0 ? m_pool[at - 1].get() : nullptr;
+    }
     const auto it = m_firstByType.find(type);
     return it != m_firstByType.end() ? m_pool[it->second].get() : nullptr;
 }

@@ -75,9 +75,14 @@ private:
     // replacement takes the position of the entry it replaces.
     std::vector<std::unique_ptr<Element>> m_pool;
     std::unordered_map<std::string, std::size_t> m_bySymbol;
-    // First pool position of each type and atomic number, rebuilt when the pool changes.
+    // First pool position of each type and atomic number, rebuilt when the pool changes. The
+    // usual types (every atom made or read asks for its type) are also found by position:
+    // the pool position plus one, 0 for none.
+    static constexpr int32_t kDirectTypes = 256;
     std::unordered_map<int32_t, std::size_t> m_firstByType;
+    std::vector<std::size_t> m_firstByDirectType;
     std::unordered_map<int32_t, std::size_t> m_firstByNumber;
+    std::size_t m_nullPosition = 0; // of "?", else the first element
     // Replaced elements, kept alive until the process ends.
     std::vector<std::unique_ptr<Element>> m_retired;
     int m_elementCount = 0;
