@@ -5,8 +5,8 @@
 #include "datamodel/structure/crystal/Cell3d.h"
 
 #include "core/NeighborList.h"
-#include "datamodel/object/MemberTable.h"
 #include "datamodel/object/NodeRemoval.h"
+#include "datamodel/object/OidSlots.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/CrystalBuildGeometry.h"
 #include "datamodel/structure/crystal/CrystalImageIndex.h"
@@ -546,18 +546,20 @@ bool Cell3d::PackDefault(AtomDataArray& list)
         return false;
     const double f = m_buildInfo.GetSameTol() / std::max({m_length[0], m_length[1], m_length[2]});
 
-    MemberTable index; // an atom listed twice keeps its first place
-    index.Reserve(static_cast<std::size_t>(n));
+    // Place in the list plus one by identifier (the atoms of a cell were mostly made one
+    // after the other, so their slots lie together); an atom listed twice keeps its first.
+    OidSlots<uint32_t> index;
     for (int i = 0; i < n; ++i)
-        index.Insert(list[i].atom, static_cast<uint32_t>(i));
+        if (uint32_t& at = index.Slot(list[i].atom->GetOID()); at == 0)
+            at = static_cast<uint32_t>(i) + 1;
 
     G::LatticeGraph graph;
     for (int i = 0; i < n; ++i) {
         Atom* atom = list[i].atom;
         for (int b = 0; b < atom->GetNumBonds(); ++b) {
             const auto [parent, offset] = PeriodicParentOf(static_cast<Atom*>(atom->GetAttached(b)), *m_images);
-            const uint32_t* found = parent != nullptr ? index.Find(parent) : nullptr;
-            graph.AddNeighbour(found != nullptr ? static_cast<int>(*found) : -1, offset);
+            const uint32_t at = parent != nullptr ? index.Find(parent->GetOID()) : 0;
+            graph.AddNeighbour(static_cast<int>(at) - 1, offset);
         }
         graph.EndEntry();
     }
