@@ -410,6 +410,9 @@ private:
     std::vector<std::pair<int, int>> m_bondImages;
     std::unordered_set<int> m_linked;
     std::vector<PendingImage> m_pending;
+    // The lines of an atom or bond block; blocks do not nest, and a million of them read into
+    // the same room.
+    std::string m_blockLine;
     std::string m_message;
 };
 
@@ -657,7 +660,7 @@ bool Reader::ReadAtom(int number)
     int pendingId = 0;
     AtomImage image;
     const bool crystal = m_crystal.CrystalMode();
-    std::string line;
+    std::string& line = m_blockLine;
     bool closed = false;
     while (NextLine(line)) {
         WordList words = Words(line, 3);
@@ -765,7 +768,7 @@ void Reader::ReadBond(int number)
     record.number = number;
     bool drop = false;
     const bool crystal = m_crystal.CrystalMode();
-    std::string line;
+    std::string& line = m_blockLine;
     while (NextLine(line)) {
         const WordList words = Words(line, 4);
         if (WordAt(words, 0) == ")")

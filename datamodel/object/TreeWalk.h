@@ -19,6 +19,9 @@ template <class Node, typename Visit>
 auto WalkBelow(const Node& top, Visit&& visit) -> decltype(top.GetChild(0))
 {
     using Child = std::remove_pointer_t<decltype(top.GetChild(0))>;
+    // Most walks start at a leaf (every node made is inserted with what is below it).
+    if (top.GetNumChildren() == 0)
+        return nullptr;
     std::vector<std::pair<const Child*, int>> stack{{&top, 0}};
     while (!stack.empty()) {
         const Child* node = stack.back().first;
