@@ -638,12 +638,18 @@ void Bond::LinkLoaded()
     m_atom2 = ResolveBondable(links.end2);
     if (!m_atom1 || !m_atom2)
         m_atom1 = m_atom2 = nullptr; // a bond with a missing end joins nothing
-    for (uint32_t oid : links.claimers)
+    // With both ends found, their own claims stand without a second look-up.
+    for (uint32_t oid : links.claimers) {
+        if (m_atom1 && (oid == links.end1 || oid == links.end2))
+            continue;
         if (Bondable* holder = ResolveBondable(oid); holder && holder != m_atom1 && holder != m_atom2)
             holder->DropBond(this);
-    for (uint32_t oid : {links.end1, links.end2})
-        if (Bondable* end = ResolveBondable(oid); end && !m_atom1)
-            end->DropBond(this);
+    }
+    if (!m_atom1) {
+        for (uint32_t oid : {links.end1, links.end2})
+            if (Bondable* end = ResolveBondable(oid))
+                end->DropBond(this);
+    }
     m_linked = true;
     if (m_atom1) {
         // An end whose record is still being read lists and hears the bond when its record
