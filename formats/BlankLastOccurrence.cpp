@@ -2,6 +2,7 @@
 #include "formats/BlankLastOccurrence.h"
 
 #include <cstring>
+#include <string.h> // memrchr
 
 namespace Halcyne {
 
@@ -17,10 +18,11 @@ char* BlankLastOccurrence(char* text, char c)
 
 bool BlankLastOccurrence(std::string& text, char c)
 {
-    const std::size_t at = text.rfind(c);
-    if (at == std::string::npos)
+    // memrchr: every attribute line is searched from its end twice or more.
+    void* found = text.empty() ? nullptr : memrchr(text.data(), static_cast<unsigned char>(c), text.size());
+    if (found == nullptr)
         return false;
-    text[at] = ' ';
+    *static_cast<char*>(found) = ' ';
     return true;
 }
 

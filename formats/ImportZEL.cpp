@@ -157,15 +157,17 @@ private:
 WordList Words(std::string_view line, std::size_t limit = SIZE_MAX)
 {
     WordList words;
-    std::size_t pos = 0;
-    while (pos < line.size() && words.size() < limit) {
-        while (pos < line.size() && IsBlank(line[pos]))
-            ++pos;
-        const std::size_t begin = pos;
-        while (pos < line.size() && !IsBlank(line[pos]))
-            ++pos;
-        if (pos > begin)
-            words.push_back(line.substr(begin, pos - begin));
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (words.size() < limit) {
+        while (p != end && IsBlank(*p))
+            ++p;
+        if (p == end)
+            break;
+        const char* const begin = p;
+        while (p != end && !IsBlank(*p))
+            ++p;
+        words.push_back(std::string_view(begin, static_cast<std::size_t>(p - begin)));
     }
     return words;
 }

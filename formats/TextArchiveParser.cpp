@@ -150,8 +150,20 @@ char* CTextArchiveParser::ReadString(char* buffer, int size)
     return buffer;
 }
 
-bool CTextArchiveParser::FinishBreak()
+bool CTextArchiveParser::FinishBreakAt(std::string_view rest)
 {
+    // Decided in the buffer where its bytes are there, as ReadCharacter would decide it.
+    const auto c = static_cast<uint8_t>(rest[0]);
+    if (!m_pairBreaks) {
+        m_ar->SkipBuffered(1);
+        m_lastBytes = 1;
+        return true;
+    }
+    if (rest.size() >= 2 && static_cast<uint8_t>(rest[1]) == (c == kCR ? kLF : kCR)) {
+        m_ar->SkipBuffered(2);
+        m_lastBytes = 2;
+        return true;
+    }
     ReadCharacter();
     return true;
 }
@@ -186,7 +198,7 @@ bool CTextArchiveParser::ReadString(std::string& line)
         if (i == view.size())
             continue;
         if (bytes[i] == kCR || bytes[i] == kLF)
-            return FinishBreak();
+            return FinishBreakAt(view.substr(i));
         m_ar->SkipBuffered(1);
         m_endOfText = true;
         m_lastBytes = 0;

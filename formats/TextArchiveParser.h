@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CArchive;
 
@@ -47,8 +48,8 @@ protected:
 private:
     // One byte, an end-of-text byte (or the end of the data) as kEndOfText.
     uint8_t ReadByte();
-    // Ends a line at the break byte the scan stopped at; false when the text ended there.
-    bool FinishBreak();
+    // Ends a line at the break byte the scan stopped at, the buffered bytes from it on given.
+    bool FinishBreakAt(std::string_view rest);
 
     CArchive* m_ar;
     bool m_endOfText = false;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -148,6 +149,44 @@ TEST(TextArchiveParser, PairedBreaksSurviveAPeekAcrossThem)
     while (parser.ReadString(line))
         lines.push_back(line);
     EXPECT_EQ(lines, (Lines{"B", "C"}));
+}
+
+// The whole-line scan decides breaks in the buffer; the piece-wise form, one character at a
+// time, must read the same lines and leave the same character to peek at, whatever the buffer
+// holds of a break.
+TEST(TextArchiveParser, WholeLinesReadAsCharacterByCharacter)
+{
+    const auto read = [](const std::string& text, unsigned bufferSize, bool wholeLines) {
+        TextArchive in(text, bufferSize);
+        CharacterParser parser(in.ar);
+        std::vector<std::string> seen;
+        for (;;) {
+            std::string line;
+            bool got = false;
+            if (wholeLines) {
+                got = parser.ReadString(line);
+            } else {
+                char buffer[64];
+                got = parser.ReadString(buffer, sizeof buffer) != nullptr;
+                if (got)
+                    line = buffer;
+            }
+            if (!got)
+                return seen;
+            seen.push_back(line + (parser.CheckNextCharacter('\n') ? "|break" : "") +
+                           (parser.CheckNextCharacter('a') ? "|a" : ""));
+        }
+    };
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', '\x1a'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 24, 'a');
+        for (char& c : text)
+            c = alphabet[random() % sizeof alphabet];
+        for (const unsigned bufferSize : {1u, 2u, 3u, 5u, 4096u})
+            ASSERT_EQ(read(text, bufferSize, true), read(text, 4096, false))
+                << testing::PrintToString(text) << " buffer " << bufferSize;
+    }
 }
 
 TEST(TextArchiveParser, RewindRestartsAtTheFileStart)
