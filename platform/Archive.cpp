@@ -530,14 +530,6 @@ bool CArchive::ReadString(std::string& line)
     }
 }
 
-CArchive& CArchive::operator>>(bool& v)
-{
-    uint8_t b = 0;
-    GetValue(b);
-    v = b != 0;
-    return *this;
-}
-
 CArchive& operator<<(CArchive& ar, const std::string& text)
 {
     const std::size_t n = text.size();

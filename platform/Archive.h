@@ -136,7 +136,13 @@ public:
     CArchive& operator<<(float v) { return PutValue(v); }
     CArchive& operator<<(double v) { return PutValue(v); }
 
-    CArchive& operator>>(bool& v);
+    CArchive& operator>>(bool& v)
+    {
+        uint8_t b = 0;
+        GetValue(b);
+        v = b != 0;
+        return *this;
+    }
     CArchive& operator>>(char& v) { return GetValue(v); }
     CArchive& operator>>(int8_t& v) { return GetValue(v); }
     CArchive& operator>>(uint8_t& v) { return GetValue(v); }
@@ -179,17 +185,29 @@ public:
     std::string m_strFileName;
 
 private:
+    // Write and ReadExact for one value, their fast paths spelt out: with the size known, the
+    // copy is a move instead of a call (documents store and load tens of values per atom).
     template <typename T>
     CArchive& PutValue(T v)
     {
         static_assert(std::endian::native == std::endian::little || sizeof(T) == 1);
-        Write(&v, sizeof v);
+        if (!m_loading && sizeof v <= m_buffer.size() - m_cursor && sizeof v < m_buffer.size()) {
+            std::memcpy(m_buffer.data() + m_cursor, &v, sizeof v);
+            m_cursor += sizeof v;
+            return *this;
+        }
+        WriteSlow(&v, sizeof v);
         return *this;
     }
     template <typename T>
     CArchive& GetValue(T& v)
     {
-        ReadExact(&v, sizeof v);
+        if (m_loading && sizeof v <= m_filled - m_cursor) {
+            std::memcpy(&v, m_buffer.data() + m_cursor, sizeof v);
+            m_cursor += sizeof v;
+            return *this;
+        }
+        ReadExactSlow(&v, sizeof v);
         return *this;
     }
     void WriteSlow(const void* buffer, unsigned count);

@@ -22,8 +22,17 @@ public:
             ar << static_cast<uint8_t>(0xFF) << value;
         }
     }
-    static int32_t ReadInteger(CArchive& ar);
-    static uint32_t ReadUnsignedInteger(CArchive& ar);
+    static int32_t ReadInteger(CArchive& ar) { return static_cast<int32_t>(ReadUnsignedInteger(ar)); }
+    static uint32_t ReadUnsignedInteger(CArchive& ar)
+    {
+        uint8_t small = 0;
+        ar >> small;
+        if (small != 0xFF)
+            return small;
+        uint32_t value = 0;
+        ar >> value;
+        return value;
+    }
 };
 
 } // namespace Halcyne
