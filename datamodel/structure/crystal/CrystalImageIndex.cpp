@@ -9,6 +9,18 @@
 
 namespace Halcyne {
 
+namespace {
+
+// The node as a T when it is one, told by its class type: without the walk through the type
+// information that a dynamic cast takes (every image is indexed as it is made).
+template <class T>
+const T* AsClass(const TreeNode* node)
+{
+    return node != nullptr && node->IsA(T::classType) ? static_cast<const T*>(node) : nullptr;
+}
+
+} // namespace
+
 std::size_t CrystalImageIndex::Map::Home(const Key& k) const
 {
     uint64_t h = k.node;
@@ -83,7 +95,7 @@ CrystalImageIndex::CrystalImageIndex(const Object& root)
 
 void CrystalImageIndex::Add(ReplicateAtom* image)
 {
-    const auto* parent = dynamic_cast<const Object*>(image->TreeNode::GetParent());
+    const auto* parent = AsClass<Object>(image->TreeNode::GetParent());
     if (parent == nullptr)
         return;
     const int16_t op = image->GetSymmetryOperator();
@@ -96,7 +108,7 @@ void CrystalImageIndex::Add(ReplicateAtom* image)
         // FindPeriodicAtom asks for the operator of the atom it starts from, so an image can
         // only be found from ancestors with its own operator, up to the own atom.
         for (const TreeNode* node = parent; node != nullptr; node = node->GetParent()) {
-            const auto* atom = dynamic_cast<const Atom*>(node);
+            const auto* atom = AsClass<Atom>(node);
             if (atom == nullptr || atom->GetSymmetryOperator() != op)
                 break;
             Put(m_periodic, MakeKey(atom, op, offset), oid);
