@@ -18,7 +18,6 @@
 #include <limits>
 #include <atomic>
 #include <cstring>
-#include <deque>
 #include <typeinfo>
 
 
@@ -233,7 +232,7 @@ struct PropertyArchive::Machine {
     // a record of its own: only what comes from there on waits in the scratch buffer.
     bool direct = false;
     uint64_t collectStart = 0; // where the record being collected starts in the buffer
-    std::deque<WriteItem> items; // grows in blocks: a deep chain keeps many waiting items
+    std::vector<WriteItem> items; // items are copied out before anything adds to the list
     std::vector<WriteFrame> writeStack;
 
     // Loading: the load plan of each class, by class name number. A class's plan is for the
