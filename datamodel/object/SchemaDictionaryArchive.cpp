@@ -28,20 +28,31 @@ void SchemaDictionary::Remember(const std::string* name, ClassEntry* entry)
         }
     }
     m_recent[m_recentNext] = Recent{name, entry};
+    m_recentBefore = m_recentHit;
     m_recentHit = m_recentNext;
     m_recentNext = (m_recentNext + 1) % recentCount;
 }
 
 SchemaDictionary::ClassEntry* SchemaDictionary::Find(const std::string& className)
 {
-    // The entry used last, the one remembered after it, then the others.
-    for (std::size_t k = 0; k < recentCount; ++k) {
-        const std::size_t at = (m_recentHit + k) % recentCount;
-        const Recent& r = m_recent[at];
-        if (r.name != nullptr && Same(*r.name, className)) {
+    // The entry used last and the one before it (records of two classes take turns), then the
+    // others.
+    const auto hit = [this](std::size_t at) {
+        if (at != m_recentHit) {
+            m_recentBefore = m_recentHit;
             m_recentHit = at;
-            return r.entry;
         }
+        return m_recent[at].entry;
+    };
+    for (const std::size_t at : {m_recentHit, m_recentBefore}) {
+        const Recent& r = m_recent[at];
+        if (r.name != nullptr && Same(*r.name, className))
+            return hit(at);
+    }
+    for (std::size_t at = 0; at < recentCount; ++at) {
+        const Recent& r = m_recent[at];
+        if (r.name != nullptr && Same(*r.name, className))
+            return hit(at);
     }
     const auto it = m_classes.find(className);
     if (it == m_classes.end())

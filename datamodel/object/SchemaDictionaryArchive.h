@@ -78,6 +78,7 @@ private:
     std::array<Recent, recentCount> m_recent{};
     std::size_t m_recentNext = 0;
     std::size_t m_recentHit = 0;
+    std::size_t m_recentBefore = 0;
     uint64_t m_entriesMade = 0;
     void Remember(const std::string* name, ClassEntry* entry);
 };
