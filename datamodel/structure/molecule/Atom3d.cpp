@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Halcyne {
 
@@ -122,9 +123,15 @@ void Atom3d::SetCharge(double charge)
 Rational Atom3d::GetFormalCharge() const
 {
     int32_t numerator = 0, denominator = 0;
-    if (GetProperty("_NFC", numerator) && GetProperty("_DFC", denominator))
+    if (!GetProperty("_NFC", numerator) || !GetProperty("_DFC", denominator))
+        return Rational(0, 1);
+    // The pair comes from files as well (a MOL charge, a document's properties): one that no
+    // 16-bit fraction holds is no charge, rather than an exception in whoever asks.
+    try {
         return Rational(numerator, denominator);
-    return Rational(0, 1);
+    } catch (const std::overflow_error&) {
+        return Rational(0, 1);
+    }
 }
 
 void Atom3d::SetFormalCharge(const Rational& charge)

@@ -128,6 +128,12 @@ TEST(Atom, FormalChargeTexts)
     EXPECT_FALSE(a->HasProperty("_NFC") || a->HasProperty("_DFC"));
     a->SetProperty("_NFC", 1, 0); // one of the two alone is no charge
     EXPECT_EQ(a->GetFormalCharge().GetNumerator(), 0);
+    // A MOL file's "M  CHG" or a document's properties can hold what no 16-bit fraction does.
+    a->SetFormalCharge(99999, 1);
+    EXPECT_EQ(a->GetFormalCharge().GetNumerator(), 0);
+    EXPECT_EQ(a->GetPropertyAsString("FormalCharge"), "");
+    a->SetFormalCharge(40000, 2); // reduced, it fits
+    EXPECT_EQ(a->GetFormalCharge().GetNumerator(), 20000);
 }
 
 TEST(Atom, PropertiesFromText)
