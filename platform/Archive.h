@@ -49,7 +49,7 @@ public:
     // Bytes that fit the buffer are copied in place; the rest goes through WriteSlow.
     void Write(const void* buffer, unsigned count)
     {
-        if (!m_loading && count <= m_buffer.size() - m_cursor && count < m_buffer.size()) {
+        if (HasRoomFor(count)) {
             std::memcpy(m_buffer.data() + m_cursor, buffer, count);
             m_cursor += count;
             return;
@@ -59,7 +59,7 @@ public:
     // Reads exactly count bytes or raises the end-of-file archive exception.
     void ReadExact(void* buffer, std::size_t count)
     {
-        if (m_loading && count != 0 && count <= m_filled - m_cursor) {
+        if (count != 0 && HoldsUnread(count)) {
             std::memcpy(buffer, m_buffer.data() + m_cursor, count);
             m_cursor += count;
             return;
@@ -86,7 +86,7 @@ public:
     // allocates is always backed by bytes that came.
     void RequireBytes(uint64_t count)
     {
-        if (m_loading && count <= m_filled - m_cursor)
+        if (HoldsUnread(count))
             return; // at hand already
         RequireBytesSlow(count);
     }
@@ -185,13 +185,20 @@ public:
     std::string m_strFileName;
 
 private:
-    // Write and ReadExact for one value, their fast paths spelt out: with the size known, the
-    // copy is a move instead of a call (documents store and load tens of values per atom).
+    // Storing: count bytes go into the buffer as they are (a write as large as the buffer goes
+    // to the file). Loading: count bytes wait unread in the buffer.
+    bool HasRoomFor(uint64_t count) const
+    {
+        return !m_loading && count <= m_buffer.size() - m_cursor && count < m_buffer.size();
+    }
+    bool HoldsUnread(uint64_t count) const { return m_loading && count <= m_filled - m_cursor; }
+    // Write and ReadExact for one value: with the size known, the copy is a move instead of a
+    // call (documents store and load tens of values per atom).
     template <typename T>
     CArchive& PutValue(T v)
     {
         static_assert(std::endian::native == std::endian::little || sizeof(T) == 1);
-        if (!m_loading && sizeof v <= m_buffer.size() - m_cursor && sizeof v < m_buffer.size()) {
+        if (HasRoomFor(sizeof v)) {
             std::memcpy(m_buffer.data() + m_cursor, &v, sizeof v);
             m_cursor += sizeof v;
             return *this;
@@ -202,7 +209,7 @@ private:
     template <typename T>
     CArchive& GetValue(T& v)
     {
-        if (m_loading && sizeof v <= m_filled - m_cursor) {
+        if (HoldsUnread(sizeof v)) {
             std::memcpy(&v, m_buffer.data() + m_cursor, sizeof v);
             m_cursor += sizeof v;
             return *this;

@@ -37,22 +37,19 @@ SchemaDictionary::ClassEntry* SchemaDictionary::Find(const std::string& classNam
 {
     // The entry used last and the one before it (records of two classes take turns), then the
     // others.
-    const auto hit = [this](std::size_t at) {
-        if (at != m_recentHit) {
+    const auto holds = [&](std::size_t at) {
+        const Recent& r = m_recent[at];
+        return r.name != nullptr && Same(*r.name, className);
+    };
+    if (holds(m_recentHit))
+        return m_recent[m_recentHit].entry;
+    for (std::size_t k = 0; k <= recentCount; ++k) {
+        const std::size_t at = k == 0 ? m_recentBefore : k - 1;
+        if (at != m_recentHit && holds(at)) {
             m_recentBefore = m_recentHit;
             m_recentHit = at;
+            return m_recent[at].entry;
         }
-        return m_recent[at].entry;
-    };
-    for (const std::size_t at : {m_recentHit, m_recentBefore}) {
-        const Recent& r = m_recent[at];
-        if (r.name != nullptr && Same(*r.name, className))
-            return hit(at);
-    }
-    for (std::size_t at = 0; at < recentCount; ++at) {
-        const Recent& r = m_recent[at];
-        if (r.name != nullptr && Same(*r.name, className))
-            return hit(at);
     }
     const auto it = m_classes.find(className);
     if (it == m_classes.end())
