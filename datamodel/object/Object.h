@@ -145,6 +145,8 @@ public:
     static const Point3d& DefaultPosition();
 
 protected:
+    // Whether any user property is held: a test that needs no name.
+    bool HasUserProperties() const { return (m_sideData & kHasProperties) != 0; }
     Object();
     Object(const Object& other);
 

@@ -35,7 +35,11 @@ Atom3d::Atom3d()
 {
     static const bool commonNameSet = (SetCommonName("Atom"), true);
     (void)commonNameSet;
-    SetElement(ElementUnknown);
+    // What SetElement does, less what a new atom cannot need: it holds no "nLP" and no one is
+    // registered on it, so its notification would only mark it modified. Every loaded atom
+    // comes through here before its stored element replaces this one.
+    m_element = ElementFactory::GetElementFactory()->FindElementByType(ElementUnknown);
+    SetModified();
 }
 
 Atom3d::Atom3d(Object* parent)
@@ -99,7 +103,7 @@ float Atom3d::GetMass() const { return m_element ? m_element->GetAtomicWeight() 
 void Atom3d::SetElement(const Element* element)
 {
     m_element = element;
-    if (HasProperty("nLP"))
+    if (HasUserProperties() && HasProperty("nLP"))
         RemoveProperty("nLP");
     DoNotify(Atom3d::classType, kElementChangedEvent);
 }
