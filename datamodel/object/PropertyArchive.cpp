@@ -320,6 +320,7 @@ struct PropertyArchive::Machine {
         uint32_t name = noName; // noName: no step yet
         int kind = -1;          // of each value; arrays ask per element
         bool isArray = false;
+        bool plain = false;     // a planned plain value, read straight into its member
         LoadTarget target;
     };
     std::vector<std::vector<RowStep>> rows; // by class number, then position
@@ -340,7 +341,8 @@ struct PropertyArchive::Machine {
         std::vector<RowStep>& row = rows[cls];
         if (static_cast<std::size_t>(position) >= row.size())
             row.resize(static_cast<std::size_t>(position) + 1);
-        row[static_cast<std::size_t>(position)] = RowStep{name, kind, isArray, target};
+        const bool plain = !isArray && target.state == LoadTarget::State::Planned && target.read != nullptr;
+        row[static_cast<std::size_t>(position)] = RowStep{name, kind, isArray, plain, target};
     }
     // By class index of the stream: what opening a record of the class needs once the
     // dictionary has settled its hierarchy and property count, so that the hierarchy is
@@ -1181,18 +1183,26 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             const std::vector<Machine::RowStep>& row = m.rows[r.classId];
             const int settled = std::min(r.count, static_cast<int>(row.size()));
             Base& object = *r.object;
-            // Plain values read nothing else, so the row stands while they run.
+            // Plain values read nothing else, so the row and the frame stand while they run.
             const Machine::RowStep* step = nullptr;
-            for (; r.position < settled; ++r.position) {
-                step = &row[static_cast<std::size_t>(r.position)];
-                if (step->name == Machine::noName || step->isArray || step->target.state != State::Planned)
+            int position = r.position;
+            for (; position < settled; ++position) {
+                step = &row[static_cast<std::size_t>(position)];
+                if (step->plain) {
+                    if (!step->target.read(step->target.entry, object, m_archive, step->kind)) {
+                        r.position = position;
+                        return false; // read nothing: the general way drops it
+                    }
+                    continue;
+                }
+                if (step->name == Machine::noName || step->isArray || step->target.state != State::Planned) {
+                    r.position = position;
                     return false;
-                if (step->target.read == nullptr)
-                    break;
-                if (!step->target.read(step->target.entry, object, m_archive, step->kind))
-                    return false; // read nothing: the general way drops it
+                }
+                break;
             }
-            if (r.position >= settled)
+            r.position = position;
+            if (position >= settled)
                 return false;
             const Machine::LoadTarget target = step->target; // the row may change below
             const uint32_t name = step->name;

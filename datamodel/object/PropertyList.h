@@ -85,6 +85,12 @@ struct StoredProperty {
     Write write = nullptr; // plain values, references, blocks and arrays of references
     BlockRead block = nullptr; // blocks only
     uint32_t number = 0;   // for the life of the process, given by the list
+    // The load, read and block functions as a load plan calls them, each made for its codec
+    // so that a planned value costs one call; null where the entry has none (or was made by
+    // hand: the plan then goes through the list's own forwarding functions).
+    PropertyArchive::LoadProbe::Load plannedLoad = nullptr;
+    PropertyArchive::LoadProbe::Read plannedRead = nullptr;
+    PropertyArchive::LoadProbe::Block plannedBlock = nullptr;
 };
 
 template <class C>
@@ -203,10 +209,12 @@ private:
         if (!probe.fromOwnClass)
             return;
         probe.entry = entry;
-        probe.load = &PlannedLoad;
+        probe.load = entry->plannedLoad != nullptr ? entry->plannedLoad : &PlannedLoad;
         probe.resize = entry->resize != nullptr ? &PlannedResize : nullptr;
-        probe.read = entry->read != nullptr ? &PlannedRead : nullptr;
-        probe.block = entry->block != nullptr ? &PlannedBlock : nullptr;
+        if (entry->read != nullptr)
+            probe.read = entry->plannedRead != nullptr ? entry->plannedRead : &PlannedRead;
+        if (entry->block != nullptr)
+            probe.block = entry->plannedBlock != nullptr ? entry->plannedBlock : &PlannedBlock;
     }
     static void PlannedLoad(const void* entry, Base& object, PropertyArchive& archive)
     {
@@ -263,6 +271,34 @@ using CallOf = Call<decltype(&L::operator())>;
 
 template <class T>
 constexpr bool isReference = std::is_pointer_v<T> && std::is_base_of_v<Base, std::remove_cv_t<std::remove_pointer_t<T>>>;
+
+// A codec's functions in the form a load plan calls them (the entry is known by then).
+template <class C, auto Load>
+void PlannedLoadOf(const void*, Base& object, PropertyArchive& archive)
+{
+    Load(static_cast<C&>(object), archive);
+}
+template <class C, auto Read>
+bool PlannedReadOf(const void*, Base& object, CArchive& ar, int kind)
+{
+    return Read(static_cast<C&>(object), ar, kind);
+}
+template <class C, auto Read>
+void PlannedBlockOf(const void*, Base& object, CArchive& ar)
+{
+    Read(static_cast<C&>(object), ar);
+}
+
+// An entry with its plan functions: load always, read where the codec has one.
+template <class Codec, auto Read = nullptr>
+StoredProperty<typename Codec::Class> WithPlan(StoredProperty<typename Codec::Class> entry)
+{
+    using C = typename Codec::Class;
+    entry.plannedLoad = &PlannedLoadOf<C, &Codec::Load>;
+    if constexpr (Read != nullptr)
+        entry.plannedRead = &PlannedReadOf<C, Read>;
+    return entry;
+}
 
 // The bytes of a plain value alone, as WriteValue puts them after the name and kind (the
 // payload's WriteValue, written out here so that it inlines: a 32-bit integer of the int and
@@ -571,7 +607,8 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Field(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::FieldCodec<Member, Stored, Accept>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()};
+    return property_list_detail::WithPlan<Codec, Codec::ReadOrNone()>(
+        {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
 template <auto Member, std::size_t Index,
@@ -581,7 +618,8 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Element(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::ElementCodec<Member, Index>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()};
+    return property_list_detail::WithPlan<Codec, Codec::ReadOrNone()>(
+        {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
 template <class Get, class Set>
@@ -590,14 +628,18 @@ Value(const char* name, Get, Set,
       Storage::StorageType kind = defaultStorageKind<typename property_list_detail::CallOf<Get>::Result>)
 {
     using Codec = property_list_detail::ValueCodec<Get, Set>;
-    return {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()};
+    return property_list_detail::WithPlan<Codec, Codec::ReadOrNone()>(
+        {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
 template <class Write, class Read>
 StoredProperty<typename property_list_detail::CallOf<Read>::First> Block(const char* name, Write, Read)
 {
     using Codec = property_list_detail::BlockCodec<Write, Read>;
-    return {name, Storage::ArchiveKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled, &Codec::ReadFrom};
+    auto entry = property_list_detail::WithPlan<Codec>(
+        {name, Storage::ArchiveKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled, &Codec::ReadFrom});
+    entry.plannedBlock = &property_list_detail::PlannedBlockOf<typename Codec::Class, &Codec::ReadFrom>;
+    return entry;
 }
 
 template <class Elements, class PayloadOf, class Take>
@@ -605,7 +647,8 @@ StoredProperty<typename property_list_detail::CallOf<Take>::First> Array(const c
 {
     using Class = typename property_list_detail::CallOf<Take>::First;
     using Codec = property_list_detail::ArrayCodec<Elements, PayloadOf, Take, void (*)(Class&, PropertyArchive&)>;
-    return {name, Storage::ObjectKind, true, &Codec::Store, &Codec::Load, nullptr, nullptr, Codec::WriteOrNone()};
+    return property_list_detail::WithPlan<Codec>(
+        {name, Storage::ObjectKind, true, &Codec::Store, &Codec::Load, nullptr, nullptr, Codec::WriteOrNone()});
 }
 
 template <class Elements, class PayloadOf, class Take, class Resize>
@@ -613,8 +656,8 @@ StoredProperty<typename property_list_detail::CallOf<Take>::First> Array(const c
                                                                          Resize)
 {
     using Codec = property_list_detail::ArrayCodec<Elements, PayloadOf, Take, Resize>;
-    return {name, Storage::ObjectKind, true, &Codec::Store, &Codec::Load, &Codec::SizeArray, nullptr,
-            Codec::WriteOrNone()};
+    return property_list_detail::WithPlan<Codec>({name, Storage::ObjectKind, true, &Codec::Store, &Codec::Load,
+                                                  &Codec::SizeArray, nullptr, Codec::WriteOrNone()});
 }
 
 template <class StoreF, class LoadF>
@@ -622,7 +665,7 @@ StoredProperty<typename property_list_detail::CallOf<LoadF>::First> Custom(const
                                                                           bool isArray = false)
 {
     using Codec = property_list_detail::CustomCodec<StoreF, LoadF>;
-    return {name, Storage::ObjectKind, isArray, &Codec::Store, &Codec::Load, nullptr};
+    return property_list_detail::WithPlan<Codec>({name, Storage::ObjectKind, isArray, &Codec::Store, &Codec::Load, nullptr});
 }
 
 // An object reference that loads by hand: get(const C&) -> pointer to a Base, load(C&, archive).
@@ -630,7 +673,8 @@ template <class Get, class LoadF>
 StoredProperty<typename property_list_detail::CallOf<LoadF>::First> Reference(const char* name, Get, LoadF)
 {
     using Codec = property_list_detail::ReferenceCodec<Get, LoadF>;
-    return {name, Storage::ObjectKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled};
+    return property_list_detail::WithPlan<Codec>(
+        {name, Storage::ObjectKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled});
 }
 
 } // namespace prop
