@@ -70,16 +70,21 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
     // those of nodes whose damaged parent link hung them elsewhere when they ended. A node
     // stored without one is numbered after them, so that its number is none a later node
     // holds (the document would then not read back).
-    WalkBelow(*this, [&archive](TreeNode* node) {
+    bool unnumbered = false;
+    WalkBelow(*this, [&archive, &unnumbered](TreeNode* node) {
         if (node->m_lid != 0)
             RecordStoredLid(*node, archive);
+        else
+            unnumbered = true;
         return WalkStep::Descend;
     });
-    WalkBelow(*this, [this](TreeNode* node) {
-        if (node->m_lid == 0)
-            NodeInserted(node, false);
-        return WalkStep::Descend;
-    });
+    if (unnumbered) {
+        WalkBelow(*this, [this](TreeNode* node) {
+            if (node->m_lid == 0)
+                NodeInserted(node, false);
+            return WalkStep::Descend;
+        });
+    }
     if (m_lid == 0)
         NodeInserted(this, false);
 }

@@ -36,7 +36,8 @@ auto WalkBelow(const Node& top, Visit&& visit) -> decltype(top.GetChild(0))
         const WalkStep step = visit(child);
         if (step == WalkStep::Stop)
             return child;
-        if (step == WalkStep::Descend)
+        // A leaf would be popped at once: the next turn would find it without children.
+        if (step == WalkStep::Descend && child->GetNumChildren() > 0)
             stack.emplace_back(child, 0);
     }
     return nullptr;
