@@ -562,6 +562,10 @@ CArchive& operator>>(CArchive& ar, std::string& text)
             ar >> n;
     }
     ar.RequireBytes(n);
+    if (const char* held = ar.ReadInPlace(n)) {
+        text.assign(held, n);
+        return ar;
+    }
     std::string value(n, '\0');
     ar.ReadExact(value.data(), n);
     text = std::move(value);

@@ -66,6 +66,16 @@ public:
         }
         ReadExactSlow(buffer, count);
     }
+    // Loading: the next count bytes where the buffer holds them, stepped over, valid until the
+    // next read; null, with nothing read, when they are not all at hand.
+    const char* ReadInPlace(std::size_t count)
+    {
+        if (!HoldsUnread(count))
+            return nullptr;
+        const char* held = reinterpret_cast<const char*>(m_buffer.data() + m_cursor);
+        m_cursor += count;
+        return held;
+    }
     // Storing: the bytes written that wait in the buffer for the file.
     std::size_t GetBufferedWriteCount() const { return m_loading ? 0 : m_cursor; }
     // Storing: where those bytes start, for a writer that takes a short run of bytes from the

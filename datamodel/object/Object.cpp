@@ -749,8 +749,14 @@ HALCYNE_OBJECT_SEARCHES(FindAncestor, FindAmongAncestors)
 const PropertyList<Object> Object::kProperties{NameMatch::Exact, {
     prop::Block("Property", [](Object& o, CArchive& ar) { o.StoreUserProperties(ar); },
           [](Object& o, CArchive& ar) {
+              int32_t count = 0;
+              ar >> count;
+              if (count <= 0) { // as most objects have: no table to make
+                  o.DropUserProperties();
+                  return;
+              }
               Property loaded;
-              loaded.Serialize(ar);
+              loaded.LoadEntries(ar, count);
               o.TakeUserProperties(loaded);
           }),
     prop::Block("Color", [](const Object& o, CArchive& ar) { ar << o.m_color.GetRGB(); },
@@ -760,7 +766,7 @@ const PropertyList<Object> Object::kProperties{NameMatch::Exact, {
               o.m_color = Color(rgba);
           }),
     prop::Value("Label", [](const Object& o) { return o.m_label.Str(); },
-                [](Object& o, std::string label) { o.m_label.Assign(label); }),
+                [](Object& o, const std::string& label) { o.m_label.Assign(label); }),
     prop::Field<&Object::m_localId, uint32_t>("LocalID"),
     prop::Value("UserEventMask", [](const Object& o) { return o.LevelMask(); }, [](Object& o, uint8_t mask) { o.LevelMask() = mask; }),
     prop::Field<&Object::m_displayStyle>("DisplayStyle"),

@@ -280,6 +280,11 @@ void Property::Serialize(CArchive& ar)
     }
     int32_t count = 0;
     ar >> count;
+    LoadEntries(ar, count);
+}
+
+void Property::LoadEntries(CArchive& ar, int32_t count)
+{
     std::unique_ptr<Map> loaded;
     if (count > 0) {
         // An entry takes at least a name length, type, count and flags: 10 bytes.

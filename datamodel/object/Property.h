@@ -74,6 +74,8 @@ public:
 
     // Reading replaces the whole dictionary, and only when the whole of it was read.
     void Serialize(CArchive& ar) override;
+    // The loading half of Serialize after its count has been read (none or less: empty).
+    void LoadEntries(CArchive& ar, int32_t count);
 
 protected:
     DataStorage* Lookup(const std::string& name) const;
