@@ -1488,6 +1488,15 @@ bool PropertyArchive::Claim(CObject* object)
     return base != nullptr && Claim(base);
 }
 
+bool PropertyArchive::IsRecordOpen(const Base* object) const
+{
+    // Open records are the frames being read, a few deep: the outermost first, as a root is.
+    for (const Machine::ReadFrame& frame : m_machine->readStack)
+        if (frame.object == object)
+            return object != nullptr;
+    return false;
+}
+
 bool PropertyArchive::Claim(Base* object)
 {
     Machine& m = *m_machine;

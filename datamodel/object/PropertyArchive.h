@@ -292,6 +292,8 @@ private:
     void FinishLoadedTrees(std::size_t from);
     bool Claim(CObject* object);
     bool Claim(Base* object);
+    // Whether the object's record is open in this load: its end is still to come.
+    bool IsRecordOpen(const Base* object) const;
     // Takes an object back that a class let go of during a load: it stays alive like the
     // loaded objects no one claimed.
     void KeepUnclaimed(std::unique_ptr<Base> object);

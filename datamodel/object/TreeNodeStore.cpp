@@ -62,10 +62,18 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
         GetRoot()->NodeInserted(this, false); // finds the identifier recorded already
         return;
     }
+    if (AsTreeRoot() == nullptr) {
+        // A root whose record is still open records its whole tree when it ends: a node
+        // below it waits for that (and is recorded where it hangs by then).
+        if (m_lid == 0)
+            return;
+        TreeNode* root = GetRoot();
+        if (root == this || root->AsTreeRoot() == nullptr || !archive.IsRecordOpen(root))
+            RecordStoredLid(*this, archive);
+        return;
+    }
     if (m_lid != 0)
         RecordStoredLid(*this, archive);
-    if (AsTreeRoot() == nullptr)
-        return;
     // The root ends after its whole tree: only now are all stored identifiers known, including
     // those of nodes whose damaged parent link hung them elsewhere when they ended. A node
     // stored without one is numbered after them, so that its number is none a later node
