@@ -114,8 +114,7 @@ void Object::StoreUserProperties(CArchive& ar)
         const_cast<Property*>(properties)->Serialize(ar);
         return;
     }
-    Property none;
-    none.Serialize(ar);
+    ar << int32_t{0}; // what an empty table writes: its count
 }
 
 void Object::TakeUserProperties(const Property& loaded)
