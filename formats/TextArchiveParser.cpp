@@ -150,20 +150,22 @@ char* CTextArchiveParser::ReadString(char* buffer, int size)
     return buffer;
 }
 
-bool CTextArchiveParser::FinishBreakAt(std::string_view rest)
+bool CTextArchiveParser::FinishBreakAt(std::size_t at, std::string_view view)
 {
-    // Decided in the buffer where its bytes are there, as ReadCharacter would decide it.
-    const auto c = static_cast<uint8_t>(rest[0]);
+    // Decided in the buffer where its bytes are there, as ReadCharacter would decide it; the
+    // line and its break are skipped in one step.
+    const auto c = static_cast<uint8_t>(view[at]);
     if (!m_pairBreaks) {
-        m_ar->SkipBuffered(1);
+        m_ar->SkipBuffered(at + 1);
         m_lastBytes = 1;
         return true;
     }
-    if (rest.size() >= 2 && static_cast<uint8_t>(rest[1]) == (c == kCR ? kLF : kCR)) {
-        m_ar->SkipBuffered(2);
+    if (at + 1 < view.size() && static_cast<uint8_t>(view[at + 1]) == (c == kCR ? kLF : kCR)) {
+        m_ar->SkipBuffered(at + 2);
         m_lastBytes = 2;
         return true;
     }
+    m_ar->SkipBuffered(at);
     ReadCharacter();
     return true;
 }
@@ -194,12 +196,13 @@ bool CTextArchiveParser::ReadString(std::string& line)
             line.append(view.data(), i);
             any = true;
         }
-        m_ar->SkipBuffered(i);
-        if (i == view.size())
+        if (i == view.size()) {
+            m_ar->SkipBuffered(i);
             continue;
+        }
         if (bytes[i] == kCR || bytes[i] == kLF)
-            return FinishBreakAt(view.substr(i));
-        m_ar->SkipBuffered(1);
+            return FinishBreakAt(i, view);
+        m_ar->SkipBuffered(i + 1);
         m_endOfText = true;
         m_lastBytes = 0;
         return any;

@@ -48,8 +48,9 @@ protected:
 private:
     // One byte, an end-of-text byte (or the end of the data) as kEndOfText.
     uint8_t ReadByte();
-    // Ends a line at the break byte the scan stopped at, the buffered bytes from it on given.
-    bool FinishBreakAt(std::string_view rest);
+    // Ends a line at the break byte view[at] that the scan stopped at, view being the buffered
+    // bytes from the start of the line's part in the buffer.
+    bool FinishBreakAt(std::size_t at, std::string_view view);
 
     CArchive* m_ar;
     bool m_endOfText = false;
