@@ -177,17 +177,66 @@ std::string_view WordAt(const WordList& words, std::size_t i)
     return i < words.size() ? words[i] : std::string_view();
 }
 
-// "%d" on one word: the integer at its start, nothing without one or beyond int.
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// "%d" on one word: the integer at its start, nothing without one or beyond int. Up to nine
+// digits are read here (no int overflows with them); longer ones go to from_chars.
 std::optional<int> IntOf(std::string_view word)
 {
     std::size_t pos = 0;
     if (!word.empty() && word[0] == '+')
         ++pos;
+    const bool negative = pos < word.size() && word[pos] == '-';
+    std::size_t at = pos + (negative ? 1 : 0);
+    const std::size_t first = at;
     int value = 0;
+    while (at < word.size() && at - first < 9 && IsDigit(word[at]))
+        value = value * 10 + (word[at++] - '0');
+    if (at == first)
+        return std::nullopt;
+    if (at == word.size() || !IsDigit(word[at]))
+        return negative ? -value : value;
     const auto [end, ec] = std::from_chars(word.data() + pos, word.data() + word.size(), value);
     if (ec != std::errc())
         return std::nullopt;
     return value;
+}
+
+// A plain decimal ("-12.345") of up to 15 digits, with one or more after its point or none, and
+// no exponent: its digits and the power of ten that divides them are exact doubles, so their
+// quotient is the correctly rounded value that from_chars gives. Nothing for any other form.
+std::optional<double> PlainDecimalOf(std::string_view word)
+{
+    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::size_t kMaxDigits = 15;
+    const bool negative = !word.empty() && word[0] == '-';
+    std::size_t at = negative ? 1 : 0;
+    uint64_t digits = 0;
+    std::size_t count = 0;
+    while (at < word.size() && IsDigit(word[at]) && count <= kMaxDigits) {
+        digits = digits * 10 + static_cast<uint64_t>(word[at++] - '0');
+        ++count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    std::size_t fraction = 0;
+    if (at < word.size() && word[at] == '.') {
+        ++at;
+        while (at < word.size() && IsDigit(word[at]) && count <= kMaxDigits) {
+            digits = digits * 10 + static_cast<uint64_t>(word[at++] - '0');
+            ++count;
+            ++fraction;
+        }
+        if (fraction == 0)
+            return std::nullopt;
+    }
+    if (count > kMaxDigits || (at < word.size() && (word[at] == 'e' || word[at] == 'E')))
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowers[fraction];
+    return negative ? -value : value;
 }
 
 // "%lf" on one word, with C-locale rules; infinities, NaN and values no float holds are not
@@ -197,6 +246,8 @@ std::optional<double> RealOf(std::string_view word)
     std::size_t pos = 0;
     if (!word.empty() && word[0] == '+')
         ++pos;
+    if (const auto plain = PlainDecimalOf(word.substr(pos)))
+        return plain;
     double value = 0;
     const auto [end, ec] = std::from_chars(word.data() + pos, word.data() + word.size(), value);
     if (ec != std::errc() || !(std::fabs(value) <= FLT_MAX))

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -249,6 +250,28 @@ TEST(ImportZELStructure, LabelsReadTheirFirstWordAndPlainMoleculesLoseTheSequenc
     EXPECT_TRUE(Below<ProteinSequence>(r.root()).empty());
 }
 
+// Integers read as from_chars reads them after a leading '+': short ones are read in place,
+// long ones by from_chars itself.
+TEST(ImportZELStructure, IdentifiersReadAsFromCharsReadsThem)
+{
+    const std::vector<std::string> words = {"5",          "+7",          "-12",         "0",          "-0",
+                                            "000000000042", "999999999",   "1000000000",  "2147483647", "2147483648",
+                                            "-2147483648", "-2147483649", "12abc",       "-",          "+",
+                                            "--3",         "+-3",         "x1",          "123456789",  "1234567890",
+                                            "99999999999999999999"};
+    for (const std::string& word : words) {
+        const std::string digits = word.substr(!word.empty() && word[0] == '+' ? 1 : 0);
+        int expected = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+        Read r;
+        ReadZel(r, Header(3) + "(1 Model\n(2 Atom\n  (A I Id " + word + ")\n)\n)\n");
+        ASSERT_TRUE(r.ok) << word;
+        const auto atoms = OwnAtoms(r.root());
+        ASSERT_EQ(atoms.size(), 1u) << word;
+        EXPECT_EQ(atoms[0]->GetID(), expected) << word; // none read leaves 0
+    }
+}
+
 TEST(ImportZELDamage, AtomCutOffByTheEndFails)
 {
     Read r;
@@ -295,6 +318,7 @@ TEST(ImportZELDamage, NumbersThatAreNoNumbersLeaveTheDefaults)
     EXPECT_TRUE(atoms[2]->GetXYZ().Compare(Point3d(1, 2, 3), 1e-6));
 }
 
+
 std::string CrystalModel(int major, const std::string& cellLines, const std::string& body)
 {
     return Header(major) + "(1 Model\n  (A C Label \"Xtal\")\n" + cellLines + "  (A I PeriodicType 100)\n" + body +
@@ -302,6 +326,32 @@ std::string CrystalModel(int major, const std::string& cellLines, const std::str
 }
 
 const std::string kCubicCell = "  (A D A3 (10 0 0))\n  (A D B3 (0 10 0))\n  (A D C3 (0 0 10))\n";
+
+// Reals read as from_chars reads them after a leading '+': plain decimals of up to 15 digits are
+// read in place, every other form by from_chars itself. The tolerance keeps the double read.
+TEST(ImportZELCrystal, RealsReadAsFromCharsReadsThem)
+{
+    const std::vector<std::string> words = {
+        "0.05",      "+0.125",           "-0",          "0",
+        "0.1",       "0.3",              "1.0000000000001", "123456789012345",
+        "12345678901234.5", "1234567890123456", "0.30000000000000004", "5.",
+        ".5",        "1e-3",             "2.5E2",       "1.5e",
+        "7x",        "3.25.5",           "000000000000000000.5", "-1.75",
+        "9007199254740993", "0.000000000000001", "0.0000000000000001", "+-2.5",
+        "4.35",      "2.675",            "0.1234567890123", "99999.999999999"};
+    for (const std::string& word : words) {
+        const std::string number = word.substr(word[0] == '+' ? 1 : 0);
+        double expected = 0.05; // the default, where no number is read
+        std::from_chars(number.data(), number.data() + number.size(), expected);
+        Read r;
+        ReadZel(r, CrystalModel(3, kCubicCell + "  (A D CRY/TOLERANCE " + word + ")\n", AtomObject(2, "C", 1, 1, 1)));
+        ASSERT_TRUE(r.ok) << word;
+        const auto cells = Below<Cell3d>(r.root());
+        ASSERT_EQ(cells.size(), 1u) << word;
+        const double read = cells[0]->GetBuildInfo().GetSameTol();
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << word << " " << read << " " << expected;
+    }
+}
 
 TEST(ImportZELCrystal, PeriodicTypeAloneMakesASpaceGroupOneCell)
 {
