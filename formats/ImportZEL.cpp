@@ -131,16 +131,31 @@ bool StartsWith(std::string_view text, std::string_view key)
     return text.substr(0, key.size()) == key;
 }
 
-// The words of a line. Lines hold a few words: those stay in place, with no allocation per line.
+// The words of a line. Lines hold a few words: those stay in place, with no allocation per line,
+// and only the places in use are ever written or copied (lists are made for every line).
 class WordList {
 public:
+    WordList() = default;
+    WordList(const WordList& other) : m_more(other.m_more), m_count(other.m_count) { CopyInline(other); }
+    WordList& operator=(const WordList& other)
+    {
+        m_more = other.m_more;
+        m_count = other.m_count;
+        CopyInline(other);
+        return *this;
+    }
+    ~WordList() = default;
+
     std::size_t size() const { return m_count; }
-    std::string_view operator[](std::size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+    std::string_view operator[](std::size_t i) const
+    {
+        return i < kInline ? std::string_view(m_inline[i].data, m_inline[i].size) : m_more[i - kInline];
+    }
     std::string_view front() const { return (*this)[0]; }
     void push_back(std::string_view word)
     {
         if (m_count < kInline)
-            m_inline[m_count] = word;
+            m_inline[m_count] = {word.data(), word.size()};
         else
             m_more.push_back(word);
         ++m_count;
@@ -148,7 +163,16 @@ public:
 
 private:
     static constexpr std::size_t kInline = 8;
-    std::array<std::string_view, kInline> m_inline;
+    struct Word {
+        const char* data;
+        std::size_t size;
+    };
+    void CopyInline(const WordList& other)
+    {
+        std::copy_n(other.m_inline, std::min(m_count, kInline), m_inline);
+    }
+
+    Word m_inline[kInline]; // the first m_count are set
     std::vector<std::string_view> m_more;
     std::size_t m_count = 0;
 };
@@ -826,12 +850,13 @@ void Reader::ReadBond(int number)
         const WordList words = Words(line, 4);
         if (WordAt(words, 0) == ")")
             break;
-        const std::string name(WordAt(words, 2));
+        const std::string_view name = WordAt(words, 2);
         const std::optional<int> value = IntOf(WordAt(words, 3));
-        // Child lists read the line with its value's delimiters blanked.
-        BlankLastOccurrence(line, ')');
-        BlankLastOccurrence(line, '(');
         if (name == "SymChildren") {
+            // Child lists read the line with its value's delimiters blanked; no other value
+            // reads the line again.
+            BlankLastOccurrence(line, ')');
+            BlankLastOccurrence(line, '(');
             if (crystal) {
                 for (int child : ReadChildList(line))
                     m_bondImages.emplace_back(child, number);
