@@ -22,6 +22,8 @@
 #include <iterator>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Halcyne {
 
@@ -255,7 +257,8 @@ bool Cell::InsideCell(const Point3d& point, LatticeOffset& cellOffset, LatticeOf
     const Point3d frac = Fractional(point, isFractional);
     const Point3d limit = Limit(useClip);
     bool inside = true;
-    for (int axis = 0; axis < GetDimensionality(); ++axis) {
+    const int dimensions = GetDimensionality(); // asked once: packing asks for every atom
+    for (int axis = 0; axis < dimensions; ++axis) {
         const double f = frac[axis];
         const double v = tol + f;
         if (v > limit[axis] || v < 0.0) {
@@ -271,12 +274,19 @@ bool Cell::InsideCell(const Point3d& point, LatticeOffset& cellOffset, LatticeOf
 
 void Cell::NormalizeOffset(LatticeOffset& offset, bool useClip) const
 {
+    const int dimensions = GetDimensionality();
+    // Without the clip every offset is negated: the depths are converted only for the clip.
+    if (!useClip) {
+        for (int axis = 0; axis < dimensions; ++axis)
+            offset.SetAt(axis, -offset.GetAt(axis));
+        return;
+    }
     LatticeOffset depth;
     depth = m_clip;
-    for (int axis = 0; axis < GetDimensionality(); ++axis) {
+    for (int axis = 0; axis < dimensions; ++axis) {
         const int o = offset.GetAt(axis);
         const int n = depth.GetAt(axis);
-        if (!useClip || n <= 1)
+        if (n <= 1)
             offset.SetAt(axis, -o);
         else if (o < 0 || o >= n)
             offset.SetAt(axis, PositiveModulo(o, n) - o); // wraps into the region from any distance
@@ -312,8 +322,24 @@ void Cell::CollectAtoms(BuildAtomMode mode, AtomDataArray& list, bool append, bo
     const unsigned type = mode == AsymmetricAtoms ? Atom3d::classType
                           : mode == SymmetryAtoms ? ReplicateAtom::classType
                                                   : Atom::classType;
-    DescendentIterator it(this, type, false);
-    while (Object* o = it.GetNext()) {
+    // The walk of a DescendentIterator of the type, without its virtual steps: parents before
+    // children, children counted again at every step, and the end at a child that is no
+    // Object. Builds walk the cell a few times each.
+    std::vector<std::pair<const Object*, int>> places{{this, 0}};
+    while (!places.empty()) {
+        const Object* node = places.back().first;
+        const int next = places.back().second++;
+        if (next >= node->GetNumChildren()) {
+            places.pop_back();
+            continue;
+        }
+        Object* o = node->GetChild(next);
+        if (o == nullptr)
+            break;
+        if (o->GetNumChildren() > 0)
+            places.emplace_back(o, 0);
+        if (!o->IsA(type))
+            continue;
         auto* atom = static_cast<Atom*>(o);
         if (mode == SymmetryAtoms && atom->IsPeriodic())
             continue;
