@@ -7,6 +7,7 @@
 #include "datamodel/object/PropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/object/TreeIterators.h"
+#include "datamodel/structure/crystal/CellWalk.h"
 #include "datamodel/structure/crystal/ReplicateAtom.h"
 #include "datamodel/structure/crystal/Symmetry.h"
 #include "datamodel/structure/molecule/Atom.h"
@@ -22,8 +23,6 @@
 #include <iterator>
 #include <type_traits>
 #include <unordered_set>
-#include <utility>
-#include <vector>
 
 namespace Halcyne {
 
@@ -322,31 +321,14 @@ void Cell::CollectAtoms(BuildAtomMode mode, AtomDataArray& list, bool append, bo
     const unsigned type = mode == AsymmetricAtoms ? Atom3d::classType
                           : mode == SymmetryAtoms ? ReplicateAtom::classType
                                                   : Atom::classType;
-    // The walk of a DescendentIterator of the type, without its virtual steps: parents before
-    // children, children counted again at every step, and the end at a child that is no
-    // Object. Builds walk the cell a few times each.
-    std::vector<std::pair<const Object*, int>> places{{this, 0}};
-    while (!places.empty()) {
-        const Object* node = places.back().first;
-        const int next = places.back().second++;
-        if (next >= node->GetNumChildren()) {
-            places.pop_back();
-            continue;
-        }
-        Object* o = node->GetChild(next);
-        if (o == nullptr)
-            break;
-        if (o->GetNumChildren() > 0)
-            places.emplace_back(o, 0);
-        if (!o->IsA(type))
-            continue;
+    ForEachBelowOfType(*this, type, [&](Object* o) {
         auto* atom = static_cast<Atom*>(o);
         if (mode == SymmetryAtoms && atom->IsPeriodic())
-            continue;
+            return;
         if (skipClipped && atom->IsClipped())
-            continue;
+            return;
         list.push_back(AtomData{atom, atom->GetXYZ() * m_cartToFrac});
-    }
+    });
 }
 
 void Cell::SetupBuilderAtoms(BuildAtomMode mode, AtomDataArray& list, bool append) const

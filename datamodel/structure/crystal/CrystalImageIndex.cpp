@@ -1,7 +1,7 @@
 // CrystalImageIndex: hash maps from (node, operator, offset) to image identifiers.
 #include "datamodel/structure/crystal/CrystalImageIndex.h"
 
-#include "datamodel/object/TreeIterators.h"
+#include "datamodel/structure/crystal/CellWalk.h"
 #include "datamodel/structure/crystal/ReplicateAtom.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 
@@ -88,9 +88,7 @@ CrystalImageIndex::Key CrystalImageIndex::MakeKey(const Object* node, int16_t op
 
 CrystalImageIndex::CrystalImageIndex(const Object& root)
 {
-    DescendentIterator it(&root, ReplicateAtom::classType, false);
-    while (Object* o = it.GetNext())
-        Add(static_cast<ReplicateAtom*>(o));
+    ForEachBelowOfType(root, ReplicateAtom::classType, [this](Object* o) { Add(static_cast<ReplicateAtom*>(o)); });
 }
 
 void CrystalImageIndex::Add(ReplicateAtom* image)
