@@ -17,9 +17,13 @@
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Halcyne {
@@ -33,6 +37,19 @@ double sameCoordTol = 0.19;
 bool AcceptableSameCoordTol(double tol)
 {
     return std::isfinite(tol) && tol >= 0.0 && tol <= ReplicateAtom::kMaxSameCoordTol;
+}
+
+// The text as "%s" prints it (to its first NUL), then each separator with its number as "%d"
+// prints it: what FormatText gives for an image's label, without the formatted print (a label
+// is made for every image), and nothing, as from the print, for more than it can count.
+std::string ImageLabel(const std::string& text, std::initializer_list<std::pair<char, int>> parts)
+{
+    std::string label(text.c_str());
+    for (const auto& [separator, number] : parts) {
+        label += separator;
+        label += std::to_string(number);
+    }
+    return label.size() <= static_cast<std::size_t>(INT_MAX) ? label : std::string();
 }
 
 // The bond's local identifier: identifier x 1000 + i, wrapping like 32-bit unsigned arithmetic.
@@ -297,9 +314,8 @@ bool ReplicateAtom::MakePeriodic(Atom* source, const LatticeOffset& offset, Cell
     if (const Atom3d* chemical = GetChemicalParent()) {
         const std::string label = chemical->GetLabel();
         const int a = offset.GetAt(0), b = offset.GetAt(1), c = offset.GetAt(2);
-        Object::SetLabel(m_operator == 0 ? FormatText("%s@%d,%d,%d", label.c_str(), a, b, c)
-                                         : FormatText("%s#%d@%d,%d,%d", label.c_str(), int{m_operator}, a,
-                                                              b, c));
+        Object::SetLabel(m_operator == 0 ? ImageLabel(label, {{'@', a}, {',', b}, {',', c}})
+                                         : ImageLabel(label, {{'#', int{m_operator}}, {'@', a}, {',', b}, {',', c}}));
     } else {
         Object::SetLabel("");
     }
@@ -341,7 +357,7 @@ bool ReplicateAtom::MakeSymmetric(Atom* source, int op, Cell* cell, const Point3
     m_operator = static_cast<int16_t>(op);
     m_offset = offset;
     TakeLooksFrom(source);
-    Object::SetLabel(FormatText("%s#%d", source->GetLabel().c_str(), op));
+    Object::SetLabel(ImageLabel(source->GetLabel(), {{'#', op}}));
     cell->SetReplicateHint(Cell::SymmetryImagesMade);
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "core/tests/CoreTestHelpers.h"
 #include "datamodel/structure/tests/StructureStore.h"
+#include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Halcyne {
@@ -52,6 +54,45 @@ TEST(ReplicateAtom, WithoutChemicalParent)
     Atom3d other(nullptr, ElementOxygen);
     auto loose = std::make_unique<ReplicateAtom>();
     EXPECT_TRUE(loose->IsValidParent(&other));
+}
+
+// An image's label is the printed form of its chemical parent's label with the operator and
+// the offset: the source label as "%s" reads it (to a NUL), formed labels, long labels, and
+// offsets of any sign.
+TEST(ReplicateAtom, ImageLabelsArePrintedFormsOfTheParentLabel)
+{
+    Cell3d cell;
+    ASSERT_TRUE(cell.GetSymmetry()->LoadSpaceGroup(14, "", 0));
+    struct Case {
+        std::string label;
+        int op;
+        LatticeOffset offset;
+    };
+    const std::vector<Case> cases = {
+        {"X", 1, LatticeOffset(1, 0, 0)},
+        {"", 2, LatticeOffset(-1, 5, 0)},
+        {std::string("A\0B", 3), 3, LatticeOffset(0, 0, -7)},
+        {std::string(300, 'L'), 1, LatticeOffset(12345, -32768, 32767)},
+        {"C 1", 0, LatticeOffset(0, -1, 1)},
+    };
+    for (const Case& c : cases) {
+        auto* x = new Atom3d(&cell, ElementCarbon);
+        x->SetLabel(c.label);
+        x->SetXYZ(Point3d(1, 2, 3));
+        const std::string label = x->GetLabel();
+        const int a = c.offset.GetAt(0), b = c.offset.GetAt(1), d = c.offset.GetAt(2);
+        auto* sym = new ReplicateAtom;
+        ASSERT_TRUE(sym->MakeSymmetric(x, c.op));
+        EXPECT_EQ(sym->GetLabel(), FormatText("%s#%d", label.c_str(), c.op));
+        auto* own = new ReplicateAtom;
+        ASSERT_TRUE(own->MakePeriodic(x, c.offset, &cell));
+        EXPECT_EQ(own->GetLabel(), FormatText("%s@%d,%d,%d", label.c_str(), a, b, d));
+        auto* image = new ReplicateAtom;
+        ASSERT_TRUE(image->MakePeriodic(sym, c.offset, &cell));
+        const std::string expected = c.op == 0 ? FormatText("%s@%d,%d,%d", label.c_str(), a, b, d)
+                                               : FormatText("%s#%d@%d,%d,%d", label.c_str(), c.op, a, b, d);
+        EXPECT_EQ(image->GetLabel(), expected);
+    }
 }
 
 TEST(ReplicateAtom, LabelsKindsAndOperatorTexts)
