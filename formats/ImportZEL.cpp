@@ -128,7 +128,7 @@ bool IsBlankLine(std::string_view line)
 
 bool StartsWith(std::string_view text, std::string_view key)
 {
-    return text.substr(0, key.size()) == key;
+    return text.starts_with(key);
 }
 
 // The words of a line. Lines hold a few words: those stay in place, with no allocation per line,
@@ -234,7 +234,7 @@ std::optional<int> IntOf(std::string_view word)
 // quotient is the correctly rounded value that from_chars gives. Nothing for any other form.
 std::optional<double> PlainDecimalOf(std::string_view word)
 {
-    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr std::size_t kMaxDigits = 15;
     const bool negative = !word.empty() && word[0] == '-';
     std::size_t at = negative ? 1 : 0;
@@ -497,7 +497,7 @@ bool Reader::Read()
 {
     std::string line;
     while (NextLine(line)) {
-        if (StartsWith(line, kHeader)) {
+        if (!line.empty() && line[0] == '#' && StartsWith(line, kHeader)) {
             int major = 0, minor = 0;
             if (std::sscanf(line.c_str(), "# ZEL VANTOR2 DataModel File Version %d %d", &major, &minor) >= 1)
                 m_major = major;
@@ -571,6 +571,13 @@ bool Reader::ReadObjectLine(const WordList& words)
     else
         m_parent = m_stack.back();
     const auto is = [&name](std::string_view key) { return StartsWith(name, key); };
+    // Atoms and bonds first: most objects are, and no other name starts as theirs do.
+    if (is("Atom"))
+        return ReadAtom(number);
+    if (is("Bond")) {
+        ReadBond(number);
+        return true;
+    }
     // Objects nest no deeper than real models do: the tree is freed recursively.
     if ((is("Model") || is("Subunit")) && m_stack.size() + 2 > kMaxNesting) {
         m_skip = true;
@@ -585,10 +592,6 @@ bool Reader::ReadObjectLine(const WordList& words)
         m_last = molecule;
         m_crystal.periodicType = 0;
         new ProteinSequence(molecule);
-    } else if (is("Atom")) {
-        return ReadAtom(number);
-    } else if (is("Bond")) {
-        ReadBond(number);
     } else if (is("Symmetry")) {
         SkipSymmetry();
     } else if (is("Subunit")) {
