@@ -168,19 +168,21 @@ void MatchEarlierImages(const std::vector<Point3d>& images, const Matrix3x3& fra
 namespace {
 
 // Fragments as member lists with a shared offset per list, merged smaller into larger so that
-// labelling stays O(n log n) whatever the order of the entries.
+// labelling stays O(n log n) whatever the order of the entries. A list is a chain through the
+// entries (next entry, head, tail): joining and merging allocate nothing.
 class FragmentMerger {
 public:
-    explicit FragmentMerger(int n) : m_list(n, -1), m_rel(n) {}
+    explicit FragmentMerger(int n) : m_list(n, -1), m_next(n, -1), m_rel(n) {}
 
     int OpenFragment(int number, int entry)
     {
         const int list = static_cast<int>(m_lists.size());
-        m_lists.push_back(List{{entry}, LatticeOffset(), number});
+        m_lists.push_back(List{entry, entry, 1, LatticeOffset(), number});
         if (static_cast<int>(m_listOfFragment.size()) <= number)
             m_listOfFragment.resize(number + 1, -1);
         m_listOfFragment[number] = list;
         m_list[entry] = list;
+        m_next[entry] = -1;
         m_rel[entry] = LatticeOffset();
         return list;
     }
@@ -193,11 +195,12 @@ public:
     void Join(int entry, int fragment, const LatticeOffset& offset)
     {
         if (m_list[entry] >= 0)
-            m_lists[m_list[entry]].members.clear();
+            m_lists[m_list[entry]].Clear();
         const int list = m_listOfFragment[fragment];
         m_list[entry] = list;
         m_rel[entry] = offset - m_lists[list].base;
-        m_lists[list].members.push_back(entry);
+        m_next[entry] = -1;
+        Append(m_lists[list], entry, entry, 1);
     }
 
     // Moves every entry of fragment `from` into fragment `into`, their offsets grown by delta.
@@ -205,7 +208,7 @@ public:
     {
         int src = m_listOfFragment[from];
         int dst = m_listOfFragment[into];
-        if (m_lists[src].members.size() > m_lists[dst].members.size()) {
+        if (m_lists[src].size > m_lists[dst].size) {
             // Keep the larger list: it takes the number `into` and absorbs the smaller one.
             m_lists[src].base += delta;
             m_lists[src].number = into;
@@ -222,24 +225,46 @@ public:
 
 private:
     struct List {
-        std::vector<int> members;
+        int head; // -1 when empty
+        int tail;
+        int size;
         LatticeOffset base;
         int number;
+
+        void Clear()
+        {
+            head = tail = -1;
+            size = 0;
+        }
     };
+
+    // Links the chain first..last of count entries to the end of the list.
+    void Append(List& list, int first, int last, int count)
+    {
+        if (list.tail >= 0)
+            m_next[list.tail] = first;
+        else
+            list.head = first;
+        list.tail = last;
+        list.size += count;
+    }
 
     void Move(int src, int dst, const LatticeOffset& delta)
     {
         List& from = m_lists[src];
         List& into = m_lists[dst];
-        for (int e : from.members) {
+        if (from.size == 0)
+            return;
+        for (int e = from.head; e >= 0; e = m_next[e]) {
             m_rel[e] = m_rel[e] + from.base + delta - into.base;
             m_list[e] = dst;
-            into.members.push_back(e);
         }
-        from.members.clear();
+        Append(into, from.head, from.tail, from.size);
+        from.Clear();
     }
 
     std::vector<int> m_list;            // per entry: its list, -1 before it is reached
+    std::vector<int> m_next;            // per entry: the next entry of its list, -1 at the end
     std::vector<LatticeOffset> m_rel;   // per entry: offset relative to its list's base
     std::vector<List> m_lists;
     std::vector<int> m_listOfFragment;  // per fragment number: its list
