@@ -1005,11 +1005,16 @@ void Reader::MakeBonds()
 }
 
 // A tile within the image bound of documents: at least one cell per axis, shrunk along its
-// longest axis until the cells times the atoms fit.
-LatticeOffset BoundedTile(LatticeOffset tile, std::size_t atoms)
+// longest axis until the cells times the cell's atoms fit. One cell is never shrunk: its atoms
+// are counted only for more.
+LatticeOffset BoundedTile(LatticeOffset tile, const Cell3d& cell)
 {
     for (int axis = 0; axis < 3; ++axis)
         tile.SetAt(axis, std::max(1, tile.GetAt(axis)));
+    if (tile.IsSame(1))
+        return tile;
+    std::size_t atoms = 0;
+    ForEachBelowOfClass<Atom>(cell, [&atoms](Atom*) { ++atoms; });
     while (!Cell3d::TileFits(tile, atoms)) {
         int longest = 0;
         for (int axis = 1; axis < 3; ++axis)
@@ -1027,11 +1032,9 @@ void Reader::BuildCell()
     Cell3d* cell = m_crystal.cell;
     if (cell == nullptr)
         return;
-    std::size_t atoms = 0;
-    ForEachBelowOfClass<Atom>(*cell, [&atoms](Atom*) { ++atoms; });
     cell->SetOrientation(kCellOrientation);
     const Cell3d::BuildInfo info(m_crystal.buildHint, m_crystal.tolerance, m_crystal.proximityBonding,
-                                 BoundedTile(m_crystal.tile, atoms));
+                                 BoundedTile(m_crystal.tile, *cell));
     if (m_crystal.firstVersion) {
         if (CrystalFitsItsCell(*cell))
             cell->Build(info);
