@@ -1107,7 +1107,8 @@ void ImportZEL::Cleanup(Object* parent)
             return WalkStep::Prune;
         if (node->IsA(Molecule::classType))
             node->SetProperty(zel::kKeep3DProperty, 1, 0);
-        return WalkStep::Descend;
+        // Leaves (the bonds) are not stacked only to be taken off again.
+        return node->GetNumChildren() > 0 ? WalkStep::Descend : WalkStep::Prune;
     });
     DropEmptyCollectionsAndUnusedSequences(*parent);
 }
