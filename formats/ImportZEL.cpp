@@ -234,7 +234,8 @@ std::optional<int> IntOf(std::string_view word)
 // quotient is the correctly rounded value that from_chars gives. Nothing for any other form.
 std::optional<double> PlainDecimalOf(std::string_view word)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr std::size_t kMaxDigits = 15;
     const bool negative = !word.empty() && word[0] == '-';
     std::size_t at = negative ? 1 : 0;
