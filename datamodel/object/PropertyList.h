@@ -289,14 +289,14 @@ void PlannedBlockOf(const void*, Base& object, CArchive& ar)
     Read(static_cast<C&>(object), ar);
 }
 
-// An entry with its plan functions: load always, read where the codec has one.
-template <class Codec, auto Read = nullptr>
+// An entry with its plan functions: load always, read where the codec reads plain values.
+template <class Codec, bool Reads = false>
 StoredProperty<typename Codec::Class> WithPlan(StoredProperty<typename Codec::Class> entry)
 {
     using C = typename Codec::Class;
     entry.plannedLoad = &PlannedLoadOf<C, &Codec::Load>;
-    if constexpr (Read != nullptr)
-        entry.plannedRead = &PlannedReadOf<C, Read>;
+    if constexpr (Reads)
+        entry.plannedRead = &PlannedReadOf<C, &Codec::Read>;
     return entry;
 }
 
@@ -422,9 +422,10 @@ struct FieldCodec {
         self.*Member = static_cast<Value>(value);
         return true;
     }
+    static constexpr bool reads = isPlain<Stored>;
     static constexpr typename StoredProperty<Class>::Read ReadOrNone()
     {
-        if constexpr (isPlain<Stored>)
+        if constexpr (reads)
             return &Read;
         else
             return nullptr;
@@ -460,9 +461,10 @@ struct ElementCodec {
         (self.*Member)[Index] = value;
         return true;
     }
+    static constexpr bool reads = isPlain<Value>;
     static constexpr typename StoredProperty<Class>::Read ReadOrNone()
     {
-        if constexpr (isPlain<Value>)
+        if constexpr (reads)
             return &Read;
         else
             return nullptr;
@@ -506,9 +508,10 @@ struct ValueCodec {
         Set{}(self, value);
         return true;
     }
+    static constexpr bool reads = isPlain<typename CallOf<Set>::Last>;
     static constexpr typename StoredProperty<Class>::Read ReadOrNone()
     {
-        if constexpr (isPlain<typename CallOf<Set>::Last>)
+        if constexpr (reads)
             return &Read;
         else
             return nullptr;
@@ -607,7 +610,7 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Field(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::FieldCodec<Member, Stored, Accept>;
-    return property_list_detail::WithPlan<Codec, Codec::ReadOrNone()>(
+    return property_list_detail::WithPlan<Codec, Codec::reads>(
         {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
@@ -618,7 +621,7 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Element(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::ElementCodec<Member, Index>;
-    return property_list_detail::WithPlan<Codec, Codec::ReadOrNone()>(
+    return property_list_detail::WithPlan<Codec, Codec::reads>(
         {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
@@ -628,7 +631,7 @@ Value(const char* name, Get, Set,
       Storage::StorageType kind = defaultStorageKind<typename property_list_detail::CallOf<Get>::Result>)
 {
     using Codec = property_list_detail::ValueCodec<Get, Set>;
-    return property_list_detail::WithPlan<Codec, Codec::ReadOrNone()>(
+    return property_list_detail::WithPlan<Codec, Codec::reads>(
         {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
