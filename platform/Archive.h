@@ -59,9 +59,8 @@ public:
     // Reads exactly count bytes or raises the end-of-file archive exception.
     void ReadExact(void* buffer, std::size_t count)
     {
-        if (count != 0 && HoldsUnread(count)) {
-            std::memcpy(buffer, m_buffer.data() + m_cursor, count);
-            m_cursor += count;
+        if (const char* held = count != 0 ? ReadInPlace(count) : nullptr) {
+            std::memcpy(buffer, held, count);
             return;
         }
         ReadExactSlow(buffer, count);

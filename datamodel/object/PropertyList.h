@@ -66,14 +66,15 @@ template <class C>
 struct StoredProperty {
     using Store = void (*)(C&, PropertyArchive&, const std::string& cls, const StoredProperty&);
     using Take = void (*)(C&, PropertyArchive&);
-    // Reads a plain value of the stored kind straight from the stream into the object; false,
-    // with nothing read, for a kind whose payload the entry would not take.
-    using Read = bool (*)(C&, CArchive&, int kind);
+    // Reads a plain value of the stored kind straight from the stream into the object (a C,
+    // given as a load plan holds it); false, with nothing read, for a kind whose payload the
+    // entry would not take.
+    using Read = PropertyArchive::LoadProbe::Read;
     // Writes the value alone, for a name and kind the archive has settled: the bytes of a
     // plain value or a block, a reference, an array's count and references.
     using Write = void (*)(C&, PropertyArchive&, Storage::StorageType kind);
-    // Reads a non-empty byte block's contents from an archive over its bytes.
-    using BlockRead = void (*)(C&, CArchive&);
+    // Reads a non-empty byte block's contents into the object (a C) from an archive over its bytes.
+    using BlockRead = PropertyArchive::LoadProbe::Block;
 
     std::string name;
     Storage::StorageType kind = Storage::ObjectKind; // of plain values; blocks and arrays say their own
@@ -85,12 +86,9 @@ struct StoredProperty {
     Write write = nullptr; // plain values, references, blocks and arrays of references
     BlockRead block = nullptr; // blocks only
     uint32_t number = 0;   // for the life of the process, given by the list
-    // The load, read and block functions as a load plan calls them, each made for its codec
-    // so that a planned value costs one call; null where the entry has none (or was made by
-    // hand: the plan then goes through the list's own forwarding functions).
+    // The load as a load plan calls it, made for the codec so that a planned value costs one
+    // call; null in an entry made by hand (the plan then goes through the list's forwarding).
     PropertyArchive::LoadProbe::Load plannedLoad = nullptr;
-    PropertyArchive::LoadProbe::Read plannedRead = nullptr;
-    PropertyArchive::LoadProbe::Block plannedBlock = nullptr;
 };
 
 template <class C>
@@ -211,10 +209,8 @@ private:
         probe.entry = entry;
         probe.load = entry->plannedLoad != nullptr ? entry->plannedLoad : &PlannedLoad;
         probe.resize = entry->resize != nullptr ? &PlannedResize : nullptr;
-        if (entry->read != nullptr)
-            probe.read = entry->plannedRead != nullptr ? entry->plannedRead : &PlannedRead;
-        if (entry->block != nullptr)
-            probe.block = entry->plannedBlock != nullptr ? entry->plannedBlock : &PlannedBlock;
+        probe.read = entry->read;
+        probe.block = entry->block;
     }
     static void PlannedLoad(const void* entry, Base& object, PropertyArchive& archive)
     {
@@ -223,14 +219,6 @@ private:
     static void PlannedResize(const void* entry, Base& object, PropertyArchive& archive)
     {
         static_cast<const Entry*>(entry)->resize(static_cast<C&>(object), archive);
-    }
-    static bool PlannedRead(const void* entry, Base& object, CArchive& ar, int kind)
-    {
-        return static_cast<const Entry*>(entry)->read(static_cast<C&>(object), ar, kind);
-    }
-    static void PlannedBlock(const void* entry, Base& object, CArchive& ar)
-    {
-        static_cast<const Entry*>(entry)->block(static_cast<C&>(object), ar);
     }
 
     // A remembered finding: the name's serial in the low bits, the entry's place plus one (0:
@@ -289,14 +277,11 @@ void PlannedBlockOf(const void*, Base& object, CArchive& ar)
     Read(static_cast<C&>(object), ar);
 }
 
-// An entry with its plan functions: load always, read where the codec reads plain values.
-template <class Codec, bool Reads = false>
+// An entry with the load as its plan calls it.
+template <class Codec>
 StoredProperty<typename Codec::Class> WithPlan(StoredProperty<typename Codec::Class> entry)
 {
-    using C = typename Codec::Class;
-    entry.plannedLoad = &PlannedLoadOf<C, &Codec::Load>;
-    if constexpr (Reads)
-        entry.plannedRead = &PlannedReadOf<C, &Codec::Read>;
+    entry.plannedLoad = &PlannedLoadOf<typename Codec::Class, &Codec::Load>;
     return entry;
 }
 
@@ -422,11 +407,10 @@ struct FieldCodec {
         self.*Member = static_cast<Value>(value);
         return true;
     }
-    static constexpr bool reads = isPlain<Stored>;
     static constexpr typename StoredProperty<Class>::Read ReadOrNone()
     {
-        if constexpr (reads)
-            return &Read;
+        if constexpr (isPlain<Stored>)
+            return &PlannedReadOf<Class, &Read>;
         else
             return nullptr;
     }
@@ -461,11 +445,10 @@ struct ElementCodec {
         (self.*Member)[Index] = value;
         return true;
     }
-    static constexpr bool reads = isPlain<Value>;
     static constexpr typename StoredProperty<Class>::Read ReadOrNone()
     {
-        if constexpr (reads)
-            return &Read;
+        if constexpr (isPlain<Value>)
+            return &PlannedReadOf<Class, &Read>;
         else
             return nullptr;
     }
@@ -508,11 +491,10 @@ struct ValueCodec {
         Set{}(self, value);
         return true;
     }
-    static constexpr bool reads = isPlain<typename CallOf<Set>::Last>;
     static constexpr typename StoredProperty<Class>::Read ReadOrNone()
     {
-        if constexpr (reads)
-            return &Read;
+        if constexpr (isPlain<typename CallOf<Set>::Last>)
+            return &PlannedReadOf<Class, &Read>;
         else
             return nullptr;
     }
@@ -610,7 +592,7 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Field(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::FieldCodec<Member, Stored, Accept>;
-    return property_list_detail::WithPlan<Codec, Codec::reads>(
+    return property_list_detail::WithPlan<Codec>(
         {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
@@ -621,7 +603,7 @@ StoredProperty<typename property_list_detail::MemberOf<decltype(Member)>::Class>
 Element(const char* name, Storage::StorageType kind = defaultStorageKind<Stored>)
 {
     using Codec = property_list_detail::ElementCodec<Member, Index>;
-    return property_list_detail::WithPlan<Codec, Codec::reads>(
+    return property_list_detail::WithPlan<Codec>(
         {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
@@ -631,7 +613,7 @@ Value(const char* name, Get, Set,
       Storage::StorageType kind = defaultStorageKind<typename property_list_detail::CallOf<Get>::Result>)
 {
     using Codec = property_list_detail::ValueCodec<Get, Set>;
-    return property_list_detail::WithPlan<Codec, Codec::reads>(
+    return property_list_detail::WithPlan<Codec>(
         {name, kind, false, &Codec::Store, &Codec::Load, nullptr, Codec::ReadOrNone(), Codec::WriteOrNone()});
 }
 
@@ -639,10 +621,9 @@ template <class Write, class Read>
 StoredProperty<typename property_list_detail::CallOf<Read>::First> Block(const char* name, Write, Read)
 {
     using Codec = property_list_detail::BlockCodec<Write, Read>;
-    auto entry = property_list_detail::WithPlan<Codec>(
-        {name, Storage::ArchiveKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled, &Codec::ReadFrom});
-    entry.plannedBlock = &property_list_detail::PlannedBlockOf<typename Codec::Class, &Codec::ReadFrom>;
-    return entry;
+    return property_list_detail::WithPlan<Codec>(
+        {name, Storage::ArchiveKind, false, &Codec::Store, &Codec::Load, nullptr, nullptr, &Codec::Settled,
+         &property_list_detail::PlannedBlockOf<typename Codec::Class, &Codec::ReadFrom>});
 }
 
 template <class Elements, class PayloadOf, class Take>
