@@ -144,7 +144,6 @@ public:
         CopyInline(other);
         return *this;
     }
-    ~WordList() = default;
 
     std::size_t size() const { return m_count; }
     std::string_view operator[](std::size_t i) const
@@ -1108,8 +1107,7 @@ void ImportZEL::Cleanup(Object* parent)
             return WalkStep::Prune;
         if (node->IsA(Molecule::classType))
             node->SetProperty(zel::kKeep3DProperty, 1, 0);
-        // Leaves (the bonds) are not stacked only to be taken off again.
-        return node->GetNumChildren() > 0 ? WalkStep::Descend : WalkStep::Prune;
+        return WalkStep::Descend;
     });
     DropEmptyCollectionsAndUnusedSequences(*parent);
 }
