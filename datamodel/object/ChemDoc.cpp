@@ -70,39 +70,6 @@ int TreeHeight(const TreeNode& top)
     return height;
 }
 
-bool HasDuplicateLids(const TreeNode& top)
-{
-    std::vector<uint32_t> lids;
-    std::vector<const TreeNode*> stack{&top};
-    uint32_t largest = 0;
-    while (!stack.empty()) {
-        const TreeNode* node = stack.back();
-        stack.pop_back();
-        if (node->GetLID() != 0) {
-            lids.push_back(node->GetLID());
-            largest = std::max(largest, node->GetLID());
-        }
-        for (int i = 0; i < node->GetNumChildren(); ++i) {
-            if (const TreeNode* child = node->GetChild(i))
-                stack.push_back(child);
-        }
-    }
-    // Identifiers handed out in sequence fit a bit per number; scattered ones are sorted.
-    if (largest / 64 <= lids.size()) {
-        std::vector<uint64_t> seen(largest / 64 + 1, 0);
-        for (const uint32_t lid : lids) {
-            uint64_t& word = seen[lid / 64];
-            const uint64_t bit = uint64_t{1} << (lid % 64);
-            if ((word & bit) != 0)
-                return true;
-            word |= bit;
-        }
-        return false;
-    }
-    std::sort(lids.begin(), lids.end());
-    return std::adjacent_find(lids.begin(), lids.end()) != lids.end();
-}
-
 } // namespace
 
 DataModelOptions& ChemDoc::DefaultOptions()
@@ -331,10 +298,8 @@ std::unique_ptr<TreeRoot> ChemDoc::ReadTreeRoot(CArchive& ar)
     auto* root = dynamic_cast<TreeRoot*>(object.get());
     if (root == nullptr)
         throw CArchiveException(CArchiveException::badClass, ar.m_strFileName);
-    // Two nodes that hold one logical identifier would make the next save renumber the live
-    // document: such a file is damaged.
-    if (HasDuplicateLids(*root))
-        throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
+    // Two nodes that hold one logical identifier (which would make the next save renumber the
+    // live document) were refused as the root's record ended and recorded its whole tree.
     object.release();
     return std::unique_ptr<TreeRoot>(root);
 }

@@ -1463,17 +1463,26 @@ Base* PropertyArchive::ReadObjectReference()
 void PropertyArchive::FinishLoadedTrees(std::size_t from)
 {
     Machine& m = *m_machine;
-    std::vector<TreeNode*> nodes;
-    for (std::size_t i = from; i < m.loaded.size(); ++i) {
+    // A parent link that no parent's children back is dropped: the node stays on its own. A
+    // node is held or not whether its parent's children are numbered before or after it (a
+    // child sits in one slot only), so one pass judges every node whose parent came first and
+    // sets aside, to be judged again at the end, those that look unheld: a large load is not
+    // read from memory twice.
+    constexpr std::size_t ahead = 8; // records whose objects are asked for before their turn
+    std::vector<TreeNode*> unheld;
+    const std::size_t end = m.loaded.size();
+    for (std::size_t i = from; i < end; ++i) {
+        if (i + ahead < end)
+            __builtin_prefetch(m.loaded[i + ahead].object);
         if (!m.IsAlive(m.loaded[i]))
             continue;
         if (TreeNode* node = m.loaded[i].object->AsTreeNode()) {
             node->CompactLoadedChildren();
-            nodes.push_back(node);
+            if (!node->IsHeldByParent())
+                unheld.push_back(node);
         }
     }
-    // A parent link that no parent's children back is dropped: the node stays on its own.
-    for (TreeNode* node : nodes) {
+    for (TreeNode* node : unheld) {
         if (!node->IsHeldByParent()) {
             node->m_parent = nullptr;
             node->m_index = -1;

@@ -43,10 +43,10 @@ namespace {
 
 // Records a loaded node's stored logical identifier with the root it hangs below now. One that
 // another node holds is damage: renumbering it would change the document behind the file.
-void RecordStoredLid(TreeNode& node, PropertyArchive& archive)
+void RecordStoredLid(TreeNode& node, TreeNode& root, PropertyArchive& archive)
 {
     const LogicalIdentifier stored = node.GetLID();
-    node.GetRoot()->NodeInserted(&node, false);
+    root.NodeInserted(&node, false);
     if (node.GetLID() != stored)
         throw CArchiveException(CArchiveException::generic, archive.GetArchive().m_strFileName);
 }
@@ -69,19 +69,33 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
             return;
         TreeNode* root = GetRoot();
         if (root == this || root->AsTreeRoot() == nullptr || !archive.IsRecordOpen(root))
-            RecordStoredLid(*this, archive);
+            RecordStoredLid(*this, *root, archive);
         return;
     }
+    // Every node the walk below reaches hangs, through the parents that hold it, below this
+    // root's own root.
+    TreeNode& top = *GetRoot();
     if (m_lid != 0)
-        RecordStoredLid(*this, archive);
+        RecordStoredLid(*this, top, archive);
     // The root ends after its whole tree: only now are all stored identifiers known, including
     // those of nodes whose damaged parent link hung them elsewhere when they ended. A node
     // stored without one is numbered after them, so that its number is none a later node
     // holds (the document would then not read back).
     bool unnumbered = false;
-    WalkBelow(*this, [&archive, &unnumbered](TreeNode* node) {
+    WalkBelow(*this, [&archive, &unnumbered, &top](TreeNode* node) {
+        // A large tree is no longer in the cache when its root ends: the walk asks for the
+        // nodes it is about to visit, a node's first children and its later siblings.
+        constexpr std::size_t ahead = 8;
+        const auto& children = node->m_children;
+        for (std::size_t i = 0; i < children.size() && i < ahead; ++i)
+            __builtin_prefetch(children[i].get());
+        if (const TreeNode* parent = node->m_parent; parent != nullptr && node->m_index >= 0) {
+            const std::size_t later = static_cast<std::size_t>(node->m_index) + ahead;
+            if (later < parent->m_children.size())
+                __builtin_prefetch(parent->m_children[later].get());
+        }
         if (node->m_lid != 0)
-            RecordStoredLid(*node, archive);
+            RecordStoredLid(*node, top, archive);
         else
             unnumbered = true;
         return WalkStep::Descend;
