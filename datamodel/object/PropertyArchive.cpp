@@ -430,6 +430,12 @@ struct PropertyArchive::Machine {
             if (!kept.empty()) {
                 std::unique_ptr<Storage> payload = std::move(kept.back());
                 kept.pop_back();
+                // Down a chain of nested records the kept payloads come out in turn, each last
+                // touched as the chain before it ended: those next in line are asked for.
+                if (!kept.empty())
+                    __builtin_prefetch(kept.back().get());
+                if (kept.size() >= 4)
+                    __builtin_prefetch(kept[kept.size() - 4].get());
                 return payload;
             }
         }
@@ -1392,6 +1398,18 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             deliver(at);
             break;
         case Step::End: {
+            // A chain of references (bond, atom, bond, ...) nests records thousands deep, and
+            // they end one after another, each back in a frame, payload and object last touched
+            // before the whole chain below it was read. While this one ends, the frames a few
+            // levels down are asked for, and the payloads and objects of those asked for
+            // before.
+            if (const std::size_t depth = m.readStack.size(); depth >= base + 8) {
+                __builtin_prefetch(&m.readStack[depth - 8]);
+                __builtin_prefetch(reinterpret_cast<const char*>(&m.readStack[depth - 8]) + 64);
+                const Machine::ReadFrame& below = m.readStack[depth - 4];
+                __builtin_prefetch(below.payload.get());
+                __builtin_prefetch(below.object);
+            }
             Base* made = f.object;
             if (made != nullptr) {
                 SetMethodType(EndObject);
