@@ -83,17 +83,23 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
     // holds (the document would then not read back).
     bool unnumbered = false;
     WalkBelow(*this, [&archive, &unnumbered, &top](TreeNode* node) {
-        // A large tree is no longer in the cache when its root ends: the walk asks for the
-        // nodes it is about to visit, a node's first children and its later siblings.
-        constexpr std::size_t ahead = 8;
+        // A large tree is no longer in the cache when its root ends, and each node is two
+        // steps away (the node, then its children's block): the walk asks for a later
+        // sibling, then for the block of a nearer one asked for before, then for the children
+        // listed in this node's block, asked for two visits ago.
+        constexpr std::size_t ahead = 8, nearer = 2;
+        if (const TreeNode* parent = node->m_parent; parent != nullptr && node->m_index >= 0) {
+            const auto& siblings = parent->m_children;
+            const std::size_t at = static_cast<std::size_t>(node->m_index);
+            if (at + ahead < siblings.size())
+                __builtin_prefetch(siblings[at + ahead].get());
+            if (at + nearer < siblings.size())
+                if (const TreeNode* next = siblings[at + nearer].get(); next != nullptr)
+                    __builtin_prefetch(next->m_children.begin());
+        }
         const auto& children = node->m_children;
         for (std::size_t i = 0; i < children.size() && i < ahead; ++i)
             __builtin_prefetch(children[i].get());
-        if (const TreeNode* parent = node->m_parent; parent != nullptr && node->m_index >= 0) {
-            const std::size_t later = static_cast<std::size_t>(node->m_index) + ahead;
-            if (later < parent->m_children.size())
-                __builtin_prefetch(parent->m_children[later].get());
-        }
         if (node->m_lid != 0)
             RecordStoredLid(*node, top, archive);
         else
