@@ -1482,10 +1482,10 @@ void PropertyArchive::FinishLoadedTrees(std::size_t from)
 {
     Machine& m = *m_machine;
     // A parent link that no parent's children back is dropped: the node stays on its own. A
-    // node is held or not whether its parent's children are numbered before or after it (a
-    // child sits in one slot only), so one pass judges every node whose parent came first and
-    // sets aside, to be judged again at the end, those that look unheld: a large load is not
-    // read from memory twice.
+    // node that is held stays held when its parent's children are numbered (a child sits in
+    // one slot only), so one pass judges each node as it comes and sets aside, to be judged
+    // again at the end, those that look unheld (their parent may come later): a large load is
+    // not read from memory twice.
     constexpr std::size_t ahead = 8; // records whose objects are asked for before their turn
     std::vector<TreeNode*> unheld;
     const std::size_t end = m.loaded.size();
