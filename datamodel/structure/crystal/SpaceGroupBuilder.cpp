@@ -311,7 +311,7 @@ std::vector<BuiltOperator> SpaceGroupBuilder::BuildOperators(const SpaceGroupSet
 
         // A centred setting can leave a whole lattice translation on the products of the later
         // half; the product of this generator with the previous one tells which.
-        Mat4 q;
+        Mat4 q{};
         bool correct = false;
         std::size_t threshold = 0;
         if (g >= 1) {
