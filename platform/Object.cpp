@@ -1,6 +1,7 @@
 // Run-time class records and their registry.
 #include "platform/Object.h"
 
+#include <atomic>
 #include <string_view>
 #include <unordered_map>
 
@@ -23,6 +24,9 @@ Registry& TheRegistry()
 namespace {
 
 thread_local CObjectDestructionWatch* destructionWatch = nullptr;
+// Watches alive on any thread. Without one, a destruction skips the look-up of its thread's
+// watch, which in a shared library is a call per object destroyed.
+std::atomic<int> liveWatches{0};
 
 } // namespace
 
@@ -30,15 +34,20 @@ CObjectDestructionWatch::CObjectDestructionWatch(Callback callback, void* contex
     : m_callback(callback), m_context(context), m_outer(destructionWatch)
 {
     destructionWatch = this;
+    liveWatches.fetch_add(1, std::memory_order_relaxed);
 }
 
 CObjectDestructionWatch::~CObjectDestructionWatch()
 {
+    liveWatches.fetch_sub(1, std::memory_order_relaxed);
     destructionWatch = m_outer;
 }
 
 CObject::~CObject()
 {
+    // A watch of this thread counts before anything it watches is destroyed here.
+    if (liveWatches.load(std::memory_order_relaxed) == 0)
+        return;
     for (CObjectDestructionWatch* watch = destructionWatch; watch != nullptr; watch = watch->m_outer)
         watch->m_callback(watch->m_context, this);
 }

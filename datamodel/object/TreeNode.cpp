@@ -163,7 +163,8 @@ TreeNode::Registration::Registration(Registration&& other) noexcept
 TreeNode::Registration& TreeNode::Registration::operator=(Registration&& other) noexcept
 {
     if (this != &other) {
-        SharedAttributes().Release(attribute);
+        if (attribute != 0)
+            SharedAttributes().Release(attribute);
         data = other.data;
         classType = other.classType;
         attribute = other.attribute;
@@ -178,7 +179,8 @@ TreeNode::Registration& TreeNode::Registration::operator=(Registration&& other) 
 
 TreeNode::Registration::~Registration()
 {
-    SharedAttributes().Release(attribute);
+    if (attribute != 0) // most have none: no trip to the shared table
+        SharedAttributes().Release(attribute);
 }
 
 EventCallback TreeNode::Registration::Callback() const

@@ -32,6 +32,10 @@ Bondable::Bondable(const Bondable& other)
 
 void Bondable::DeepenShallowCopy()
 {
+    // Each copied bond registers on this copy, some while the base deepens it (the parent's
+    // copy copies the siblings): room for them at once, not grown one by one.
+    if (!m_bonds.empty())
+        ReserveRegistrations(m_bonds.size());
     Geometric3d::DeepenShallowCopy();
     if (!m_bonds.empty())
         FinishAfterTreeCopy(this);
