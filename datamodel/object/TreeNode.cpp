@@ -827,14 +827,14 @@ void TreeNode::DoNotifyFor(bool levelMaskSet, unsigned classType_, unsigned shor
                            void* data)
 {
     SetModified();
-    if (!m_notify)
-        return;
-    if ((m_eventMask & AnyEvent) != 0)
-        ProcessEvent(this, classType_, eventType, attribute, true, data);
-    else if (levelMaskSet)
-        ProcessEvent(this, classType_, eventType, attribute, false, data);
+    // One test for the common case of no one to hear (each node destroyed raises two events),
+    // small enough for DoNotify to take in.
+    if (m_notify && ((m_eventMask & AnyEvent) != 0 || levelMaskSet))
+        ProcessEvent(this, classType_, eventType, attribute, (m_eventMask & AnyEvent) != 0, data);
 }
 
+// Out of line, so that the raisers' common case (no one to hear) keeps a small frame.
+[[gnu::noinline]]
 void TreeNode::ProcessEvent(TreeNode* raiser, unsigned classType_, unsigned short eventType, const char* attribute,
                             bool any, void* data)
 {
