@@ -46,8 +46,9 @@ public:
 
     // Raw bytes. Read returns how many it got (fewer only at the end of the data).
     unsigned Read(void* buffer, unsigned count);
-    // Bytes that fit the buffer are copied in place; the rest goes through WriteSlow.
-    void Write(const void* buffer, unsigned count)
+    // Bytes that fit the buffer are copied in place; the rest goes through WriteSlow. Always
+    // inline: writers call it with a fixed count, which makes the copy a move.
+    [[gnu::always_inline]] void Write(const void* buffer, unsigned count)
     {
         if (HasRoomFor(count)) {
             std::memcpy(m_buffer.data() + m_cursor, buffer, count);
@@ -134,16 +135,17 @@ public:
     // One line without its end (LF, CR LF or lone CR); false at the end of the data.
     bool ReadString(std::string& line);
 
-    CArchive& operator<<(bool v) { return PutValue(static_cast<uint8_t>(v ? 1 : 0)); }
-    CArchive& operator<<(char v) { return PutValue(v); }
-    CArchive& operator<<(int8_t v) { return PutValue(v); }
-    CArchive& operator<<(uint8_t v) { return PutValue(v); }
-    CArchive& operator<<(int16_t v) { return PutValue(v); }
-    CArchive& operator<<(uint16_t v) { return PutValue(v); }
-    CArchive& operator<<(int32_t v) { return PutValue(v); }
-    CArchive& operator<<(uint32_t v) { return PutValue(v); }
-    CArchive& operator<<(float v) { return PutValue(v); }
-    CArchive& operator<<(double v) { return PutValue(v); }
+    // Inline where they are written, however large the writer (a record's writer is).
+    [[gnu::always_inline]] CArchive& operator<<(bool v) { return PutValue(static_cast<uint8_t>(v ? 1 : 0)); }
+    [[gnu::always_inline]] CArchive& operator<<(char v) { return PutValue(v); }
+    [[gnu::always_inline]] CArchive& operator<<(int8_t v) { return PutValue(v); }
+    [[gnu::always_inline]] CArchive& operator<<(uint8_t v) { return PutValue(v); }
+    [[gnu::always_inline]] CArchive& operator<<(int16_t v) { return PutValue(v); }
+    [[gnu::always_inline]] CArchive& operator<<(uint16_t v) { return PutValue(v); }
+    [[gnu::always_inline]] CArchive& operator<<(int32_t v) { return PutValue(v); }
+    [[gnu::always_inline]] CArchive& operator<<(uint32_t v) { return PutValue(v); }
+    [[gnu::always_inline]] CArchive& operator<<(float v) { return PutValue(v); }
+    [[gnu::always_inline]] CArchive& operator<<(double v) { return PutValue(v); }
 
     CArchive& operator>>(bool& v)
     {
@@ -204,7 +206,7 @@ private:
     // Write and ReadExact for one value: with the size known, the copy is a move instead of a
     // call (documents store and load tens of values per atom).
     template <typename T>
-    CArchive& PutValue(T v)
+    [[gnu::always_inline]] CArchive& PutValue(T v)
     {
         static_assert(std::endian::native == std::endian::little || sizeof(T) == 1);
         if (HasRoomFor(sizeof v)) {

@@ -5,7 +5,9 @@
 
 #include "platform/Archive.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace Halcyne {
 
@@ -18,9 +20,13 @@ public:
     {
         if (value < 0xFF) {
             ar << static_cast<uint8_t>(value);
-        } else {
-            ar << static_cast<uint8_t>(0xFF) << value;
+            return;
         }
+        // One write of all five bytes: identifiers take this form, several to a record.
+        static_assert(std::endian::native == std::endian::little);
+        uint8_t bytes[5] = {0xFF};
+        std::memcpy(bytes + 1, &value, sizeof value);
+        ar.Write(bytes, sizeof bytes);
     }
     static int32_t ReadInteger(CArchive& ar) { return static_cast<int32_t>(ReadUnsignedInteger(ar)); }
     static uint32_t ReadUnsignedInteger(CArchive& ar)

@@ -17,6 +17,7 @@
 #include <array>
 #include <limits>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <typeinfo>
 
@@ -35,6 +36,21 @@ const std::string& NoPropertyName()
 {
     static const std::string empty;
     return empty;
+}
+
+// A reference to an object written before: the byte 0 and the compressed identifier, in one
+// write (several to a record).
+void WriteWrittenReference(CArchive& ar, uint32_t oid)
+{
+    static_assert(std::endian::native == std::endian::little);
+    uint8_t bytes[6] = {0, 0xFF};
+    if (oid < 0xFF) {
+        bytes[1] = static_cast<uint8_t>(oid);
+        ar.Write(bytes, 2);
+        return;
+    }
+    std::memcpy(bytes + 2, &oid, sizeof oid);
+    ar.Write(bytes, sizeof bytes);
 }
 
 } // namespace
@@ -753,6 +769,16 @@ void PropertyArchive::BlockWriter::StoreValue()
     if (spilled.empty()) {
         // A block of a few bytes never leaves the archive's buffer.
         const std::size_t size = m_ar->GetBufferedWriteCount();
+        if (size == 4) {
+            // One word, as an object's colour and its empty user-property table are: length
+            // and word in one write.
+            static_assert(std::endian::native == std::endian::little);
+            uint8_t bytes[8] = {4, 0, 0, 0};
+            std::memcpy(bytes + 4, m_ar->GetBufferedWriteData(), 4);
+            out.Write(bytes, sizeof bytes);
+            m_ar->DiscardBufferedWrites();
+            return;
+        }
         out << static_cast<int32_t>(size);
         if (size != 0)
             out.Write(m_ar->GetBufferedWriteData(), static_cast<unsigned>(size));
@@ -848,8 +874,7 @@ void PropertyArchive::WriteObjectReference(Base* object)
                 return;
             }
             if (IsOID(object->GetOID())) {
-                m_archive << static_cast<uint8_t>(0);
-                CompressionInteger::Write(object->GetOID(), m_archive);
+                WriteWrittenReference(m_archive, object->GetOID());
                 return;
             }
             m.EndDirect();
@@ -862,12 +887,12 @@ void PropertyArchive::WriteObjectReference(Base* object)
         m_archive << static_cast<uint8_t>(1);
         return;
     }
-    m_archive << static_cast<uint8_t>(0);
     const uint32_t oid = object->GetOID();
     if (IsOID(oid)) {
-        CompressionInteger::Write(oid, m_archive);
+        WriteWrittenReference(m_archive, oid);
         return;
     }
+    m_archive << static_cast<uint8_t>(0);
     CompressionInteger::Write(int32_t{0}, m_archive);
     AddOIDMapEntry(oid, oid);
     WriteRecord(*object, oid);
@@ -992,12 +1017,12 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
                     m_archive << static_cast<uint8_t>(1);
                     break;
                 }
-                m_archive << static_cast<uint8_t>(0);
                 const uint32_t refOid = object->GetOID();
                 if (IsOID(refOid)) {
-                    CompressionInteger::Write(refOid, m_archive);
+                    WriteWrittenReference(m_archive, refOid);
                 } else {
                     // First reference: the object's record follows inline.
+                    m_archive << static_cast<uint8_t>(0);
                     CompressionInteger::Write(int32_t{0}, m_archive);
                     AddOIDMapEntry(refOid, refOid);
                     begin(*object, refOid);
