@@ -241,6 +241,9 @@ struct PropertyArchive::Machine {
     const Catalog* recordObject = nullptr;
     std::string recordClass;
     uint32_t recordClassId = 0;
+    // Its row of settled entries (settledEntries), found by the first hint: every class level
+    // of the record hints the record's class name.
+    std::vector<uint8_t>* recordSettled = nullptr;
     std::unique_ptr<ScratchBytes> scratchFile;
     std::unique_ptr<CArchive> scratch;
     bool collecting = false;
@@ -670,18 +673,25 @@ PropertyArchive::StoreHint::StoreHint(PropertyArchive& archive, const std::strin
       m_outerName(archive.m_machine->hintName), m_outerEntry(archive.m_machine->hintEntry)
 {
     Machine& m = *archive.m_machine;
+    const bool recordClass = &className == &m.recordClass;
     m.hintClass = nullptr; // not yet: the class name is interned first
-    m.hintClassId = &className == &m.recordClass ? m.recordClassId : m.InternClass(className);
+    m.hintClassId = recordClass ? m.recordClassId : m.InternClass(className);
     m.hintClass = &className;
     m.hintName = nullptr;
-    if (m.collecting) {
-        if (m.hintClassId >= m.settledEntries.size())
-            m.settledEntries.resize(m.hintClassId + 1);
-        std::unique_ptr<std::vector<uint8_t>>& row = m.settledEntries[m.hintClassId];
-        if (!row)
-            row = std::make_unique<std::vector<uint8_t>>();
-        m_settled = row.get();
+    if (!m.collecting)
+        return;
+    if (recordClass && m.recordSettled != nullptr) {
+        m_settled = m.recordSettled;
+        return;
     }
+    if (m.hintClassId >= m.settledEntries.size())
+        m.settledEntries.resize(m.hintClassId + 1);
+    std::unique_ptr<std::vector<uint8_t>>& row = m.settledEntries[m.hintClassId];
+    if (!row)
+        row = std::make_unique<std::vector<uint8_t>>();
+    m_settled = row.get();
+    if (recordClass)
+        m.recordSettled = m_settled;
 }
 
 PropertyArchive::StoreHint::~StoreHint()
@@ -941,6 +951,7 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         m.recordObject = &target;
         m.recordClass = className;
         m.recordClassId = m.InternClass(className);
+        m.recordSettled = nullptr;
         {
             struct CollectEnd {
                 Machine& m;
