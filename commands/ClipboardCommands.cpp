@@ -113,6 +113,27 @@ void ClipboardGatherSelected(TreeRoot& copy, const Halcyne::OrdCollection& top, 
     }
 }
 
+// Whether a node below the root is selected. With none, the selection has no top-level object
+// either, and this walk of flags costs a fraction of gathering the selection.
+bool ClipboardAnySelectedBelow(const TreeNode& root)
+{
+    std::vector<const TreeNode*> stack{&root};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < node->GetNumChildren(); ++i) {
+            const TreeNode* child = node->GetChild(i);
+            if (child == nullptr)
+                continue;
+            if (child->IsSelected())
+                return true;
+            if (child->GetNumChildren() > 0)
+                stack.push_back(child);
+        }
+    }
+    return false;
+}
+
 // The slots of one paste: the new molecule and chains, and where loose parts go.
 struct PasteSlots {
     Object* molecule = nullptr;
@@ -177,7 +198,8 @@ bool CmdCopy::Do(ChemDoc* doc)
     clip.SetOptions(options);
     TreeRoot& target = *clip.GetTreeRoot();
     Halcyne::OrdCollection top;
-    copy->GetSelectionSet(top, TreeRoot::TopObjects);
+    if (ClipboardAnySelectedBelow(*copy))
+        copy->GetSelectionSet(top, TreeRoot::TopObjects);
     if (top.GetNumItems() == 0) {
         {
             // Nothing outside the private copy listens, and the bonds that would hear their
