@@ -102,15 +102,22 @@ bool CmdProperty::IdentifyObjects(TreeRoot* root)
         return false;
     Halcyne::OrdCollection found;
     found.Add(root);
-    for (const std::string& text : m_fields.specifications) {
+    const std::size_t last = m_fields.specifications.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
         Halcyne::OrdCollection next;
         // A specification that finds nothing identifies nothing: the objects found so far are
         // not what the text names.
-        if (!Halcyne::Specification(text).GetObjects(found, next) || next.GetNumItems() == 0)
+        if (!Halcyne::Specification(m_fields.specifications[i]).GetObjects(found, next) || next.GetNumItems() == 0)
             return false;
         found = next;
     }
-    m_objects = Halcyne::OIV::Array(found);
+    // Each reference is made as the walk finds its object, while the object's path is still in
+    // the cache: a second pass would fetch every object and its parents again.
+    Halcyne::OIV::Array objects;
+    const auto reference = [&objects](Object* o) { objects.emplace_back(o); };
+    if (!Halcyne::Specification(m_fields.specifications[last]).VisitObjects(found, reference) || objects.empty())
+        return false;
+    m_objects = std::move(objects);
     return true;
 }
 

@@ -65,26 +65,25 @@ private:
     PropertyExpression m_expression;
 };
 
-// Adds the accepted descendants of each member visited.
+// Visits the accepted descendants of each member visited.
 class SpecificationEnumerator : public Enumerator {
 public:
-    SpecificationEnumerator(BaseCollection& out, const Filter& filter) : m_out(out), m_filter(filter) {}
+    SpecificationEnumerator(const std::function<void(Object*)>& visit, const Filter& filter)
+        : m_visit(visit), m_filter(filter)
+    {
+    }
     bool Enumerate(Object* o, int) override
     {
-        CollectDescendants(o);
-        return true;
-    }
-    virtual void CollectDescendants(Object* o)
-    {
         if (o == nullptr)
-            return;
+            return true;
         DescendentIterator it(o, m_filter, false);
         while (Object* found = it.GetNext())
-            m_out.Add(found);
+            m_visit(found);
+        return true;
     }
 
 private:
-    BaseCollection& m_out;
+    const std::function<void(Object*)>& m_visit;
     const Filter& m_filter;
 };
 
@@ -246,10 +245,15 @@ bool Specification::GetObjects(const Object& root, BaseCollection& out) const
 
 bool Specification::GetObjects(const BaseCollection& from, BaseCollection& out) const
 {
+    return VisitObjects(from, [&out](Object* o) { out.Add(o); });
+}
+
+bool Specification::VisitObjects(const BaseCollection& from, const std::function<void(Object*)>& visit) const
+{
     const std::unique_ptr<Filter> filter = CreateFilter(m_text);
     if (!filter)
         return false;
-    SpecificationEnumerator collector(out, *filter);
+    SpecificationEnumerator collector(visit, *filter);
     return from.Enumerate(collector);
 }
 

@@ -6,6 +6,7 @@
 
 #include "datamodel/object/Filter.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ public:
     // Adds the matching descendants of every member (the members themselves excluded); false
     // when the text gives no filter.
     virtual bool GetObjects(const BaseCollection& from, BaseCollection& out) const;
+    // Hands each object that GetObjects(from, out) would add to visit instead, in that order.
+    bool VisitObjects(const BaseCollection& from, const std::function<void(Object*)>& visit) const;
     // Adds the matching descendants of the root in pre-order (the root excluded).
     virtual bool GetObjects(const Object& root, BaseCollection& out) const;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace Halcyne {
 namespace {
@@ -95,6 +96,28 @@ TEST(Specification, FromCollectionMembersDescendantsOnly)
     EXPECT_TRUE(Specification("Atom Name=N").GetObjects(atoms, none));
     EXPECT_EQ(none.GetSize(), 0);
     EXPECT_TRUE(Specification("Atom Name=N").GetObjects(SetCollection(), none));
+}
+
+TEST(Specification, VisitsEachMembersMatchesInPreOrder)
+{
+    const Protein p;
+    OrdCollection from;
+    from.Add(p.m2);
+    from.Add(&p.top); // m2's atoms come twice: the collection holds m2 and its parent
+    struct Case {
+        const char* text;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"Atom Name=CA,Name=N", {30, 40, 45, 5, 15, 20, 30, 40, 45}},
+        {"Atom Name=OA", {50, 25, 50}},
+        {"Molecule Name=CA", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> visited;
+        EXPECT_TRUE(Specification(c.text).VisitObjects(from, [&visited](Object* o) { visited.push_back(o->GetID()); }));
+        EXPECT_EQ(visited, c.ids) << c.text;
+    }
 }
 
 TEST(NamedProperty, ParsingAndCopies)
