@@ -1000,6 +1000,24 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
         while (m.writeStack.size() > base) {
             Machine::WriteFrame& frame = m.writeStack.back();
             if (frame.next == frame.itemEnd) {
+                // As in reading, a chain of references nests records thousands deep, and each
+                // that ends returns to a frame, its next item, its bytes and the item's object
+                // last touched before the whole chain below it: those of the frames a few levels
+                // down are asked for while this one ends.
+                if (const std::size_t depth = m.writeStack.size(); depth >= base + 8) {
+                    __builtin_prefetch(&m.writeStack[depth - 8]);
+                    const Machine::WriteFrame& below = m.writeStack[depth - 4];
+                    if (below.next < m.items.size())
+                        __builtin_prefetch(&m.items[below.next]);
+                    if (below.byteCursor < m.scratchFile->bytes.size())
+                        __builtin_prefetch(m.scratchFile->bytes.data() + below.byteCursor);
+                    const Machine::WriteFrame& nearer = m.writeStack[depth - 3];
+                    if (nearer.next < m.items.size())
+                        if (const char* target = static_cast<const char*>(m.items[nearer.next].target)) {
+                            __builtin_prefetch(target);
+                            __builtin_prefetch(target + 64);
+                        }
+                }
                 emitBytes(frame.byteCursor, frame.byteEnd);
                 Catalog* done = frame.object;
                 m.items.resize(frame.itemBegin);
