@@ -375,6 +375,7 @@ struct PropertyArchive::Machine {
         int count = 0;
     };
     std::vector<KnownClass> knownClasses;
+    static constexpr uint32_t maxKnownClassIndex = 1u << 16;
     KnownClass* FindKnownClass(uint32_t index)
     {
         if (index == 0 || index >= knownClasses.size() || knownClasses[index].hierarchy == nullptr ||
@@ -1133,7 +1134,10 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             if (classIndex != 0) {
                 // Kept once the dictionary has the class's count: later records of the class
                 // read no more than their index before their properties.
-                const SchemaDictionary::ClassEntry* entry = m.dictionary->FindIndexedEntry(classIndex);
+                // Streams number their classes from 1 as they introduce them; an index far beyond
+                // that (a damaged stream's) is not kept, so the table stays within bounds.
+                const SchemaDictionary::ClassEntry* entry = classIndex < Machine::maxKnownClassIndex
+                    ? m.dictionary->FindIndexedEntry(classIndex) : nullptr;
                 if (entry != nullptr && entry->propertyCount != -1) {
                     if (classIndex >= m.knownClasses.size())
                         m.knownClasses.resize(classIndex + 1);
