@@ -1656,11 +1656,12 @@ void PropertyArchive::DestroyLoaded(std::size_t from)
     Machine& m = *m_machine;
     // Unbacked links go before anything does: what they name may be destroyed first, and an
     // object destroyed later, by its own entry or along with another (an atom takes its
-    // bonds), would walk them. What is left are links of held nodes, which go with their
-    // parents.
+    // bonds), would walk them. Held nodes' links too: a bond that a damaged stream made the
+    // child of an atom it names but that does not list it goes with the atom, from within
+    // the atom's destruction.
     for (std::size_t i = from; i < m.loaded.size(); ++i) {
         const Machine::Loaded& entry = m.loaded[i];
-        if (!entry.claimed && m.IsAlive(entry))
+        if (m.IsAlive(entry))
             entry.object->ForgetUnbackedLinks();
     }
     for (std::size_t i = m.loaded.size(); i-- > from;) {
