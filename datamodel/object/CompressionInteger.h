@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,10 +24,21 @@ public:
             return;
         }
         // One write of all five bytes: identifiers take this form, several to a record.
+        uint8_t bytes[kMaxBytes];
+        ar.Write(bytes, static_cast<unsigned>(Encode(value, bytes)));
+    }
+    // The value's bytes into out (room for kMaxBytes); answers how many.
+    static constexpr std::size_t kMaxBytes = 5;
+    static std::size_t Encode(uint32_t value, uint8_t* out)
+    {
+        if (value < 0xFF) {
+            out[0] = static_cast<uint8_t>(value);
+            return 1;
+        }
         static_assert(std::endian::native == std::endian::little);
-        uint8_t bytes[5] = {0xFF};
-        std::memcpy(bytes + 1, &value, sizeof value);
-        ar.Write(bytes, sizeof bytes);
+        out[0] = 0xFF;
+        std::memcpy(out + 1, &value, sizeof value);
+        return kMaxBytes;
     }
     static int32_t ReadInteger(CArchive& ar) { return static_cast<int32_t>(ReadUnsignedInteger(ar)); }
     static uint32_t ReadUnsignedInteger(CArchive& ar)

@@ -42,15 +42,8 @@ const std::string& NoPropertyName()
 // write (several to a record).
 void WriteWrittenReference(CArchive& ar, uint32_t oid)
 {
-    static_assert(std::endian::native == std::endian::little);
-    uint8_t bytes[6] = {0, 0xFF};
-    if (oid < 0xFF) {
-        bytes[1] = static_cast<uint8_t>(oid);
-        ar.Write(bytes, 2);
-        return;
-    }
-    std::memcpy(bytes + 2, &oid, sizeof oid);
-    ar.Write(bytes, sizeof bytes);
+    uint8_t bytes[1 + CompressionInteger::kMaxBytes] = {0};
+    ar.Write(bytes, static_cast<unsigned>(1 + CompressionInteger::Encode(oid, bytes + 1)));
 }
 
 } // namespace
