@@ -1647,6 +1647,20 @@ bool PropertyArchive::HasUnclaimedObjects() const
 void PropertyArchive::DestroyLoaded(std::size_t from)
 {
     Machine& m = *m_machine;
+    // A load that kept every object it read (the usual end) destroys nothing: its objects
+    // are not visited again, which at millions of records costs a pass through cold memory.
+    bool anyToDestroy = false;
+    for (std::size_t i = from; i < m.loaded.size() && !anyToDestroy; ++i)
+        anyToDestroy = !m.loaded[i].claimed && m.IsAlive(m.loaded[i]);
+    if (!anyToDestroy) {
+        if (from == 0)
+            m.loadedIndex.Clear(); // only records fill it
+        for (std::size_t i = from; from != 0 && i < m.loaded.size(); ++i)
+            if (const uint32_t oid = m.loaded[i].oid; m.IndexOf(oid) == i)
+                m.loadedIndex.Reset(oid);
+        m.loaded.resize(from);
+        return;
+    }
     // Unbacked links go before anything does: what they name may be destroyed first, and an
     // object destroyed later, by its own entry or along with another (an atom takes its
     // bonds), would walk them. Held nodes' links too: a bond that a damaged stream made the
