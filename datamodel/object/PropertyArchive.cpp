@@ -1541,8 +1541,12 @@ void PropertyArchive::FinishLoadedTrees(std::size_t from)
     std::vector<TreeNode*> unheld;
     const std::size_t end = m.loaded.size();
     for (std::size_t i = from; i < end; ++i) {
-        if (i + ahead < end)
-            __builtin_prefetch(m.loaded[i + ahead].object);
+        if (i + ahead < end) {
+            // Its first 64 bytes, class and a node's links, which alignment spreads over two lines.
+            const char* bytes = reinterpret_cast<const char*>(m.loaded[i + ahead].object);
+            __builtin_prefetch(bytes);
+            __builtin_prefetch(bytes + 63);
+        }
         if (!m.IsAlive(m.loaded[i]))
             continue;
         if (TreeNode* node = m.loaded[i].object->AsTreeNode()) {
@@ -1573,6 +1577,11 @@ bool PropertyArchive::IsRecordOpen(const Base* object) const
         if (frame.object == object)
             return object != nullptr;
     return false;
+}
+
+std::size_t PropertyArchive::GetLoadedRecordCount() const
+{
+    return m_machine->loaded.size();
 }
 
 bool PropertyArchive::Claim(Base* object)

@@ -294,6 +294,8 @@ private:
     bool Claim(Base* object);
     // Whether the object's record is open in this load: its end is still to come.
     bool IsRecordOpen(const Base* object) const;
+    // How many records this load has read so far.
+    std::size_t GetLoadedRecordCount() const;
     // Takes an object back that a class let go of during a load: it stays alive like the
     // loaded objects no one claimed.
     void KeepUnclaimed(std::unique_ptr<Base> object);

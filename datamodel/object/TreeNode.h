@@ -289,6 +289,14 @@ private:
     bool Matches(const Registration& r, unsigned classType, unsigned short eventType, uint16_t callback,
                  bool treeEvent, void* data, const char* attribute) const;
 
+    // Asks for the node's class and links (parent, children, place), which most nodes'
+    // alignment puts across two cache lines.
+    static void PrefetchLinks(const TreeNode* node)
+    {
+        __builtin_prefetch(node);
+        __builtin_prefetch(&node->m_index);
+    }
+
     // Small fields first and last, so that none leaves a hole: the identifier fills the tail of
     // Base, the flags leave the tail for the next class level's fields.
     LogicalIdentifier m_lid = 0;

@@ -75,6 +75,8 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
     // Every node the walk below reaches hangs, through the parents that hold it, below this
     // root's own root.
     TreeNode& top = *GetRoot();
+    if (TreeRoot* table = top.AsTreeRoot())
+        table->ReserveLids(archive.GetLoadedRecordCount()); // grown once, not by doubling
     if (m_lid != 0)
         RecordStoredLid(*this, top, archive);
     // The root ends after its whole tree: only now are all stored identifiers known, including
@@ -92,14 +94,14 @@ void TreeNode::GetSetObjectProperties(PropertyArchive& archive)
             const auto& siblings = parent->m_children;
             const std::size_t at = static_cast<std::size_t>(node->m_index);
             if (at + ahead < siblings.size())
-                __builtin_prefetch(siblings[at + ahead].get());
+                PrefetchLinks(siblings[at + ahead].get());
             if (at + nearer < siblings.size())
                 if (const TreeNode* next = siblings[at + nearer].get(); next != nullptr)
                     __builtin_prefetch(next->m_children.begin());
         }
         const auto& children = node->m_children;
         for (std::size_t i = 0; i < children.size() && i < ahead; ++i)
-            __builtin_prefetch(children[i].get());
+            PrefetchLinks(children[i].get());
         if (node->m_lid != 0)
             RecordStoredLid(*node, top, archive);
         else

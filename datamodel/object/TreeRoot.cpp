@@ -68,6 +68,11 @@ TreeRoot::TreeRoot(const TreeRoot& other) : EventMaskLevel(other)
 
 TreeRoot::~TreeRoot() = default;
 
+void TreeRoot::ReserveLids(std::size_t entries)
+{
+    m_lids->Reserve(m_lids->GetSize() + entries);
+}
+
 void TreeRoot::CreateLidList(const LogicalIdentifierList* from)
 {
     m_lids = from != nullptr ? std::make_unique<LogicalIdentifierList>(*from) : std::make_unique<LogicalIdentifierList>();

@@ -53,6 +53,8 @@ public:
     virtual void AddObjectLid(TreeNode* node) const;
     virtual void AddObjectLidCopy(TreeNode* node) const;
     virtual void RemoveObjectLid(TreeNode* node) const;
+    // Room for that many more identifiers, for a tree about to record them all at once.
+    void ReserveLids(std::size_t entries);
 
     // Deletes every child with its subtree.
     void Empty();
