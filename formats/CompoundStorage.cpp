@@ -21,9 +21,14 @@ namespace Halcyne {
 struct CompoundStorage::Entry {
     std::string name;
     bool isStorage = false;
-    std::vector<uint8_t> data;
+    // A stream's bytes, never changed once set (a new stream replaces them): working copies
+    // and files opened for reading share them instead of copying a large document's content.
+    std::shared_ptr<const std::vector<uint8_t>> data;
     ClassId classId{};
     std::vector<std::unique_ptr<Entry>> children;
+
+    std::size_t Size() const { return data ? data->size() : 0; }
+    const uint8_t* Bytes() const { return data ? data->data() : nullptr; }
 
     std::unique_ptr<Entry> Clone() const
     {
@@ -99,7 +104,7 @@ void Adopt(CompoundFileReader::Item&& from, CompoundStorage::Entry& to)
 {
     to.name = std::move(from.name);
     to.isStorage = from.isStorage;
-    to.data = std::move(from.data);
+    to.data = std::make_shared<const std::vector<uint8_t>>(std::move(from.data));
     to.classId = from.classId;
     to.children.reserve(from.children.size());
     for (CompoundFileReader::Item& child : from.children) {
@@ -118,7 +123,7 @@ bool WriteTree(GsfOutfile* dir, const CompoundStorage::Entry& entry)
         if (out == nullptr)
             return false;
         bool ok = child->isStorage ? WriteTree(GSF_OUTFILE(out), *child)
-                                   : gsf_output_write(out, child->data.size(), child->data.data());
+                                   : gsf_output_write(out, child->Size(), child->Bytes());
         ok = gsf_output_close(out) && ok;
         g_object_unref(out);
         if (!ok)
@@ -276,7 +281,7 @@ std::unique_ptr<CMemFile> CompoundStorage::OpenStream(const std::string& name) c
     const Entry* child = FindChild(*m_entry, StoredName(name));
     if (child == nullptr || child->isStorage)
         return nullptr;
-    auto file = std::make_unique<CMemFile>(child->data.data(), child->data.size());
+    auto file = std::make_unique<CMemFile>(child->data);
     file->SetFilePath(name);
     return file;
 }
@@ -288,12 +293,12 @@ void CompoundStorage::SetStream(const std::string& name, std::vector<uint8_t> by
     if (existing != nullptr) {
         existing->isStorage = false;
         existing->children.clear();
-        existing->data = std::move(bytes);
+        existing->data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
         return;
     }
     auto item = std::make_unique<Entry>();
     item->name = stored;
-    item->data = std::move(bytes);
+    item->data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     m_entry->children.push_back(std::move(item));
 }
 

@@ -181,6 +181,16 @@ CMemFile::CMemFile(const void* data, std::size_t size)
 
 CMemFile::CMemFile(std::vector<uint8_t> data) : m_data(std::move(data)) {}
 
+CMemFile::CMemFile(std::shared_ptr<const std::vector<uint8_t>> shared) : m_shared(std::move(shared)) {}
+
+void CMemFile::Own()
+{
+    if (!m_shared)
+        return;
+    m_data = *m_shared;
+    m_shared.reset();
+}
+
 bool CMemFile::Open(const std::string&, unsigned, CFileException* error)
 {
     if (error != nullptr)
@@ -190,10 +200,11 @@ bool CMemFile::Open(const std::string&, unsigned, CFileException* error)
 
 unsigned CMemFile::Read(void* buffer, unsigned count)
 {
-    if (m_position >= m_data.size())
+    const std::vector<uint8_t>& bytes = Data();
+    if (m_position >= bytes.size())
         return 0;
-    const std::size_t n = std::min<std::size_t>(count, m_data.size() - m_position);
-    std::memcpy(buffer, m_data.data() + m_position, n);
+    const std::size_t n = std::min<std::size_t>(count, bytes.size() - m_position);
+    std::memcpy(buffer, bytes.data() + m_position, n);
     m_position += n;
     return static_cast<unsigned>(n);
 }
@@ -202,6 +213,7 @@ void CMemFile::Write(const void* buffer, unsigned count)
 {
     if (count == 0)
         return;
+    Own();
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     if (m_position > m_data.size())
         m_data.resize(m_position); // a seek past the end reads back as zeros
@@ -216,7 +228,7 @@ void CMemFile::Write(const void* buffer, unsigned count)
 uint64_t CMemFile::Seek(int64_t offset, unsigned from)
 {
     const int64_t base = from == current ? static_cast<int64_t>(m_position)
-                         : from == end   ? static_cast<int64_t>(m_data.size())
+                         : from == end   ? static_cast<int64_t>(Data().size())
                                          : 0;
     const int64_t target = base + offset;
     if (target < 0)
@@ -227,18 +239,21 @@ uint64_t CMemFile::Seek(int64_t offset, unsigned from)
 
 void CMemFile::SetLength(uint64_t length)
 {
+    Own();
     m_data.resize(length);
     m_position = std::min<std::size_t>(m_position, m_data.size());
 }
 
 void CMemFile::Close()
 {
+    m_shared.reset();
     m_data.clear();
     m_position = 0;
 }
 
 std::vector<uint8_t> CMemFile::Detach()
 {
+    Own();
     std::vector<uint8_t> out = std::move(m_data);
     m_data.clear();
     m_position = 0;

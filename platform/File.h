@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,23 +67,29 @@ public:
     // A file over a copy of the bytes, positioned at the start.
     CMemFile(const void* data, std::size_t size);
     explicit CMemFile(std::vector<uint8_t> data);
+    // A file over bytes it shares with others: they are copied only when the file changes.
+    explicit CMemFile(std::shared_ptr<const std::vector<uint8_t>> shared);
 
     bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
     unsigned Read(void* buffer, unsigned count) override;
     void Write(const void* buffer, unsigned count) override;
     uint64_t Seek(int64_t offset, unsigned from) override;
     uint64_t GetPosition() const override { return m_position; }
-    uint64_t GetLength() const override { return m_data.size(); }
+    uint64_t GetLength() const override { return Data().size(); }
     void SetLength(uint64_t length) override;
     void Flush() override {}
     void Close() override;
     void Abort() override { Close(); }
 
-    const std::vector<uint8_t>& Data() const { return m_data; }
+    const std::vector<uint8_t>& Data() const { return m_shared ? *m_shared : m_data; }
     // Hands the bytes over and leaves the file empty.
     std::vector<uint8_t> Detach();
 
 private:
+    // Takes a copy of shared bytes before the file changes.
+    void Own();
+
     std::vector<uint8_t> m_data;
+    std::shared_ptr<const std::vector<uint8_t>> m_shared; // when set, the bytes instead of m_data
     std::size_t m_position = 0;
 };
