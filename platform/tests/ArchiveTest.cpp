@@ -306,4 +306,28 @@ TEST(MemFile, WritesOverwriteAppendAndFillGapsWithZeros)
     EXPECT_EQ(file.GetLength(), 10u);
 }
 
+// A file over shared bytes reads them in place and copies them before it changes: the other
+// holders never see its writes.
+TEST(MemFile, SharedBytesAreCopiedOnlyWhenTheFileChanges)
+{
+    const auto shared = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{'a', 'b', 'c', 'd'});
+    CMemFile reader(shared);
+    char two[2] = {};
+    EXPECT_EQ(reader.Read(two, 2), 2u);
+    EXPECT_EQ(std::string(two, 2), "ab");
+    EXPECT_EQ(reader.GetLength(), 4u);
+    EXPECT_EQ(&reader.Data(), shared.get());
+
+    CMemFile writer(shared);
+    writer.Seek(1, CFile::begin);
+    writer.Write("XYZW", 4);
+    EXPECT_EQ(std::string(writer.Data().begin(), writer.Data().end()), "aXYZW");
+    CMemFile shortened(shared);
+    shortened.SetLength(1);
+    EXPECT_EQ(shortened.Detach(), std::vector<uint8_t>{'a'});
+    EXPECT_EQ(*shared, (std::vector<uint8_t>{'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(reader.Read(two, 2), 2u);
+    EXPECT_EQ(std::string(two, 2), "cd");
+}
+
 } // namespace
