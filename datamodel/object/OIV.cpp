@@ -174,7 +174,19 @@ int OIV::Array::Enumerate(const TreeRoot& root, Enumerator& e) const
     if (!e.Initialize())
         return 0;
     bool result = false;
+    // A large selection's objects are out of the cache, each two steps from a node the walk
+    // before it left there (the parent, then the parent's slot of it): later items' paths are
+    // asked for in stages, so that each item's walk finds its nodes in.
+    constexpr std::size_t far = 12, middle = 8, near = 4;
+    const auto ahead = [&](std::size_t at, int stage) {
+        if (at < size())
+            if (const OIV& later = (*this)[at]; !later.IsNull())
+                root.PrefetchInvariant(later.GetInvariant(), stage);
+    };
     for (std::size_t i = 0; i < size(); ++i) {
+        ahead(i + far, 2);
+        ahead(i + middle, 1);
+        ahead(i + near, 0);
         Object* o = (*this)[i].GetObject(root);
         if (o == nullptr)
             continue;

@@ -165,6 +165,11 @@ public:
     int GetTreePosition(std::vector<int>& positions, bool reverse) const;
     std::string GetInvariant() const;
     TreeNode* FindInvariant(const std::string& path) const;
+    // Asks for what FindInvariant(path) and a first look at the node found will read, one
+    // stage at a time for a path whose turn comes later: stage 2 asks for the parent, stage 1
+    // (once the parent is in) for the parent's slot of the node, stage 0 (once that is in) for
+    // the node. Reads only what earlier stages asked for, holds nothing between calls.
+    void PrefetchInvariant(const std::string& path, int stage) const;
 
     // Copies. TreeCopy answers a deep copy of this node and its subtree as a new tree, owned by
     // the caller; classes whose references would leave the subtree refuse to be copied.

@@ -86,6 +86,43 @@ bool ReadPathIndex(std::string_view text, std::size_t& pos, long& value)
 
 } // namespace
 
+void TreeNode::PrefetchInvariant(const std::string& path, int stage) const
+{
+    constexpr int kMaxSteps = 16; // deeper paths go without
+    long steps[kMaxSteps];
+    int n = 0;
+    for (std::size_t pos = 1; pos < path.size(); ++pos) {
+        if (n == kMaxSteps || !ReadPathIndex(path, pos, steps[n]))
+            return;
+        ++n;
+    }
+    if (n == 0 || stage < 0 || stage > 2)
+        return;
+    // The parent, reached through nodes the earlier items' walks left in the cache.
+    const TreeNode* parent = this;
+    for (int i = 0; i + 1 < n && parent != nullptr; ++i)
+        parent = steps[i] >= 0 && steps[i] < parent->GetNumChildren() ? parent->GetChild(static_cast<int>(steps[i])) : nullptr;
+    if (parent == nullptr)
+        return;
+    const long last = steps[n - 1];
+    if (stage == 2) {
+        PrefetchLinks(parent);
+        return;
+    }
+    if (stage == 1) {
+        // The slot's address needs only the parent's block pointer, not the block.
+        if (const auto* slots = parent->m_children.begin(); slots != nullptr && last >= 0)
+            __builtin_prefetch(slots + last);
+        return;
+    }
+    if (last < 0 || last >= parent->GetNumChildren())
+        return;
+    const char* node = reinterpret_cast<const char*>(parent->m_children[static_cast<std::size_t>(last)].get());
+    __builtin_prefetch(node);
+    __builtin_prefetch(node + 64);
+    __builtin_prefetch(node + 128);
+}
+
 TreeNode* TreeNode::FindInvariant(const std::string& path) const
 {
     if (path.empty())

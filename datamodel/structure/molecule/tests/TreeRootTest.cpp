@@ -244,6 +244,12 @@ TEST(TreePaths, InvariantsAndPositions)
     EXPECT_EQ(root.FindInvariant("/0/000000000003/"), fourth);
     EXPECT_EQ(root.FindInvariant("/0/99999999999999999999/"), nullptr);
     EXPECT_EQ(root.FindInvariant("/x/"), nullptr);
+    // Asking ahead for a path reads only nodes it reaches, whatever the path (the sanitizers
+    // watch the reads) and changes nothing.
+    for (const char* path : {"/0/3/12/", "/", "", "/7/", "/-1/", "/0/3/99/", "/0/3/12/0/", "/0/99999999999999999999/", "/x/"})
+        for (int stage : {-1, 0, 1, 2, 3})
+            root.PrefetchInvariant(path, stage);
+    EXPECT_EQ(root.FindInvariant("/0/3/12/"), thirteenth);
 
     std::vector<int> positions(1, -5);
     EXPECT_EQ(thirteenth->GetTreePosition(positions, false), 3);
