@@ -3,6 +3,7 @@
 #include "datamodel/object/TreeNode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -110,9 +111,12 @@ void TreeNode::PrefetchInvariant(const std::string& path, int stage) const
         return;
     }
     if (stage == 1) {
-        // The slot's address needs only the parent's block pointer, not the block.
+        // The slot's address needs only the parent's block pointer, not the block (whose count
+        // is not in yet: the address is formed as a number, so a slot past the end is no
+        // pointer out of bounds).
         if (const auto* slots = parent->m_children.begin(); slots != nullptr && last >= 0)
-            __builtin_prefetch(slots + last);
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(slots) +
+                                                             static_cast<std::uintptr_t>(last) * sizeof *slots));
         return;
     }
     if (last < 0 || last >= parent->GetNumChildren())
