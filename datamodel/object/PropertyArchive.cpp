@@ -1,6 +1,7 @@
 // Object records of the property stream, written and read with explicit stacks.
 #include "datamodel/object/PropertyArchive.h"
 
+#include "core/Prefetch.h"
 #include "datamodel/object/Base.h"
 #include "datamodel/object/ClassHierarchy.h"
 #include "datamodel/object/CompressionInteger.h"
@@ -1007,10 +1008,8 @@ void PropertyArchive::WriteRecord(Catalog& object, uint32_t oid)
                         __builtin_prefetch(m.scratchFile->bytes.data() + below.byteCursor);
                     const Machine::WriteFrame& nearer = m.writeStack[depth - 3];
                     if (nearer.next < m.items.size())
-                        if (const char* target = static_cast<const char*>(m.items[nearer.next].target)) {
-                            __builtin_prefetch(target);
-                            __builtin_prefetch(target + 64);
-                        }
+                        if (const void* target = m.items[nearer.next].target)
+                            PrefetchLines<2>(target);
                 }
                 emitBytes(frame.byteCursor, frame.byteEnd);
                 Catalog* done = frame.object;
@@ -1541,12 +1540,8 @@ void PropertyArchive::FinishLoadedTrees(std::size_t from)
     std::vector<TreeNode*> unheld;
     const std::size_t end = m.loaded.size();
     for (std::size_t i = from; i < end; ++i) {
-        if (i + ahead < end) {
-            // Its first 64 bytes, class and a node's links, which alignment spreads over two lines.
-            const char* bytes = reinterpret_cast<const char*>(m.loaded[i + ahead].object);
-            __builtin_prefetch(bytes);
-            __builtin_prefetch(bytes + 63);
-        }
+        if (i + ahead < end)
+            PrefetchLines<2>(m.loaded[i + ahead].object); // class and a node's links, across two lines
         if (!m.IsAlive(m.loaded[i]))
             continue;
         if (TreeNode* node = m.loaded[i].object->AsTreeNode()) {
@@ -1661,21 +1656,12 @@ void PropertyArchive::DestroyLoaded(std::size_t from)
     bool anyToDestroy = false;
     for (std::size_t i = from; i < m.loaded.size() && !anyToDestroy; ++i)
         anyToDestroy = !m.loaded[i].claimed && m.IsAlive(m.loaded[i]);
-    if (!anyToDestroy) {
-        if (from == 0)
-            m.loadedIndex.Clear(); // only records fill it
-        for (std::size_t i = from; from != 0 && i < m.loaded.size(); ++i)
-            if (const uint32_t oid = m.loaded[i].oid; m.IndexOf(oid) == i)
-                m.loadedIndex.Reset(oid);
-        m.loaded.resize(from);
-        return;
-    }
     // Unbacked links go before anything does: what they name may be destroyed first, and an
     // object destroyed later, by its own entry or along with another (an atom takes its
     // bonds), would walk them. Held nodes' links too: a bond that a damaged stream made the
     // child of an atom it names but that does not list it goes with the atom, from within
     // the atom's destruction.
-    for (std::size_t i = from; i < m.loaded.size(); ++i) {
+    for (std::size_t i = from; anyToDestroy && i < m.loaded.size(); ++i) {
         const Machine::Loaded& entry = m.loaded[i];
         if (m.IsAlive(entry))
             entry.object->ForgetUnbackedLinks();

@@ -1,6 +1,7 @@
 // Tree nodes: structure, flags, change events and the loading primitives.
 #include "datamodel/object/TreeNode.h"
 
+#include "core/Prefetch.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/TreeWalk.h"
 #include "platform/Archive.h"
@@ -43,9 +44,7 @@ bool IsAnyOf(const TreeNode* node, const unsigned* types, int count)
 // large tree otherwise waits on memory at every node.
 void PrefetchDoomedNode(const TreeNode* node)
 {
-    const char* bytes = reinterpret_cast<const char*>(node);
-    for (int line = 0; line < 4; ++line)
-        __builtin_prefetch(bytes + 64 * line, 1);
+    PrefetchLines<4, PrefetchFor::Write>(node);
 }
 
 // Calls act on each child of the node. The count is read again after every call, as an act may

@@ -2,6 +2,7 @@
 // copies a subtree as a new tree and tells classes where the copied subtree ends.
 #include "datamodel/object/TreeNode.h"
 
+#include "core/Prefetch.h"
 #include "datamodel/object/OidSideTable.h"
 
 #include <algorithm>
@@ -32,9 +33,7 @@ std::vector<TreeNode*>& CopyDrops()
 // usually cold, and the copy would otherwise wait on memory at every node.
 void PrefetchCopySource(const TreeNode* node)
 {
-    const char* bytes = reinterpret_cast<const char*>(node);
-    for (int line = 0; line < 4; ++line)
-        __builtin_prefetch(bytes + 64 * line);
+    PrefetchLines<4>(node);
 }
 
 // The source of each copy not yet deepened, by the copy's identifier. Never destroyed: nodes

@@ -2,6 +2,8 @@
 // ("/0/3/12/") from the top down, found again in a tree of the same shape.
 #include "datamodel/object/TreeNode.h"
 
+#include "core/Prefetch.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <charconv>
@@ -102,7 +104,7 @@ void TreeNode::PrefetchInvariant(const std::string& path, int stage) const
     // The parent, reached through nodes the earlier items' walks left in the cache.
     const TreeNode* parent = this;
     for (int i = 0; i + 1 < n && parent != nullptr; ++i)
-        parent = steps[i] >= 0 && steps[i] < parent->GetNumChildren() ? parent->GetChild(static_cast<int>(steps[i])) : nullptr;
+        parent = parent->GetChild(static_cast<int>(steps[i])); // nine digits at most: an int
     if (parent == nullptr)
         return;
     const long last = steps[n - 1];
@@ -119,12 +121,7 @@ void TreeNode::PrefetchInvariant(const std::string& path, int stage) const
                                                              static_cast<std::uintptr_t>(last) * sizeof *slots));
         return;
     }
-    if (last < 0 || last >= parent->GetNumChildren())
-        return;
-    const char* node = reinterpret_cast<const char*>(parent->m_children[static_cast<std::size_t>(last)].get());
-    __builtin_prefetch(node);
-    __builtin_prefetch(node + 64);
-    __builtin_prefetch(node + 128);
+    PrefetchLines<3>(parent->GetChild(static_cast<int>(last)));
 }
 
 TreeNode* TreeNode::FindInvariant(const std::string& path) const

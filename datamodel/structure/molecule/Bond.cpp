@@ -2,6 +2,7 @@
 // properties, persistence and copies.
 #include "datamodel/structure/molecule/Bond.h"
 
+#include "core/Prefetch.h"
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/OidSlots.h"
@@ -228,11 +229,9 @@ Bond::~Bond()
         return;
     }
     // Ask for both ends at once: in a large teardown each is a wait on memory otherwise.
-    for (const Bondable* end : {m_atom1, m_atom2}) {
-        const char* bytes = reinterpret_cast<const char*>(end);
-        for (int line = 0; end != nullptr && line < 4; ++line)
-            __builtin_prefetch(bytes + 64 * line, 1);
-    }
+    for (const Bondable* end : {m_atom1, m_atom2})
+        if (end != nullptr)
+            PrefetchLines<4, PrefetchFor::Write>(end);
     if (m_atom1) {
         m_atom1->RemoveBond(this);
         m_atom1->UnregisterEvent(TreeNode::classType, kBondSelectionEvent, &Bond::EventUpdate, false, this, nullptr);
