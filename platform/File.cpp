@@ -57,14 +57,12 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     }
     m_fd = fd;
     m_path = path;
+    m_aheadAt = m_aheadEnd = 0;
     return true;
 }
 
-unsigned CFile::Read(void* buffer, unsigned count)
+unsigned CFile::ReadDirect(char* out, unsigned count)
 {
-    if (m_fd < 0)
-        throw CFileException(CFileException::invalidFile, 0, m_path);
-    auto* out = static_cast<char*>(buffer);
     unsigned total = 0;
     while (total < count) {
         const ssize_t n = ::read(m_fd, out + total, count - total);
@@ -80,10 +78,55 @@ unsigned CFile::Read(void* buffer, unsigned count)
     return total;
 }
 
+unsigned CFile::Read(void* buffer, unsigned count)
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path);
+    auto* out = static_cast<char*>(buffer);
+    unsigned total = 0;
+    while (total < count) {
+        if (Unread() == 0) {
+            if (count - total >= kReadAheadBytes)
+                return total + ReadDirect(out + total, count - total);
+            if (!m_ahead)
+                m_ahead = std::make_unique<char[]>(kReadAheadBytes);
+            m_aheadAt = 0;
+            m_aheadEnd = 0;
+            ssize_t n = 0;
+            do
+                n = ::read(m_fd, m_ahead.get(), kReadAheadBytes);
+            while (n < 0 && errno == EINTR);
+            if (n < 0)
+                ThrowErrno(m_path);
+            if (n == 0)
+                break;
+            m_aheadEnd = static_cast<std::size_t>(n);
+        }
+        const std::size_t n = std::min<std::size_t>(count - total, Unread());
+        std::memcpy(out + total, m_ahead.get() + m_aheadAt, n);
+        m_aheadAt += n;
+        total += static_cast<unsigned>(n);
+    }
+    return total;
+}
+
+void CFile::GiveBackReadAhead()
+{
+    if (Unread() == 0)
+        return;
+    const off_t back = -static_cast<off_t>(Unread());
+    m_aheadAt = m_aheadEnd = 0;
+    if (m_fd >= 0 && ::lseek(m_fd, back, SEEK_CUR) < 0) {
+        const int err = errno;
+        throw CFileException(CFileException::badSeek, err, m_path);
+    }
+}
+
 void CFile::Write(const void* buffer, unsigned count)
 {
     if (m_fd < 0)
         throw CFileException(CFileException::invalidFile, 0, m_path);
+    GiveBackReadAhead();
     const auto* in = static_cast<const char*>(buffer);
     unsigned total = 0;
     while (total < count) {
@@ -101,6 +144,17 @@ uint64_t CFile::Seek(int64_t offset, unsigned from)
 {
     if (m_fd < 0)
         throw CFileException(CFileException::invalidFile, 0, m_path);
+    if (from == current && Unread() > 0) {
+        // A step within what was read ahead (a line reader giving back the rest of its block)
+        // moves in memory.
+        if (offset >= -static_cast<int64_t>(m_aheadAt) && offset <= static_cast<int64_t>(Unread())) {
+            const uint64_t here = GetPosition(); // a descriptor that cannot seek fails as before
+            m_aheadAt = static_cast<std::size_t>(static_cast<int64_t>(m_aheadAt) + offset);
+            return here + static_cast<uint64_t>(offset);
+        }
+        offset -= static_cast<int64_t>(Unread());
+    }
+    m_aheadAt = m_aheadEnd = 0;
     const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     const off_t pos = ::lseek(m_fd, offset, whence);
     if (pos < 0) {
@@ -119,7 +173,7 @@ uint64_t CFile::GetPosition() const
         const int err = errno;
         throw CFileException(CFileException::badSeek, err, m_path);
     }
-    return static_cast<uint64_t>(pos);
+    return static_cast<uint64_t>(pos) - Unread();
 }
 
 uint64_t CFile::GetLength() const
@@ -136,6 +190,7 @@ void CFile::SetLength(uint64_t length)
 {
     if (m_fd < 0)
         throw CFileException(CFileException::invalidFile, 0, m_path);
+    GiveBackReadAhead();
     if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
         ThrowErrno(m_path);
 }
@@ -147,6 +202,7 @@ void CFile::Flush()
 
 void CFile::Close()
 {
+    m_aheadAt = m_aheadEnd = 0;
     if (m_fd >= 0) {
         const int fd = m_fd;
         m_fd = -1;
@@ -157,6 +213,7 @@ void CFile::Close()
 
 void CFile::Abort()
 {
+    m_aheadAt = m_aheadEnd = 0;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -59,6 +59,19 @@ public:
 protected:
     int m_fd = -1;
     std::string m_path;
+
+private:
+    // Bytes read from the descriptor and not yet handed out. Small reads (an archive's refills,
+    // a text line's blocks) are served from one larger system call; every other operation
+    // gives the unread bytes back to the descriptor first, so positions stay the file's own.
+    static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+    std::size_t Unread() const { return m_aheadEnd - m_aheadAt; }
+    void GiveBackReadAhead();
+    unsigned ReadDirect(char* out, unsigned count);
+
+    std::unique_ptr<char[]> m_ahead;
+    std::size_t m_aheadAt = 0;
+    std::size_t m_aheadEnd = 0;
 };
 
 class CMemFile : public CFile {

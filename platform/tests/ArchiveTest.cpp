@@ -289,6 +289,77 @@ TEST(Archive, CloseReportsAFailedFinalWrite)
     EXPECT_NO_THROW(ar.Close()); // closed: nothing is written twice
 }
 
+// A disk file reads ahead of small reads; seeks, positions, writes and a shorter length must
+// still see the file as if every read went to the disk, checked step by step against a model.
+TEST(File, ReadingAheadKeepsPositionsWritesAndLengths)
+{
+    char path[] = "/tmp/readaheadXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::vector<uint8_t> model(200000);
+    for (std::size_t i = 0; i < model.size(); ++i)
+        model[i] = static_cast<uint8_t>(i * 7 % 251);
+    {
+        CFile out(path, CFile::modeCreate | CFile::modeWrite);
+        out.Write(model.data(), static_cast<unsigned>(model.size()));
+    }
+    enum Op { Read, SeekBegin, SeekCurrent, SeekEnd, Write, Shorten };
+    struct Step {
+        Op op;
+        int64_t amount;
+    };
+    const Step steps[] = {
+        {Read, 1},           {Read, 4096},         {SeekCurrent, -100}, {Read, 3},       // back within what was read
+        {SeekCurrent, 5000}, {Read, 10},           {SeekCurrent, 90000}, {Read, 7},      // past it
+        {Read, 70000},       {SeekBegin, 65530},   {Read, 20},          {Write, 9},      // across a refill, then write
+        {Read, 5},           {SeekCurrent, -14},   {Read, 14},          {SeekEnd, -3},
+        {Read, 10},          {Read, 1},            {SeekBegin, 10},     {Read, 2},
+        {Shorten, 150},      {Read, 500},          {Read, 1},           {SeekBegin, 0},
+        {Read, 150},         {Read, 1},
+    };
+    CFile file(path, CFile::modeReadWrite);
+    std::size_t at = 0;
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(++n);
+        switch (step.op) {
+        case Read: {
+            std::vector<uint8_t> got(static_cast<std::size_t>(step.amount));
+            const unsigned read = file.Read(got.data(), static_cast<unsigned>(got.size()));
+            const std::size_t expected = at < model.size() ? std::min(got.size(), model.size() - at) : 0;
+            ASSERT_EQ(read, expected);
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + read, model.begin() + static_cast<std::ptrdiff_t>(at)));
+            at += read;
+            break;
+        }
+        case SeekBegin: at = static_cast<std::size_t>(step.amount); EXPECT_EQ(file.Seek(step.amount, CFile::begin), at); break;
+        case SeekCurrent: at += static_cast<std::size_t>(step.amount); EXPECT_EQ(file.Seek(step.amount, CFile::current), at); break;
+        case SeekEnd: at = model.size() + static_cast<std::size_t>(step.amount); EXPECT_EQ(file.Seek(step.amount, CFile::end), at); break;
+        case Write: {
+            const std::vector<uint8_t> bytes(static_cast<std::size_t>(step.amount), 0xEE);
+            file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+            std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<std::ptrdiff_t>(at));
+            at += bytes.size();
+            break;
+        }
+        case Shorten:
+            file.SetLength(static_cast<uint64_t>(step.amount));
+            model.resize(static_cast<std::size_t>(step.amount));
+            break;
+        }
+        ASSERT_EQ(file.GetPosition(), at);
+        ASSERT_EQ(file.GetLength(), model.size());
+    }
+    file.Close();
+    CFile check(path, CFile::modeRead);
+    std::vector<uint8_t> disk(model.size() + 1);
+    EXPECT_EQ(check.Read(disk.data(), static_cast<unsigned>(disk.size())), model.size());
+    disk.resize(model.size());
+    EXPECT_EQ(disk, model);
+    std::remove(path);
+}
+
 // Writes that append, overwrite across the end, and land past it after a seek.
 TEST(MemFile, WritesOverwriteAppendAndFillGapsWithZeros)
 {
