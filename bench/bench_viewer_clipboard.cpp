@@ -127,6 +127,8 @@ void BM_SelectFromSpec(benchmark::State& state)
     state.counters["atoms"] = AtomCount(control);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SelectFromSpec)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+// Timed over at least half a second at each size: two runs of a few milliseconds at 10^4 are
+// at the mercy of one preemption, and they decide the fitted growth.
+BENCHMARK(BM_SelectFromSpec)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Complexity(benchmark::oN);
 
 } // namespace
