@@ -18,6 +18,18 @@ namespace {
     throw CFileException(CFileException::OsErrorToCause(err), err, path);
 }
 
+// One read(2), made again when a signal interrupts it; 0 at the end of the data.
+std::size_t ReadOnce(int fd, char* out, std::size_t count, const std::string& path)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, out, count);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            ThrowErrno(path);
+    }
+}
+
 } // namespace
 
 CFile::CFile(const std::string& path, unsigned flags)
@@ -65,12 +77,7 @@ unsigned CFile::ReadDirect(char* out, unsigned count)
 {
     unsigned total = 0;
     while (total < count) {
-        const ssize_t n = ::read(m_fd, out + total, count - total);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno(m_path);
-        }
+        const std::size_t n = ReadOnce(m_fd, out + total, count - total, m_path);
         if (n == 0)
             break;
         total += static_cast<unsigned>(n);
@@ -90,17 +97,11 @@ unsigned CFile::Read(void* buffer, unsigned count)
                 return total + ReadDirect(out + total, count - total);
             if (!m_ahead)
                 m_ahead = std::make_unique<char[]>(kReadAheadBytes);
+            const std::size_t n = ReadOnce(m_fd, m_ahead.get(), kReadAheadBytes, m_path);
             m_aheadAt = 0;
-            m_aheadEnd = 0;
-            ssize_t n = 0;
-            do
-                n = ::read(m_fd, m_ahead.get(), kReadAheadBytes);
-            while (n < 0 && errno == EINTR);
-            if (n < 0)
-                ThrowErrno(m_path);
+            m_aheadEnd = n;
             if (n == 0)
                 break;
-            m_aheadEnd = static_cast<std::size_t>(n);
         }
         const std::size_t n = std::min<std::size_t>(count - total, Unread());
         std::memcpy(out + total, m_ahead.get() + m_aheadAt, n);
