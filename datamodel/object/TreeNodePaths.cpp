@@ -5,8 +5,8 @@
 #include "core/Prefetch.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include <string_view>
