@@ -284,13 +284,13 @@ struct PropertyArchive::Machine {
     }
 
     // Loading: one frame per record being read.
-    struct ReadFrame {
+    // One cache line a frame: a chain of nested records ends back in frames last touched
+    // before the whole chain below them was read, a line each. Names are found by number.
+    struct alignas(64) ReadFrame {
         enum class Step : uint8_t { Property, Element, Reference, Deliver, End };
         Base* object = nullptr; // null when no class of the stored hierarchy is known
         std::size_t record = noOwner; // the object's place in loaded
         uint32_t classId = 0;
-        const std::string* className = nullptr;
-        const std::string* propertyName = nullptr;
         uint32_t propertyId = 0;
         std::unique_ptr<Storage> payload;
         int count = 0, position = 0;
@@ -474,6 +474,12 @@ struct PropertyArchive::Machine {
         default: throw CArchiveException(CArchiveException::badSchema, ar.m_strFileName);
         }
     }
+    // A planned reference to an object read before (or to none) reaches its entry in this
+    // one payload instead of one taken from the spares and given back; a delivery that reads
+    // nested records and meets another such reference takes a spare as before.
+    PropertyStorageObject directReference;
+    bool directReferenceBusy = false;
+
     // Every loaded payload overwrites its whole value (and each of its references) before a
     // class sees it, so a kept one carries nothing over.
     void GivePayload(std::unique_ptr<Storage> payload)
@@ -1101,7 +1107,6 @@ Base* PropertyArchive::RunReader(bool reserveTop)
         }
         if (known != nullptr) {
             frame.classId = known->classId;
-            frame.className = m.names[frame.classId];
             if (known->factory != nullptr)
                 made = known->factory->CreateObject();
             if (!made)
@@ -1113,7 +1118,6 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 : ReadClassHierarchy();
             m.CheckDictionary();
             frame.classId = m.InternClass(hierarchy.GetClassName());
-            frame.className = m.names[frame.classId];
             const AbstractFactory* factory = nullptr;
             for (const std::string& name : hierarchy.GetNames()) {
                 factory = RuntimeMap::FindFactory(name);
@@ -1148,14 +1152,14 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             frame.object = object;
             frame.planned = m.IsPlanned(frame.classId, *object);
         }
-        frame.count = known != nullptr ? known->count : ReadNumberOfProperties(*frame.className);
+        frame.count = known != nullptr ? known->count : ReadNumberOfProperties(*m.names[frame.classId]);
         checkCount(frame.count);
         m.readStack.push_back(std::move(frame));
     };
 
     // Hands the frame's loaded element to its object (a class may read nested records, so
     // the frame is looked up again afterwards) and moves on to the next element.
-    auto deliver = [&](std::size_t frameAt) {
+    auto deliverWith = [&](std::size_t frameAt, Storage* payload) {
         Machine::ReadFrame& f = m.readStack[frameAt];
         if (Base* object = f.object) {
             const int element = f.element;
@@ -1164,9 +1168,9 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             const uint32_t propertyId = f.propertyId;
             const Machine::LoadTarget target =
                 f.planned ? m.Target(classId, propertyId) : Machine::LoadTarget{Machine::LoadTarget::State::General};
-            m_propertyName = f.propertyName;
+            m_propertyName = m.names[propertyId];
             m_propertySerial = m.serials[propertyId];
-            m_payload = f.payload.get();
+            m_payload = payload;
             if (target.state == Machine::LoadTarget::State::Planned) {
                 if (firstOfArray) {
                     SetArraySize(f.elementCount);
@@ -1211,8 +1215,31 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             }
             m_payload = nullptr;
         }
+    };
+    auto deliver = [&](std::size_t frameAt) {
+        deliverWith(frameAt, m.readStack[frameAt].payload.get());
         Machine::ReadFrame& g = m.readStack[frameAt];
         m.GivePayload(std::move(g.payload));
+        ++g.element;
+        g.step = Step::Element;
+    };
+    // The frame's current property is the single reference to referent.
+    auto deliverReference = [&](std::size_t frameAt, int kind, Base* referent) {
+        if (m.directReferenceBusy) {
+            Machine::ReadFrame& f = m.readStack[frameAt];
+            f.payload = m.TakePayload(kind, m_archive);
+            f.payload->SetReference(0, referent);
+            deliver(frameAt);
+            return;
+        }
+        struct Release {
+            bool& busy;
+            ~Release() { busy = false; }
+        } release{m.directReferenceBusy};
+        m.directReferenceBusy = true;
+        m.directReference.SetData(referent);
+        deliverWith(frameAt, &m.directReference);
+        Machine::ReadFrame& g = m.readStack[frameAt];
         ++g.element;
         g.step = Step::Element;
     };
@@ -1224,7 +1251,6 @@ Base* PropertyArchive::RunReader(bool reserveTop)
     // Makes the frame's current property the single value of a name, with an empty payload.
     auto takeOne = [&](Machine::ReadFrame& r, uint32_t name, int kind) {
         r.propertyId = name;
-        r.propertyName = m.names[name];
         r.isArray = false;
         r.elementCount = 1;
         r.element = 0;
@@ -1269,15 +1295,18 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 uint32_t fileOid = 0;
                 if (tag == 0)
                     fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
-                takeOne(r, name, kind);
                 if (tag == 0 && fileOid == 0) {
+                    takeOne(r, name, kind);
                     r.reference = 0;
                     r.step = Step::Reference;
                     push(false);
                     return true;
                 }
-                r.payload->SetReference(0, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr);
-                deliver(frameAt); // may read nested records
+                r.propertyId = name;
+                r.isArray = false;
+                r.elementCount = 1;
+                r.element = 0;
+                deliverReference(frameAt, kind, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr); // may read nested records
                 Machine::ReadFrame& after = m.readStack[frameAt];
                 after.step = Step::Property;
                 ++after.position;
@@ -1358,10 +1387,9 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                                 m.KeepStep(cur.classId, cur.position, cur.propertyId, isArray, target);
                         }
                     } else {
-                        cur.propertyId = m.InternProperty(ReadPropertyName(*cur.className, cur.position, isArray));
+                        cur.propertyId = m.InternProperty(ReadPropertyName(*m.names[cur.classId], cur.position, isArray));
                         m.KeepName(cur.classId, cur.position, cur.propertyId, isArray);
                     }
-                    cur.propertyName = m.names[cur.propertyId];
                     cur.isArray = isArray;
                     cur.elementCount = 1;
                     if (isArray) {
@@ -1378,11 +1406,11 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 }
                 if (cur.isArray && m.KnownName(cur.classId, cur.position) == nullptr) {
                     bool elementIsArray = false;
-                    (void)ReadPropertyName(*cur.className, cur.position, elementIsArray);
+                    (void)ReadPropertyName(*m.names[cur.classId], cur.position, elementIsArray);
                 }
                 int kind = m.KnownKind(cur.classId, cur.propertyId);
                 if (kind < 0) {
-                    kind = ReadPropertyType(*cur.className, *cur.propertyName);
+                    kind = ReadPropertyType(*m.names[cur.classId], *m.names[cur.propertyId]);
                     m.KeepKind(cur.classId, cur.propertyId, kind);
                 }
                 if (cur.planned) {
@@ -1401,16 +1429,15 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                         uint32_t fileOid = 0;
                         if (tag == 0)
                             fileOid = CompressionInteger::ReadUnsignedInteger(m_archive);
-                        cur.payload = m.TakePayload(kind, m_archive);
                         if (tag == 0 && fileOid == 0) {
                             // An inline record: read as the reference step reads it.
+                            cur.payload = m.TakePayload(kind, m_archive);
                             cur.reference = 0;
                             cur.step = Step::Reference;
                             push(false);
                             break;
                         }
-                        cur.payload->SetReference(0, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr);
-                        deliver(at);
+                        deliverReference(at, kind, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr);
                         continue;
                     }
                 }
@@ -1420,7 +1447,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                     cur.step = Step::Reference;
                     break;
                 }
-                cur.payload->Serialize(*cur.className, *cur.propertyName, *this);
+                cur.payload->Serialize(*m.names[cur.classId], *m.names[cur.propertyId], *this);
                 deliver(at);
             }
             break;
