@@ -4,6 +4,8 @@
 // std::vector's meaning; clear also gives the block back.
 #pragma once
 
+#include "datamodel/object/NodePool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -34,7 +36,7 @@ public:
     {
         if (room <= capacity())
             return;
-        Header* head = static_cast<Header*>(::operator new(sizeof(Header) + room * sizeof(T)));
+        Header* head = static_cast<Header*>(NodePool::Allocate(BlockBytes(room)));
         head->size = static_cast<uint32_t>(size());
         head->capacity = static_cast<uint32_t>(room);
         T* to = reinterpret_cast<T*>(head + 1);
@@ -42,7 +44,7 @@ public:
             ::new (static_cast<void*>(to + i)) T(std::move(Elements()[i]));
             Elements()[i].~T();
         }
-        ::operator delete(m_head);
+        Release();
         m_head = head;
     }
 
@@ -108,7 +110,7 @@ public:
             return;
         for (T& element : *this)
             element.~T();
-        ::operator delete(m_head);
+        Release();
         m_head = nullptr;
     }
 
@@ -128,6 +130,14 @@ private:
     }
 
     T* Elements() const { return m_head != nullptr ? reinterpret_cast<T*>(m_head + 1) : nullptr; }
+
+    // Blocks come from the node pool, as the nodes that hold them do.
+    static std::size_t BlockBytes(std::size_t room) { return sizeof(Header) + room * sizeof(T); }
+    void Release()
+    {
+        if (m_head != nullptr)
+            NodePool::Release(m_head, BlockBytes(m_head->capacity));
+    }
 
     Header* m_head = nullptr;
 };

@@ -14,9 +14,11 @@
 #include "datamodel/object/Base.h"
 #include "datamodel/object/CompactVector.h"
 #include "datamodel/object/Event.h"
+#include "datamodel/object/NodePool.h"
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,15 @@ public:
 
     // Deletes the subtree, last child first, then raises NodeDeleted and leaves the parent.
     ~TreeNode() override;
+
+    // Nodes of every class live in the node pool.
+    static void* operator new(std::size_t size) { return NodePool::Allocate(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { NodePool::Release(memory, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* memory, std::size_t, std::align_val_t align) noexcept
+    {
+        ::operator delete(memory, align);
+    }
     TreeNode& operator=(const TreeNode&) = delete;
 
     // Structure. SetParent hands the node to the new parent, which owns it from then on;

@@ -1,0 +1,38 @@
+// NodePool: the memory of tree nodes. A document holds a million atoms and bonds, each a heap
+// object made one at a time while a file is read or a model copied; taken from slabs of its
+// size, a node costs a few instructions instead of a general allocation, and nothing per
+// object beyond its own bytes. A slab whose nodes are all gone goes back to the heap (one empty
+// slab of each size is kept), so closing a document gives its memory back as before.
+//
+// Under AddressSanitizer nodes come from the general heap, where the sanitizer watches each
+// one for use after release and for leaks; the pool itself stays testable through Slabs.
+#pragma once
+
+#include <cstddef>
+
+namespace Halcyne {
+
+class NodePool {
+public:
+    // Sizes up to this come from slabs; larger ones from the general heap.
+    static constexpr std::size_t kLargestPooled = 1024;
+
+    // Memory for a node of size bytes, 16-byte aligned; throws std::bad_alloc.
+    static void* Allocate(std::size_t size);
+    // Gives back what Allocate(size) returned.
+    static void Release(void* memory, std::size_t size) noexcept;
+
+    // The pool as such, whichever heap nodes use: for tests.
+    class Slabs;
+    static Slabs& Pool();
+};
+
+class NodePool::Slabs {
+public:
+    void* Allocate(std::size_t size);
+    void Release(void* memory, std::size_t size) noexcept;
+    // Slabs held, for tests: in use or kept empty.
+    std::size_t SlabCount() const;
+};
+
+} // namespace Halcyne
