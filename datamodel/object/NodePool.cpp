@@ -13,7 +13,11 @@ namespace Halcyne {
 
 namespace {
 
+// Slabs come in regions of sixteen: one aligned allocation in sixteen slabs, so that the
+// heap's padding for the alignment is a sixteenth at most instead of as much again.
 constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kSlabsPerRegion = 16;
+constexpr std::size_t kRegionBytes = kSlabBytes * kSlabsPerRegion;
 constexpr std::size_t kHeaderBytes = 64;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = NodePool::kLargestPooled / kGrain + 1;
@@ -22,21 +26,33 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+struct Region;
+
 struct Slab {
-    Slab* prev = nullptr; // among its size's slabs with room
+    Slab* prev = nullptr; // among its size's slabs with room, or its region's free slabs
     Slab* next = nullptr;
     FreeBlock* free = nullptr; // blocks given back, handed out again first
-    uint32_t used = 0;         // blocks handed out and not given back
-    uint32_t bumped = 0;       // blocks handed out from the untouched end so far
+    Region* region = nullptr;
+    uint32_t used = 0;   // blocks handed out and not given back
+    uint32_t bumped = 0; // blocks handed out from the untouched end so far
     uint32_t capacity = 0;
     uint32_t blockBytes = 0;
     uint32_t sizeClass = 0;
 };
 static_assert(sizeof(Slab) <= kHeaderBytes);
 
+struct Region {
+    char* base = nullptr;
+    Region* prev = nullptr; // among the regions with a slab to give
+    Region* next = nullptr;
+    Slab* freeSlabs = nullptr; // given back by their sizes
+    uint32_t slabsInUse = 0;
+    uint32_t slabsTouched = 0; // slabs handed out from the start so far
+    bool HasSlabToGive() const { return freeSlabs != nullptr || slabsTouched < kSlabsPerRegion; }
+};
+
 struct SizeClass {
     Slab* withRoom = nullptr; // the slab to hand out from first, then the others with room
-    Slab* keptEmpty = nullptr; // so that a node made and gone again does not cost a slab each time
 };
 
 Slab* SlabOf(void* block)
@@ -59,6 +75,25 @@ bool UsesSanitizedHeap()
 #endif
 }
 
+template <typename T, typename Head>
+void LinkFirst(Head& head, T* item)
+{
+    item->prev = nullptr;
+    item->next = head;
+    if (head != nullptr)
+        head->prev = item;
+    head = item;
+}
+
+template <typename T, typename Head>
+void Unlink(Head& head, T* item)
+{
+    (item->prev != nullptr ? item->prev->next : head) = item->next;
+    if (item->next != nullptr)
+        item->next->prev = item->prev;
+    item->prev = item->next = nullptr;
+}
+
 // Nodes are made and destroyed by one thread at a time in practice; the lock only keeps a
 // rare second thread safe, at the cost of an exchange instead of a mutex's calls.
 class SpinLock {
@@ -78,22 +113,59 @@ private:
 struct SlabsState {
     SpinLock lock;
     SizeClass classes[kClasses];
-    std::size_t slabCount = 0;
+    Region* withSlabs = nullptr;  // regions with a slab to give
+    Region* keptEmpty = nullptr;  // one region without slabs in use, so that a node made and
+                                  // gone again does not cost a region each time
+    std::size_t regionCount = 0;
 
-    static void Unlink(SizeClass& c, Slab* s)
+    Slab* TakeSlab(std::size_t sizeClass)
     {
-        (s->prev != nullptr ? s->prev->next : c.withRoom) = s->next;
-        if (s->next != nullptr)
-            s->next->prev = s->prev;
-        s->prev = s->next = nullptr;
+        Region* r = withSlabs;
+        if (r == nullptr) {
+            void* memory = std::aligned_alloc(kSlabBytes, kRegionBytes);
+            if (memory == nullptr)
+                throw std::bad_alloc();
+            r = new Region;
+            r->base = static_cast<char*>(memory);
+            LinkFirst(withSlabs, r);
+            ++regionCount;
+        }
+        Slab* s;
+        if (r->freeSlabs != nullptr) {
+            s = r->freeSlabs;
+            Unlink(r->freeSlabs, s);
+        } else {
+            s = reinterpret_cast<Slab*>(r->base + kSlabBytes * r->slabsTouched++);
+        }
+        if (r->slabsInUse++ == 0 && keptEmpty == r)
+            keptEmpty = nullptr;
+        if (!r->HasSlabToGive())
+            Unlink(withSlabs, r);
+        s = new (s) Slab;
+        s->region = r;
+        s->blockBytes = static_cast<uint32_t>(sizeClass * kGrain);
+        s->capacity = static_cast<uint32_t>((kSlabBytes - kHeaderBytes) / s->blockBytes);
+        s->sizeClass = static_cast<uint32_t>(sizeClass);
+        return s;
     }
-    static void LinkFirst(SizeClass& c, Slab* s)
+
+    void GiveSlab(Slab* s)
     {
-        s->prev = nullptr;
-        s->next = c.withRoom;
-        if (c.withRoom != nullptr)
-            c.withRoom->prev = s;
-        c.withRoom = s;
+        Region* r = s->region;
+        if (!r->HasSlabToGive())
+            LinkFirst(withSlabs, r);
+        s->~Slab();
+        LinkFirst(r->freeSlabs, s);
+        if (--r->slabsInUse != 0)
+            return;
+        if (keptEmpty == nullptr) {
+            keptEmpty = r;
+            return;
+        }
+        Unlink(withSlabs, r);
+        std::free(r->base);
+        delete r;
+        --regionCount;
     }
 };
 
@@ -116,15 +188,8 @@ void* NodePool::Slabs::Allocate(std::size_t size)
     SizeClass& c = state.classes[sizeClass];
     Slab* s = c.withRoom;
     if (s == nullptr) {
-        void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        s = new (memory) Slab;
-        s->blockBytes = static_cast<uint32_t>(sizeClass * kGrain);
-        s->capacity = static_cast<uint32_t>((kSlabBytes - kHeaderBytes) / s->blockBytes);
-        s->sizeClass = static_cast<uint32_t>(sizeClass);
-        SlabsState::LinkFirst(c, s);
-        ++state.slabCount;
+        s = state.TakeSlab(sizeClass);
+        LinkFirst(c.withRoom, s);
     }
     void* block;
     if (s->free != nullptr) {
@@ -133,10 +198,8 @@ void* NodePool::Slabs::Allocate(std::size_t size)
     } else {
         block = reinterpret_cast<char*>(s) + kHeaderBytes + std::size_t{s->bumped++} * s->blockBytes;
     }
-    if (s->used++ == 0 && c.keptEmpty == s)
-        c.keptEmpty = nullptr;
-    if (s->used == s->capacity)
-        SlabsState::Unlink(c, s);
+    if (++s->used == s->capacity)
+        Unlink(c.withRoom, s);
     return block;
 }
 
@@ -153,27 +216,21 @@ void NodePool::Slabs::Release(void* memory, std::size_t size) noexcept
     std::lock_guard<SpinLock> lock(state.lock);
     SizeClass& c = state.classes[s->sizeClass];
     if (s->used == s->capacity)
-        SlabsState::LinkFirst(c, s);
+        LinkFirst(c.withRoom, s);
     auto* block = static_cast<FreeBlock*>(memory);
     block->next = s->free;
     s->free = block;
     if (--s->used != 0)
         return;
-    if (c.keptEmpty == nullptr) {
-        c.keptEmpty = s;
-        return;
-    }
-    SlabsState::Unlink(c, s);
-    s->~Slab();
-    std::free(s);
-    --state.slabCount;
+    Unlink(c.withRoom, s);
+    state.GiveSlab(s);
 }
 
-std::size_t NodePool::Slabs::SlabCount() const
+std::size_t NodePool::Slabs::BytesHeld() const
 {
     SlabsState& state = State();
     std::lock_guard<SpinLock> lock(state.lock);
-    return state.slabCount;
+    return state.regionCount * kRegionBytes;
 }
 
 NodePool::Slabs& NodePool::Pool()

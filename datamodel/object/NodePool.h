@@ -1,8 +1,9 @@
 // NodePool: the memory of tree nodes. A document holds a million atoms and bonds, each a heap
 // object made one at a time while a file is read or a model copied; taken from slabs of its
 // size, a node costs a few instructions instead of a general allocation, and nothing per
-// object beyond its own bytes. A slab whose nodes are all gone goes back to the heap (one empty
-// slab of each size is kept), so closing a document gives its memory back as before.
+// object beyond its own bytes. Slabs come from the heap sixteen at a time, and go back once
+// none of the sixteen holds a node (one such region is kept), so closing a document gives its
+// memory back as before.
 //
 // Under AddressSanitizer nodes come from the general heap, where the sanitizer watches each
 // one for use after release and for leaks; the pool itself stays testable through Slabs.
@@ -31,8 +32,8 @@ class NodePool::Slabs {
 public:
     void* Allocate(std::size_t size);
     void Release(void* memory, std::size_t size) noexcept;
-    // Slabs held, for tests: in use or kept empty.
-    std::size_t SlabCount() const;
+    // Bytes taken from the heap for slabs, in use or kept empty.
+    std::size_t BytesHeld() const;
 };
 
 } // namespace Halcyne

@@ -32,7 +32,7 @@ bool Intact(const Block& b)
 TEST(NodePool, BlocksNeverOverlapAndEmptySlabsGoBack)
 {
     NodePool::Slabs& pool = NodePool::Pool();
-    const std::size_t slabsBefore = pool.SlabCount();
+    const std::size_t bytesBefore = pool.BytesHeld();
     const std::vector<std::size_t> sizes = {8, 16, 24, 200, 432, 1000, NodePool::kLargestPooled,
                                             NodePool::kLargestPooled + 1, 5000};
     std::mt19937 random(11);
@@ -57,8 +57,8 @@ TEST(NodePool, BlocksNeverOverlapAndEmptySlabsGoBack)
         ASSERT_TRUE(Intact(b)) << b.size;
         pool.Release(b.memory, b.size);
     }
-    // One empty slab is kept for each pooled size at most.
-    EXPECT_LE(pool.SlabCount(), slabsBefore + 7);
+    // One empty region of slabs is kept at most.
+    EXPECT_LE(pool.BytesHeld(), bytesBefore + 1024 * 1024);
 }
 
 TEST(NodePool, TwoThreadsShareIt)
