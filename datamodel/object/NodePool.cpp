@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace Halcyne {

@@ -1306,7 +1306,8 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                 r.isArray = false;
                 r.elementCount = 1;
                 r.element = 0;
-                deliverReference(frameAt, kind, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr); // may read nested records
+                // The delivery may read nested records.
+                deliverReference(frameAt, kind, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr);
                 Machine::ReadFrame& after = m.readStack[frameAt];
                 after.step = Step::Property;
                 ++after.position;
@@ -1387,7 +1388,8 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                                 m.KeepStep(cur.classId, cur.position, cur.propertyId, isArray, target);
                         }
                     } else {
-                        cur.propertyId = m.InternProperty(ReadPropertyName(*m.names[cur.classId], cur.position, isArray));
+                        const std::string& className = *m.names[cur.classId];
+                        cur.propertyId = m.InternProperty(ReadPropertyName(className, cur.position, isArray));
                         m.KeepName(cur.classId, cur.position, cur.propertyId, isArray);
                     }
                     cur.isArray = isArray;
