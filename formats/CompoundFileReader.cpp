@@ -223,21 +223,24 @@ private:
     }
 
     // Copies size bytes out of the chain's sectors of unit bytes each; locate gives a sector's
-    // first bytes, or null when they are not all there.
+    // first bytes, or null when they are not all there. The bytes are appended, not copied over
+    // a zeroed buffer: a document's stream is the whole file, and zeroing it first was a pass
+    // over every page of it.
     template <typename Locate>
     static bool Gather(const std::vector<uint32_t>& chain, std::size_t unit, uint64_t size, std::vector<uint8_t>& out,
                        Locate locate)
     {
-        out.resize(static_cast<std::size_t>(size));
-        for (std::size_t i = 0; i < chain.size(); ++i) {
-            const std::size_t at = i * unit;
-            const std::size_t bytes = std::min(unit, out.size() - at);
+        const auto total = static_cast<std::size_t>(size);
+        out.clear();
+        out.reserve(total);
+        for (std::size_t i = 0; i < chain.size() && out.size() < total; ++i) {
+            const std::size_t bytes = std::min(unit, total - out.size());
             const uint8_t* from = locate(chain[i], bytes);
             if (from == nullptr)
                 return false;
-            std::memcpy(out.data() + at, from, bytes);
+            out.insert(out.end(), from, from + bytes);
         }
-        return true;
+        return out.size() == total;
     }
 
     bool ReadMini(uint32_t start, uint64_t size, std::vector<uint8_t>& out)
