@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -122,11 +123,11 @@ struct SlabsState {
     {
         Region* r = withSlabs;
         if (r == nullptr) {
-            void* memory = std::aligned_alloc(kSlabBytes, kRegionBytes);
-            if (memory == nullptr)
+            auto made = std::make_unique<Region>();
+            made->base = static_cast<char*>(std::aligned_alloc(kSlabBytes, kRegionBytes));
+            if (made->base == nullptr)
                 throw std::bad_alloc();
-            r = new Region;
-            r->base = static_cast<char*>(memory);
+            r = made.release();
             LinkFirst(withSlabs, r);
             ++regionCount;
         }
@@ -154,7 +155,6 @@ struct SlabsState {
         Region* r = s->region;
         if (!r->HasSlabToGive())
             LinkFirst(withSlabs, r);
-        s->~Slab();
         LinkFirst(r->freeSlabs, s);
         if (--r->slabsInUse != 0)
             return;

@@ -1248,12 +1248,16 @@ Base* PropertyArchive::RunReader(bool reserveTop)
     // members, references to objects read before (or none) and blocks to their entries. Stops
     // at the first position the row does not settle or whose value the entry would not take
     // as it comes; true when it stopped at an inline record, opened above the frame.
-    // Makes the frame's current property the single value of a name, with an empty payload.
-    auto takeOne = [&](Machine::ReadFrame& r, uint32_t name, int kind) {
+    // Makes the frame's current property the single value of a name; takeOne gives it an empty
+    // payload as well.
+    auto startOne = [](Machine::ReadFrame& r, uint32_t name) {
         r.propertyId = name;
         r.isArray = false;
         r.elementCount = 1;
         r.element = 0;
+    };
+    auto takeOne = [&](Machine::ReadFrame& r, uint32_t name, int kind) {
+        startOne(r, name);
         r.payload = m.TakePayload(kind, m_archive);
     };
     auto readRow = [&](std::size_t frameAt) {
@@ -1302,10 +1306,7 @@ Base* PropertyArchive::RunReader(bool reserveTop)
                     push(false);
                     return true;
                 }
-                r.propertyId = name;
-                r.isArray = false;
-                r.elementCount = 1;
-                r.element = 0;
+                startOne(r, name);
                 // The delivery may read nested records.
                 deliverReference(frameAt, kind, tag == 0 ? Base::GetObject(GetOID(fileOid)) : nullptr);
                 Machine::ReadFrame& after = m.readStack[frameAt];
