@@ -91,10 +91,11 @@ BENCHMARK(SaveZLV)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::
 
 void LoadZLV(benchmark::State& state)
 {
-    const std::vector<uint8_t> bytes = SavePlain(*MakeProtein(state.range(0)));
+    // The file reads the saved bytes where they are: a copy would time memcpy, not the load.
+    const auto bytes = std::make_shared<const std::vector<uint8_t>>(SavePlain(*MakeProtein(state.range(0))));
     for (auto _ : state) {
         auto doc = std::make_unique<ChemDoc>();
-        CMemFile file(bytes.data(), bytes.size());
+        CMemFile file(bytes);
         CArchive ar(&file, CArchive::load);
         if (!Registry().ImportMol(*doc, ar, "zlv"))
             state.SkipWithError("load failed");

@@ -279,7 +279,7 @@ void BM_LoadFile(benchmark::State& state)
 void BM_LoadMemory(benchmark::State& state)
 {
     const int atoms = static_cast<int>(state.range(0));
-    std::vector<uint8_t> bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     {
         CMemFile file;
         {
@@ -287,12 +287,12 @@ void BM_LoadMemory(benchmark::State& state)
             Document(atoms).Serialize(ar);
             ar.Flush();
         }
-        bytes = file.Detach();
+        bytes = std::make_shared<const std::vector<uint8_t>>(file.Detach());
     }
     for (auto _ : state) {
         auto loaded = std::make_unique<ChemDoc>();
         {
-            CMemFile file(bytes.data(), bytes.size());
+            CMemFile file(bytes); // reads the bytes where they are: a copy would time memcpy
             CArchive ar(&file, CArchive::load);
             loaded->Serialize(ar);
         }

@@ -199,7 +199,6 @@ std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(const uint8_t* data, 
     auto root = std::make_shared<Root>();
     Adopt(std::move(tree), root->tree);
     root->tree.isStorage = true;
-    root->fileBytes.assign(data, data + size);
     Entry* top = &root->tree;
     return std::unique_ptr<CompoundStorage>(new CompoundStorage(std::move(root), top));
 }

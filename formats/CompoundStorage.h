@@ -51,7 +51,9 @@ public:
 
     // Entry names of this storage in stored order.
     std::vector<std::string> GetNames() const;
-    // The bytes of the whole compound file as the last Commit wrote them (roots only).
+    // The bytes of the whole compound file as the last Commit wrote them (roots only; none
+    // before the first: an opened file's streams hold what is read of it, and a copy of the
+    // whole file beside them would double the memory it takes).
     const std::vector<uint8_t>& GetFileBytes() const;
 
     struct Entry;

@@ -278,7 +278,13 @@ void CMemFile::Write(const void* buffer, unsigned count)
     const std::size_t over = std::min<std::size_t>(count, m_data.size() - m_position);
     if (over > 0)
         std::memcpy(m_data.data() + m_position, bytes, over);
-    // Appended bytes are inserted: growing by resize would zero them first.
+    // Appended bytes are inserted: growing by resize would zero them first. Each growth copies
+    // the bytes so far into a new buffer whose pages fault in again: growing fourfold, those
+    // copies come to a third to four thirds of the final size, doubling to once or twice it.
+    // Room not yet written costs address space only.
+    const std::size_t needed = m_data.size() + (count - over);
+    if (needed > m_data.capacity())
+        m_data.reserve(std::max(needed, m_data.capacity() * 4));
     m_data.insert(m_data.end(), bytes + over, bytes + count);
     m_position += count;
 }
