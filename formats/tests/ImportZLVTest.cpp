@@ -211,6 +211,7 @@ TEST(ImportZLV, DocumentsRoundTripInBothForms)
     const Bytes compound = root->GetFileBytes();
     auto reopened = CompoundStorage::OpenRoot(compound.data(), compound.size());
     ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->GetFileBytes().empty()); // its streams hold the content, not a second copy
     auto sub = reopened->OpenStorage("HALCYNE");
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->GetNames(), std::vector<std::string>{"Contents"});
