@@ -10,11 +10,12 @@
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Halcyne {
 
@@ -97,6 +98,65 @@ void EnsureGsf()
         return true;
     }();
     (void)initialised;
+}
+
+// libgsf's writer puts the file straight into a vector of ours: from its own memory sink the
+// finished file would be copied out once more (at a million atoms a second 157 MB buffer, its
+// page faults and its memory while the copy is made).
+struct VectorOutput {
+    GsfOutput output;
+    std::vector<uint8_t>* bytes;
+};
+
+gboolean VectorWrite(GsfOutput* output, size_t count, const guint8* data)
+{
+    std::vector<uint8_t>& bytes = *reinterpret_cast<VectorOutput*>(output)->bytes;
+    // The writer goes back to fill in its header; a gap left by a seek past the end reads as zeros.
+    const auto at = static_cast<std::size_t>(output->cur_offset);
+    try {
+        if (at + count > bytes.size())
+            bytes.resize(at + count);
+    } catch (const std::bad_alloc&) {
+        return FALSE; // no exception through libgsf's frames: the commit fails instead
+    }
+    std::memcpy(bytes.data() + at, data, count);
+    return TRUE;
+}
+
+// Any position is a place to write next; libgsf keeps it and refuses negative ones itself.
+gboolean VectorSeek(GsfOutput*, gsf_off_t, GSeekType) { return TRUE; }
+
+gboolean VectorClose(GsfOutput*) { return TRUE; }
+
+GType VectorOutputType()
+{
+    static const GType type = g_type_register_static_simple(
+        GSF_OUTPUT_TYPE, "HalcyneVectorOutput", sizeof(GsfOutputClass),
+        [](gpointer klass, gpointer) {
+            auto* output = static_cast<GsfOutputClass*>(klass);
+            output->Write = VectorWrite;
+            output->Seek = VectorSeek;
+            output->Close = VectorClose;
+        },
+        sizeof(VectorOutput), nullptr, GTypeFlags{});
+    return type;
+}
+
+GsfOutput* NewVectorOutput(std::vector<uint8_t>& bytes)
+{
+    auto* output = static_cast<VectorOutput*>(g_object_new(VectorOutputType(), nullptr));
+    output->bytes = &bytes;
+    return &output->output;
+}
+
+// About what the writer makes of the tree's streams with their directory entries and sector
+// rounding; the allocation tables (four bytes per 512-byte sector) come on top.
+std::size_t ExpectedFileSize(const CompoundStorage::Entry& entry)
+{
+    std::size_t total = 0;
+    for (const auto& child : entry.children)
+        total += 128 + (child->isStorage ? ExpectedFileSize(*child) : child->Size() + 64);
+    return total;
 }
 
 // The tree our reader made, as the adaptor's entries.
@@ -332,25 +392,27 @@ bool CompoundStorage::Commit()
     };
 
     EnsureGsf();
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* outfile = gsf_outfile_msole_new(memory);
-    bool ok = outfile != nullptr && WriteTree(outfile, tree);
+    std::vector<uint8_t> bytes;
+    bool ok = true;
+    try {
+        // Reserved, not touched: growing by doubling would copy the file over and over.
+        const std::size_t expected = ExpectedFileSize(tree) + 4096;
+        bytes.reserve(expected + expected / 64);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    GsfOutput* sink = NewVectorOutput(bytes);
+    GsfOutfile* outfile = ok ? gsf_outfile_msole_new(sink) : nullptr;
+    ok = outfile != nullptr && WriteTree(outfile, tree);
     if (outfile != nullptr) {
         ok = gsf_output_close(GSF_OUTPUT(outfile)) && ok;
         g_object_unref(outfile);
     }
-    std::vector<uint8_t> bytes;
-    if (ok) {
-        const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        const gsf_off_t size = gsf_output_size(memory);
-        ok = data != nullptr && size > 0;
-        if (ok)
-            bytes.assign(data, data + size);
-    }
+    ok = ok && !bytes.empty();
     // Closing the compound writer closes its sink too.
-    if (!gsf_output_is_closed(memory))
-        gsf_output_close(memory);
-    g_object_unref(memory);
+    if (!gsf_output_is_closed(sink))
+        gsf_output_close(sink);
+    g_object_unref(sink);
     if (ok && !m_root->path.empty()) {
         try {
             CSaveFile file(m_root->path);
