@@ -121,15 +121,17 @@ BENCHMARK(SaveZLVCompound)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(ben
 
 void LoadZLVCompound(benchmark::State& state)
 {
-    std::vector<uint8_t> bytes;
+    // Shared with the storage, as a file opened from a path shares its bytes: the document's
+    // stream is read where it lies in them.
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     {
         auto root = CompoundStorage::CreateRoot("");
         ImportZLV::ExportStream(root.get(), *MakeProtein(state.range(0)));
-        bytes = root->GetFileBytes();
+        bytes = std::make_shared<const std::vector<uint8_t>>(root->GetFileBytes());
     }
     for (auto _ : state) {
         auto doc = std::make_unique<ChemDoc>();
-        auto root = CompoundStorage::OpenRoot(bytes.data(), bytes.size());
+        auto root = CompoundStorage::OpenRoot(bytes);
         if (root == nullptr || !ImportZLV::ImportStream(root.get(), *doc))
             state.SkipWithError("load failed");
         state.PauseTiming();

@@ -68,7 +68,10 @@ bool NameToUtf8(const uint8_t* units, std::size_t count, std::string& out)
 
 class LayoutReader {
 public:
-    LayoutReader(const uint8_t* data, std::size_t size) : m_data(data), m_size(size), m_budget(size) {}
+    LayoutReader(const uint8_t* data, std::size_t size, bool leaveInPlace)
+        : m_data(data), m_size(size), m_budget(size), m_leaveInPlace(leaveInPlace)
+    {
+    }
 
     bool Read(CompoundFileReader::Item& root)
     {
@@ -217,9 +220,37 @@ private:
     bool ReadRegular(uint32_t start, uint64_t size, std::vector<uint8_t>& out)
     {
         std::vector<uint32_t> chain;
-        const std::size_t count = static_cast<std::size_t>((size + m_sectorSize - 1) / m_sectorSize);
-        return Walk(m_fat, m_marks, start, count, chain) &&
+        return WalkRegular(start, size, chain) &&
                Gather(chain, m_sectorSize, size, out, [this](uint32_t s, std::size_t bytes) { return Sector(s, bytes); });
+    }
+
+    bool WalkRegular(uint32_t start, uint64_t size, std::vector<uint32_t>& chain)
+    {
+        const std::size_t count = static_cast<std::size_t>((size + m_sectorSize - 1) / m_sectorSize);
+        return Walk(m_fat, m_marks, start, count, chain);
+    }
+
+    // A stream's bytes, where they are when its sectors follow one another and the caller
+    // asked for that (a writer puts a large stream's sectors in a row), else copied.
+    bool ReadStream(uint32_t start, uint64_t size, CompoundFileReader::Item& item)
+    {
+        if (size < kMiniStreamCutoff)
+            return ReadMini(start, size, item.data);
+        std::vector<uint32_t> chain;
+        if (!WalkRegular(start, size, chain))
+            return false;
+        bool inRow = m_leaveInPlace && !chain.empty();
+        for (std::size_t i = 1; inRow && i < chain.size(); ++i)
+            inRow = chain[i] == chain[0] + i;
+        const std::size_t last = static_cast<std::size_t>(size - uint64_t{chain.size() - 1} * m_sectorSize);
+        if (inRow && Sector(chain.back(), last) != nullptr) {
+            item.inPlace = true;
+            item.inPlaceOffset = (static_cast<std::size_t>(chain[0]) + 1) * m_sectorSize;
+            item.inPlaceSize = static_cast<std::size_t>(size);
+            return true;
+        }
+        return Gather(chain, m_sectorSize, size, item.data,
+                      [this](uint32_t s, std::size_t bytes) { return Sector(s, bytes); });
     }
 
     // Copies size bytes out of the chain's sectors of unit bytes each; locate gives a sector's
@@ -305,11 +336,8 @@ private:
             if (size > m_budget)
                 return false;
             m_budget -= size;
-            if (size > 0) {
-                const uint32_t start = U32(entry + 116);
-                if (!(size < kMiniStreamCutoff ? ReadMini(start, size, item.data) : ReadRegular(start, size, item.data)))
-                    return false;
-            }
+            if (size > 0 && !ReadStream(U32(entry + 116), size, item))
+                return false;
             break;
         }
         default:
@@ -322,6 +350,7 @@ private:
     const uint8_t* m_data;
     std::size_t m_size;
     uint64_t m_budget; // stream bytes still allowed: never more than the file holds
+    bool m_leaveInPlace;
     std::size_t m_sectorSize = 0;
     std::size_t m_sectors = 0;
     bool m_version3 = true;
@@ -342,10 +371,10 @@ private:
 } // namespace
 } // namespace compound_layout
 
-bool CompoundFileReader::Read(const uint8_t* data, std::size_t size, Item& root)
+bool CompoundFileReader::Read(const uint8_t* data, std::size_t size, Item& root, bool leaveInPlace)
 {
     Item read;
-    if (!compound_layout::LayoutReader(data, size).Read(read))
+    if (!compound_layout::LayoutReader(data, size, leaveInPlace).Read(read))
         return false;
     root = std::move(read);
     return true;

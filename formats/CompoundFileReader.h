@@ -23,6 +23,10 @@ public:
         std::string name; // UTF-8
         bool isStorage = false;
         std::vector<uint8_t> data;        // a stream's bytes
+        // A stream left where it is (see Read): its bytes are the file's from inPlaceOffset on.
+        bool inPlace = false;
+        std::size_t inPlaceOffset = 0;
+        std::size_t inPlaceSize = 0;
         std::array<uint8_t, 16> classId{}; // a storage's class id
         std::vector<Item> children;       // a storage's entries, in the order of its directory tree
     };
@@ -31,8 +35,9 @@ public:
     static constexpr int maxDepth = 32;
 
     // The root storage of the file into root; false when the bytes are not a sound compound
-    // file (root is then left empty).
-    static bool Read(const uint8_t* data, std::size_t size, Item& root);
+    // file (root is then left empty). With leaveInPlace, a stream whose sectors follow one
+    // another is not copied out of the file but told by its place in it.
+    static bool Read(const uint8_t* data, std::size_t size, Item& root, bool leaveInPlace = false);
 };
 
 } // namespace Halcyne

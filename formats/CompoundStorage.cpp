@@ -24,19 +24,31 @@ struct CompoundStorage::Entry {
     bool isStorage = false;
     // A stream's bytes, never changed once set (a new stream replaces them): working copies
     // and files opened for reading share them instead of copying a large document's content.
-    std::shared_ptr<const std::vector<uint8_t>> data;
+    // They are a buffer of their own or a part of the opened file's, which owner keeps.
+    std::shared_ptr<const void> owner;
+    const uint8_t* bytes = nullptr;
+    std::size_t size = 0;
     ClassId classId{};
     std::vector<std::unique_ptr<Entry>> children;
 
-    std::size_t Size() const { return data ? data->size() : 0; }
-    const uint8_t* Bytes() const { return data ? data->data() : nullptr; }
+    std::size_t Size() const { return size; }
+    const uint8_t* Bytes() const { return bytes; }
+    void SetBytes(std::vector<uint8_t> from)
+    {
+        auto own = std::make_shared<const std::vector<uint8_t>>(std::move(from));
+        bytes = own->data();
+        size = own->size();
+        owner = std::move(own);
+    }
 
     std::unique_ptr<Entry> Clone() const
     {
         auto copy = std::make_unique<Entry>();
         copy->name = name;
         copy->isStorage = isStorage;
-        copy->data = data;
+        copy->owner = owner;
+        copy->bytes = bytes;
+        copy->size = size;
         copy->classId = classId;
         for (const auto& child : children)
             copy->children.push_back(child->Clone());
@@ -159,17 +171,25 @@ std::size_t ExpectedFileSize(const CompoundStorage::Entry& entry)
     return total;
 }
 
-// The tree our reader made, as the adaptor's entries.
-void Adopt(CompoundFileReader::Item&& from, CompoundStorage::Entry& to)
+// The tree our reader made, as the adaptor's entries; streams it left in place are parts of
+// the file's bytes.
+void Adopt(CompoundFileReader::Item&& from, CompoundStorage::Entry& to,
+           const std::shared_ptr<const std::vector<uint8_t>>& file)
 {
     to.name = std::move(from.name);
     to.isStorage = from.isStorage;
-    to.data = std::make_shared<const std::vector<uint8_t>>(std::move(from.data));
+    if (from.inPlace) {
+        to.owner = file;
+        to.bytes = file->data() + from.inPlaceOffset;
+        to.size = from.inPlaceSize;
+    } else {
+        to.SetBytes(std::move(from.data));
+    }
     to.classId = from.classId;
     to.children.reserve(from.children.size());
     for (CompoundFileReader::Item& child : from.children) {
         auto entry = std::make_unique<CompoundStorage::Entry>();
-        Adopt(std::move(child), *entry);
+        Adopt(std::move(child), *entry, file);
         to.children.push_back(std::move(entry));
     }
 }
@@ -251,13 +271,27 @@ CompoundStorage::~CompoundStorage() = default;
 
 std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(const uint8_t* data, std::size_t size)
 {
+    return Open(data, size, nullptr);
+}
+
+std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(std::shared_ptr<const std::vector<uint8_t>> file)
+{
+    if (!file)
+        return nullptr;
+    return Open(file->data(), file->size(), file);
+}
+
+// Streams are parts of the file's bytes where it is shared, else copies.
+std::unique_ptr<CompoundStorage> CompoundStorage::Open(const uint8_t* data, std::size_t size,
+                                                       const std::shared_ptr<const std::vector<uint8_t>>& file)
+{
     if (!HasCompoundHeader(data, size))
         return nullptr;
     CompoundFileReader::Item tree;
-    if (!CompoundFileReader::Read(data, size, tree))
+    if (!CompoundFileReader::Read(data, size, tree, file != nullptr))
         return nullptr;
     auto root = std::make_shared<Root>();
-    Adopt(std::move(tree), root->tree);
+    Adopt(std::move(tree), root->tree, file);
     root->tree.isStorage = true;
     Entry* top = &root->tree;
     return std::unique_ptr<CompoundStorage>(new CompoundStorage(std::move(root), top));
@@ -267,7 +301,7 @@ std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(const std::string& pa
 {
     if (path.empty())
         return nullptr;
-    std::vector<uint8_t> bytes;
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
     try {
         CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
         const uint64_t length = file.GetLength();
@@ -276,14 +310,15 @@ std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(const std::string& pa
         if (length < kHeaderSize || length > (uint64_t{1} << 32) || file.Read(header, kHeaderSize) != kHeaderSize ||
             !HeaderFits(header, length))
             return nullptr;
-        bytes.resize(static_cast<std::size_t>(length));
+        bytes->resize(static_cast<std::size_t>(length));
         file.SeekToBegin();
-        if (file.Read(bytes.data(), static_cast<unsigned>(bytes.size())) != bytes.size())
+        if (file.Read(bytes->data(), static_cast<unsigned>(bytes->size())) != bytes->size())
             return nullptr;
     } catch (const CFileException&) {
         return nullptr;
     }
-    auto storage = OpenRoot(bytes.data(), bytes.size());
+    // The file's bytes stay for as long as a stream left in them does.
+    auto storage = OpenRoot(std::shared_ptr<const std::vector<uint8_t>>(std::move(bytes)));
     if (storage != nullptr)
         storage->m_root->path = path;
     return storage;
@@ -340,7 +375,7 @@ std::unique_ptr<CMemFile> CompoundStorage::OpenStream(const std::string& name) c
     const Entry* child = FindChild(*m_entry, StoredName(name));
     if (child == nullptr || child->isStorage)
         return nullptr;
-    auto file = std::make_unique<CMemFile>(child->data);
+    auto file = std::make_unique<CMemFile>(child->owner, child->bytes, child->size);
     file->SetFilePath(name);
     return file;
 }
@@ -352,12 +387,12 @@ void CompoundStorage::SetStream(const std::string& name, std::vector<uint8_t> by
     if (existing != nullptr) {
         existing->isStorage = false;
         existing->children.clear();
-        existing->data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+        existing->SetBytes(std::move(bytes));
         return;
     }
     auto item = std::make_unique<Entry>();
     item->name = stored;
-    item->data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    item->SetBytes(std::move(bytes));
     m_entry->children.push_back(std::move(item));
 }
 

@@ -1,7 +1,8 @@
 // CompoundStorage: a storage of an OLE2 compound file, standing where structured storage's
 // IStorage stood. A root is opened from a path or from bytes (after a check of the file's
 // header) and read whole into memory by our own reader of the published layout, within the
-// file's size; sub-storages opened for writing are transacted: Commit writes a whole new
+// file's size (a large stream of bytes the storage keeps, as a path's are, is read where it lies
+// in them instead of copied); sub-storages opened for writing are transacted: Commit writes a whole new
 // version-3 compound file through libgsf's writer (the other entries copied through, class
 // ids included), and dropping the storage without Commit writes nothing.
 // Names compare without regard to ASCII case, are cut to 31 bytes, and a byte above 127
@@ -28,6 +29,8 @@ public:
     // The root storage of the compound file, or null when it is not one (or cannot be read).
     static std::unique_ptr<CompoundStorage> OpenRoot(const std::string& path);
     static std::unique_ptr<CompoundStorage> OpenRoot(const uint8_t* data, std::size_t size);
+    // The same over bytes it may keep: large streams are read where they lie in them.
+    static std::unique_ptr<CompoundStorage> OpenRoot(std::shared_ptr<const std::vector<uint8_t>> file);
     // A new, empty root; Commit writes it to the path (kept in memory when the path is empty).
     static std::unique_ptr<CompoundStorage> CreateRoot(const std::string& path);
     // The name as the file stores it: at most 31 bytes, high bytes as 0xFF00 | byte, in UTF-8.
@@ -61,6 +64,8 @@ public:
 private:
     struct Root;
     static bool HeaderFits(const uint8_t* header, uint64_t size);
+    static std::unique_ptr<CompoundStorage> Open(const uint8_t* data, std::size_t size,
+                                                 const std::shared_ptr<const std::vector<uint8_t>>& file);
     CompoundStorage(std::shared_ptr<Root> root, Entry* entry);
 
     std::shared_ptr<Root> m_root;

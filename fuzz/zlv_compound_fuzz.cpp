@@ -3,8 +3,9 @@
 // packages: libgsf-1
 //
 // Arbitrary bytes as a compound file: through the storage adaptor's header check and our
-// reader of the layout to ImportStream; a storage that opens is committed again through
-// libgsf's writer and must reopen.
+// reader of the layout to ImportStream, its large streams read where they lie in the bytes (as
+// a file opened from a path is); a storage that opens is committed again through libgsf's
+// writer and must reopen from a copy.
 #include "datamodel/object/ChemDoc.h"
 #include "formats/CompoundStorage.h"
 #include "formats/ImportZLV.h"
@@ -12,11 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Halcyne;
-    auto root = CompoundStorage::OpenRoot(data, size);
+    auto root = CompoundStorage::OpenRoot(std::make_shared<const std::vector<uint8_t>>(data, data + size));
     if (root == nullptr)
         return 0;
     ChemDoc doc;

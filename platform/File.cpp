@@ -239,14 +239,47 @@ CMemFile::CMemFile(const void* data, std::size_t size)
 
 CMemFile::CMemFile(std::vector<uint8_t> data) : m_data(std::move(data)) {}
 
-CMemFile::CMemFile(std::shared_ptr<const std::vector<uint8_t>> shared) : m_shared(std::move(shared)) {}
+CMemFile::CMemFile(std::shared_ptr<const std::vector<uint8_t>> shared)
+{
+    if (!shared)
+        return;
+    m_view = shared->data();
+    m_viewSize = shared->size();
+    m_whole = shared.get();
+    m_owner = std::move(shared);
+}
+
+CMemFile::CMemFile(std::shared_ptr<const void> owner, const uint8_t* data, std::size_t size)
+    : m_owner(std::move(owner)), m_view(data), m_viewSize(size)
+{
+    if (!m_owner) {
+        m_view = nullptr;
+        m_viewSize = 0;
+    }
+}
+
+const std::vector<uint8_t>& CMemFile::Data() const
+{
+    if (!m_owner)
+        return m_data;
+    if (m_whole != nullptr)
+        return *m_whole;
+    m_data.assign(m_view, m_view + m_viewSize);
+    m_owner.reset();
+    m_view = nullptr;
+    m_viewSize = 0;
+    return m_data;
+}
 
 void CMemFile::Own()
 {
-    if (!m_shared)
+    if (!m_owner)
         return;
-    m_data = *m_shared;
-    m_shared.reset();
+    m_data.assign(m_view, m_view + m_viewSize);
+    m_owner.reset();
+    m_view = nullptr;
+    m_viewSize = 0;
+    m_whole = nullptr;
 }
 
 bool CMemFile::Open(const std::string&, unsigned, CFileException* error)
@@ -258,11 +291,11 @@ bool CMemFile::Open(const std::string&, unsigned, CFileException* error)
 
 unsigned CMemFile::Read(void* buffer, unsigned count)
 {
-    const std::vector<uint8_t>& bytes = Data();
-    if (m_position >= bytes.size())
+    const std::size_t size = Size();
+    if (m_position >= size)
         return 0;
-    const std::size_t n = std::min<std::size_t>(count, bytes.size() - m_position);
-    std::memcpy(buffer, bytes.data() + m_position, n);
+    const std::size_t n = std::min<std::size_t>(count, size - m_position);
+    std::memcpy(buffer, Bytes() + m_position, n);
     m_position += n;
     return static_cast<unsigned>(n);
 }
@@ -292,7 +325,7 @@ void CMemFile::Write(const void* buffer, unsigned count)
 uint64_t CMemFile::Seek(int64_t offset, unsigned from)
 {
     const int64_t base = from == current ? static_cast<int64_t>(m_position)
-                         : from == end   ? static_cast<int64_t>(Data().size())
+                         : from == end   ? static_cast<int64_t>(Size())
                                          : 0;
     const int64_t target = base + offset;
     if (target < 0)
@@ -310,7 +343,10 @@ void CMemFile::SetLength(uint64_t length)
 
 void CMemFile::Close()
 {
-    m_shared.reset();
+    m_owner.reset();
+    m_view = nullptr;
+    m_viewSize = 0;
+    m_whole = nullptr;
     m_data.clear();
     m_position = 0;
 }

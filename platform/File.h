@@ -82,27 +82,36 @@ public:
     explicit CMemFile(std::vector<uint8_t> data);
     // A file over bytes it shares with others: they are copied only when the file changes.
     explicit CMemFile(std::shared_ptr<const std::vector<uint8_t>> shared);
+    // The same over size bytes at data, which owner keeps (a part of a larger buffer).
+    CMemFile(std::shared_ptr<const void> owner, const uint8_t* data, std::size_t size);
 
     bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
     unsigned Read(void* buffer, unsigned count) override;
     void Write(const void* buffer, unsigned count) override;
     uint64_t Seek(int64_t offset, unsigned from) override;
     uint64_t GetPosition() const override { return m_position; }
-    uint64_t GetLength() const override { return Data().size(); }
+    uint64_t GetLength() const override { return Size(); }
     void SetLength(uint64_t length) override;
     void Flush() override {}
     void Close() override;
     void Abort() override { Close(); }
 
-    const std::vector<uint8_t>& Data() const { return m_shared ? *m_shared : m_data; }
+    // The bytes as a vector; a part of another owner's buffer is copied the first time.
+    const std::vector<uint8_t>& Data() const;
     // Hands the bytes over and leaves the file empty.
     std::vector<uint8_t> Detach();
 
 private:
+    const uint8_t* Bytes() const { return m_owner ? m_view : m_data.data(); }
+    std::size_t Size() const { return m_owner ? m_viewSize : m_data.size(); }
     // Takes a copy of shared bytes before the file changes.
     void Own();
 
-    std::vector<uint8_t> m_data;
-    std::shared_ptr<const std::vector<uint8_t>> m_shared; // when set, the bytes instead of m_data
+    // Data() may take shared bytes as the file's own, so these change under const.
+    mutable std::vector<uint8_t> m_data;
+    mutable std::shared_ptr<const void> m_owner; // when set, the bytes instead of m_data
+    mutable const uint8_t* m_view = nullptr;
+    mutable std::size_t m_viewSize = 0;
+    const std::vector<uint8_t>* m_whole = nullptr; // the owner itself, when the view is all of it
     std::size_t m_position = 0;
 };

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct Layout {
     std::string streamName = "CONTENTS";
     Bytes content;
     uint32_t padSectors = 0; // unused sectors that make the FAT grow
+    bool backwards = false;  // a regular stream's sectors in reverse order in the file
 };
 
 Bytes Build(const Layout& layout)
@@ -82,6 +85,14 @@ Bytes Build(const Layout& layout)
         streamStart = layout.content.empty() ? kEnd : 0;
     } else {
         streamStart = addChain(layout.content, 0);
+        if (layout.backwards) {
+            // The same sectors, the chain running from the last one back to the first.
+            const std::size_t n = (layout.content.size() + sectorSize - 1) / sectorSize;
+            std::reverse(sectors.begin() + streamStart, sectors.begin() + streamStart + n);
+            for (std::size_t k = 0; k < n; ++k)
+                fat[streamStart + k] = k == 0 ? kEnd : static_cast<uint32_t>(streamStart + k - 1);
+            streamStart = static_cast<uint32_t>(streamStart + n - 1);
+        }
     }
     for (uint32_t i = 0; i < layout.padSectors; ++i) {
         sectors.emplace_back(sectorSize, 0);
@@ -188,9 +199,15 @@ Bytes Content(std::size_t n)
     return b;
 }
 
-Bytes ReadBack(const Bytes& file, const std::string& storage, const std::string& stream)
+// The stream's bytes through a storage opened over a copy of the file, or over the file's
+// bytes shared with it (kept then says whether the storage holds on to them).
+Bytes ReadBack(const Bytes& file, const std::string& storage, const std::string& stream, bool shared = false,
+               bool* kept = nullptr)
 {
-    auto root = CompoundStorage::OpenRoot(file.data(), file.size());
+    const auto bytes = std::make_shared<const Bytes>(file);
+    auto root = shared ? CompoundStorage::OpenRoot(bytes) : CompoundStorage::OpenRoot(file.data(), file.size());
+    if (kept != nullptr)
+        *kept = bytes.use_count() > 1;
     if (root == nullptr)
         return {};
     std::unique_ptr<CompoundStorage> sub;
@@ -219,11 +236,18 @@ TEST(CompoundLayout, HandBuiltFilesAreRead)
         {"4096, regular sectors, nested", {12, "HALCYNE", "contents", Content(9000)}, "Halcyne", "CONTENTS"},
         {"512, nested, mini stream", {9, "HALCYNE", "contents", Content(100)}, "halcyne", "Contents"},
         {"512, DIFAT", {9, "", "CONTENTS", Content(5000), 14100}, "", "CONTENTS"},
+        {"512, regular sectors backwards", {9, "", "CONTENTS", Content(10000), 0, true}, "", "CONTENTS"},
+        {"4096, nested, backwards", {12, "HALCYNE", "contents", Content(9000), 0, true}, "Halcyne", "CONTENTS"},
     };
     for (const auto& c : cases) {
         const Bytes file = Build(c.layout);
         EXPECT_TRUE(CompoundStorage::HasCompoundHeader(file.data(), file.size())) << c.name;
         EXPECT_EQ(ReadBack(file, c.storage, c.stream), c.layout.content) << c.name;
+        // Over shared bytes a stream of sectors in a row is read where it lies; any other is
+        // copied out as before, and the storage keeps nothing of the file.
+        bool kept = false;
+        EXPECT_EQ(ReadBack(file, c.storage, c.stream, true, &kept), c.layout.content) << c.name;
+        EXPECT_EQ(kept, c.layout.content.size() >= 4096 && !c.layout.backwards) << c.name;
     }
 }
 

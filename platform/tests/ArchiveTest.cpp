@@ -399,6 +399,23 @@ TEST(MemFile, SharedBytesAreCopiedOnlyWhenTheFileChanges)
     EXPECT_EQ(*shared, (std::vector<uint8_t>{'a', 'b', 'c', 'd'}));
     EXPECT_EQ(reader.Read(two, 2), 2u);
     EXPECT_EQ(std::string(two, 2), "cd");
+
+    // A part of the bytes, kept by their owner: read in place, a vector of its own when asked
+    // for one, and copied before a write.
+    CMemFile part(shared, shared->data() + 1, 2);
+    EXPECT_EQ(part.GetLength(), 2u);
+    EXPECT_EQ(part.Seek(0, CFile::end), 2u);
+    part.SeekToBegin();
+    EXPECT_EQ(part.Read(two, 2), 2u);
+    EXPECT_EQ(std::string(two, 2), "bc");
+    EXPECT_EQ(part.Read(two, 2), 0u);
+    EXPECT_EQ(part.Data(), (std::vector<uint8_t>{'b', 'c'}));
+    CMemFile changed(shared, shared->data() + 2, 2);
+    changed.Seek(1, CFile::begin);
+    changed.Write("!", 1);
+    EXPECT_EQ(changed.Data(), (std::vector<uint8_t>{'c', '!'}));
+    EXPECT_EQ(*shared, (std::vector<uint8_t>{'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(CMemFile(nullptr, shared->data(), 4).GetLength(), 0u); // no owner, no bytes
 }
 
 } // namespace
