@@ -260,18 +260,13 @@ CMemFile::CMemFile(std::shared_ptr<const void> owner, const uint8_t* data, std::
 
 const std::vector<uint8_t>& CMemFile::Data() const
 {
-    if (!m_owner)
-        return m_data;
     if (m_whole != nullptr)
         return *m_whole;
-    m_data.assign(m_view, m_view + m_viewSize);
-    m_owner.reset();
-    m_view = nullptr;
-    m_viewSize = 0;
+    Own();
     return m_data;
 }
 
-void CMemFile::Own()
+void CMemFile::Own() const
 {
     if (!m_owner)
         return;

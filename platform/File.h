@@ -104,14 +104,14 @@ public:
 private:
     const uint8_t* Bytes() const { return m_owner ? m_view : m_data.data(); }
     std::size_t Size() const { return m_owner ? m_viewSize : m_data.size(); }
-    // Takes a copy of shared bytes before the file changes.
-    void Own();
+    // Takes a copy of shared bytes before the file changes, or when Data() wants a vector of
+    // a part of another's buffer; so the members below change under const.
+    void Own() const;
 
-    // Data() may take shared bytes as the file's own, so these change under const.
     mutable std::vector<uint8_t> m_data;
     mutable std::shared_ptr<const void> m_owner; // when set, the bytes instead of m_data
     mutable const uint8_t* m_view = nullptr;
     mutable std::size_t m_viewSize = 0;
-    const std::vector<uint8_t>* m_whole = nullptr; // the owner itself, when the view is all of it
+    mutable const std::vector<uint8_t>* m_whole = nullptr; // the owner itself, when the view is all of it
     std::size_t m_position = 0;
 };
