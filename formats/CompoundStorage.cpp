@@ -31,8 +31,6 @@ struct CompoundStorage::Entry {
     ClassId classId{};
     std::vector<std::unique_ptr<Entry>> children;
 
-    std::size_t Size() const { return size; }
-    const uint8_t* Bytes() const { return bytes; }
     void SetBytes(std::vector<uint8_t> from)
     {
         auto own = std::make_shared<const std::vector<uint8_t>>(std::move(from));
@@ -167,7 +165,7 @@ std::size_t ExpectedFileSize(const CompoundStorage::Entry& entry)
 {
     std::size_t total = 0;
     for (const auto& child : entry.children)
-        total += 128 + (child->isStorage ? ExpectedFileSize(*child) : child->Size() + 64);
+        total += 128 + (child->isStorage ? ExpectedFileSize(*child) : child->size + 64);
     return total;
 }
 
@@ -203,7 +201,7 @@ bool WriteTree(GsfOutfile* dir, const CompoundStorage::Entry& entry)
         if (out == nullptr)
             return false;
         bool ok = child->isStorage ? WriteTree(GSF_OUTFILE(out), *child)
-                                   : gsf_output_write(out, child->Size(), child->Bytes());
+                                   : gsf_output_write(out, child->size, child->bytes);
         ok = gsf_output_close(out) && ok;
         g_object_unref(out);
         if (!ok)
