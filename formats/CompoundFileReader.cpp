@@ -217,40 +217,43 @@ private:
         return true;
     }
 
-    bool ReadRegular(uint32_t start, uint64_t size, std::vector<uint8_t>& out)
+    // The bytes of a stream in regular sectors. With leave, one whose sectors follow one
+    // another (a writer puts a large stream's sectors in a row) is not copied: *leave is set to
+    // its first byte in the file instead.
+    bool ReadRegular(uint32_t start, uint64_t size, std::vector<uint8_t>& out, const uint8_t** leave = nullptr)
     {
         std::vector<uint32_t> chain;
-        return WalkRegular(start, size, chain) &&
-               Gather(chain, m_sectorSize, size, out, [this](uint32_t s, std::size_t bytes) { return Sector(s, bytes); });
-    }
-
-    bool WalkRegular(uint32_t start, uint64_t size, std::vector<uint32_t>& chain)
-    {
         const std::size_t count = static_cast<std::size_t>((size + m_sectorSize - 1) / m_sectorSize);
-        return Walk(m_fat, m_marks, start, count, chain);
+        if (!Walk(m_fat, m_marks, start, count, chain))
+            return false;
+        bool inRow = leave != nullptr && !chain.empty();
+        for (std::size_t i = 1; inRow && i < chain.size(); ++i)
+            inRow = chain[i] == chain[0] + i;
+        if (inRow) {
+            // The last sector in the file holds the rest; the ones before it are whole.
+            const auto last = static_cast<std::size_t>(size - uint64_t{chain.size() - 1} * m_sectorSize);
+            if (Sector(chain.back(), last) != nullptr) {
+                *leave = Sector(chain.front(), 0);
+                return true;
+            }
+        }
+        return Gather(chain, m_sectorSize, size, out, [this](uint32_t s, std::size_t bytes) { return Sector(s, bytes); });
     }
 
-    // A stream's bytes, where they are when its sectors follow one another and the caller
-    // asked for that (a writer puts a large stream's sectors in a row), else copied.
+    // A stream's bytes, left where they lie in the file when the caller asked for that.
     bool ReadStream(uint32_t start, uint64_t size, CompoundFileReader::Item& item)
     {
         if (size < kMiniStreamCutoff)
             return ReadMini(start, size, item.data);
-        std::vector<uint32_t> chain;
-        if (!WalkRegular(start, size, chain))
+        const uint8_t* at = nullptr;
+        if (!ReadRegular(start, size, item.data, m_leaveInPlace ? &at : nullptr))
             return false;
-        bool inRow = m_leaveInPlace && !chain.empty();
-        for (std::size_t i = 1; inRow && i < chain.size(); ++i)
-            inRow = chain[i] == chain[0] + i;
-        const std::size_t last = static_cast<std::size_t>(size - uint64_t{chain.size() - 1} * m_sectorSize);
-        if (inRow && Sector(chain.back(), last) != nullptr) {
+        if (at != nullptr) {
             item.inPlace = true;
-            item.inPlaceOffset = (static_cast<std::size_t>(chain[0]) + 1) * m_sectorSize;
+            item.inPlaceOffset = static_cast<std::size_t>(at - m_data);
             item.inPlaceSize = static_cast<std::size_t>(size);
-            return true;
         }
-        return Gather(chain, m_sectorSize, size, item.data,
-                      [this](uint32_t s, std::size_t bytes) { return Sector(s, bytes); });
+        return true;
     }
 
     // Copies size bytes out of the chain's sectors of unit bytes each; locate gives a sector's

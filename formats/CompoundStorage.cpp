@@ -180,7 +180,7 @@ void Adopt(CompoundFileReader::Item&& from, CompoundStorage::Entry& to,
         to.owner = file;
         to.bytes = file->data() + from.inPlaceOffset;
         to.size = from.inPlaceSize;
-    } else {
+    } else if (!from.isStorage) {
         to.SetBytes(std::move(from.data));
     }
     to.classId = from.classId;
