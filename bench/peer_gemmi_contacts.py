@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # The peer figure of bench_contact_monitors' bump search: gemmi (python3-gemmi) finding every
 # contact within 4.0 A in the same generated proteins (written by the benchmark with
 # HALCYNE_BENCH_PDB_DIR set), neighbour search included; reading is not timed.

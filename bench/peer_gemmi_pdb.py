@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # The peer figures of bench_import_pdb: gemmi (python3-gemmi) reading the same generated files
 # (written by the benchmark with HALCYNE_BENCH_PDB_DIR set) and finding the bond-like contacts.
 # Usage: peer_gemmi_pdb.py pdb_10000.pdb pdb_100000.pdb ...

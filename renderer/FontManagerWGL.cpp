@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -15,6 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 using Halcyne::Font;
@@ -25,15 +29,48 @@ namespace {
 constexpr int kDpi = 96;
 // Largest distance between a curve and its chords, in em units.
 constexpr double kChordalDeviation = 0.4;
-constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+// What every machine has (fonts-dejavu-core), for when fontconfig finds nothing at all.
+constexpr const char* kFallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::string Lower(const std::string& s)
+struct FontFile {
+    std::string path;
+    int index = 0; // the face within a collection file
+};
+
+// The file fontconfig chooses for a face name and style, with the substitutions of the
+// machine's configuration (Arial to a sans-serif face, Courier New to a monospaced one, ...).
+FontFile MatchFontFile(const std::string& face, bool bold, bool italic)
 {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    static std::mutex mutex;
+    static std::map<std::tuple<std::string, bool, bool>, FontFile> cache;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::make_tuple(face, bold, italic);
+    if (const auto it = cache.find(key); it != cache.end())
+        return it->second;
+
+    FontFile file{kFallbackFile, 0};
+    static FcConfig* const config = FcInitLoadConfigAndFonts();
+    if (FcPattern* pattern = config != nullptr ? FcPatternCreate() : nullptr) {
+        if (!face.empty())
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            FcChar8* path = nullptr;
+            int index = 0;
+            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+                file.path = reinterpret_cast<const char*>(path);
+                file.index = FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    cache.emplace(key, file);
+    return file;
 }
 
 // One FreeType library for the process; faces are opened per font made and closed after.
@@ -216,9 +253,10 @@ void MakeGlyphs(CFontManagerWGL::FontStruct& entry)
     FT_Library lib = Library();
     if (!lib)
         return;
-    const std::string path = CFontManagerWGL::FontFileForFace(entry.face);
+    const FontFile file = MatchFontFile(entry.face, false, false);
     FT_Face raw = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &raw) != 0)
+    if (FT_New_Face(lib, file.path.c_str(), file.index, &raw) != 0 &&
+        FT_New_Face(lib, kFallbackFile, 0, &raw) != 0)
         return;
     const FacePtr face(raw);
     if (FT_Set_Char_Size(raw, 0, static_cast<FT_F26Dot6>(entry.pointsMade) * 64, kDpi, kDpi) != 0)
@@ -280,16 +318,9 @@ void MakeGlyphs(CFontManagerWGL::FontStruct& entry)
 
 } // namespace
 
-std::string CFontManagerWGL::FontFileForFace(const std::string& face)
+std::string CFontManagerWGL::FontFileForFace(const std::string& face, bool bold, bool italic)
 {
-    const std::string f = Lower(face);
-    const auto names = [&f](const char* word) { return f.find(word) != std::string::npos; };
-    const char* file = "DejaVuSans.ttf";
-    if (names("courier") || names("mono"))
-        file = "DejaVuSansMono.ttf";
-    else if (names("times") || (names("serif") && !names("sans")))
-        file = "DejaVuSerif.ttf";
-    return std::string(kFontDir) + file;
+    return MatchFontFile(face, bold, italic).path;
 }
 
 CFontManagerWGL::~CFontManagerWGL() = default;

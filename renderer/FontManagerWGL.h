@@ -2,7 +2,8 @@
 // bitmap lists (one glBitmap per Latin-1 code, fast and pixel-exact) and 256 outline lists
 // (tessellated glyph outlines in em units, which produce selection hits where bitmaps do not),
 // caches them most recently used first and answers metrics and string extents. Glyphs come
-// from FreeType at 96 dpi over the fonts of fonts-dejavu-core, the same on every machine.
+// from FreeType at 96 dpi over the file that fontconfig chooses for the face name; DejaVu Sans
+// (fonts-dejavu-core, on every machine) when it chooses none.
 // Operations that make lists need the renderer's context current.
 #pragma once
 
@@ -78,8 +79,9 @@ public:
     // Forgets every entry without touching OpenGL, for when the context has gone already.
     void Forget() { m_fonts.clear(); }
 
-    // The font file that a face name maps onto.
-    static std::string FontFileForFace(const std::string& face);
+    // The font file that fontconfig chooses for a face name and style (DejaVu Sans when it
+    // finds none).
+    static std::string FontFileForFace(const std::string& face, bool bold = false, bool italic = false);
 
 private:
     FontStruct* FindFont(const Halcyne::Font& font);

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # Times gemmi (python3-gemmi) on a CIF file that bench_import_cif wrote (BENCH_CIF_DUMP): the read
 # into a structure, and the read plus a bond-like contact search (all pairs within 2.0 angstrom,
 # neighbour grid included). Best of three runs each, CPU seconds of

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # Writes the CIF fixtures of the formats tests into testdata/cif/ and, from gemmi's reading of
 # them, testdata/cif_reference.txt: per data block the cell, the space group's table number,
 # each site (label, element, fractional position) and the unit-cell contents

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Needs the packages of scripts/install-deps --references.
 """Writes host/engine/SpaceGroupTableData.cpp, the host's table of the 230 space groups in their
 one or two settings, from cctbx and spglib (Debian packages python3-cctbx, python3-spglib).
 Run once from the repository root and commit the output:

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 """Writes testdata/align_reference.txt: least-squares fits and whole alignments worked out with
 numpy's SVD (the Kabsch form: proper rotations only), for the alignment tests.
 

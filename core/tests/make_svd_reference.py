@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 """Writes the singular-value reference that MatrixTest reads: random 3x3 matrices at scales
 from 1e-300 to 1e300 with their singular values from numpy (Debian python3-numpy). Run once
 and commit:

@@ -9,6 +9,9 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace Lodrix {
 
 namespace {
@@ -177,6 +180,12 @@ std::unique_ptr<ViewerControl> ControlLibrary::CreateControl(QWidget* parent, Co
 
 std::string ControlLibraryBesideProgram()
 {
+    // The program may be started through a link (an installed bin/lodrix): the library lies beside
+    // the file the link names, which the kernel tells through /proc/self/exe.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && self.is_absolute())
+        return (self.parent_path() / kControlLibraryName).string();
     return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kControlLibraryName))
         .toStdString();
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 using Halcyne::Color;
 using Halcyne::DisplayList3D;
 using Halcyne::Font;
@@ -18,17 +21,49 @@ using rendertest::Scene;
 
 namespace {
 
-TEST(Fonts, FacesMapOntoTheDejaVuFamily)
+// fc-match applies the machine's configuration as the renderer must, so its choice is the
+// reference; the DejaVu faces that every machine has pin the styles.
+std::string FcMatchFile(const std::string& pattern)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Arial", "DejaVuSans.ttf"},          {"Times New Roman", "DejaVuSerif.ttf"},
-        {"Courier New", "DejaVuSansMono.ttf"}, {"Lucida Console Mono", "DejaVuSansMono.ttf"},
-        {"serif", "DejaVuSerif.ttf"},          {"MS Sans Serif", "DejaVuSans.ttf"},
-        {"", "DejaVuSans.ttf"},
+    const std::string command = "fc-match -f '%{file}' '" + pattern + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST(Fonts, FacesAndStylesAreTheFilesFontconfigChooses)
+{
+    struct Case {
+        const char* face;
+        bool bold;
+        bool italic;
+        const char* fcPattern;
     };
-    for (const auto& [face, file] : cases)
-        EXPECT_EQ(CFontManagerWGL::FontFileForFace(face), std::string("/usr/share/fonts/truetype/dejavu/") + file)
-            << face;
+    const Case cases[] = {
+        {"Arial", false, false, "Arial:weight=80:slant=0"},
+        {"Times New Roman", false, false, "Times New Roman:weight=80:slant=0"},
+        {"Courier New", true, false, "Courier New:weight=200:slant=0"},
+        {"MS Sans Serif", false, true, "MS Sans Serif:weight=80:slant=100"},
+        {"No Such Face Here", false, false, "No Such Face Here:weight=80:slant=0"},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = FcMatchFile(c.fcPattern);
+        if (expected.empty())
+            GTEST_SKIP() << "fc-match is not installed";
+        EXPECT_EQ(CFontManagerWGL::FontFileForFace(c.face, c.bold, c.italic), expected) << c.face;
+    }
+
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Sans"), dejavu + "DejaVuSans.ttf");
+    EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Sans", true, false), dejavu + "DejaVuSans-Bold.ttf");
+    EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Sans", false, true), dejavu + "DejaVuSans-Oblique.ttf");
+    EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Serif", true, true), dejavu + "DejaVuSerif-BoldItalic.ttf");
+    EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Sans Mono"), dejavu + "DejaVuSansMono.ttf");
 }
 
 TEST(Fonts, SizeIsTruncatedAfterScalingAndTheScaleIsNoKey)

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # Expected Cartesian positions for the cell command tests: fractional points orthogonalized by
 # gemmi (Debian python3-gemmi) in the cells the tests give. Prints the C++ table rows.
 import gemmi

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # Writes the PDB fixtures of the format tests and what gemmi (python3-gemmi) reads from them.
 #   protein_models.pdb      two models: chains A and B with a TER each, an insertion code,
 #                           a ligand in a chain of its own, waters with hydrogens, column-13

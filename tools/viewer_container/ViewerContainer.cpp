@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 namespace {
@@ -74,12 +76,26 @@ bool PutByName(const Entry& entry, DunmereControl* control, const char* name, co
            entry.invoke(control, dispid, kDunmerePropertyPut, &value, 1, nullptr) == kDunmereOk;
 }
 
+// Installed, the control library lies beside this program; in the build tree it is where the
+// build put it.
+std::string LibraryPath()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path beside = self.parent_path() / "libdunmere.so";
+        if (std::filesystem::is_regular_file(beside, error))
+            return beside.string();
+    }
+    return DUNMERE_LIBRARY_PATH;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    std::string library = DUNMERE_LIBRARY_PATH;
+    std::string library = LibraryPath();
     std::string grab;
     std::string file;
     int atomStyle = -1;

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # Writes testdata/fit_reference.txt: 1000 random sets of 3 to 50 points (coordinates rounded to
 # float32, as points store them) whose three singular values lie at least 1% apart, with
 # numpy.linalg.svd's principal axes of the centred set and the extreme projections on the first

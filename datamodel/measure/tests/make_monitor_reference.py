@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # Writes testdata/monitor_reference.txt: random four-point geometries (coordinates rounded to
 # float32, as points store them) with numpy's distances, angles, signed dihedrals and mean and
 # mass-weighted centroids, and a wanted distance and angle for each. Run once; the file is kept.

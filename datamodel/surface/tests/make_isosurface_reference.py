@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 # Writes testdata/isosurface_<name>.bin: fields of Gaussian blobs (one smooth, one with noise)
 # on cubic grids with skimage's marching cubes (method "lorensen") at one level. Layout, little
 # endian: int32 n, float32 level, n^3 float32 values (i, j, k order, k fastest), int32 vertex

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Needs the packages of scripts/install-deps --references.
 """Writes the CIFs and the reference cell contents that the expansion tests read, from gemmi
 (Debian package python3-gemmi): each CIF is made from gemmi's own space-group table (its name,
 and for some its operation loop), and the reference is gemmi's expansion of the asymmetric unit

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Needs the packages of scripts/install-deps --references.
 """Writes the independent references that the host engine's tests read, from gemmi (Debian
 package python3-gemmi). Run once from the repository root and commit the output:
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Needs the packages of scripts/install-deps --references.
 """Writes testdata/host_spacegroup_spglib.txt, spglib's view of the host's space-group table
 (Debian package python3-spglib). Run once from the repository root after the table is generated
 and commit the output:

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# Needs the packages of scripts/install-deps --references.
 """Writes the space-group name reference that SpaceGroupNameTest reads: every setting of
 gemmi's table (Debian python3-gemmi) under its Hermann-Mauguin symbol as gemmi spells it,
 with the origin or axes suffix where it has one ("P 4 b m", "P n n n:2", "R 3:H"), and its

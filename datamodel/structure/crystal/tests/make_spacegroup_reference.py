@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Needs the packages of scripts/install-deps --references.
 """Writes the independent space-group reference that SpaceGroupReferenceTest reads.
 
 Operators of every setting come from gemmi, Schoenflies symbols from spglib (Debian packages
