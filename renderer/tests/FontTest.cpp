@@ -22,7 +22,8 @@ using rendertest::Scene;
 namespace {
 
 // fc-match applies the machine's configuration as the renderer must, so its choice is the
-// reference; the DejaVu faces that every machine has pin the styles.
+// reference; the DejaVu faces that every machine has (fonts-dejavu-core: upright only) pin
+// the bold style.
 std::string FcMatchFile(const std::string& pattern)
 {
     const std::string command = "fc-match -f '%{file}' '" + pattern + "' 2>/dev/null";
@@ -50,6 +51,8 @@ TEST(Fonts, FacesAndStylesAreTheFilesFontconfigChooses)
         {"Courier New", true, false, "Courier New:weight=200:slant=0"},
         {"MS Sans Serif", false, true, "MS Sans Serif:weight=80:slant=100"},
         {"No Such Face Here", false, false, "No Such Face Here:weight=80:slant=0"},
+        {"DejaVu Sans", false, true, "DejaVu Sans:weight=80:slant=100"},
+        {"DejaVu Serif", true, true, "DejaVu Serif:weight=200:slant=100"},
     };
     for (const Case& c : cases) {
         const std::string expected = FcMatchFile(c.fcPattern);
@@ -61,8 +64,7 @@ TEST(Fonts, FacesAndStylesAreTheFilesFontconfigChooses)
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
     EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Sans"), dejavu + "DejaVuSans.ttf");
     EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Sans", true, false), dejavu + "DejaVuSans-Bold.ttf");
-    EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Sans", false, true), dejavu + "DejaVuSans-Oblique.ttf");
-    EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Serif", true, true), dejavu + "DejaVuSerif-BoldItalic.ttf");
+    EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Serif", true, false), dejavu + "DejaVuSerif-Bold.ttf");
     EXPECT_EQ(CFontManagerWGL::FontFileForFace("DejaVu Sans Mono"), dejavu + "DejaVuSansMono.ttf");
 }
 
