@@ -60,7 +60,7 @@ void RunFullCell(benchmark::State& state, int atoms)
 {
     const std::string job = MakeJobText(AsymmetricUnit(atoms));
     const std::string operations = CubicFOperations();
-    const EngineJob engineJob{job, operations, CoordinateKind::Fractional, {10, 10, 10, 90, 90, 90}, {1, 1, 1}, true};
+    const EngineJob engineJob{job, operations, CoordinateKind::Fractional, {10, 10, 10, 90, 90, 90}, {1, 1, 1}, true, {}};
     std::size_t bytes = 0;
     for (auto _ : state) {
         const TextResult result = RunCoordinateEngine(engineJob);
@@ -88,7 +88,7 @@ void BM_ConvertCartesianToFractional(benchmark::State& state)
     for (int i = 0; i < 9999; ++i)
         work += "C " + std::to_string(i * 0.013) + " " + std::to_string(i * 0.007) + " 1.5\n";
     const std::string job = MakeJobText(work);
-    const EngineJob engineJob{job, "", CoordinateKind::Cartesian, {50, 60, 70, 90, 100, 90}, {0, 0, 0}, false};
+    const EngineJob engineJob{job, "", CoordinateKind::Cartesian, {50, 60, 70, 90, 100, 90}, {0, 0, 0}, false, {}};
     for (auto _ : state)
         benchmark::DoNotOptimize(RunCoordinateEngine(engineJob).text.size());
 }

@@ -66,7 +66,7 @@ void BM_ExpandHundredAtomsInFm3m(benchmark::State& state)
     for (auto _ : state) {
         atoms = 0;
         for (const std::string& part : parts) {
-            const TextResult result = ExpandBySpaceGroup(ExpansionInput{part, "Fm-3m", {}, {12, 12, 12, 90, 90, 90}});
+            const TextResult result = ExpandBySpaceGroup(ExpansionInput{part, "Fm-3m", {}, {12, 12, 12, 90, 90, 90}, {}});
             if (!result.ok())
                 state.SkipWithError("expansion refused");
             for (char c : result.text)

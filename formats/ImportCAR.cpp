@@ -88,6 +88,25 @@ bool StartsWithNoCase(std::string_view text, std::string_view key)
     return text.size() >= key.size() && StringUtils::EqualsIgnoringCase(text.substr(0, key.size()), key);
 }
 
+// The version character of a header "!WORD kind N": programs write their own name as WORD, so
+// any one word is taken; the kind and the single blanks around it are as written. '\0' when the
+// line is no such header.
+char HeaderVersion(std::string_view line, std::string_view kind)
+{
+    if (line.empty() || line[0] != '!')
+        return '\0';
+    std::size_t end = 1;
+    while (end < line.size() && !IsBlank(line[end]) && line[end] != '\r' && line[end] != '\n')
+        ++end;
+    if (end == 1)
+        return '\0';
+    const std::string_view rest = line.substr(end);
+    if (rest.size() < kind.size() + 3 || rest[0] != ' ' || rest.substr(1, kind.size()) != kind ||
+        rest[kind.size() + 1] != ' ')
+        return '\0';
+    return rest[kind.size() + 2];
+}
+
 std::size_t SkipBlanks(std::string_view line, std::size_t pos)
 {
     while (pos < line.size() && IsBlank(line[pos]))
@@ -279,10 +298,12 @@ void MdfReader::Read(const std::string& path)
     CArchive ar(&file, CArchive::load);
     CTextArchiveParser parser(ar);
     std::string line;
-    if (!parser.ReadString(line) ||
-        !(StartsWith(line, "!TARVEN molecular_data 4") || StartsWith(line, "!TARVEN molecular_data 3")))
+    char version = '\0';
+    if (parser.ReadString(line))
+        version = HeaderVersion(line, "molecular_data");
+    if (version != '4' && version != '3')
         throw CStrException(kBadMdfHeader);
-    const std::size_t connectionColumn = line[23] == '4' ? 71 : 67;
+    const std::size_t connectionColumn = version == '4' ? 71 : 67;
     std::size_t next = 0;
     while (parser.ReadString(line)) {
         if (IsBlankLine(line) || line[0] == '!' || line[0] == '#' || !StartsWith(line, "@molecule"))
@@ -457,8 +478,8 @@ bool ImportCAR::Test(CArchive& ar)
     char line[255];
     if (parser.ReadString(line, static_cast<int>(sizeof line)) == nullptr)
         return false;
-    const std::string_view head(line);
-    return car::StartsWith(head, "!TARVEN archive 2") || car::StartsWith(head, "!TARVEN archive 3");
+    const char version = car::HeaderVersion(line, "archive");
+    return version == '2' || version == '3';
 }
 
 std::string ImportCAR::MdfPath(const std::string& carPath)
@@ -479,8 +500,9 @@ bool ImportCAR::Import(CArchive& ar, Object* parent)
     std::string line;
     if (!parser.ReadString(line))
         line.clear();
-    const bool archive2 = StartsWith(line, "!TARVEN archive 2");
-    if (!archive2 && !StartsWith(line, "!TARVEN archive 3")) {
+    const char version = HeaderVersion(line, "archive");
+    const bool archive2 = version == '2';
+    if (!archive2 && version != '3') {
         SetErrorMessage(kBadHeader);
         return false;
     }

@@ -18,7 +18,7 @@ public:
     bool IsFileType(const std::string& type) const override { return type == "car"; }
     std::string GetFileType() const override { return "car"; }
     std::string GetFilterString() const override { return "Korvantix CAR Files (*.car) |*.car|"; }
-    // The first line starts with "!TARVEN archive 2" or "!TARVEN archive 3".
+    // The first line starts with "!WORD archive 2" or "!WORD archive 3", WORD any one word.
     bool Test(CArchive& ar) override;
     // False only for a first line that is no archive header. The mdf file is the car file's
     // path with its extension replaced by ".mdf"; a failed mdf stage leaves its message and

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 6: {
         const CifReading reading = ReadCifText(text, chooser);
         if (reading.output.ok()) {
-            ExpansionInput input{reading.output.text, reading.spaceGroupName, reading.operations, {}};
+            ExpansionInput input{reading.output.text, reading.spaceGroupName, reading.operations, {}, {}};
             ReadCellFromTitleText(reading.output.text, input.cell);
             ExpandBySpaceGroup(input);
         }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string job = MakeJobText(work);
         EngineJob engineJob{job, operations, (option & 1) ? CoordinateKind::Fractional : CoordinateKind::Cartesian,
                             {7.5, 8.25, 9.0, 80.0, 95.0, 115.0}, {(option >> 1) & 3, (option >> 3) & 3, (option >> 5) & 1},
-                            ((option >> 6) & 1) != 0};
+                            ((option >> 6) & 1) != 0, {}};
         RunCoordinateEngine(engineJob);
         break;
     }

@@ -182,7 +182,11 @@ TEST(ImportCAR, AnswersAsAFormat)
     EXPECT_EQ(reader.GetFilterString(), "Korvantix CAR Files (*.car) |*.car|");
     const std::pair<const char*, bool> headers[] = {
         {"!TARVEN archive 2\n", true}, {"!TARVEN archive 3 extra\n", true}, {"!TARVEN archive 4\n", false},
-        {"!tarven archive 3\n", false}, {"", false}, {" !TARVEN archive 3\n", false}};
+        {"!", false}, {"", false}, {" !TARVEN archive 3\n", false},
+        // Programs write their own name after '!': any one word is taken, nothing else changes.
+        {"!tarven archive 3\n", true}, {"!MAKER archive 3\n", true}, {"!X archive 2\r\n", true},
+        {"! archive 3\n", false}, {"!TWO WORDS archive 3\n", false}, {"!MAKER archive  3\n", false},
+        {"!MAKER Archive 3\n", false}, {"!MAKER archive 1\n", false}, {"!MAKER molecular_data 4\n", false}};
     for (const auto& [text, expected] : headers) {
         TextArchive in(text);
         EXPECT_EQ(reader.Test(in.ar), expected) << text;
@@ -242,6 +246,27 @@ TEST(ImportCAR, PeptideWithItsMdf)
     EXPECT_TRUE(molecules[0]->HasProperty("3DMol"));
     for (NamedCollection* c : Below<NamedCollection>(r.root()))
         EXPECT_FALSE(c->IsEmpty()) << c->GetLabel();
+}
+
+TEST(ImportCAR, AnotherMakerWordReadsTheSameAtomsCellAndBonds)
+{
+    // Every program writes its own name after '!' in both files.
+    auto retag = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string pbc = "PBC   20.0000   21.0000   22.0000   90.0000  100.0000   90.0000 (P1)";
+    const std::string mdf = retag(PeptideMdf(), "!TARVEN molecular_data 4", "!MAKER molecular_data 4");
+    TempFolder folder;
+    Read r;
+    ReadCar(r, folder, retag(CarFile(pbc, {Peptide()}), "!TARVEN archive 3", "!MAKER archive 3"), &mdf, "pep.car");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "");
+    const auto cells = Below<Cell3d>(r.root());
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_NEAR(cells[0]->GetB(), 21.0, 1e-9);
+    EXPECT_EQ(cells[0]->GetSymmetry()->GetTableNumber(), 1);
+    EXPECT_EQ(OwnAtoms(r.root()).size(), 9u);
+    EXPECT_EQ(Below<Bond>(r.root()).size(), 8u);
 }
 
 TEST(ImportCAR, WithoutMdfBondsByDistance)

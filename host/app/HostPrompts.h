@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Lodrix {
 
@@ -32,7 +33,8 @@ public:
     virtual std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName,
                                                        const std::string& defaultExtension = {}) = 0;
     // The index from 0 of the structure to take, -1 when the dialog was closed without a choice.
-    virtual int ChooseStructure(int count, Language language) = 0;
+    // `names` holds each structure's name (a CIF block's data_ name) or is empty.
+    virtual int ChooseStructure(int count, Language language, const std::vector<std::string>& names) = 0;
     // Opens a web address in the user's browser.
     virtual void OpenAddress(const std::string& address) = 0;
 };

@@ -62,6 +62,7 @@ std::string TooltipText(std::string_view resource, Language language);
 // Status pane 0: 0 "select an input file", 1 "ready", 2 "finished"; nullopt for other indices.
 std::optional<std::string_view> StatusText(int index, Language language);
 inline constexpr std::string_view kBusyStatus = "正在处理请稍等...";
+inline constexpr std::string_view kBusyStatusEnglish = "Processing, please wait...";
 
 inline constexpr std::string_view kCellGroupChinese = "晶胞参数";
 inline constexpr std::string_view kCellGroupEnglish = "Cell Parameters";

@@ -7,6 +7,7 @@
 #include "host/app/LanguageSetting.h"
 #include "host/app/QtHostPrompts.h"
 #include "host/app/ViewerControl.h"
+#include "host/engine/CarArchiveCell.h"
 #include "host/engine/GaussianText.h"
 #include "host/engine/NumberText.h"
 #include "host/engine/TextFile.h"
@@ -59,8 +60,8 @@ QStyle::StandardPixmap ToolIcon(MainCommand command)
 
 HostMessage CarKindMessage()
 {
-    const std::string text = ".car文件格式错误，无法识别坐标类型！";
-    return {text, text};
+    return {"Error: The .car file's format is wrong; the kind of its coordinates cannot be recognised!",
+            ".car文件格式错误，无法识别坐标类型！"};
 }
 
 }  // namespace
@@ -71,7 +72,10 @@ MainDialog::MainDialog(ControlLibrary& library, std::unique_ptr<HostPrompts> pro
     if (!m_prompts)
         m_prompts = std::make_unique<QtHostPrompts>(this);
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lodrix-XXXXXX"));
-    m_viewer = m_library.CreateControl(this, {[this](const std::string& text) { m_prompts->ShowMessage(text); }});
+    m_viewer = m_library.CreateControl(this, {[this](const std::string& text) {
+        ++m_controlMessages;
+        m_prompts->ShowMessage(text);
+    }});
 
     BuildMenus();
     BuildToolBar();
@@ -205,7 +209,7 @@ void MainDialog::SetStatusText(int index)
 
 void MainDialog::SetBusyStatus()
 {
-    m_statusPane->setText(Text(kBusyStatus));
+    m_statusPane->setText(Text(m_language == Language::English ? kBusyStatusEnglish : kBusyStatus));
     m_statusPane->repaint();
 }
 
@@ -286,14 +290,16 @@ bool MainDialog::RunCommandLine(const std::string& commandLine)
         return true;
     }
     const std::string extension = AsciiLowerCase(path.size() >= 4 ? path.substr(path.size() - 4) : path);
-    if (extension == ".car") {
+    if (extension == ".car" && IsCarArchive(text)) {
+        // A CAR file as modelling programs write it goes through the control as an import does.
+        ImportFile(ImportKind::Cartesian, path, "car");
+    } else if (extension == ".car") {
         m_inputPath = path;
         OpenCarFile(path, text);
     } else if (extension == ".gjf") {
         ImportFile(ImportKind::Cartesian, path, "gjf");
     } else {
-        const std::string message = extension + "不是支持的文件格式！";
-        ShowMessage({message, message});
+        ShowMessage(InvalidCartesianFormatMessage(extension));
     }
     return true;
 }

@@ -152,7 +152,7 @@ private:
     void OpenCarFile(const std::string& path, const std::string& text);
     bool ExportThroughControl(const std::string& xyzPath, const std::string& target, const std::string& type);
     std::string ReadWorkFile();
-    int ChooseStructure(int count);
+    int ChooseStructure(int count, const std::vector<std::string>& names = {});
 
     ControlLibrary& m_library;
     std::unique_ptr<HostPrompts> m_prompts;
@@ -172,6 +172,7 @@ private:
     std::string m_symmetryText;
     std::array<double, 12> m_operation = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     bool m_keepInCell = false;
+    int m_controlMessages = 0;  // messages the control has shown, so that a failure is told once
 
     std::map<MainCommand, QAction*> m_actions;
     std::map<MenuPopup, QMenu*> m_menus;

@@ -54,6 +54,7 @@ void MainDialog::RunEngineToOutput(EngineJob job, const std::string& type, bool 
     const std::string jobText = MakeJobText(work);
     job.jobText = jobText;
     job.cell = *cell;
+    job.sourceName = m_inputPath;
     SetBusyStatus();
     const TextResult result = RunCoordinateEngine(job);
     if (!result.ok()) {

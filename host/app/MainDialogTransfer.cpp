@@ -5,6 +5,7 @@
 #include "host/app/HostPrompts.h"
 #include "host/app/MainDialog.h"
 #include "host/app/ViewerControl.h"
+#include "host/engine/CarArchiveCell.h"
 #include "host/engine/CifReader.h"
 #include "host/engine/GaussianText.h"
 #include "host/engine/NumberText.h"
@@ -104,6 +105,10 @@ bool MainDialog::ImportFile(ImportKind kind, const std::string& path, const std:
     // A Cartesian import reads the cell from the chosen file's title, a fractional one from the
     // working file's.
     ReadCellFromTitleText(kind == ImportKind::Cartesian ? std::string_view(text) : structure->workText, *cell);
+    // A periodic CAR file's cell is its PBC line (the control's XYZ text has none).
+    if (kind == ImportKind::Cartesian && extension == "car")
+        if (const std::optional<UnitCell> car = ReadCarArchiveCell(text))
+            *cell = *car;
     if (!CommitWorkFiles(*structure))
         return false;
 
@@ -144,6 +149,7 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadCartesianFile(const
     }
     // The control writes the twin to a name of its own, so a failure leaves the current one.
     const std::string twinPath = MakeTempName() + ".xyz";
+    const int messagesBefore = m_controlMessages;
     std::string twin;
     const bool read = m_viewer->LoadNewFile(path) && m_viewer->SaveToFile(twinPath, "xyz") &&
                       ReadTextFile(twinPath, twin) && HasAtoms(twin);
@@ -153,7 +159,9 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadCartesianFile(const
     if (read)
         gjf = XyzTextToGjf(twin, [this](int count) { return ChooseStructure(count); });
     if (!read || !gjf.ok()) {
-        ShowMessage(OpenFailedMessage(path));
+        // The control has said why it could not read the file: one message is enough.
+        if (m_controlMessages == messagesBefore)
+            ShowMessage(OpenFailedMessage(path));
         return std::nullopt;
     }
     structure.workText = std::move(gjf.text);
@@ -178,7 +186,8 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadFractionalFile(cons
         ShowMessage(InvalidFractionalFormatMessage(extension));
         return std::nullopt;
     }
-    CifReading cif = ReadCifText(text, [this](int count) { return ChooseStructure(count); });
+    const std::vector<std::string> blockNames = CifBlockNames(text);
+    CifReading cif = ReadCifText(text, [this, &blockNames](int count) { return ChooseStructure(count, blockNames); });
     if (!cif.output.ok()) {
         ShowMessage(*cif.output.error);
         return std::nullopt;
@@ -202,9 +211,9 @@ bool MainDialog::CommitWorkFiles(const ImportedStructure& structure)
     return true;
 }
 
-int MainDialog::ChooseStructure(int count)
+int MainDialog::ChooseStructure(int count, const std::vector<std::string>& names)
 {
-    return m_prompts->ChooseStructure(count, m_language);
+    return m_prompts->ChooseStructure(count, m_language, names);
 }
 
 std::string MainDialog::ReadWorkFile()
@@ -252,7 +261,7 @@ bool MainDialog::SaveAsThroughViewer(const std::string& target, const std::strin
             return false;
         const std::string work = ReadWorkFile();
         SetBusyStatus();
-        const TextResult expanded = ExpandBySpaceGroup({work, m_spaceGroupName, m_cifOperations, *cell});
+        const TextResult expanded = ExpandBySpaceGroup({work, m_spaceGroupName, m_cifOperations, *cell, m_inputPath});
         if (!expanded.ok()) {
             ShowMessage(*expanded.error);
             return false;

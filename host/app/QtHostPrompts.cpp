@@ -71,9 +71,9 @@ std::optional<ChosenFile> QtHostPrompts::ChooseFileToSave(const FileFilter& filt
     return ChosenFile{chosen, FileExtension(chosen)};
 }
 
-int QtHostPrompts::ChooseStructure(int count, Language language)
+int QtHostPrompts::ChooseStructure(int count, Language language, const std::vector<std::string>& names)
 {
-    StructureChoiceDialog dialog(count, language, m_parent);
+    StructureChoiceDialog dialog(count, language, m_parent, names);
     return dialog.exec() == QDialog::Accepted ? dialog.ChosenIndex() : -1;
 }
 

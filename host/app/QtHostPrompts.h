@@ -18,7 +18,7 @@ public:
     std::optional<ChosenFile> ChooseFileToOpen(const FileFilter& filter) override;
     std::optional<ChosenFile> ChooseFileToSave(const FileFilter& filter, const std::string& proposedName,
                                                const std::string& defaultExtension) override;
-    int ChooseStructure(int count, Language language) override;
+    int ChooseStructure(int count, Language language, const std::vector<std::string>& names) override;
     void OpenAddress(const std::string& address) override;
 
 private:

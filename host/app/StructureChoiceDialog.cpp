@@ -11,13 +11,14 @@
 
 namespace Lodrix {
 
-StructureChoiceDialog::StructureChoiceDialog(int count, Language language, QWidget* parent)
+StructureChoiceDialog::StructureChoiceDialog(int count, Language language, QWidget* parent,
+                                             const std::vector<std::string>& names)
     : QDialog(parent),
       m_question(new QLabel(this)),
       m_structures(new QComboBox(this)),
       m_ok(new QPushButton(this))
 {
-    const StructureChoiceTexts texts = MakeStructureChoiceTexts(count, language);
+    const StructureChoiceTexts texts = MakeStructureChoiceTexts(count, language, names);
     setWindowTitle(QString::fromStdString(texts.title));
     m_question->setText(QString::fromStdString(texts.prompt));
     m_ok->setText(QString::fromStdString(texts.okButton));

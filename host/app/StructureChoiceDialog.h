@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -14,7 +17,9 @@ namespace Lodrix {
 
 class StructureChoiceDialog : public QDialog {
 public:
-    StructureChoiceDialog(int count, Language language, QWidget* parent = nullptr);
+    // `names`, when given, name the items beside their numbers (a CIF's blocks).
+    StructureChoiceDialog(int count, Language language, QWidget* parent = nullptr,
+                          const std::vector<std::string>& names = {});
 
     // The list's selection, from 0.
     int ChosenIndex() const;

@@ -160,8 +160,11 @@ void SymmetryMatricesDialog::OnWizard()
         return;
     m_wizard = wizard.State();
     const std::array<std::string, 9> texts = wizard.BoxTexts();
-    for (int i = 0; i < 9; ++i)
+    // Each box shows its number from the start, so that the sign and leading digit are seen.
+    for (int i = 0; i < 9; ++i) {
         m_rotation[i]->setText(ToQt(texts[static_cast<std::size_t>(i)]));
+        m_rotation[i]->setCursorPosition(0);
+    }
 }
 
 void SymmetryMatricesDialog::OnAddBySpaceGroup()

@@ -16,7 +16,7 @@ bool ReadAtomRows(std::string_view gjf, std::vector<JobAtom>& atoms, HostMessage
 {
     int blanks = 0;
     bool chargeLineRead = false;
-    for (const TextLine& line : SplitLines(gjf)) {
+    for (const TextLine& line : GaussianLines(gjf)) {
         if (IsBlank(line.text)) {
             if (++blanks == 3)
                 break;
@@ -72,7 +72,7 @@ TextResult CentreStructure(const CentringJob& job)
     text += "\n#\n#(" + FormatFixed(centre.x, 6) + ", " + FormatFixed(centre.y, 6) + ", " + FormatFixed(centre.z, 6) +
             ")\n\n";
     for (const std::string& cellText : job.cellTexts)
-        text += PadRight(cellText, 10);
+        text += TextColumnLeft(cellText, 10);
     text += "\n\n0 1\n";
     for (const JobAtom& atom : atoms) {
         text += PadLeft(atom.name, 6);

@@ -105,6 +105,17 @@ std::string WithoutBlanks(std::string_view text)
     return out;
 }
 
+// A quoted name may hold blanks; every reader of the working file takes a name as one word, so
+// each blank becomes '_' ('C 1' is written C_1). An empty quoted name is written '_'.
+std::string OneToken(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (IsWhiteSpace(c))
+            c = '_';
+    return out.empty() ? std::string("_") : out;
+}
+
 struct LineRange {
     std::size_t begin;
     std::size_t end;
@@ -178,7 +189,7 @@ void ReadAtomLoop(const std::vector<std::string_view>& tags, const std::vector<T
     const std::size_t width = tags.size();
     for (std::size_t row = 0; (row + 1) * width <= values.size(); ++row) {
         const auto value = [&](int c) { return values[row * width + static_cast<std::size_t>(c)].text; };
-        content.atoms.push_back({std::string(value(type >= 0 ? type : label)), CifNumber(value(fx)), CifNumber(value(fy)),
+        content.atoms.push_back({OneToken(value(type >= 0 ? type : label)), CifNumber(value(fx)), CifNumber(value(fy)),
                                  CifNumber(value(fz))});
     }
 }
@@ -227,6 +238,18 @@ HostMessage MissingCellMessage(std::string_view key)
 {
     return {FormatMessage("Error: The CIF file has no cell parameter %s.", key),
             FormatMessage("错误：CIF文件中缺少晶胞参数%s！", key)};
+}
+
+std::vector<std::string> CifBlockNames(std::string_view cif)
+{
+    const std::vector<TextLine> lines = SplitLines(cif);
+    std::vector<std::string> names;
+    for (const LineRange& block : Blocks(lines)) {
+        const std::vector<std::string_view> words = SplitWords(lines[block.begin].text);
+        const bool data = !words.empty() && StartsWithNoCase(words[0], "data_");
+        names.push_back(data ? std::string(words[0].substr(5)) : std::string());
+    }
+    return names;
 }
 
 CifReading ReadCifText(std::string_view cif, const StructureChooser& chooser)

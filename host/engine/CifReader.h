@@ -31,6 +31,10 @@ struct CifReading {
     std::vector<std::string> operations;  // the block's own symmetry-operation loop, if any
 };
 
+// The name of each block as the structure choice lists them: the text after "data_" of the block's
+// data line; empty for a block without one.
+std::vector<std::string> CifBlockNames(std::string_view cif);
+
 // With two or more blocks the chooser picks one.
 CifReading ReadCifText(std::string_view cif, const StructureChooser& chooser);
 

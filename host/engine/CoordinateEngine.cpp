@@ -78,21 +78,25 @@ std::string MakeJobText(std::string_view workFile)
 std::optional<JobAtom> ParseAtomRow(std::string_view line)
 {
     const std::vector<std::string_view> words = SplitWords(line);
-    if (words.size() < 4)
+    if (words.empty())
         return std::nullopt;
+    // The numbers are read one after the other as scanf reads them, so that columns written
+    // without a blank between them ("1.0000000-154.1000000") still give three numbers.
+    std::string_view rest = line.substr(static_cast<std::size_t>(words[0].data() + words[0].size() - line.data()));
     JobAtom atom{std::string(words[0]), {}};
     for (int i = 0; i < 3; ++i) {
         std::size_t used = 0;
-        atom.position[i] = ParseLeadingDouble(words[static_cast<std::size_t>(i) + 1], &used);
+        atom.position[i] = ParseLeadingDouble(rest, &used);
         if (used == 0 || !std::isfinite(atom.position[i]))
             return std::nullopt;
+        rest.remove_prefix(used);
     }
     return atom;
 }
 
 bool ReadJobAtoms(std::string_view text, std::vector<JobAtom>& atoms, HostMessage* error)
 {
-    const std::vector<TextLine> lines = SplitLines(text);
+    const std::vector<TextLine> lines = GaussianLines(text);
     for (std::size_t l = FirstAtomLine(lines); l < lines.size(); ++l) {
         if (IsBlank(lines[l].text))
             return true;  // the atom section ends; what follows (connectivity, basis sets) is not atoms
@@ -112,9 +116,9 @@ bool ReadJobAtoms(std::string_view text, std::vector<JobAtom>& atoms, HostMessag
 
 HostMessage TooManyAtomsMessage(long long count)
 {
-    // The host shows the Chinese text in both languages.
-    const std::string text = FormatMessage("错误：总原子数目%i个太多，超过处理上限10000！", std::to_string(count));
-    return {text, text};
+    const std::string n = std::to_string(count);
+    return {FormatMessage("Error: The total of %i atoms is too many; it exceeds the limit of 10000!", n),
+            FormatMessage("错误：总原子数目%i个太多，超过处理上限10000！", n)};
 }
 
 HostMessage NotFiniteMessage()
@@ -132,6 +136,8 @@ TextResult RunCoordinateEngine(const EngineJob& job)
     std::vector<JobAtom> atoms;
     if (!ReadJobAtoms(job.jobText, atoms, &error))
         return TextResult::Fail(error);
+    if (atoms.empty())
+        return TextResult::Fail(NoAtomsFoundMessage(job.sourceName));
     const std::optional<CellFrame> frame = MakeCellFrame(job.cell);
     if (!frame)
         return TextResult::Fail(ImpossibleCellMessage());

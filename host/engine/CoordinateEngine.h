@@ -41,6 +41,7 @@ struct EngineJob {
     UnitCell cell;
     CellCounts counts;
     bool keepInCell = false;
+    std::string_view sourceName;      // the structure's file, named when it has no atom
 };
 
 struct JobAtom {
@@ -62,7 +63,8 @@ std::optional<JobAtom> ParseAtomRow(std::string_view line);
 // false with a message for a row whose numbers are missing or no numbers.
 bool ReadJobAtoms(std::string_view jobText, std::vector<JobAtom>& atoms, HostMessage* error);
 
-// The result file's text, or the message of the first failure (no partial result).
+// The result file's text, or the message of the first failure (no partial result); a job without
+// atoms fails with "No atoms were found in <source>.".
 TextResult RunCoordinateEngine(const EngineJob& job);
 
 // The whole job of a command: the engine's result written to the output path, which is replaced

@@ -23,7 +23,7 @@ HostMessage IncompleteXyzMessage()
 
 TextResult GjfTextToXyz(std::string_view gjf)
 {
-    const std::vector<TextLine> lines = SplitLines(gjf);
+    const std::vector<TextLine> lines = GaussianLines(gjf);
     int section = 0;
     std::string_view title;
     bool haveTitle = false;
@@ -164,7 +164,7 @@ void ReadCellFromTitleText(std::string_view gjf, UnitCell& cell)
     double* values[] = {&cell.a, &cell.b, &cell.c, &cell.alpha, &cell.beta, &cell.gamma};
     int blanks = 0;
     std::vector<std::string> words;
-    for (const TextLine& line : SplitLines(gjf)) {
+    for (const TextLine& line : GaussianLines(gjf)) {
         words.clear();
         const int count = SplitText(line.text, ' ', words);
         if (blanks == 1) {

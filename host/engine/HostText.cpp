@@ -29,9 +29,12 @@ HostMessage WriteFailedMessage(std::string_view path)
 
 HostMessage IncompleteRowsMessage()
 {
-    // The host shows this one text in both languages.
-    const std::string text = "Error: The cartesian coordintes are not complete.";
-    return {text, text};
+    return {"Error: The cartesian coordintes are not complete.", "错误：原子坐标不完整。"};
+}
+
+HostMessage NoAtomsFoundMessage(std::string_view path)
+{
+    return {FormatMessage("No atoms were found in %s.", path), FormatMessage("在%s中没有找到原子！", path)};
 }
 
 std::vector<TextLine> SplitLines(std::string_view text)
@@ -53,6 +56,13 @@ std::vector<TextLine> SplitLines(std::string_view text)
         lines.push_back({line, true});
         start = end + 1;
     }
+    return lines;
+}
+
+std::vector<TextLine> GaussianLines(std::string_view text)
+{
+    std::vector<TextLine> lines = SplitLines(text);
+    std::erase_if(lines, [](const TextLine& line) { return !line.text.empty() && line.text[0] == '!'; });
     return lines;
 }
 

@@ -35,6 +35,8 @@ HostMessage OpenFailedMessage(std::string_view path);
 HostMessage WriteFailedMessage(std::string_view path);
 // "Error: The cartesian coordintes are not complete." (the host's own spelling).
 HostMessage IncompleteRowsMessage();
+// "No atoms were found in %s." with the file's path.
+HostMessage NoAtomsFoundMessage(std::string_view path);
 
 // One line of a text file: its text without the line end ("\n", "\r\n"), and whether it had one.
 struct TextLine {
@@ -51,6 +53,10 @@ inline bool IsWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+
+// The lines of a Gaussian input: as SplitLines, without the comment lines (those beginning with
+// '!', as Open Babel writes its first line), so that the section and header rules see only input.
+std::vector<TextLine> GaussianLines(std::string_view text);
 
 // A line of white space only (or nothing).
 bool IsBlank(std::string_view line);

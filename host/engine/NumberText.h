@@ -20,14 +20,31 @@ std::string FormatFixed(double value, int decimals);
 std::string PadRight(std::string_view text, std::size_t width);
 std::string PadLeft(std::string_view text, std::size_t width);
 
-// "%<width>.<decimals>f" and "%-<width>.<decimals>f".
+// "%<width>.<decimals>f" and "%-<width>.<decimals>f" as columns of the host's files: a number that
+// fills its field (width characters or more) gets one blank on the side of its neighbour, before it
+// when right-aligned and after it when left-aligned, so that no two fields touch; a number that
+// fits keeps the printf bytes.
 inline std::string FormatFixed(double value, int width, int decimals)
 {
-    return PadLeft(FormatFixed(value, decimals), static_cast<std::size_t>(width));
+    std::string text = FormatFixed(value, decimals);
+    if (text.size() >= static_cast<std::size_t>(width))
+        return " " + text;
+    return PadLeft(text, static_cast<std::size_t>(width));
 }
 inline std::string FormatFixedLeft(double value, int width, int decimals)
 {
-    return PadRight(FormatFixed(value, decimals), static_cast<std::size_t>(width));
+    std::string text = FormatFixed(value, decimals);
+    if (text.size() >= static_cast<std::size_t>(width))
+        return text + " ";
+    return PadRight(text, static_cast<std::size_t>(width));
+}
+// "%-<width>s" of a text that stands in a column of numbers: one blank after it when it fills the
+// field.
+inline std::string TextColumnLeft(std::string_view text, int width)
+{
+    if (text.size() >= static_cast<std::size_t>(width))
+        return std::string(text) + " ";
+    return PadRight(text, static_cast<std::size_t>(width));
 }
 
 // The C library's text-to-double conversion in the C locale (strtod): leading white space, the

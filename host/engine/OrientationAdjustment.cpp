@@ -81,7 +81,7 @@ std::string FormatAdjustedStructure(const AdjustedStructure& structure)
                        "#Cartesian coordinates\n#a b c alpha beta gamma\n\n";
     const CellParameters& cell = structure.cell;
     for (const double value : {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma})
-        text += FormatFixed(value, 6, -10);
+        text += FormatColumn(value, 6, -10);
     text += " #Cell Parameters\n\n0 1\n";
     const size_t n = std::min(structure.labels.size(), structure.positions.size());
     for (size_t i = 0; i < n; ++i) {
@@ -89,7 +89,7 @@ std::string FormatAdjustedStructure(const AdjustedStructure& structure)
         if (label.size() < 6)
             text.append(6 - label.size(), ' ');
         const Vec3& p = structure.positions[i];
-        text += label + FormatFixed(p.x, 7, 12) + FormatFixed(p.y, 7, 12) + FormatFixed(p.z, 7, 12) + "\n";
+        text += label + FormatColumn(p.x, 7, 12) + FormatColumn(p.y, 7, 12) + FormatColumn(p.z, 7, 12) + "\n";
     }
     return text;
 }

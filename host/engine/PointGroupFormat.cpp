@@ -30,6 +30,14 @@ std::string FormatFixed(double value, int decimals, int width)
     return text;
 }
 
+std::string FormatColumn(double value, int decimals, int width)
+{
+    const std::string text = FormatFixed(value, decimals);
+    if (text.size() >= static_cast<size_t>(width < 0 ? -width : width))
+        return width < 0 ? text + " " : " " + text;
+    return FormatFixed(value, decimals, width);
+}
+
 double RoundAsWritten(double value)
 {
     if (!std::isfinite(value))

@@ -12,6 +12,11 @@ namespace PointGroup {
 // the right, as "%-10f" does); never cut when longer.
 std::string FormatFixed(double value, int decimals, int width = 0);
 
+// FormatFixed as a column of a file: a number that fills its field (|width| characters or more)
+// gets one blank on its neighbour's side, before it when right-aligned and after it when
+// left-aligned, so that no two columns touch.
+std::string FormatColumn(double value, int decimals, int width);
+
 // The value as a row of a step file gives it back: rounded to six decimals.
 double RoundAsWritten(double value);
 

@@ -133,11 +133,11 @@ TextResult ExpandBySpaceGroup(const ExpansionInput& input)
         OperationsFileText(SpaceGroupOperationsText(SpaceGroupRecord(choice->group), choice->setting));
     const std::string firstJob = MakeJobText(input.workFile);
     const TextResult folded =
-        RunCoordinateEngine({firstJob, operations, CoordinateKind::Fractional, input.cell, {1, 1, 1}, true});
+        RunCoordinateEngine({firstJob, operations, CoordinateKind::Fractional, input.cell, {1, 1, 1}, true, input.sourceName});
     if (!folded.ok())
         return folded;
     const std::string secondJob = MakeJobText(folded.text);
-    return RunCoordinateEngine({secondJob, "", CoordinateKind::Fractional, input.cell, {0, 0, 0}, false});
+    return RunCoordinateEngine({secondJob, "", CoordinateKind::Fractional, input.cell, {0, 0, 0}, false, input.sourceName});
 }
 
 std::optional<HostMessage> ExpandBySpaceGroup(const ExpansionInput& input, const std::string& targetPath)
@@ -155,7 +155,7 @@ TextResult PileUp(std::string_view workFile, CoordinateKind kind, const UnitCell
     if (counts.na < 1 || counts.nb < 1 || counts.nc < 1)
         return TextResult::Fail(PileUpCountsMessage());
     const std::string job = MakeJobText(workFile);
-    return RunCoordinateEngine({job, "", kind, cell, counts, false});
+    return RunCoordinateEngine({job, "", kind, cell, counts, false, {}});
 }
 
 }  // namespace Lodrix

@@ -24,6 +24,7 @@ struct ExpansionInput {
     std::string spaceGroupName;                // as the CIF reader kept it
     std::vector<std::string> cifOperations;    // the CIF's own operations ("x,-y,z+1/2"), if any
     UnitCell cell;
+    std::string sourceName;                    // the CIF, named when it has no atom
 };
 
 struct ExpansionSetting {

@@ -3,7 +3,7 @@
 
 namespace Lodrix {
 
-StructureChoiceTexts MakeStructureChoiceTexts(int count, Language language)
+StructureChoiceTexts MakeStructureChoiceTexts(int count, Language language, const std::vector<std::string>& names)
 {
     const bool english = language == Language::English;
     StructureChoiceTexts texts;
@@ -12,8 +12,13 @@ StructureChoiceTexts MakeStructureChoiceTexts(int count, Language language)
     texts.prompt = english ? FormatMessage("This file contains %i structures.\nPlease select one: ", n)
                            : FormatMessage("该文件包含有%i个结构。\n请选择其中一个：", n);
     texts.okButton = english ? "OK" : "确定";
-    for (int i = 1; i <= count; ++i)
-        texts.items.push_back(FormatMessage(english ? "No. %i" : "第%i个", std::to_string(i)));
+    for (int i = 1; i <= count; ++i) {
+        std::string item = FormatMessage(english ? "No. %i" : "第%i个", std::to_string(i));
+        const auto at = static_cast<std::size_t>(i - 1);
+        if (at < names.size() && !names[at].empty())
+            item += "  " + names[at];
+        texts.items.push_back(std::move(item));
+    }
     return texts;
 }
 

@@ -18,7 +18,9 @@ struct StructureChoiceTexts {
     std::vector<std::string> items;  // one per structure, numbered from 1; the first is selected
 };
 
-StructureChoiceTexts MakeStructureChoiceTexts(int count, Language language);
+// `names`, when given, stand beside the numbers: "No. 2  quartz" (an empty name adds nothing).
+StructureChoiceTexts MakeStructureChoiceTexts(int count, Language language,
+                                              const std::vector<std::string>& names = {});
 
 // Given the number of structures (at least 2), returns the chosen index from 0; the dialog's
 // close box gives -1.

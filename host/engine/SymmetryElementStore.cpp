@@ -73,12 +73,12 @@ std::string SymmetryElementStore::Text(ElementFile file) const
     if (file == ElementFile::Inversion) {
         if (!inversionFound_)
             return "0";
-        return "1\n" + FormatFixed(inversionCentre_.x, 6, 12) + FormatFixed(inversionCentre_.y, 6, 12) +
-               FormatFixed(inversionCentre_.z, 6, 12);
+        return "1\n" + FormatColumn(inversionCentre_.x, 6, 12) + FormatColumn(inversionCentre_.y, 6, 12) +
+               FormatColumn(inversionCentre_.z, 6, 12);
     }
     std::string text = slot.extraText;
     for (const Vec3& row : slot.rows)
-        text += FormatFixed(row.x, 6, 12) + FormatFixed(row.y, 6, 12) + FormatFixed(row.z, 6, 12) + "\n";
+        text += FormatColumn(row.x, 6, 12) + FormatColumn(row.y, 6, 12) + FormatColumn(row.z, 6, 12) + "\n";
     return text;
 }
 

@@ -117,6 +117,64 @@ TEST_F(DialogCommandsTest, PileUpKeepsTheCountsEmptiesTheOperationsAndWritesTheC
     EXPECT_EQ(given.na, 2);
 }
 
+// Gaussian input as Open Babel writes it: a '!' comment line before the route.
+const char* const kBabelWater = "!Put Keywords Here, check Charge and Multiplicity.\n#\n\n 8 8 8 90 90 90 water\n\n"
+                                "0  1\nO           0.00000        0.00000        0.11730\n"
+                                "H           0.00000        0.75720       -0.46920\n"
+                                "H           0.00000       -0.75720       -0.46920\n\n";
+
+TEST_F(DialogCommandsTest, GaussianInputWithACommentLineGivesAtomsToEveryCommand)
+{
+    Import(MainCommand::ImportCartesian, "babel.gjf", kBabelWater);
+    m_w.prompts->saveAnswers.push_back((m_data / "babel-fra.gjf").string());
+    Window().Action(MainCommand::CartesianToFractional)->trigger();
+    AnswerDialog<PileUpDialog>([](PileUpDialog& d) {
+        d.CountBox(0)->setText("2");
+        d.accept();
+    });
+    m_w.prompts->saveAnswers.push_back((m_data / "babel-pil.gjf").string());
+    Window().Action(MainCommand::PileUp)->trigger();
+    AnswerDialog<SymmetryMatricesDialog>([](SymmetryMatricesDialog& d) {
+        d.RotationBox(0)->setText("-1");
+        d.OnAdd();
+        d.accept();
+    });
+    m_w.prompts->saveAnswers.push_back((m_data / "babel-sym.gjf").string());
+    Window().Action(MainCommand::SymmetryOperations)->trigger();
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    for (const auto& [name, atoms] : {std::pair{"babel-fra.gjf", 3}, {"babel-pil.gjf", 6}, {"babel-sym.gjf", 3}}) {
+        const TextResult xyz = GjfTextToXyz(ReadFile(m_data / name));
+        ASSERT_TRUE(xyz.ok()) << name;
+        EXPECT_EQ(XyzStructureSizes(xyz.text), std::vector<int>{atoms}) << name << "\n" << ReadFile(m_data / name);
+    }
+    EXPECT_NE(ReadFile(m_data / "babel-fra.gjf").find("   0.0146625\n"), std::string::npos)
+        << ReadFile(m_data / "babel-fra.gjf");
+    EXPECT_EQ(Status(), "处理完毕");
+}
+
+TEST_F(DialogCommandsTest, ARunWithoutAtomsNamesTheFileAndIsNotFinished)
+{
+    // A CIF whose atom loop is empty imports; its expansion and its conversion find no atom.
+    const std::string cif = "data_empty\n_symmetry_space_group_name_H-M 'P 1'\n_cell_length_a 5\n_cell_length_b 5\n"
+                            "_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+    Import(MainCommand::ImportFractional, "empty.cif", cif);
+    Window().SwitchLanguage();
+    const std::string path = (m_data / "empty.cif").string();
+    m_w.prompts->saveAnswers.push_back((m_data / "empty-car.gjf").string());
+    Window().Action(MainCommand::FractionalToCartesian)->trigger();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages().back(), "No atoms were found in " + path + ".");
+    EXPECT_NE(Status(), "Finished");
+    m_w.prompts->saveAnswers.push_back((m_data / "empty.pdb").string());
+    Window().Action(MainCommand::SaveAs)->trigger();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages().back(), "No atoms were found in " + path + ".");
+    EXPECT_NE(Status(), "Finished");
+    EXPECT_FALSE(fs::exists(m_data / "empty-car.gjf"));
+    EXPECT_FALSE(fs::exists(m_data / "empty.pdb"));
+}
+
 TEST_F(DialogCommandsTest, SymmetryOperationsKeepsTheListAndWritesTheImages)
 {
     Import(MainCommand::ImportCartesian, "water.gjf", kWater);

@@ -23,6 +23,7 @@ struct ScriptedPrompts final : Lodrix::HostPrompts {
     struct Record {
         std::vector<std::string> messages;
         std::vector<int> structureCounts;
+        std::vector<std::vector<std::string>> structureNames;
         std::vector<std::string> proposedNames;
         std::vector<Lodrix::FileFilter> filters;
         std::vector<std::string> addresses;
@@ -50,9 +51,10 @@ struct ScriptedPrompts final : Lodrix::HostPrompts {
         }
         return chosen;
     }
-    int ChooseStructure(int count, Lodrix::Language) override
+    int ChooseStructure(int count, Lodrix::Language, const std::vector<std::string>& names) override
     {
         record->structureCounts.push_back(count);
+        record->structureNames.push_back(names);
         return structureAnswer;
     }
 

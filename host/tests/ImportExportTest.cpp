@@ -169,7 +169,7 @@ TEST_F(ImportExportTest, CifFractionalEnablesSaveAsAndPdbHoldsTheEnginesExpansio
     UnitCell cell;
     ReadCellFromTitleText(reading.output.text, cell);
     const TextResult expanded =
-        ExpandBySpaceGroup({reading.output.text, reading.spaceGroupName, reading.operations, cell});
+        ExpandBySpaceGroup({reading.output.text, reading.spaceGroupName, reading.operations, cell, {}});
     ASSERT_TRUE(expanded.ok());
     const TextResult xyz = GjfTextToXyz(expanded.text);
     ASSERT_TRUE(xyz.ok());
@@ -290,13 +290,13 @@ TEST_F(ImportExportTest, UnreadableFilesKeepThePreviousStructure)
     for (const fs::path& path : bad) {
         const std::size_t before = Messages().size();
         ImportCartesian(path);
-        // The real control first says itself that it could not read the file.
-        const std::size_t added = Messages().size() - before;
-        if (added == 2 && !UsesStandInControl())
-            EXPECT_EQ(Messages()[before].rfind("Could not read file: " + path.string() + "\n", 0), 0u) << path;
+        // One message: the real control's own when it says why it could not read the file,
+        // else the host's.
+        ASSERT_EQ(Messages().size() - before, 1u) << path;
+        if (Messages().back().rfind("Could not read file: ", 0) == 0)
+            EXPECT_FALSE(UsesStandInControl());
         else
-            ASSERT_EQ(added, 1u) << path;
-        EXPECT_EQ(Messages().back(), "打开文件" + path.string() + "失败！");
+            EXPECT_EQ(Messages().back(), "打开文件" + path.string() + "失败！");
         EXPECT_EQ(ReadFile(Window().WorkFileName()), work) << path;
         EXPECT_EQ(ReadFile(Window().TwinFileName()), twin) << path;
         EXPECT_EQ(Window().CurrentStage(), Stage::Cartesian);
@@ -385,6 +385,82 @@ TEST_F(ImportExportTest, NothingIsWrittenOutsideThePrivateFolderAndTheTargets)
     EXPECT_TRUE(FolderNames(tmp).empty());
 }
 
+// A CAR archive as modelling programs write it, with the given maker word after '!'.
+std::string CarArchive(const std::string& maker, bool periodic)
+{
+    struct Atom {
+        const char* name;
+        double x, y, z;
+        const char* element;
+    };
+    const Atom atoms[] = {{"Si1", 1.0, 2.0, 3.0, "Si"}, {"O1", 2.5, 2.0, 3.0, "O"}, {"O2", 1.0, 3.5, 3.0, "O"}};
+    std::string text = "!" + maker + " archive 3\n" + (periodic ? "PBC=ON\n" : "PBC=OFF\n") +
+                       "quartz fragment\n!DATE Sun Dec 27 08:00:00 2026\n";
+    if (periodic)
+        text += "PBC    4.9134    4.9134    5.4052   90.0000   90.0000  120.0000 (P1)\n";
+    for (const Atom& a : atoms) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%-5s%15.9f%15.9f%15.9f %-4s %-6s %-7s %-2s %6.3f\n", a.name, a.x, a.y, a.z,
+                      "XXXX", "1", "xx", a.element, 0.0);
+        text += line;
+    }
+    return text + "end\nend\n";
+}
+
+TEST_F(ImportExportTest, CarArchivesOfOtherProgramsGiveTheirAtomsAndCell)
+{
+    const fs::path bad = WriteFixture(m_data, "bad.car", "!MAKER archive 9\nPBC=OFF\ntitle\nend\nend\n");
+    ImportCartesian(bad);
+    // One message: the control's when it says why, else the host's.
+    ASSERT_EQ(Messages().size(), 1u);
+    if (UsesStandInControl())
+        EXPECT_EQ(Messages().back(), "打开文件" + bad.string() + "失败！");
+    else
+        EXPECT_NE(Messages().back().find("Car file is not in Archive format 2 or 3."), std::string::npos)
+            << Messages().back();
+    if (UsesStandInControl())
+        return;  // the stand-in reads no CAR file
+
+    Window().SetCellEdits({7, 7, 7, 90, 90, 90}, 6);
+    const fs::path car = WriteFixture(m_data, "quartz.car", CarArchive("MAKER", true));
+    ImportCartesian(car);
+    ASSERT_EQ(Messages().size(), 1u) << Messages().back();
+    EXPECT_EQ(Window().CurrentStage(), Stage::Cartesian);
+    const std::vector<std::string> cell = {"4.913400", "4.913400", "5.405200", "90.000000", "90.000000", "120.000000"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Utf8(Window().CellEdit(i)->text()), cell[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(XyzStructureSizes(ReadFile(Window().TwinFileName())), std::vector<int>{3});
+
+    // Without periodicity the cell boxes keep their values.
+    ImportCartesian(WriteFixture(m_data, "plain.car", CarArchive("OTHERPROGRAM", false)));
+    ASSERT_EQ(Messages().size(), 1u) << Messages().back();
+    EXPECT_EQ(Utf8(Window().CellEdit(5)->text()), "120.000000");
+
+    // From the command line the same file is an import through the control.
+    Window().SetCellEdits({7, 7, 7, 90, 90, 90}, 6);
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + car.string()));
+    ASSERT_EQ(Messages().size(), 1u) << Messages().back();
+    EXPECT_EQ(Utf8(Window().CellEdit(2)->text()), "5.405200");
+    EXPECT_EQ(Window().CoordKind(), CoordinateKind::Cartesian);
+    EXPECT_EQ(Utf8(Window().windowTitle()), "quartz.car - Lodrix v1.3.0");
+}
+
+TEST_F(ImportExportTest, BlocksOfACifAreOfferedByName)
+{
+    auto block = [](const std::string& name, const std::string& atom) {
+        return "data_" + name + "\n_symmetry_space_group_name_H-M 'P 1'\n_cell_length_a 5\n_cell_length_b 5\n"
+               "_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n"
+               "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n" + atom + "\n";
+    };
+    m_w.prompts->structureAnswer = 1;
+    m_w.prompts->openAnswers.push_back(
+        WriteFixture(m_data, "two.cif", block("quartz", "Si1 0.1 0.1 0.1") + block("calcite", "Ca1 0.2 0.2 0.2")).string());
+    Window().Action(MainCommand::ImportFractional)->trigger();
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(m_w.record->structureNames, (std::vector<std::vector<std::string>>{{"quartz", "calcite"}}));
+    EXPECT_NE(ReadFile(Window().WorkFileName()).find("Ca1  0.2000"), std::string::npos);
+}
+
 TEST_F(ImportExportTest, CommandLineFiles)
 {
     // An unquoted path with a space: the Gaussian input is taken as an import.
@@ -414,6 +490,11 @@ TEST_F(ImportExportTest, CommandLineFiles)
     const fs::path xyz = WriteFixture(m_data, "x.xyz", kThreeStructures);
     EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + xyz.string()));
     EXPECT_EQ(Messages()[2], ".xyz不是支持的文件格式！");
+    Window().SwitchLanguage();
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + xyz.string()));
+    EXPECT_EQ(Messages()[3], ".xyzInvalid file format!");
+    EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix " + wrongCar.string()));
+    EXPECT_EQ(Messages()[4], "Error: The .car file's format is wrong; the kind of its coordinates cannot be recognised!");
 
     // "/?" opens the help and ends the program; after a quoted program path it is ignored.
     EXPECT_TRUE(Window().RunCommandLine("\"/usr/bin/lodrix\" /?"));
@@ -421,7 +502,7 @@ TEST_F(ImportExportTest, CommandLineFiles)
     EXPECT_FALSE(Window().RunCommandLine("/usr/bin/lodrix /?"));
     EXPECT_EQ(m_w.record->addresses, std::vector<std::string>{std::string(kHelpAddress)});
     EXPECT_TRUE(Window().RunCommandLine("/usr/bin/lodrix"));
-    EXPECT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Messages().size(), 5u);
 }
 
 TEST_F(ImportExportTest, HelpCommandOpensTheHelpDocument)

@@ -181,6 +181,11 @@ TEST(StructureChoiceDialog, ThreeItemsFirstSelected)
     EXPECT_EQ(Utf8(chinese.Question()->text()), "该文件包含有2个结构。\n请选择其中一个：");
     EXPECT_EQ(Utf8(chinese.OkButton()->text()), "确定");
     EXPECT_EQ(Utf8(chinese.Structures()->itemText(0)), "第1个");
+
+    // A CIF's blocks are named beside their numbers.
+    StructureChoiceDialog blocks(2, Language::English, nullptr, {"quartz", "calcite"});
+    EXPECT_EQ(Utf8(blocks.Structures()->itemText(0)), "No. 1  quartz");
+    EXPECT_EQ(Utf8(blocks.Structures()->itemText(1)), "No. 2  calcite");
 }
 
 TEST(StructureChoiceDialog, OkGivesTheSelection)

@@ -93,7 +93,7 @@ TEST(SymmetryMatricesDialog, AddWritesTheBlockOfTheBoxesAndOkHandsItToTheEngine)
     const std::string job = MakeJobText(DialogTest::WorkingFile("Si 0.1 0.2 0.3\n"));
     const std::string operationsFile = OperationsFileText(dialog.OperationsText());
     const std::vector<JobAtom> atoms = ResultAtoms(RunCoordinateEngine(
-        {job, operationsFile, CoordinateKind::Fractional, {5, 5, 5, 90, 90, 90}, {1, 1, 1}, dialog.KeepInCell()}));
+        {job, operationsFile, CoordinateKind::Fractional, {5, 5, 5, 90, 90, 90}, {1, 1, 1}, dialog.KeepInCell(), {}}));
     ASSERT_EQ(atoms.size(), 2u);
     EXPECT_NEAR(atoms[1].position.x, 0.9, 1e-6);
     EXPECT_NEAR(atoms[1].position.z, 0.7, 1e-6);
@@ -155,8 +155,11 @@ TEST(SymmetryMatricesDialog, TheWizardFillsTheRotationBoxes)
     });
     dialog.OnWizard();
     const std::array<std::string, 9> expected = WizardBoxTexts(*RotationMatrix({0, 0, 1}, 90));
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(dialog.RotationBox(i)->text().toStdString(), expected[static_cast<std::size_t>(i)]);
+        // The narrow box shows the number from its start: its sign and leading digit.
+        EXPECT_EQ(dialog.RotationBox(i)->cursorPosition(), 0) << i;
+    }
     EXPECT_EQ(dialog.RotationBox(1)->text(), "-1.0000000000000000");
 
     // The wizard opens again where it was left.

@@ -1,6 +1,7 @@
 // The host's CIF reader: the pinned output form, blocks and the choice between them, loop
 // columns by their headers (against gemmi), quoted values and refused input.
 #include "host/engine/CifReader.h"
+#include "host/engine/CoordinateEngine.h"
 
 #include "host/engine/TextFile.h"
 
@@ -70,6 +71,41 @@ TEST(CifReaderTest, QuotedNamesLoseTheirBlanks)
     const CifReading reading = ReadCifText(text, nullptr);
     EXPECT_EQ(reading.spaceGroupName, "Fd-3m");
     EXPECT_EQ(reading.output.text, kSiliconOutput);
+}
+
+TEST(CifReaderTest, QuotedLabelsWithBlanksStayOneWord)
+{
+    // Without a type symbol the label names the atom; a blank in it must not shift the columns
+    // for the readers of the working file.
+    const std::string text = "data_q\n_symmetry_space_group_name_H-M 'P 1'\n_cell_length_a 10\n_cell_length_b 10\n"
+                             "_cell_length_c 10\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                             "'C 1' 0.2 0.3 0.42\n\"O\t2\" 0.1 0.1 0.1\n'' 0.5 0.5 0.5\n";
+    const CifReading reading = ReadCifText(text, nullptr);
+    ASSERT_TRUE(reading.output.ok());
+    std::vector<JobAtom> atoms;
+    ASSERT_TRUE(ReadJobAtoms(MakeJobText(reading.output.text), atoms, nullptr));
+    ASSERT_EQ(atoms.size(), 3u);
+    EXPECT_EQ(atoms[0].name, "C_1");
+    EXPECT_EQ(atoms[0].position.x, 0.2);
+    EXPECT_EQ(atoms[0].position.y, 0.3);
+    EXPECT_EQ(atoms[0].position.z, 0.42);
+    EXPECT_EQ(atoms[1].name, "O_2");
+    EXPECT_EQ(atoms[2].name, "_");
+}
+
+TEST(CifReaderTest, BlocksAreNamedByTheirDataNames)
+{
+    EXPECT_EQ(CifBlockNames("data_quartz\n_symmetry_space_group_name_H-M 'P 32 2 1'\n"
+                            "data_calcite\n_symmetry_space_group_name_H-M 'R -3 c'\n"),
+              (std::vector<std::string>{"quartz", "calcite"}));
+    // Without data lines the blocks have no names.
+    EXPECT_EQ(CifBlockNames("_symmetry_space_group_name_H-M P1\n_symmetry_space_group_name_H-M P-1\n"),
+              (std::vector<std::string>{"", ""}));
+    const StructureChoiceTexts texts = MakeStructureChoiceTexts(2, Language::English, {"quartz", "calcite"});
+    EXPECT_EQ(texts.items, (std::vector<std::string>{"No. 1  quartz", "No. 2  calcite"}));
+    const StructureChoiceTexts chinese = MakeStructureChoiceTexts(2, Language::Chinese, {"quartz", ""});
+    EXPECT_EQ(chinese.items, (std::vector<std::string>{"第1个  quartz", "第2个"}));
 }
 
 TEST(CifReaderTest, CellAboveTheSpaceGroupLineIsRead)

@@ -1,7 +1,9 @@
 // The coordinate engine: pinned result bytes, conversions, generation with operations and cell
 // counts, duplicate images, limits and refused input; the cell matrices against gemmi.
 #include "host/engine/CoordinateEngine.h"
+#include "host/engine/GaussianText.h"
 #include "host/engine/SymmetryOperationList.h"
+#include "host/engine/SymmetryOperationText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ struct JobCase {
 TextResult RunJob(const JobCase& run)
 {
     const std::string job = MakeJobText(WorkFile(run.atoms));
-    return RunCoordinateEngine({job, run.operations, run.kind, run.cell, run.counts, run.keepInCell});
+    return RunCoordinateEngine({job, run.operations, run.kind, run.cell, run.counts, run.keepInCell, {}});
 }
 
 // The atom lines of a result (after "0 1").
@@ -67,13 +69,102 @@ TEST(CoordinateEngineTest, ResultHasThePinnedHeaderAndRows)
               "Si         0.2500000   0.5000000   0.7500000\n");
 }
 
-TEST(CoordinateEngineTest, AJobWithoutAtomsGivesTheHeaderOnly)
+TEST(CoordinateEngineTest, AJobWithoutAtomsFailsNamingTheFile)
 {
+    // Every kind of run: conversions, a pile-up and a run with operations.
+    const std::string operations = OperationsFileText("\r\n%\r\n-1 0 0 0\r\n0 1 0 0\r\n0 0 1 0\r\n");
+    struct Case {
+        std::string work;
+        CoordinateKind kind;
+        CellCounts counts;
+        std::string operations;
+    };
+    const Case cases[] = {
+        {WorkFile(""), CoordinateKind::Cartesian, {0, 0, 0}, ""},
+        {WorkFile(""), CoordinateKind::Fractional, {0, 0, 0}, ""},
+        {WorkFile(""), CoordinateKind::Fractional, {2, 2, 1}, ""},
+        {WorkFile(""), CoordinateKind::Cartesian, {1, 1, 1}, operations},
+        {"#p\n\ntitle\n\n0 1\n\nC 0 0 0\n", CoordinateKind::Cartesian, {0, 0, 0}, ""},  // atoms after the section
+    };
+    for (const Case& c : cases) {
+        const std::string job = MakeJobText(c.work);
+        const TextResult result =
+            RunCoordinateEngine({job, c.operations, c.kind, {5, 5, 5, 90, 90, 90}, c.counts, false, "/data/in.gjf"});
+        ASSERT_FALSE(result.ok()) << c.work;
+        EXPECT_EQ(result.error->english, "No atoms were found in /data/in.gjf.");
+        EXPECT_EQ(result.error->chinese, "在/data/in.gjf中没有找到原子！");
+        EXPECT_TRUE(result.text.empty());
+    }
+}
+
+TEST(CoordinateEngineTest, CommentLinesOfGaussianInputAreSkipped)
+{
+    // Open Babel's Gaussian input begins with a '!' line before the route; comments may stand
+    // anywhere in the input.
+    const std::string babel = "!Put Keywords Here, check Charge and Multiplicity.\n#\n\n water\n\n0  1\n"
+                              "O           0.00000        0.00000        0.11730\n"
+                              "! a comment between atoms\n"
+                              "H           0.00000        0.75720       -0.46920\n"
+                              "H           0.00000       -0.75720       -0.46920\n\n";
+    const std::string job = MakeJobText(babel);
+    const TextResult result =
+        RunCoordinateEngine({job, "", CoordinateKind::Cartesian, {10, 10, 10, 90, 90, 90}, {0, 0, 0}, false, "w.gjf"});
+    ASSERT_TRUE(result.ok()) << result.error->english;
+    std::vector<JobAtom> atoms;
+    ASSERT_TRUE(ReadJobAtoms(MakeJobText(result.text), atoms, nullptr));
+    ASSERT_EQ(atoms.size(), 3u);
+    EXPECT_EQ(atoms[0].name, "O");
+    EXPECT_NEAR(atoms[0].position.z, 0.01173, 1e-9);
+    EXPECT_NEAR(atoms[2].position.y, -0.07572, 1e-9);
+}
+
+TEST(CoordinateEngineTest, WideNumbersKeepABlankBetweenFields)
+{
+    // A value that fills its field gets one blank towards its neighbour; values that fit keep
+    // the old bytes.
     JobCase run;
+    run.kind = CoordinateKind::Cartesian;
+    run.counts = {0, 0, 0};
+    run.cell = {10, 10, 10, 90, 119.5646449, 100};
+    run.atoms = "C 0 0 0\n";
+    const TextResult monoclinic = RunJob(run);
+    ASSERT_TRUE(monoclinic.ok());
+    EXPECT_NE(monoclinic.text.find("10.000000 10.000000 10.000000 90.000000 119.564645 100.000000  #Cell Parameters\n"),
+              std::string::npos)
+        << monoclinic.text;
+    UnitCell cell{1, 1, 1, 90, 90, 90};
+    ReadCellFromTitleText(monoclinic.text, cell);
+    EXPECT_DOUBLE_EQ(cell.beta, 119.564645);
+    EXPECT_DOUBLE_EQ(cell.gamma, 100.0);
+
+    run.cell = {10, 10, 10, 90, 90, 90};
+    run.atoms = "C 1 -1541 10000\nLongName9 -1000 -100 2\n";
     const TextResult result = RunJob(run);
     ASSERT_TRUE(result.ok());
-    EXPECT_TRUE(result.text.ends_with("#Cell Parameters\n\n0 1\n"));
-    EXPECT_TRUE(AtomLines(result.text).empty());
+    const std::vector<std::string> lines = AtomLines(result.text);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "C          0.1000000 -154.1000000 1000.0000000");
+    EXPECT_EQ(lines[1], "LongName9 -100.0000000 -10.0000000   0.2000000");
+    std::vector<JobAtom> atoms;
+    ASSERT_TRUE(ReadJobAtoms(MakeJobText(result.text), atoms, nullptr));
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[1].name, "LongName9");
+    EXPECT_DOUBLE_EQ(atoms[1].position.x, -100.0);
+    EXPECT_DOUBLE_EQ(atoms[0].position.y, -154.1);
+    EXPECT_DOUBLE_EQ(atoms[0].position.z, 1000.0);
+}
+
+TEST(CoordinateEngineTest, RowsWrittenWithoutBlanksStillReadAsThreeNumbers)
+{
+    // Files written before the blank rule, and by programs that print fixed columns.
+    const std::optional<JobAtom> glued = ParseAtomRow("C          1.0000000-154.1000000   3.0000000");
+    ASSERT_TRUE(glued);
+    EXPECT_EQ(glued->position.x, 1.0);
+    EXPECT_EQ(glued->position.y, -154.1);
+    EXPECT_EQ(glued->position.z, 3.0);
+    EXPECT_FALSE(ParseAtomRow("C 1.0 2.0"));
+    EXPECT_FALSE(ParseAtomRow("C 1.0 two 3.0"));
+    EXPECT_TRUE(ParseAtomRow("C 1 2 3 extra columns"));
 }
 
 TEST(CoordinateEngineTest, CubicCellConvertsBothWays)
@@ -226,7 +317,8 @@ TEST(CoordinateEngineTest, LimitIsNineThousandNineHundredNinetyNineImages)
     run.counts = {10000, 1, 1};
     const TextResult over = RunJob(run);
     ASSERT_FALSE(over.ok());
-    EXPECT_EQ(over.error->english, "错误：总原子数目10000个太多，超过处理上限10000！");
+    EXPECT_EQ(over.error->chinese, "错误：总原子数目10000个太多，超过处理上限10000！");
+    EXPECT_EQ(over.error->english, "Error: The total of 10000 atoms is too many; it exceeds the limit of 10000!");
     EXPECT_TRUE(over.text.empty());
 
     run.counts = {2000000000, 2000000000, 2000000000};  // no overflow, no hang
@@ -372,7 +464,7 @@ TEST(CoordinateEngineJobTest, AFailedJobLeavesThePreviousResultFile)
         previous << "previous result";
     }
     const std::string job = MakeJobText(WorkFile("C 0 0 0\n"));
-    EngineJob tooMany{job, "", CoordinateKind::Fractional, {}, {100, 100, 1}, false};
+    EngineJob tooMany{job, "", CoordinateKind::Fractional, {}, {100, 100, 1}, false, {}};
     const auto refused = RunEngineJob(tooMany, output);
     ASSERT_TRUE(refused.has_value());
     std::ifstream in(output);
@@ -380,7 +472,7 @@ TEST(CoordinateEngineJobTest, AFailedJobLeavesThePreviousResultFile)
     EXPECT_EQ(text, "previous result");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 
-    EngineJob fine{job, "", CoordinateKind::Fractional, {}, {1, 1, 1}, false};
+    EngineJob fine{job, "", CoordinateKind::Fractional, {}, {1, 1, 1}, false, {}};
     EXPECT_FALSE(RunEngineJob(fine, output).has_value());
     const auto unwritable = RunEngineJob(fine, (dir / "missing" / "x.gjf").string());
     ASSERT_TRUE(unwritable.has_value());

@@ -1,5 +1,6 @@
 // Gaussian input and XYZ text: conversions both ways with the structure choice, the cell read
 // from a title line, and the word splitter.
+#include "host/engine/CentreToOrigin.h"
 #include "host/engine/GaussianText.h"
 #include "host/engine/StructureChoice.h"
 #include "host/engine/TextFile.h"
@@ -28,6 +29,29 @@ TEST(GaussianTextTest, GjfToXyzCompletesALastLineWithoutLineEndAndReadsWindowsLi
 {
     EXPECT_EQ(GjfTextToXyz("#p\n\nt\n\n0 1\nC 0 0 0\nH 1 0 0").text, "2\nt\nC 0 0 0\nH 1 0 0\n");
     EXPECT_EQ(GjfTextToXyz("#p\r\n\r\nt\r\n\r\n0 1\r\nC 0 0 0\r\n").text, "1\nt\nC 0 0 0\n");
+}
+
+TEST(GaussianTextTest, CommentLinesAreSkippedByEveryReader)
+{
+    // Open Babel starts its Gaussian input with a '!' line; a comment may stand in any section.
+    const std::string gjf = "!Put Keywords Here, check Charge and Multiplicity.\n#\n\n"
+                            "! the title follows\n4.2 5.3 6.4 90 100 90 title\n\n0  1\n"
+                            "C 0 0 0\n!H 9 9 9\nO 1.2 0 0\n";
+    const TextResult xyz = GjfTextToXyz(gjf);
+    ASSERT_TRUE(xyz.ok());
+    EXPECT_EQ(xyz.text, "2\n4.2 5.3 6.4 90 100 90 title\nC 0 0 0\nO 1.2 0 0\n");
+    UnitCell cell{1, 1, 1, 90, 90, 90};
+    ReadCellFromTitleText(gjf, cell);
+    EXPECT_EQ(cell.a, 4.2);
+    EXPECT_EQ(cell.beta, 100.0);
+    std::vector<JobAtom> atoms;
+    ASSERT_TRUE(ReadAtomRows(gjf, atoms, nullptr));
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[1].name, "O");
+    atoms.clear();
+    ASSERT_TRUE(ReadJobAtoms(MakeJobText(gjf), atoms, nullptr));
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[1].position.x, 1.2);
 }
 
 TEST(GaussianTextTest, GjfWithoutChargeLineGivesNoXyz)

@@ -56,7 +56,14 @@ TEST(NumberTextTest, FieldWidthsPadAndNeverCut)
 {
     EXPECT_EQ(FormatFixed(5.43, 12, 7), "   5.4300000");
     EXPECT_EQ(FormatFixedLeft(5.43, 10, 6), "5.430000  ");
-    EXPECT_EQ(FormatFixedLeft(123.5, 10, 6), "123.500000");
+    // A value that fills its field gets one blank on its neighbour's side.
+    EXPECT_EQ(FormatFixedLeft(123.5, 10, 6), "123.500000 ");
+    EXPECT_EQ(FormatFixedLeft(119.5646449, 10, 6), "119.564645 ");
+    EXPECT_EQ(FormatFixed(-99.5, 12, 7), " -99.5000000");
+    EXPECT_EQ(FormatFixed(-154.1, 12, 7), " -154.1000000");
+    EXPECT_EQ(FormatFixed(1000.0, 12, 7), " 1000.0000000");
+    EXPECT_EQ(TextColumnLeft("5.43", 10), "5.43      ");
+    EXPECT_EQ(TextColumnLeft("119.564645", 10), "119.564645 ");
     EXPECT_EQ(PadRight("LongAtomName", 8), "LongAtomName");
     EXPECT_EQ(PadLeft("C", 6), "     C");
 }

@@ -156,12 +156,12 @@ TEST(AdjustedStructure, HeaderAndRowsArePinned)
               "#Cartesian coordinates\n"
               "#a b c alpha beta gamma\n"
               "\n"
-              "10.000000 12.500000 7.250000  90.000000 95.500000 120.000000 #Cell Parameters\n"
+              "10.000000 12.500000 7.250000  90.000000 95.500000 120.000000  #Cell Parameters\n"
               "\n"
               "0 1\n"
               "     C   1.3970000   0.0000000   0.0000000\n"
               "     H  -2.4810000   0.5000000  -0.0000001\n"
-              "Cl12345  12.3456789-100.2500000   3.0000000\n");
+              "Cl12345  12.3456789 -100.2500000   3.0000000\n");
 }
 
 TEST(AdjustedStructure, BenzeneOrientedOnZWritesThePinnedRows)

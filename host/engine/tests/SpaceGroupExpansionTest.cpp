@@ -49,7 +49,7 @@ ExpansionInput FromCif(const std::string& cif, std::string& work)
     const CifReading reading = ReadCifText(cif, nullptr);
     EXPECT_TRUE(reading.output.ok());
     work = reading.output.text;
-    ExpansionInput input{work, reading.spaceGroupName, reading.operations, {}};
+    ExpansionInput input{work, reading.spaceGroupName, reading.operations, {}, {}};
     ReadCellFromTitleText(work, input.cell);
     return input;
 }
@@ -103,7 +103,7 @@ TEST(SpaceGroupExpansionTest, WholeCellsEqualGemmis)
 
 ExpansionInput Input(const std::string& name, UnitCell cell = {}, std::vector<std::string> operations = {})
 {
-    return {"", name, std::move(operations), cell};
+    return {"", name, std::move(operations), cell, {}};
 }
 
 TEST(SpaceGroupExpansionTest, SettingComesFromTheCif)
@@ -151,13 +151,13 @@ TEST(SpaceGroupExpansionTest, UnknownNamesAreRefusedAndTheTargetIsKept)
     ASSERT_TRUE(WriteTextFile(target, "the user's file"));
     const std::string work = "#Written by Lodrix v1.3.0\n#Space Group: Q9\n\n5 5 5 90 90 90 #Cell Parameters\n\n0 1\n"
                              "C  0 0 0\n";
-    EXPECT_TRUE(ExpandBySpaceGroup(ExpansionInput{work, "Q9", {}, {5, 5, 5, 90, 90, 90}}, target).has_value());
+    EXPECT_TRUE(ExpandBySpaceGroup(ExpansionInput{work, "Q9", {}, {5, 5, 5, 90, 90, 90}, {}}, target).has_value());
     std::string text;
     ASSERT_TRUE(ReadTextFile(target, text));
     EXPECT_EQ(text, "the user's file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 
-    EXPECT_FALSE(ExpandBySpaceGroup(ExpansionInput{work, "Fm-3m", {}, {5, 5, 5, 90, 90, 90}}, target).has_value());
+    EXPECT_FALSE(ExpandBySpaceGroup(ExpansionInput{work, "Fm-3m", {}, {5, 5, 5, 90, 90, 90}, {}}, target).has_value());
     ASSERT_TRUE(ReadTextFile(target, text));
     EXPECT_EQ(ResultAtoms(text).size(), 4u);
     std::filesystem::remove_all(dir);
@@ -167,7 +167,7 @@ TEST(SpaceGroupExpansionTest, OneAtomAtTheOriginOfFm3mGivesFour)
 {
     const std::string work = "#Written by Lodrix v1.3.0\n#Space Group: Fm-3m\n\n4 4 4 90 90 90 #Cell Parameters\n\n0 1\n"
                              "Cu  0.0 0.0 0.0\n";
-    const TextResult result = ExpandBySpaceGroup(ExpansionInput{work, "Fm-3m", {}, {4, 4, 4, 90, 90, 90}});
+    const TextResult result = ExpandBySpaceGroup(ExpansionInput{work, "Fm-3m", {}, {4, 4, 4, 90, 90, 90}, {}});
     ASSERT_TRUE(result.ok());
     const std::vector<Atom> atoms = ResultAtoms(result.text);
     ASSERT_EQ(atoms.size(), 4u);
@@ -183,9 +183,9 @@ TEST(SpaceGroupExpansionTest, TooManyImagesStopWithTheLimitMessage)
     std::string work = "#Written by Lodrix v1.3.0\n#Space Group: Fm-3m\n\n9 9 9 90 90 90 #Cell Parameters\n\n0 1\n";
     for (int i = 0; i < 53; ++i)  // 53 x 192 images
         work += "C  0.01 0.02 " + std::to_string(0.01 * i) + "\n";
-    const TextResult result = ExpandBySpaceGroup(ExpansionInput{work, "Fm-3m", {}, {9, 9, 9, 90, 90, 90}});
+    const TextResult result = ExpandBySpaceGroup(ExpansionInput{work, "Fm-3m", {}, {9, 9, 9, 90, 90, 90}, {}});
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error->english, "错误：总原子数目10176个太多，超过处理上限10000！");
+    EXPECT_EQ(result.error->chinese, "错误：总原子数目10176个太多，超过处理上限10000！");
 }
 
 TEST(SpaceGroupExpansionTest, PileUpRepeatsCellsInTheInputKind)

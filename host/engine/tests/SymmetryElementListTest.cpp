@@ -92,7 +92,7 @@ TEST(SymmetryElementStore, SpecialRowsOfSingleAtomsAndLinearMolecules)
 
 TEST(SymmetryElementStore, WideCentreValuesStayApart)
 {
-    // In the text a value of 12 characters runs into the one before it; the stored numbers don't.
+    // A value of 12 characters gets a blank before it, so the columns stay apart in the text too.
     PointGroupMolecule m = Water();
     for (Vec3& p : m.positions)
         p = VecAdd(p, {12345.5, -23456.25, 7.0});
@@ -100,7 +100,7 @@ TEST(SymmetryElementStore, WideCentreValuesStayApart)
     m.positions = {{12345.5, -23456.25, 7.0}, {12345.5 + 1, -23456.25, 7.0}, {12345.5 - 1, -23456.25, 7.0}};
     const Analysed a = Analyse(m);
     ASSERT_EQ(a.outcome.name, "D*h");
-    EXPECT_EQ(a.store.Text(ElementFile::Inversion), "1\n12345.500000-23456.250000    7.000000");
+    EXPECT_EQ(a.store.Text(ElementFile::Inversion), "1\n 12345.500000 -23456.250000    7.000000");
     const SymmetryElementList list = BuildElementList(a.store, a.outcome.name);
     ASSERT_FALSE(list.entries.empty());
     EXPECT_EQ(list.entries[0].vector.x, 12345.5);

@@ -77,7 +77,7 @@ TEST(SymmetryOperationsTest, AnEmptyListLeavesTheStructureUnchanged)
     EXPECT_EQ(OperationsFileText(""), "\nEND");
     const std::string job = MakeJobText("#p\n\nt\n\n0 1\nC 0.1 0.2 0.3\n");
     const TextResult result =
-        RunCoordinateEngine({job, OperationsFileText(""), CoordinateKind::Fractional, {}, {1, 1, 1}, true});
+        RunCoordinateEngine({job, OperationsFileText(""), CoordinateKind::Fractional, {}, {1, 1, 1}, true, {}});
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result.text.ends_with("\n0 1\nC          0.1000000   0.2000000   0.3000000\n"));
 }
