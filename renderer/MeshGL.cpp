@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <numbers>
 
@@ -66,11 +67,9 @@ void EyeTransform::Normal(double x, double y, double z, float out[3]) const
 }
 
 MeshBatchGL::MeshBatchGL()
+    : m_vertices(std::make_unique_for_overwrite<MeshVertexGL[]>(kMaxVertices)),
+      m_indices(std::make_unique_for_overwrite<uint16_t[]>(kMaxIndices))
 {
-    m_positions.reserve(3 * kMaxVertices);
-    m_normals.reserve(3 * kMaxVertices);
-    m_colors.reserve(4 * kMaxVertices);
-    m_indices.reserve(6 * kMaxVertices);
 }
 
 void MeshBatchGL::LitColor(const Color& c, uint8_t rgba[4])
@@ -81,55 +80,145 @@ void MeshBatchGL::LitColor(const Color& c, uint8_t rgba[4])
     rgba[3] = c.GetA() != 0 ? c.GetA() : 255;
 }
 
-uint32_t MeshBatchGL::Begin(int vertices)
+void MeshBatchGL::SetTarget(Target* target, int limit)
 {
-    if (static_cast<int>(m_positions.size() / 3) + vertices > kMaxVertices)
+    Flush();
+    m_target = target;
+    m_limit = std::max(limit, 1);
+    if (target) {
+        target->used = 0;
+        target->overflowed = false;
+    }
+}
+
+uint32_t MeshBatchGL::Begin(int vertices, int indices)
+{
+    if (m_vertexCount + vertices > kMaxVertices || m_indexCount + indices > kMaxIndices)
         Flush();
-    return static_cast<uint32_t>(m_positions.size() / 3);
+    return static_cast<uint32_t>(m_vertexCount);
 }
 
-void MeshBatchGL::AddVertex(const float position[3], const float normal[3], const uint8_t rgba[4])
+void MeshBatchGL::AddIndices(uint32_t base, const std::vector<uint16_t>& local)
 {
-    m_positions.insert(m_positions.end(), position, position + 3);
-    m_normals.insert(m_normals.end(), normal, normal + 3);
-    m_colors.insert(m_colors.end(), rgba, rgba + 4);
+    uint16_t* out = m_indices.get() + m_indexCount;
+    const auto b = static_cast<uint16_t>(base);
+    for (const uint16_t i : local)
+        *out++ = static_cast<uint16_t>(b + i);
+    m_indexCount += static_cast<int>(local.size());
 }
 
-void MeshBatchGL::AddIndices(uint32_t base, const std::vector<uint32_t>& local)
+void MeshBatchGL::Upload(MeshChunkGL& c, const MeshVertexGL* vertices, int vertexCount, const uint16_t* indices,
+                         int indexCount)
 {
-    for (const uint32_t i : local)
-        m_indices.push_back(base + i);
+    if (c.vertexBuffer == 0)
+        glGenBuffers(1, &c.vertexBuffer);
+    if (c.indexBuffer == 0)
+        glGenBuffers(1, &c.indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, c.vertexBuffer);
+    const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(MeshVertexGL)) * vertexCount;
+    // A buffer gets its room once, at a full batch, and is written over in later frames: making
+    // storage again every frame costs the driver fresh pages each time.
+    if (c.vertexRoom < vertexCount) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(MeshVertexGL)) * kMaxVertices, nullptr,
+                     GL_DYNAMIC_DRAW);
+        c.vertexRoom = kMaxVertices;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.indexBuffer);
+    if (c.indexRoom < indexCount) {
+        // Index counts vary with the kinds batched: room in steps of 16384.
+        const int room = std::min(kMaxIndices, (indexCount + 16383) / 16384 * 16384);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * room, nullptr,
+                     GL_DYNAMIC_DRAW);
+        c.indexRoom = room;
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(uint16_t)) * indexCount, indices);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    c.vertices = vertexCount;
+    c.indices = indexCount;
+}
+
+void MeshBatchGL::Draw(const MeshChunkGL* chunks, int count)
+{
+    if (count <= 0)
+        return;
+    glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertexGL));
+    for (int i = 0; i < count; ++i) {
+        const MeshChunkGL& c = chunks[i];
+        if (c.indices == 0)
+            continue;
+        glBindBuffer(GL_ARRAY_BUFFER, c.vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.indexBuffer);
+        glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(MeshVertexGL, position)));
+        glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(MeshVertexGL, normal)));
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(MeshVertexGL, rgba)));
+        // The range spares the driver a scan of the indices for their bounds.
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(c.vertices - 1), c.indices, GL_UNSIGNED_SHORT,
+                            nullptr);
+    }
+    // Client arrays elsewhere take pointers, not offsets into a bound buffer.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 void MeshBatchGL::Flush()
 {
-    if (!m_indices.empty()) {
-        glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
-        glNormalPointer(GL_FLOAT, 0, m_normals.data());
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colors.data());
-        // The range spares the driver a scan of the indices for their bounds.
-        const auto last = static_cast<GLuint>(m_positions.size() / 3 - 1);
-        glDrawRangeElements(GL_TRIANGLES, 0, last, static_cast<GLsizei>(m_indices.size()), GL_UNSIGNED_INT,
-                            m_indices.data());
-        glPopMatrix();
-        glPopClientAttrib();
-        glPopAttrib();
+    if (m_indexCount > 0 && m_capture) {
+        const auto base = static_cast<uint32_t>(m_capture->vertices.size());
+        m_capture->vertices.insert(m_capture->vertices.end(), m_vertices.get(), m_vertices.get() + m_vertexCount);
+        for (int i = 0; i < m_indexCount; ++i)
+            m_capture->indices.push_back(base + m_indices[static_cast<std::size_t>(i)]);
+    } else if (m_indexCount > 0) {
+        std::vector<MeshChunkGL>* chunks = &m_own;
+        int at = 0;
+        if (m_target) {
+            Target& t = *m_target;
+            if (t.used >= m_limit) {
+                // Over the limit: the chunks are written again from the first, and the target
+                // no longer holds the whole of what was drawn.
+                t.used = 0;
+                t.overflowed = true;
+            }
+            at = t.used++;
+            chunks = &t.chunks;
+        }
+        if (static_cast<int>(chunks->size()) <= at)
+            chunks->resize(static_cast<std::size_t>(at) + 1);
+        MeshChunkGL& c = (*chunks)[static_cast<std::size_t>(at)];
+        Upload(c, m_vertices.get(), m_vertexCount, m_indices.get(), m_indexCount);
+        Draw(&c, 1);
     }
-    m_positions.clear();
-    m_normals.clear();
-    m_colors.clear();
-    m_indices.clear();
+    m_vertexCount = 0;
+    m_indexCount = 0;
 }
+
+void MeshBatchGL::Release(std::vector<MeshChunkGL>& chunks, bool deleteBuffers)
+{
+    if (deleteBuffers)
+        for (const MeshChunkGL& c : chunks) {
+            if (c.vertexBuffer)
+                glDeleteBuffers(1, &c.vertexBuffer);
+            if (c.indexBuffer)
+                glDeleteBuffers(1, &c.indexBuffer);
+        }
+    chunks.clear();
+}
+
+void MeshBatchGL::ReleaseOwn(bool deleteBuffers) { Release(m_own, deleteBuffers); }
 
 SphereMeshGL::SphereMeshGL(int slices, int stacks) : m_slices(std::max(slices, 3)), m_stacks(std::max(stacks, 2))
 {
@@ -147,17 +236,17 @@ SphereMeshGL::SphereMeshGL(int slices, int stacks) : m_slices(std::max(slices, 3
     m_wholeIndices = TriangleIndices(m_slices, m_stacks - 1, true, m_stacks);
 }
 
-std::vector<uint32_t> SphereMeshGL::TriangleIndices(int n, int lastRow, bool bottomCap, int stacks)
+std::vector<uint16_t> SphereMeshGL::TriangleIndices(int n, int lastRow, bool bottomCap, int stacks)
 {
     // Vertex 0 is the top pole, 1 + (i - 1) n + j is longitude j of row i, and the bottom pole
     // follows row stacks - 1.
-    const auto row = [n](int i, int j) { return static_cast<uint32_t>(1 + (i - 1) * n + (j % n)); };
-    std::vector<uint32_t> t;
+    const auto row = [n](int i, int j) { return static_cast<uint16_t>(1 + (i - 1) * n + (j % n)); };
+    std::vector<uint16_t> t;
     for (int j = 0; j < n; ++j) // the top fan
-        t.insert(t.end(), {0u, row(1, j), row(1, j + 1)});
+        t.insert(t.end(), {uint16_t{0}, row(1, j), row(1, j + 1)});
     if (bottomCap) {
         // The bottom fan runs j = n - 1 down to 0 and closes on n - 1.
-        const uint32_t pole = row(stacks - 1, n - 1) + 1;
+        const auto pole = static_cast<uint16_t>(row(stacks - 1, n - 1) + 1);
         for (int k = 0; k < n; ++k) {
             const int j = n - 1 - k;
             const int next = (j - 1 + n) % n;
@@ -240,7 +329,8 @@ void SphereMeshGL::Append(MeshBatchGL& batch, double radius, const Point3d& c, b
 {
     const int rows = frontHalfOnly ? m_stacks / 2 : m_stacks - 1;
     const int vertices = 1 + rows * m_slices + (frontHalfOnly ? 0 : 1);
-    const uint32_t base = batch.Begin(vertices);
+    const std::vector<uint16_t>& indices = frontHalfOnly ? m_frontIndices : m_wholeIndices;
+    const uint32_t base = batch.Begin(vertices, static_cast<int>(indices.size()));
     uint8_t rgba[4];
     MeshBatchGL::LitColor(color, rgba);
     float centre[3];
@@ -259,7 +349,7 @@ void SphereMeshGL::Append(MeshBatchGL& batch, double radius, const Point3d& c, b
             add(V(j, i));
     if (!frontHalfOnly)
         add(kBottom);
-    batch.AddIndices(base, frontHalfOnly ? m_frontIndices : m_wholeIndices);
+    batch.AddIndices(base, indices);
 }
 
 void SphereMeshGL::DrawEllipsoid(const Point3d& c, const Point3d& semiAxes, const Matrix4x4& orientation) const
@@ -296,15 +386,15 @@ void CylinderMeshGL::Ring(int k, bool halfTube, float& c, float& s) const
     s = m_cosSin[2 * static_cast<std::size_t>(k % m_sides) + 1];
 }
 
-std::vector<uint32_t> CylinderMeshGL::TubeIndices(bool halfTube) const
+std::vector<uint16_t> CylinderMeshGL::TubeIndices(bool halfTube) const
 {
     // Ring r holds the vertices at z = r L / m; the strip pairs (top k, bottom k).
     const int K = halfTube ? m_sides / 2 : m_sides;
     const int ringSize = halfTube ? K + 1 : K;
-    std::vector<uint32_t> t;
+    std::vector<uint16_t> t;
     for (int seg = 0; seg < m_segments; ++seg) {
-        const auto bottom = [&](int k) { return static_cast<uint32_t>(seg * ringSize + k % ringSize); };
-        const auto top = [&](int k) { return static_cast<uint32_t>((seg + 1) * ringSize + k % ringSize); };
+        const auto bottom = [&](int k) { return static_cast<uint16_t>(seg * ringSize + k % ringSize); };
+        const auto top = [&](int k) { return static_cast<uint16_t>((seg + 1) * ringSize + k % ringSize); };
         for (int k = 0; k < K; ++k)
             t.insert(t.end(), {top(k), bottom(k), top(k + 1), top(k + 1), bottom(k), bottom(k + 1)});
     }
@@ -386,7 +476,8 @@ void CylinderMeshGL::Append(MeshBatchGL& batch, double radius, const Point3d& e1
         return;
     const int K = f.halfTube ? m_sides / 2 : m_sides;
     const int ringSize = f.halfTube ? K + 1 : K;
-    const uint32_t base = batch.Begin(ringSize * (m_segments + 1));
+    const std::vector<uint16_t>& indices = f.halfTube ? m_halfIndices : m_fullIndices;
+    const uint32_t base = batch.Begin(ringSize * (m_segments + 1), static_cast<int>(indices.size()));
     uint8_t rgba[4];
     MeshBatchGL::LitColor(color, rgba);
 
@@ -409,5 +500,5 @@ void CylinderMeshGL::Append(MeshBatchGL& batch, double radius, const Point3d& e1
             batch.AddVertex(p, n, rgba);
         }
     }
-    batch.AddIndices(base, f.halfTube ? m_halfIndices : m_fullIndices);
+    batch.AddIndices(base, indices);
 }

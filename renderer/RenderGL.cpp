@@ -8,7 +8,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using Halcyne::Color;
 using Halcyne::DisplayList3D;
@@ -40,6 +42,46 @@ constexpr std::array<MeshSize, CRenderGL::kMeshes> kMeshSizes = {{
 }};
 
 bool PositiveFinite(float v) { return std::isfinite(v) && v > 0; }
+
+// Chunks of kept meshes over all groups (each up to 1.75 MiB of vertices and 0.75 MiB of
+// indices): about six million vertices, a ball-and-stick picture of 10^5 atoms at quality 0. A
+// group beyond it is drawn through chunks written again every frame.
+constexpr int kKeptChunkBudget = 96;
+// Groups a frame keeps meshes for (eyes times lists times the four batched kinds); later groups
+// take the slots from the first again.
+constexpr std::size_t kMaxKeptGroups = 64;
+
+// A digest of what a group's meshes are made from.
+class Digest {
+public:
+    void Add(uint64_t v)
+    {
+        m_h ^= v * 0x9E3779B97F4A7C15ull;
+        m_h = ((m_h << 27) | (m_h >> 37)) * 0xC2B2AE3D27D4EB4Full + 0x165667B19E3779F9ull;
+    }
+    void Add(double v) { Add(std::bit_cast<uint64_t>(v)); }
+    void Add(const Point3d& p)
+    {
+        Add(p.GetX());
+        Add(p.GetY());
+        Add(p.GetZ());
+    }
+    void Add(const Color& c)
+    {
+        Add(static_cast<uint64_t>(c.GetR()) | static_cast<uint64_t>(c.GetG()) << 8 |
+            static_cast<uint64_t>(c.GetB()) << 16 | static_cast<uint64_t>(c.GetA()) << 24);
+    }
+    void Add(const Matrix4x4& m)
+    {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                Add(m.Get(i, j));
+    }
+    uint64_t Get() const { return m_h; }
+
+private:
+    uint64_t m_h = 0x84222325CBF29CE4ull;
+};
 } // namespace
 
 CRenderGL::CRenderGL()
@@ -53,7 +95,52 @@ CRenderGL::CRenderGL()
     m_lights.SetIsHardwareAccelerated(false);
 }
 
-CRenderGL::~CRenderGL() = default;
+// Buffers still kept belong to a context that is gone by now: they are forgotten.
+CRenderGL::~CRenderGL() { ReleaseMeshBuffers(false); }
+
+void CRenderGL::ReleaseMeshBuffers(bool deleteBuffers)
+{
+    for (KeptMeshes& k : m_kept)
+        MeshBatchGL::Release(k.target.chunks, deleteBuffers);
+    m_kept.clear();
+    m_nextKept = 0;
+    m_batch.ReleaseOwn(deleteBuffers);
+}
+
+template <typename Append>
+void CRenderGL::BatchedGroup(uint64_t digest, Append&& append)
+{
+    if (m_picking || m_batch.IsCapturing()) {
+        // Picking: each primitive draws itself under its own name.
+        append();
+        return;
+    }
+    if (m_nextKept >= kMaxKeptGroups)
+        m_nextKept = 0;
+    if (m_kept.size() <= m_nextKept)
+        m_kept.resize(m_nextKept + 1);
+    KeptMeshes& k = m_kept[m_nextKept++];
+    if (k.kept && k.digest == digest) {
+        MeshBatchGL::Draw(k.target.chunks.data(), k.target.used);
+        return;
+    }
+    int others = 0;
+    for (const KeptMeshes& o : m_kept)
+        if (&o != &k)
+            others += static_cast<int>(o.target.chunks.size());
+    const int limit = std::max(kKeptChunkBudget - others, 1);
+    m_batch.SetTarget(&k.target, limit);
+    append();
+    m_batch.SetTarget(nullptr, 0);
+    k.kept = !k.target.overflowed;
+    k.digest = digest;
+    // Chunks beyond what the budget leaves this group go (kept from a frame when it left more).
+    if (static_cast<int>(k.target.chunks.size()) > limit) {
+        std::vector<MeshChunkGL> extra(k.target.chunks.begin() + limit, k.target.chunks.end());
+        k.target.chunks.resize(static_cast<std::size_t>(limit));
+        MeshBatchGL::Release(extra, true);
+    }
+}
 
 int CRenderGL::MeshIndex(bool fast, int quality)
 {
@@ -247,6 +334,7 @@ void CRenderGL::BeginRender()
         glDisable(GL_NORMALIZE);
     for (SphereMeshGL& mesh : m_sphereMeshes)
         mesh.SetScale(pixels ? GetViewScale() : 1.0f);
+    m_nextKept = 0;
 }
 
 void CRenderGL::RenderDisplayList(const DisplayList3D* list)
@@ -394,16 +482,62 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
                                       full3d);
     };
 
-    for (int i = 0; i < l.GetNumOpaqueSpheres(); ++i)
-        if (!sphereMisses(l.GetOpaqueSphere(i)))
-            Sphere(l.GetOpaqueSphere(i), fast);
-    FlushBatch();
+    // What the batched meshes depend on besides their primitives: the eye and the mesh.
+    const int meshIndex = MeshIndex(fast, m_quality);
+    Digest eyeDigest;
+    eyeDigest.Add(m_modelView);
+    eyeDigest.Add(static_cast<uint64_t>(meshIndex));
+    auto sphereDigest = [&](int kind, int count, auto get) {
+        Digest d = eyeDigest;
+        d.Add(static_cast<uint64_t>(kind));
+        d.Add(static_cast<double>(m_sphereMeshes[static_cast<std::size_t>(meshIndex)].GetScale()));
+        d.Add(static_cast<uint64_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const Halcyne::SpherePrimitive& p = get(i);
+            d.Add(p.GetCenter());
+            d.Add(p.GetRadius());
+            d.Add(p.GetColor());
+        }
+        return d.Get();
+    };
+    auto cylinderDigest = [&](int kind, int count, auto get) {
+        Digest d = eyeDigest;
+        d.Add(static_cast<uint64_t>(kind));
+        d.Add(static_cast<uint64_t>(GetProjection()));
+        d.Add(reference);
+        d.Add(static_cast<uint64_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const Halcyne::CylinderPrimitive& p = get(i);
+            d.Add(p.GetEnd1());
+            d.Add(p.GetEnd2());
+            d.Add(p.GetRadius());
+            d.Add(p.GetColor1());
+            d.Add(p.GetColor2());
+            d.Add(static_cast<uint64_t>(p.GetIsCapped()));
+        }
+        return d.Get();
+    };
+    auto opaqueSphere = [&](int i) -> const Halcyne::SpherePrimitive& { return l.GetOpaqueSphere(i); };
+    auto opaqueCylinder = [&](int i) -> const Halcyne::CylinderPrimitive& { return l.GetOpaqueCylinder(i); };
+    auto transparentSphere = [&](int i) -> const Halcyne::SpherePrimitive& { return l.GetTransparentSphere(i); };
+    auto transparentCylinder = [&](int i) -> const Halcyne::CylinderPrimitive& {
+        return l.GetTransparentCylinder(i);
+    };
+
+    BatchedGroup(m_picking ? 0 : sphereDigest(0, l.GetNumOpaqueSpheres(), opaqueSphere), [&] {
+        for (int i = 0; i < l.GetNumOpaqueSpheres(); ++i)
+            if (!sphereMisses(l.GetOpaqueSphere(i)))
+                Sphere(l.GetOpaqueSphere(i), fast);
+        FlushBatch();
+    });
     for (int i = 0; i < l.GetNumOpaqueEllipsoids(); ++i)
         Ellipsoid(l.GetOpaqueEllipsoid(i), fast);
-    for (int i = 0; i < l.GetNumOpaqueCylinders(); ++i)
-        if (!cylinderMisses(l.GetOpaqueCylinder(i)))
-            Cylinder(l.GetOpaqueCylinder(i), fast, reference);
-    FlushBatch();
+    BatchedGroup(m_picking ? 0 : cylinderDigest(1, l.GetNumOpaqueCylinders(), opaqueCylinder), [&] {
+        for (int i = 0; i < l.GetNumOpaqueCylinders(); ++i)
+            if (!cylinderMisses(l.GetOpaqueCylinder(i)))
+                Cylinder(l.GetOpaqueCylinder(i), fast, reference);
+        FlushBatch();
+    });
     for (int i = 0; i < l.GetNumOpaqueTetrahedrons(); ++i)
         Tetrahedron(l.GetOpaqueTetrahedron(i));
 
@@ -441,18 +575,22 @@ void CRenderGL::Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3
             Volume(l.GetVolume(i), fast, viewPoint);
     EnableLighting(true);
 
-    for (int i = 0; i < l.GetNumTransparentSpheres(); ++i)
-        if (!sphereMisses(l.GetTransparentSphere(i)))
-            Sphere(l.GetTransparentSphere(i), fast);
-    FlushBatch();
+    BatchedGroup(m_picking ? 0 : sphereDigest(2, l.GetNumTransparentSpheres(), transparentSphere), [&] {
+        for (int i = 0; i < l.GetNumTransparentSpheres(); ++i)
+            if (!sphereMisses(l.GetTransparentSphere(i)))
+                Sphere(l.GetTransparentSphere(i), fast);
+        FlushBatch();
+    });
     for (int i = 0; i < l.GetNumTransparentTetrahedrons(); ++i)
         Tetrahedron(l.GetTransparentTetrahedron(i));
     for (int i = 0; i < l.GetNumTransparentEllipsoids(); ++i)
         Ellipsoid(l.GetTransparentEllipsoid(i), fast);
-    for (int i = 0; i < l.GetNumTransparentCylinders(); ++i)
-        if (!cylinderMisses(l.GetTransparentCylinder(i)))
-            Cylinder(l.GetTransparentCylinder(i), fast, reference);
-    FlushBatch();
+    BatchedGroup(m_picking ? 0 : cylinderDigest(3, l.GetNumTransparentCylinders(), transparentCylinder), [&] {
+        for (int i = 0; i < l.GetNumTransparentCylinders(); ++i)
+            if (!cylinderMisses(l.GetTransparentCylinder(i)))
+                Cylinder(l.GetTransparentCylinder(i), fast, reference);
+        FlushBatch();
+    });
     for (int i = 0; i < l.GetNumTransparentTriangleMeshes(); ++i)
         if (l.GetTransparentTriangleMesh(i).GetNumVertices() > 0)
             TriangleMesh(l.GetTransparentTriangleMesh(i));

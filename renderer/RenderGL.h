@@ -234,6 +234,9 @@ protected:
     // Mono eye, as ModelToScreen and ModelToScreen2d map; false while in error.
     bool GetScreenMatrices(Halcyne::Matrix4x4& full3d, Halcyne::Matrix4x4& full2d) override;
     void FlushBatch() { m_batch.Flush(); }
+    // Deletes the GL buffers that meshes are kept in (the context current), or forgets them (the
+    // context destroyed): the subclass that owns the context calls it before the context goes.
+    void ReleaseMeshBuffers(bool deleteBuffers);
     // While picking: true when the model-space box [lo, hi] projects wholly outside the pick
     // rectangle, so the primitive cannot be hit and costs no selection-mode drawing.
     bool MissesPickRect(const Halcyne::Point3d& lo, const Halcyne::Point3d& hi, const Halcyne::Matrix4x4& full3d) const;
@@ -267,4 +270,19 @@ protected:
     // Spheres and cylinders gather here in eye coordinates (except while picking, where each
     // needs its own name); Do3DPrimitives flushes the batch at the end of every group.
     MeshBatchGL m_batch;
+
+private:
+    // The batched spheres or cylinders of one group of a frame (an eye's opaque spheres, say),
+    // kept in GL buffers with a digest of what they were made from: a frame whose group has the
+    // same digest (the same primitives, eye, quality and facing) sends the kept buffers again.
+    struct KeptMeshes {
+        MeshBatchGL::Target target;
+        uint64_t digest = 0;
+        bool kept = false;
+    };
+    // Draws a group through the next kept slot; append adds the group's primitives to m_batch.
+    template <typename Append>
+    void BatchedGroup(uint64_t digest, Append&& append);
+    std::vector<KeptMeshes> m_kept;
+    std::size_t m_nextKept = 0;
 };

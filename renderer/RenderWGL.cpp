@@ -72,6 +72,7 @@ void CRenderWGL::Destroy()
         ReleaseWindowContext();
     if (eglMakeCurrent(c.display, c.surface, c.surface, c.context)) {
         m_fonts.Reset();
+        ReleaseMeshBuffers(true);
         if (c.framebuffer) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteFramebuffers(1, &c.framebuffer);
@@ -81,6 +82,7 @@ void CRenderWGL::Destroy()
         eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     } else {
         m_fonts.Forget();
+        ReleaseMeshBuffers(false);
     }
     eglDestroyContext(c.display, c.context);
     if (c.surface != EGL_NO_SURFACE)
