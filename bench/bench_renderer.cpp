@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <memory>
 
+#include <sys/resource.h>
+
 using namespace Halcyne;
 
 namespace {
@@ -90,16 +92,18 @@ public:
     }
 
     // A frame of list whose batched triangles go to the capture; they are then put into the
-    // plain draw's buffers.
-    void Capture(const DisplayList3D& list)
+    // plain draw's buffers (or only counted).
+    void Capture(const DisplayList3D& list, bool countOnly = false)
     {
         m_capture.vertices.clear();
         m_capture.indices.clear();
+        m_capture.counted = 0;
+        m_capture.countOnly = countOnly;
         m_mode = Mode::Capture;
         Render(&list);
         m_mode = Mode::Normal;
         MakeCurrent(true);
-        if (GetError() != 0)
+        if (GetError() != 0 || countOnly)
             return;
         if (m_buffers[0] == 0)
             glGenBuffers(2, m_buffers);
@@ -119,7 +123,7 @@ public:
         Render(&list);
         m_mode = Mode::Normal;
     }
-    double CapturedVertices() const { return static_cast<double>(m_capture.vertices.size()); }
+    double CapturedVertices() const { return static_cast<double>(m_capture.counted); }
 
 protected:
     void Do3DPrimitives(const DisplayList3D* list, const Matrix4x4& full3d) override
@@ -179,6 +183,14 @@ bool SetUp(PlainDrawRenderer& renderer, OffscreenPicture& picture, int quality)
 
 Matrix4x4 Turn(double degrees) { return Matrix4x4(Point3d(1, 1, 0), degrees); }
 
+// Page faults of the process so far (fresh pages that frames take from the kernel).
+double PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
 // quality < 0: the fast list. The first frame makes the meshes, the second sends them again.
 void BM_RenderBallAndStick(benchmark::State& state)
 {
@@ -193,7 +205,7 @@ void BM_RenderBallAndStick(benchmark::State& state)
     renderer.SetModelMatrix(&turn);
     auto list = std::make_unique<DisplayList3D>();
     BuildModel(*list, quality < 0);
-    renderer.Capture(*list);
+    renderer.Capture(*list, true);
     for (auto _ : state)
         renderer.Render(list.get());
     state.counters["spheres"] = list->GetNumOpaqueSpheres();
@@ -213,7 +225,8 @@ BENCHMARK(BM_RenderBallAndStick)
     ->UseRealTime();
 
 // Frames of the renderer and plain draws of the same triangles in turns; range(1) 1 turns the
-// model a degree before each pair. Counters: both vertex rates and their ratio.
+// model a degree before each pair. Counters: both vertex rates, their ratio and the page faults
+// of a frame of each.
 void BM_RenderAgainstPlainDraw(benchmark::State& state)
 {
     const int quality = static_cast<int>(state.range(0));
@@ -232,7 +245,7 @@ void BM_RenderAgainstPlainDraw(benchmark::State& state)
     renderer.Capture(*list);
     renderer.Render(list.get()); // the still frames find their meshes kept
     using Clock = std::chrono::steady_clock;
-    double ours = 0, plain = 0, vertices = 0;
+    double ours = 0, plain = 0, vertices = 0, oursFaults = 0, plainFaults = 0;
     for (auto _ : state) {
         if (turning) {
             state.PauseTiming();
@@ -242,11 +255,15 @@ void BM_RenderAgainstPlainDraw(benchmark::State& state)
             renderer.Capture(*list);
             state.ResumeTiming();
         }
+        const double f0 = PageFaults();
         const auto t0 = Clock::now();
         renderer.Render(list.get());
         const auto t1 = Clock::now();
+        const double f1 = PageFaults();
         renderer.DrawPlain(*list);
         const auto t2 = Clock::now();
+        oursFaults += f1 - f0;
+        plainFaults += PageFaults() - f1;
         ours += std::chrono::duration<double>(t1 - t0).count();
         plain += std::chrono::duration<double>(t2 - t1).count();
         vertices += renderer.CapturedVertices();
@@ -255,6 +272,9 @@ void BM_RenderAgainstPlainDraw(benchmark::State& state)
     state.counters["vertices_per_s"] = ours > 0 ? vertices / ours : 0;
     state.counters["plain_vertices_per_s"] = plain > 0 ? vertices / plain : 0;
     state.counters["ratio"] = ours > 0 && plain > 0 ? plain / ours : 0;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["faults_per_frame"] = frames > 0 ? oursFaults / frames : 0;
+    state.counters["plain_faults_per_frame"] = frames > 0 ? plainFaults / frames : 0;
 }
 BENCHMARK(BM_RenderAgainstPlainDraw)
     ->ArgNames({"quality", "turning"})

@@ -87,6 +87,7 @@ void MeshBatchGL::SetTarget(Target* target, int limit)
     m_limit = std::max(limit, 1);
     if (target) {
         target->used = 0;
+        target->flushes = 0;
         target->overflowed = false;
     }
 }
@@ -178,6 +179,12 @@ void MeshBatchGL::Draw(const MeshChunkGL* chunks, int count)
 void MeshBatchGL::Flush()
 {
     if (m_indexCount > 0 && m_capture) {
+        m_capture->counted += static_cast<std::size_t>(m_vertexCount);
+        if (m_capture->countOnly) {
+            m_vertexCount = 0;
+            m_indexCount = 0;
+            return;
+        }
         const auto base = static_cast<uint32_t>(m_capture->vertices.size());
         m_capture->vertices.insert(m_capture->vertices.end(), m_vertices.get(), m_vertices.get() + m_vertexCount);
         for (int i = 0; i < m_indexCount; ++i)
@@ -194,6 +201,7 @@ void MeshBatchGL::Flush()
                 t.overflowed = true;
             }
             at = t.used++;
+            ++t.flushes;
             chunks = &t.chunks;
         }
         if (static_cast<int>(chunks->size()) <= at)

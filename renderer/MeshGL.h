@@ -64,6 +64,7 @@ public:
     struct Target {
         std::vector<MeshChunkGL> chunks;
         int used = 0;
+        int flushes = 0; // batches flushed into it since SetTarget, the chunks written again included
         bool overflowed = false;
     };
     // Flushes into target from now on (nullptr: into a chunk of the batch's own, which every
@@ -98,8 +99,11 @@ public:
     // The batch's own chunk, as Release does.
     void ReleaseOwn(bool deleteBuffers);
 
-    // While capturing, flushes append the triangles to the capture instead of drawing them.
+    // While capturing, flushes append the triangles to the capture instead of drawing them
+    // (or only count their vertices).
     struct Capture {
+        bool countOnly = false;
+        std::size_t counted = 0;
         std::vector<MeshVertexGL> vertices;
         std::vector<uint32_t> indices;
     };

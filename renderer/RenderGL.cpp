@@ -45,8 +45,10 @@ bool PositiveFinite(float v) { return std::isfinite(v) && v > 0; }
 
 // Chunks of kept meshes over all groups (each up to 1.75 MiB of vertices and 0.75 MiB of
 // indices): about six million vertices, a ball-and-stick picture of 10^5 atoms at quality 0. A
-// group beyond it is drawn through chunks written again every frame.
+// group that does not fit into what the others leave is drawn through a few chunks written
+// again and again (each write waits until the driver has drawn what the chunk held).
 constexpr int kKeptChunkBudget = 96;
+constexpr int kStreamedChunks = 8;
 // Groups a frame keeps meshes for (eyes times lists times the four batched kinds); later groups
 // take the slots from the first again.
 constexpr std::size_t kMaxKeptGroups = 64;
@@ -128,12 +130,15 @@ void CRenderGL::BatchedGroup(uint64_t digest, Append&& append)
     for (const KeptMeshes& o : m_kept)
         if (&o != &k)
             others += static_cast<int>(o.target.chunks.size());
-    const int limit = std::max(kKeptChunkBudget - others, 1);
+    const int room = kKeptChunkBudget - others;
+    // A group that did not fit the frame before streams, unless it fits now.
+    const int limit = k.lastBatches > room || room < kStreamedChunks ? kStreamedChunks : room;
     m_batch.SetTarget(&k.target, limit);
     append();
     m_batch.SetTarget(nullptr, 0);
     k.kept = !k.target.overflowed;
     k.digest = digest;
+    k.lastBatches = k.target.flushes;
     // Chunks beyond what the budget leaves this group go (kept from a frame when it left more).
     if (static_cast<int>(k.target.chunks.size()) > limit) {
         std::vector<MeshChunkGL> extra(k.target.chunks.begin() + limit, k.target.chunks.end());

@@ -279,6 +279,7 @@ private:
         MeshBatchGL::Target target;
         uint64_t digest = 0;
         bool kept = false;
+        int lastBatches = 0; // batches the group took in the frame before
     };
     // Draws a group through the next kept slot; append adds the group's primitives to m_batch.
     template <typename Append>
