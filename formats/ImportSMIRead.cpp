@@ -15,6 +15,7 @@
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/SmilesGraph.h"
+#include "formats/SmilesRingLayout.h"
 #include "formats/TextArchiveParser.h"
 
 #include <algorithm>
@@ -30,6 +31,9 @@ namespace Halcyne {
 namespace {
 
 constexpr double kFragmentGap = 3.0;
+// The builder's bonds are 1 long; the clean-up starts from bonds of about its own lengths, so
+// that atoms three and four bonds apart do not start inside one another.
+constexpr double kBuiltBondLength = 1.5;
 
 Atom3d* AsAtom3d(Bondable* b)
 {
@@ -85,8 +89,10 @@ void CleanTwice(Molecule* molecule)
     clean.Clean();
 }
 
-// Keeps aromatic bonds only inside rings whose bonds are all aromatic.
-void SingleOutsideAromaticRings(Molecule* molecule, const std::vector<Bond*>& bonds)
+// Keeps aromatic bonds only inside rings whose bonds are all aromatic: a smallest ring, or any
+// ring of aromatic bonds (the perimeter of two rings fused through a single bond, as in
+// azulene written c1ccc2cccc-2cc1, is one).
+void SingleOutsideAromaticRings(Molecule* molecule, const std::vector<Bond*>& bonds, const std::vector<Bond*>& onAromaticRing)
 {
     RingPerception rings(molecule);
     rings.SetApplyPerception(true);
@@ -105,11 +111,120 @@ void SingleOutsideAromaticRings(Molecule* molecule, const std::vector<Bond*>& bo
                 keep.insert(ringBonds.GetAt(i));
         }
     }
+    keep.insert(onAromaticRing.begin(), onAromaticRing.end());
     for (Bond* b : bonds) {
         if (b->GetType() == Bond::Aromatic && keep.count(b) == 0)
             b->SetType(Bond::Single);
     }
 }
+
+// The bond types the clean-up works with while the line is read: rings that are aromatic by
+// their electrons are aromatic also where the line wrote them with alternating bonds, and a ring
+// oxygen, sulphur or selenium that gives an aromatic ring its lone pair keeps single bonds (the
+// force field's aromatic length is far too short for those). The line's own types come back when
+// the guard ends.
+class CleanUpBondTypes {
+public:
+    CleanUpBondTypes(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms)
+    {
+        for (const std::vector<int>& ring : graph.rings) {
+            std::vector<Bond*> bonds;
+            bool written = true;
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                Atom3d* a = atoms[static_cast<std::size_t>(ring[i])];
+                Atom3d* b = atoms[static_cast<std::size_t>(ring[(i + 1) % ring.size()])];
+                Bond* bond = a != nullptr && b != nullptr ? a->FindBond(b) : nullptr;
+                if (bond == nullptr)
+                    break;
+                bonds.push_back(bond);
+                written = written && bond->GetType() == Bond::Aromatic;
+            }
+            if (bonds.size() != ring.size())
+                continue;
+            if (!written && !IsAromaticByElectrons(graph, ring))
+                continue;
+            for (Bond* bond : bonds)
+                Set(bond, Bond::Aromatic);
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const SmilesAtom& s = graph.atoms[static_cast<std::size_t>(ring[i])];
+                if (IsChalcogen(s.atomicNumber) && s.bonds.size() == 2) {
+                    Set(bonds[i], Bond::Single);
+                    Set(bonds[(i + ring.size() - 1) % ring.size()], Bond::Single);
+                }
+            }
+        }
+        // A bond set single by one ring stays single when a fused ring comes later.
+        for (const auto& [oid, type] : m_single) {
+            if (Bond* bond = Find(oid))
+                bond->SetType(Bond::Single);
+        }
+    }
+    ~CleanUpBondTypes()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (Bond* bond = Find(it->first))
+                bond->SetType(it->second);
+        }
+    }
+    CleanUpBondTypes(const CleanUpBondTypes&) = delete;
+    CleanUpBondTypes& operator=(const CleanUpBondTypes&) = delete;
+
+private:
+    static bool IsChalcogen(int z) { return z == 8 || z == 16 || z == 34; }
+
+    // The pi electrons of a ring written with alternating bonds come to 2, 6 or 10: every atom
+    // with a double bond inside the ring system gives 1, one with its double bond outside (a
+    // carbonyl) 0, a nitrogen or a chalcogen with single bonds only its lone pair.
+    static bool IsAromaticByElectrons(const SmilesGraph& graph, const std::vector<int>& ring)
+    {
+        if (ring.size() < 5 || ring.size() > 7)
+            return false;
+        int electrons = 0;
+        for (int a : ring) {
+            const SmilesAtom& s = graph.atoms[static_cast<std::size_t>(a)];
+            int inside = 0, outside = 0;
+            for (int b : s.bonds) {
+                const SmilesBond& bond = graph.bonds[static_cast<std::size_t>(b)];
+                const int o = bond.Other(a);
+                if (bond.code == kSmilesTriple || bond.code == kSmilesAromatic)
+                    return false;
+                if (bond.code == kSmilesDouble)
+                    ++(graph.ringSystem[static_cast<std::size_t>(o)] == graph.ringSystem[static_cast<std::size_t>(a)] ? inside : outside);
+            }
+            if (inside + outside > 1)
+                return false;
+            if (inside == 1)
+                electrons += 1;
+            else if (outside == 1)
+                electrons += 0;
+            else if (s.charge == 0 && ((s.atomicNumber == 7 && s.bonds.size() + static_cast<std::size_t>(s.implicitHydrogens) <= 3) ||
+                                       (IsChalcogen(s.atomicNumber) && s.bonds.size() == 2)))
+                electrons += 2;
+            else
+                return false;
+        }
+        return electrons % 4 == 2;
+    }
+
+    static Bond* Find(uint32_t oid)
+    {
+        Base* o = Base::GetObject(oid);
+        return o != nullptr && o->IsA(Bond::classType) ? static_cast<Bond*>(o) : nullptr;
+    }
+
+    void Set(Bond* bond, Bond::BondType type)
+    {
+        const uint32_t oid = bond->GetOID();
+        if (std::none_of(m_saved.begin(), m_saved.end(), [&](const auto& e) { return e.first == oid; }))
+            m_saved.emplace_back(oid, bond->GetType());
+        if (type == Bond::Single)
+            m_single.emplace_back(oid, type);
+        bond->SetType(type);
+    }
+
+    std::vector<std::pair<uint32_t, Bond::BondType>> m_saved;
+    std::vector<std::pair<uint32_t, Bond::BondType>> m_single;
+};
 
 // Unjoined fragments of a line are laid side by side along x instead of on one another.
 void SpreadFragments(SmilesGraph& graph)
@@ -513,13 +628,16 @@ Molecule* ImportSMI::MoleculeFromGraph(SmilesGraph& graph, Object* parent, std::
         const int z = s.atomicNumber;
         const ElementType type = z >= 1 && z <= 103 ? static_cast<ElementType>(z) : ElementUnknown;
         auto* atom = new Atom3d(molecule, type); // owned by the molecule
-        atom->SetXYZ(s.position);
+        atom->SetXYZ(s.position * kBuiltBondLength);
         if (s.charge != 0)
             atom->SetFormalCharge(s.charge, 1);
         atoms.push_back(atom);
     }
     std::vector<Bond*> bonds;
-    for (const SmilesBond& s : graph.bonds) {
+    std::vector<Bond*> onAromaticRing;
+    const std::vector<bool> aromaticRing = FindSmilesRingBonds(graph, true);
+    for (std::size_t k = 0; k < graph.bonds.size(); ++k) {
+        const SmilesBond& s = graph.bonds[k];
         if (!s.IsReal())
             continue;
         Atom3d* a1 = atoms[static_cast<std::size_t>(s.atom1)];
@@ -536,8 +654,10 @@ Molecule* ImportSMI::MoleculeFromGraph(SmilesGraph& graph, Object* parent, std::
         default: bond->SetType(Bond::Single); break;
         }
         bonds.push_back(bond);
+        if (aromaticRing[k])
+            onAromaticRing.push_back(bond);
     }
-    SingleOutsideAromaticRings(molecule, bonds);
+    SingleOutsideAromaticRings(molecule, bonds, onAromaticRing);
     if (madeAtoms != nullptr)
         *madeAtoms = std::move(atoms);
     return molecule;
@@ -550,6 +670,7 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
         return false;
     std::vector<Atom3d*> made;
     Molecule* molecule = MoleculeFromGraph(*graph, parent, &made);
+    const CleanUpBondTypes cleanUpTypes(*graph, made);
     GraphAtoms atoms(std::move(made));
     const auto cleanTwice = [&] {
         CleanTwice(molecule);

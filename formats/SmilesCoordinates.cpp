@@ -1,12 +1,16 @@
 // The SMILES coordinate builder: every atom starts as a rigid fragment of its own with ideal bond
 // directions for its geometry class; fragments are joined bond by bond, stereo centres and double
-// bonds first, by turning one fragment so that the two bond directions meet head on. Bond
-// lengths come out as 1; the force field refines them.
+// bonds first, by turning one fragment so that the two bond directions meet head on. Ring
+// systems come in whole from their layout, one rigid fragment each, with the directions of their
+// outward bonds taken from the shape. Bond lengths come out as 1; the force field refines them.
 #include "formats/SmilesGraph.h"
+#include "formats/SmilesRingLayout.h"
 
 #include "core/Matrix3x3.h"
+#include "core/Vec3d.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace Halcyne {
@@ -53,6 +57,8 @@ struct Placed {
     int fragment = 0;
     std::size_t count = 0;
     std::array<Point3d, kMaxDirections> directions;
+    // Placed with its ring system: its directions are those of its real bonds.
+    bool laidOut = false;
 };
 
 template <std::size_t N>
@@ -98,6 +104,33 @@ int PositionOfNeighbour(const SmilesGraph& g, int atom, int neighbour)
     return -1;
 }
 
+double Volume(const Point3d& p0, const Point3d& p1, const Point3d& p2, const Point3d& p3)
+{
+    return (p1 - p0).Dot((p2 - p0).Cross(p3 - p0));
+}
+
+// Whether the directions at the four list positions of a marked centre give the hand the
+// template gives it (with the centre's last two directions turned round, as below).
+bool HasMarkedHand(const std::array<Point3d, kMaxDirections>& d)
+{
+    static const bool positive = [] {
+        const auto& t = DirectionTemplates().tetrahedral;
+        return Volume(t[0], t[1], t[3], t[2]) > 0;
+    }();
+    return (Volume(d[0], d[1], d[2], d[3]) > 0) == positive;
+}
+
+bool IsMarkedCentre(const SmilesAtom& a)
+{
+    return a.chiralValue != 0 && a.geometry == kSmilesTetrahedral && a.bonds.size() == 4;
+}
+
+Point3d UnitOf(const Point3d& v)
+{
+    Point3d u = v;
+    return u.Length2() > 0 ? u.Normalize() : u;
+}
+
 class Builder {
 public:
     explicit Builder(SmilesGraph& graph) : m_g(graph), m_placed(graph.atoms.size()) {}
@@ -120,6 +153,12 @@ private:
     // Places the two marked neighbours of a double bond along the directions prepared for them.
     // Left to the general joins, a ring reached the second one the long way round.
     void JoinMarkedNeighbours(const SmilesBond& bond);
+    // Places every ring system that its layout gives as one fragment.
+    void PlaceRingSystems();
+    // The directions of a laid-out atom: to its ring neighbours, and outward for the rest.
+    // Returns whether its hand is decided by the shape alone and comes out as marked, through
+    // decided and right.
+    void RingAtomDirections(int atom, const SmilesRingLayout& layout, bool& decided, bool& right);
 
     SmilesGraph& m_g;
     std::vector<Placed> m_placed;
@@ -127,6 +166,115 @@ private:
     std::vector<std::vector<int>> m_members{1};
     int m_alive = 0;
 };
+
+void Builder::RingAtomDirections(int atom, const SmilesRingLayout& layout, bool& decided, bool& right)
+{
+    const SmilesAtom& s = m_g.atoms[static_cast<std::size_t>(atom)];
+    Placed& p = m_placed[static_cast<std::size_t>(atom)];
+    const int system = layout.system[static_cast<std::size_t>(atom)];
+    p.count = s.bonds.size();
+    p.laidOut = true;
+    std::vector<std::size_t> outward;
+    Point3d sum;
+    Point3d normal;
+    std::vector<Point3d> ring;
+    for (std::size_t k = 0; k < s.bonds.size(); ++k) {
+        const int b = s.bonds[k];
+        const int o = m_g.bonds[static_cast<std::size_t>(b)].Other(atom);
+        if (layout.ringBond[static_cast<std::size_t>(b)] && layout.system[static_cast<std::size_t>(o)] == system) {
+            p.directions[k] = UnitOf(layout.position[static_cast<std::size_t>(o)] - layout.position[static_cast<std::size_t>(atom)]);
+            sum += p.directions[k];
+            ring.push_back(p.directions[k]);
+        } else {
+            outward.push_back(k);
+        }
+    }
+    // The normal of the ring neighbours' plane: the largest cross product of two of them.
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        for (std::size_t j = i + 1; j < ring.size(); ++j) {
+            const Point3d c = ring[i].Cross(ring[j]);
+            if (c.Length2() > normal.Length2())
+                normal = c;
+        }
+    }
+    normal = normal.Length2() > 0 ? UnitOf(normal) : Point3d(0, 0, 1);
+    // Outward along the opposite of the ring bonds; off a flat junction, along the normal.
+    const bool flat = sum.Length() < 0.3;
+    const Point3d axis = flat ? normal : UnitOf(sum * -1.0);
+    decided = IsMarkedCentre(s) && outward.size() <= 1 && !flat;
+    const auto tryHands = [&](auto&& place) {
+        place(false);
+        if (IsMarkedCentre(s) && !HasMarkedHand(p.directions))
+            place(true);
+    };
+    if (outward.size() == 1) {
+        tryHands([&](bool other) { p.directions[outward[0]] = other && flat ? axis * -1.0 : axis; });
+    } else if (outward.size() == 2) {
+        Point3d side = normal - axis * normal.Dot(axis);
+        side = side.Length() > 1e-6 ? UnitOf(side) : UnitOf(Point3d(axis).Normal());
+        const double h = 54.75 * detail::kDegToRad;
+        tryHands([&](bool other) {
+            const double sign = other ? -1.0 : 1.0;
+            p.directions[outward[0]] = axis * std::cos(h) + side * (sign * std::sin(h));
+            p.directions[outward[1]] = axis * std::cos(h) - side * (sign * std::sin(h));
+        });
+    } else if (outward.size() > 2) {
+        // A cone about the outward axis.
+        Point3d side = UnitOf(Point3d(axis).Normal());
+        const Point3d third = axis.Cross(side);
+        const double cone = 70.5 * detail::kDegToRad;
+        for (std::size_t e = 0; e < outward.size(); ++e) {
+            const double turn = 2.0 * 3.14159265358979323846 * static_cast<double>(e) / static_cast<double>(outward.size());
+            p.directions[outward[e]] =
+                axis * std::cos(cone) + (side * std::cos(turn) + third * std::sin(turn)) * std::sin(cone);
+        }
+    }
+    right = !IsMarkedCentre(s) || HasMarkedHand(p.directions);
+}
+
+void Builder::PlaceRingSystems()
+{
+    SmilesRingLayout layout = LayOutSmilesRings(m_g);
+    m_g.ringSystem = layout.system;
+    m_g.rings = layout.rings;
+    std::vector<std::vector<int>> systems(static_cast<std::size_t>(layout.systems));
+    for (std::size_t a = 0; a < m_g.atoms.size(); ++a) {
+        if (layout.system[a] >= 0)
+            systems[static_cast<std::size_t>(layout.system[a])].push_back(static_cast<int>(a));
+    }
+    for (const std::vector<int>& members : systems) {
+        bool fits = true;
+        for (int a : members)
+            fits = fits && m_g.atoms[static_cast<std::size_t>(a)].bonds.size() <= kMaxDirections;
+        if (!fits)
+            continue;
+        // The shape decides the hands of centres inside the system; when most come out
+        // mirrored, the mirror image is the shape to use.
+        int rightHands = 0, mirrored = 0;
+        bool decided = false, right = false;
+        for (int a : members) {
+            RingAtomDirections(a, layout, decided, right);
+            if (decided)
+                ++(right ? rightHands : mirrored);
+        }
+        if (mirrored > rightHands) {
+            for (int a : members) {
+                Point3d& q = layout.position[static_cast<std::size_t>(a)];
+                q = Point3d(-q.GetX(), q.GetY(), q.GetZ());
+            }
+        }
+        const int fragment = NewFragment(members[0]);
+        ++m_alive;
+        for (int a : members) {
+            RingAtomDirections(a, layout, decided, right);
+            Position(a) = layout.position[static_cast<std::size_t>(a)];
+            if (a != members[0]) {
+                m_placed[static_cast<std::size_t>(a)].fragment = fragment;
+                m_members[static_cast<std::size_t>(fragment)].push_back(a);
+            }
+        }
+    }
+}
 
 bool Builder::CanJoin(int bond, int& r, int& s, int& i, int& j) const
 {
@@ -208,7 +356,7 @@ void Builder::PrepareCisTrans(int bond)
     // Exchange the neighbour's direction with the atom's other free one, at whichever end has
     // not placed that neighbour yet.
     const auto swapAt = [&](int atom, Placed& p, int bondPos, int refPos, int ref) {
-        if (FragmentOf(ref) == FragmentOf(atom) && FragmentOf(ref) != 0)
+        if ((FragmentOf(ref) == FragmentOf(atom) && FragmentOf(ref) != 0) || p.laidOut)
             return false;
         for (std::size_t k = 0; k < p.count && k < 3; ++k) {
             if (static_cast<int>(k) != bondPos && static_cast<int>(k) != refPos) {
@@ -251,8 +399,9 @@ void Builder::Run()
         if (atoms[a].chiralValue != 0 && atoms[a].geometry == kSmilesTetrahedral)
             std::swap(m_placed[a].directions[2], m_placed[a].directions[3]);
     }
+    PlaceRingSystems();
     for (std::size_t a = 0; a < atoms.size(); ++a) {
-        if (atoms[a].chiralValue != 0) {
+        if (atoms[a].chiralValue != 0 && m_placed[a].fragment == 0) {
             NewFragment(static_cast<int>(a));
             ++m_alive;
         }

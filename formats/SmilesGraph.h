@@ -94,6 +94,10 @@ struct SmilesGraph {
     std::string name;
     bool hasName = false;
     std::vector<std::string> warnings; // kept with the graph, never printed
+    // Set by the coordinate builder: each atom's ring system (-1 none) and the smallest ring
+    // through each ring bond of the systems it laid out whole, by atom in ring order.
+    std::vector<int> ringSystem;
+    std::vector<std::vector<int>> rings;
 };
 
 // The last failure of a parse: the expanded line, the position in it and the message.

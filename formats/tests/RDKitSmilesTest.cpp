@@ -197,4 +197,50 @@ TEST(RDKitSmiles, RandomOrderLinesBuildTheSameIsomersIn3D)
     EXPECT_EQ(RunPeer("/usr/bin/python3 '" + kPeer + "' frommol < '" + dir.File("blocks.sdf") + "'"), "");
 }
 
+// Ring systems (fused, bridged, spiro, macrocycles) and substituted aromatics, each as written,
+// in RDKit's aromatic form, in Kekule form and in rotated atom orders: every heavy-atom bond
+// within 0.1 A of RDKit's MMFF length for the same line, every sp2 carbon and nitrogen with
+// three neighbours flat (angles summing to 345 degrees or more), marked stereo as written.
+TEST(RDKitSmiles, RingSystemsComeOutWithMMFFLengthsHoweverWritten)
+{
+    if (!HaveRDKit())
+        GTEST_SKIP() << "python3-rdkit is not installed (scripts/install-deps installs it)";
+    std::istringstream in(RunPeer("/usr/bin/python3 '" + kPeer + "' variants"));
+    std::string line;
+    std::string blocks;
+    int read = 0;
+    while (std::getline(in, line)) {
+        Object root(nullptr);
+        formats_test::TextArchive text(line + "\n");
+        PlainSMI smi;
+        ASSERT_TRUE(smi.Import(text.ar, &root)) << line;
+        const Molecule* m = nullptr;
+        ForEachBelowOfClass<Molecule>(root, [&](Molecule* found) { m = found; });
+        ASSERT_NE(m, nullptr);
+        blocks += "# " + line + "\n" + MolBlock(*m) + "$$$$\n";
+        ++read;
+    }
+    ASSERT_GE(read, 150);
+    TempDir dir;
+    std::ofstream(dir.File("blocks.sdf")) << blocks;
+    const std::string report = RunPeer("/usr/bin/python3 '" + kPeer + "' geometry < '" + dir.File("blocks.sdf") + "'");
+    std::istringstream lines(report);
+    std::string last;
+    std::string faults;
+    while (std::getline(lines, line)) {
+        if (line.rfind("CHECKED", 0) == 0)
+            last = line;
+        else
+            faults += line + "\n";
+    }
+    EXPECT_EQ(faults, "");
+    std::istringstream counts(last);
+    std::string tag;
+    int checkedLines = 0, bonds = 0, flat = 0;
+    counts >> tag >> checkedLines >> bonds >> flat;
+    EXPECT_EQ(checkedLines, read);
+    EXPECT_GE(bonds, 2000);
+    EXPECT_GE(flat, 400);
+}
+
 } // namespace rdkit_smiles_test

@@ -246,19 +246,44 @@ TEST(SmilesCoordinates, FirstGeometries)
     BuildSmilesCoordinates(*dot);
     EXPECT_EQ(dot->atoms[1].position.Length(), 0.0);
 
-    // Every bond of a chain with branches comes out with length 1, but for one bond per ring,
-    // which closes where the joins meet.
-    auto drug = Parse("CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O");
-    BuildSmilesCoordinates(*drug);
-    int stretched = 0;
-    for (const SmilesBond& b : drug->bonds) {
+    // Chain bonds come out with length 1 exactly.
+    auto chain = Parse("CC(C)CC(=O)OC(C)(C)N");
+    BuildSmilesCoordinates(*chain);
+    for (const SmilesBond& b : chain->bonds) {
         if (b.IsReal()) {
-            const double d = drug->atoms[static_cast<std::size_t>(b.atom1)].position.Distance(
-                drug->atoms[static_cast<std::size_t>(b.atom2)].position);
-            stretched += std::fabs(d - 1.0) > 1e-4 ? 1 : 0;
+            EXPECT_NEAR(chain->atoms[static_cast<std::size_t>(b.atom1)].position.Distance(
+                            chain->atoms[static_cast<std::size_t>(b.atom2)].position),
+                        1.0, 1e-4);
         }
     }
-    EXPECT_LE(stretched, 1);
+}
+
+// Ring systems come in whole from their layout, closed however the line is written: every bond,
+// ring closures included, about 1 long, and no two atoms on top of each other.
+TEST(SmilesCoordinates, RingSystemsComeOutClosed)
+{
+    const char* lines[] = {
+        "c1ccc2ccccc2c1",    "c1ccc2c(c1)ccccc2", "CC1=C(C=CC=C1)C(O)=O", "OC1=C(C=CC=C1)[N+]([O-])=O",
+        "c1cc2ccc3cccc4ccc(c1)c2c34", "C1CC2CCC1C2", "C1C2CC3CC1CC(C2)C3", "C12(CCCC1)CCCCC2",
+        "C1CCCCCCCCCCCCCCC1", "C[C@]12CC[C@H]3[C@@H](CCC4=CC(=O)CC[C@@]34C)[C@@H]1CC[C@@H]2O",
+        "CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O", "C1CC1C1CC1", "C12C3C4C1C5C2C3C45",
+    };
+    for (const char* line : lines) {
+        auto g = Parse(line);
+        BuildSmilesCoordinates(*g);
+        for (const SmilesBond& b : g->bonds) {
+            if (b.IsReal()) {
+                EXPECT_NEAR(g->atoms[static_cast<std::size_t>(b.atom1)].position.Distance(
+                                g->atoms[static_cast<std::size_t>(b.atom2)].position),
+                            1.0, 0.2)
+                    << line << " bond " << b.atom1 << "-" << b.atom2;
+            }
+        }
+        for (std::size_t i = 0; i < g->atoms.size(); ++i) {
+            for (std::size_t j = i + 1; j < g->atoms.size(); ++j)
+                EXPECT_GT(g->atoms[i].position.Distance(g->atoms[j].position), 0.5) << line << " atoms " << i << ", " << j;
+        }
+    }
 }
 
 // Signed dihedral-free test: whether the marked neighbours lie on one side of the double bond.

@@ -9,7 +9,15 @@ same:   reads "<expected canonical>\t<SMILES>" lines and prints "BAD ..." for ea
         canonical isomeric SMILES differs.
 frommol: reads MOL blocks separated by "$$$$" lines, each preceded by "# <expected canonical>",
         assigns stereo from 3-D and prints "BAD ..." for each mismatch.
+variants: prints the ring systems and substituted aromatics of RINGS each as written, in
+        RDKit's aromatic form, in Kekule form and in rotated atom orders, one line each.
+geometry: reads MOL blocks separated by "$$$$" lines, each preceded by "# <SMILES it was read
+        from>", and prints "BAD ..." for each heavy-atom bond more than 0.1 A from its length in
+        RDKit's MMFF optimisation of the same line, each sp2 carbon or nitrogen with three
+        neighbours whose angles sum to less than 345 degrees, and each line with stereo marks
+        whose 3-D stereo differs; then "CHECKED <lines> <bonds> <sp2 atoms>".
 """
+import math
 import sys
 
 from rdkit import Chem
@@ -61,6 +69,49 @@ SET = [
     "CN1CCC[C@H]1c1cccnc1",
     "N[C@@H](Cc1ccccc1)C(=O)N[C@@H](C)C(=O)N[C@@H](CO)C(=O)O",
     "COc1ccc2[nH]cc(CCN)c2c1.Cl",
+]
+
+RINGS = [
+    # the three molecules of the report, and the same written aromatic
+    "c1ccc2ccccc2c1",
+    "CC1=C(C=CC=C1)C(O)=O",
+    "OC1=C(C=CC=C1)[N+]([O-])=O",
+    "Cc1ccccc1C(O)=O",
+    # fused
+    "c1ccc2cc3ccccc3cc2c1",
+    "c1ccc2c(c1)ccc1ccccc12",
+    "c1cc2ccc3cccc4ccc(c1)c2c34",
+    "c1ccc2[nH]ccc2c1",
+    "c1ccc2ncccc2c1",
+    "Cn1cnc2c1c(=O)n(C)c(=O)n2C",
+    "O=c1ccc2ccccc2o1",
+    "c1ccc2c(c1)Cc1ccccc1-2",
+    "C1CCc2ccccc2C1",
+    "[C@@H]12CCCC[C@H]1CCCC2",
+    "C[C@]12CC[C@H]3[C@@H](CCC4=CC(=O)CC[C@@]34C)[C@@H]1CC[C@@H]2O",
+    # bridged
+    "C1CC2CCC1C2",
+    "C1=CC2CCC1C2",
+    "CC1(C)C2CCC1(C)C(=O)C2",
+    "C1C2CC3CC1CC(C2)C3",
+    "C1CN2CCC1CC2",
+    "CN1C2CCC1CC(O)C2",
+    # spiro
+    "C1CCC2(C1)CCCCC2",
+    "O=C1Nc2ccccc2C12CCCC2",
+    # macrocycles
+    "C1CCCCCCCCCCC1",
+    "C1COCCOCCOCCOCCOCCO1",
+    "O=C1CCCCCCCCCCCCCCO1",
+    # substituted aromatics
+    "Cc1c(C)c(C)c(C)c(C)c1C",
+    "Oc1ccccc1C(=O)O",
+    "c1ccc(cc1)-c1ccccc1",
+    "Nc1ccc(cc1)S(=O)(=O)N",
+    "Cc1ccc(o1)C=O",
+    "CC(=O)Nc1ccc(O)cc1",
+    "c1csc(c1)-c1cccs1",
+    "Cc1nc2ccccc2n1C",
 ]
 
 
@@ -139,5 +190,98 @@ def from_mol():
             print("BAD %s from %s built as %s" % (expected, source, got))
 
 
+def variants():
+    out = []
+    for smiles in RINGS:
+        mol = Chem.MolFromSmiles(smiles)
+        forms = [smiles, Chem.MolToSmiles(mol)]
+        kekule = Chem.Mol(mol)
+        Chem.Kekulize(kekule, clearAromaticFlags=True)
+        forms.append(Chem.MolToSmiles(kekule, kekuleSmiles=True))
+        for root in (mol.GetNumAtoms() // 2, mol.GetNumAtoms() - 1):
+            forms.append(Chem.MolToSmiles(mol, rootedAtAtom=root, canonical=False))
+            forms.append(Chem.MolToSmiles(kekule, kekuleSmiles=True, rootedAtAtom=root, canonical=False))
+        seen = set()
+        for text in forms:
+            if text not in seen:
+                seen.add(text)
+                out.append(text)
+    print("\n".join(out))
+
+
+def mmff_reference(smiles):
+    mol = Chem.AddHs(Chem.MolFromSmiles(smiles))
+    params = AllChem.ETKDGv3()
+    params.randomSeed = 11
+    if AllChem.EmbedMolecule(mol, params) != 0:
+        return None
+    AllChem.MMFFOptimizeMolecule(mol, maxIters=2000)
+    return mol
+
+
+def geometry():
+    text = sys.stdin.read()
+    lines = bonds = planar = 0
+    for block in text.split("$$$$\n"):
+        if not block.strip():
+            continue
+        header, body = block.split("\n", 1)
+        smiles = header[2:]
+        lines += 1
+        ref = mmff_reference(smiles)
+        ours = Chem.MolFromMolBlock(body, removeHs=False, sanitize=False)
+        if ref is None or ours is None:
+            print("BAD %s: unreadable" % smiles)
+            continue
+        # Heavy atoms come in the order of the line on both sides.
+        heavy = [a.GetIdx() for a in ours.GetAtoms() if a.GetAtomicNum() != 1]
+        if len(heavy) != ref.GetNumHeavyAtoms() or any(
+                ours.GetAtomWithIdx(heavy[i]).GetAtomicNum() != ref.GetAtomWithIdx(i).GetAtomicNum()
+                for i in range(len(heavy))):
+            print("BAD %s: other atoms" % smiles)
+            continue
+        conf, rconf = ours.GetConformer(), ref.GetConformer()
+        faults = []
+        for b in ref.GetBonds():
+            i, j = b.GetBeginAtomIdx(), b.GetEndAtomIdx()
+            if ref.GetAtomWithIdx(i).GetAtomicNum() == 1 or ref.GetAtomWithIdx(j).GetAtomicNum() == 1:
+                continue
+            if ours.GetBondBetweenAtoms(heavy[i], heavy[j]) is None:
+                faults.append("no bond %d-%d" % (i, j))
+                continue
+            got = (conf.GetAtomPosition(heavy[i]) - conf.GetAtomPosition(heavy[j])).Length()
+            want = (rconf.GetAtomPosition(i) - rconf.GetAtomPosition(j)).Length()
+            bonds += 1
+            if abs(got - want) > 0.1:
+                faults.append("bond %d-%d %.2f against %.2f" % (i, j, got, want))
+        for a in ref.GetAtoms():
+            if a.GetAtomicNum() not in (6, 7) or a.GetHybridization() != Chem.HybridizationType.SP2:
+                continue
+            atom = ours.GetAtomWithIdx(heavy[a.GetIdx()])
+            around = [n.GetIdx() for n in atom.GetNeighbors()]
+            if len(around) != 3:
+                continue
+            planar += 1
+            centre = conf.GetAtomPosition(atom.GetIdx())
+            total = sum(math.degrees((conf.GetAtomPosition(around[k]) - centre).AngleTo(
+                conf.GetAtomPosition(around[(k + 1) % 3]) - centre)) for k in range(3))
+            if total < 345:
+                faults.append("angle sum at %d %.1f" % (a.GetIdx(), total))
+        if any(c in smiles for c in "@/\\"):
+            mol = Chem.MolFromMolBlock(body, removeHs=False, sanitize=True)
+            expected = canonical(Chem.MolFromSmiles(smiles))
+            if mol is None:
+                faults.append("no stereo read")
+            else:
+                Chem.AssignStereochemistryFrom3D(mol)
+                got = canonical(Chem.RemoveHs(mol))
+                if got != expected:
+                    faults.append("built as %s" % got)
+        if faults:
+            print("BAD %s: %s" % (smiles, "; ".join(faults)))
+    print("CHECKED %d %d %d" % (lines, bonds, planar))
+
+
 if __name__ == "__main__":
-    {"embed": embed, "random": random_orders, "same": same, "frommol": from_mol}[sys.argv[1]]()
+    {"embed": embed, "random": random_orders, "same": same, "frommol": from_mol, "variants": variants,
+     "geometry": geometry}[sys.argv[1]]()
