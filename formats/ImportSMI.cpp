@@ -14,6 +14,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <tuple>
 #include <array>
 #include <unordered_map>
 #include <vector>
@@ -343,9 +344,14 @@ void SmilesLineWriter::MarkBranches()
     }
 }
 
-// "/" and "\" before atoms next to tree double bonds. A mark says on which side the later atom
-// of its bond lies as the line runs; seen from the double-bond atom that flips when the marked
-// neighbour comes first. Marks already set by a neighbouring double bond are kept.
+// "/" and "\" before atoms next to tree double bonds. A mark m on the bond written x then y
+// says that y lies on side m of x as the line runs, so a double-bond atom sees a neighbour
+// written after it on side m and one written before it on side -m. Each marked double bond asks
+// its two chosen neighbours for sides equal (cis) or opposite (trans), and every marked bond at
+// one of its atoms for the side opposite to the chosen neighbour there; marks shared by
+// conjugated double bonds must answer all of them. The constraints are solved as signs over
+// the marked bonds; a double bond that cannot be satisfied (a geometry that contradicts itself)
+// is left unmarked.
 void SmilesLineWriter::MarkCisTrans()
 {
     const auto bondBetween = [this](int a, int b) -> const Bond* {
@@ -360,6 +366,16 @@ void SmilesLineWriter::MarkCisTrans()
         return b != nullptr && b->GetType() != Bond::Double && b->GetType() != Bond::Triple &&
                b->GetType() != Bond::Aromatic;
     };
+    // A marked double bond: its atoms, and its chosen neighbours' tree bonds, each named by the
+    // atom the mark is written before (the bond's later atom), with the side factor that turns
+    // the mark into the neighbour's side as seen from the double-bond atom.
+    struct Marked {
+        int a1, a2;
+        int bond1, bond2;
+        int factor1, factor2;
+        bool cis;
+    };
+    std::vector<Marked> marked;
     for (int a2 : m_order) {
         const int a1 = m_parent[static_cast<std::size_t>(a2)];
         if (a1 < 0)
@@ -410,23 +426,81 @@ void SmilesLineWriter::MarkCisTrans()
         const double overlap = (u - axis * u.Dot(axis)).Dot(w - axis * w.Dot(axis));
         if (overlap == 0)
             continue;
-        const bool cis = overlap > 0;
-        const auto sign = [](char m) { return m == '/' ? 1 : -1; };
-        const auto markFor = [](int side) { return side > 0 ? '/' : '\\'; };
-        char& m1 = m_mark[static_cast<std::size_t>(markAt1)];
-        char& m2 = m_mark[static_cast<std::size_t>(s2)];
-        if (m1 == 0 && m2 == 0)
-            m1 = '/';
-        if (m1 != 0) {
-            const int side1 = sign(m1) * (after1 ? 1 : -1);
-            const char want = markFor(cis ? side1 : -side1);
-            if (m2 == 0)
-                m2 = want;
-        } else {
-            const int side2 = sign(m2);
-            const int side1 = cis ? side2 : -side2;
-            m1 = markFor(side1 * (after1 ? 1 : -1));
+        marked.push_back({a1, a2, markAt1, s2, after1 ? 1 : -1, 1, overlap > 0});
+    }
+    // The tree bond named by its later atom, with its side factor at atom a, when it is single
+    // and meets a; 0 otherwise.
+    const auto factorAt = [this](int bond, int a) {
+        if (bond == a)
+            return -1; // written from the walk parent into a
+        return m_parent[static_cast<std::size_t>(bond)] == a ? 1 : 0;
+    };
+    // Signs with parity over the marked bonds: value(x) = parity(x) * value(root(x)).
+    std::vector<int> root(m_atoms.size()), parity(m_atoms.size());
+    const auto find = [&](int x) {
+        int p = 1;
+        while (root[static_cast<std::size_t>(x)] != x) {
+            p *= parity[static_cast<std::size_t>(x)];
+            x = root[static_cast<std::size_t>(x)];
         }
+        return std::pair(x, p);
+    };
+    // value(x) * value(y) = want; false when it contradicts what is joined already.
+    const auto join = [&](int x, int y, int want) {
+        const auto [rx, px] = find(x);
+        const auto [ry, py] = find(y);
+        if (rx == ry)
+            return px * py == want;
+        root[static_cast<std::size_t>(ry)] = rx;
+        parity[static_cast<std::size_t>(ry)] = px * py * want;
+        return true;
+    };
+    std::vector<bool> dropped(marked.size(), false);
+    for (bool settled = false; !settled;) {
+        settled = true;
+        std::vector<bool> inUse(m_atoms.size(), false);
+        for (std::size_t d = 0; d < marked.size(); ++d) {
+            if (!dropped[d])
+                inUse[static_cast<std::size_t>(marked[d].bond1)] = inUse[static_cast<std::size_t>(marked[d].bond2)] = true;
+        }
+        for (std::size_t x = 0; x < m_atoms.size(); ++x) {
+            root[x] = static_cast<int>(x);
+            parity[x] = 1;
+        }
+        for (std::size_t d = 0; d < marked.size() && settled; ++d) {
+            if (dropped[d])
+                continue;
+            const Marked& m = marked[d];
+            // side1 = factor1 * mark1, side2 = factor2 * mark2; cis wants the sides equal.
+            bool fits = join(m.bond1, m.bond2, (m.cis ? 1 : -1) * m.factor1 * m.factor2);
+            for (int b : m_order) {
+                if (!inUse[static_cast<std::size_t>(b)] || m_parent[static_cast<std::size_t>(b)] < 0)
+                    continue;
+                for (const auto& [atom, chosen, factor] : {std::tuple(m.a1, m.bond1, m.factor1), std::tuple(m.a2, m.bond2, m.factor2)}) {
+                    const int f = factorAt(b, atom);
+                    if (b != chosen && f != 0 && isSingle(bondBetween(b, m_parent[static_cast<std::size_t>(b)])))
+                        fits = fits && join(b, chosen, -f * factor);
+                }
+            }
+            if (!fits) {
+                dropped[d] = true;
+                settled = false;
+            }
+        }
+    }
+    // The first marked bond of each set of joined marks is written "/".
+    std::vector<int> value(m_atoms.size(), 0);
+    for (int b : m_order) {
+        bool used = false;
+        for (std::size_t d = 0; d < marked.size(); ++d)
+            used = used || (!dropped[d] && (marked[d].bond1 == b || marked[d].bond2 == b));
+        if (!used)
+            continue;
+        const auto [r, p] = find(b);
+        int& rootValue = value[static_cast<std::size_t>(r)];
+        if (rootValue == 0)
+            rootValue = p;
+        m_mark[static_cast<std::size_t>(b)] = rootValue * p > 0 ? '/' : '\\';
     }
 }
 

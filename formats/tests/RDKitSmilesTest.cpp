@@ -1,6 +1,7 @@
 // SMILES against RDKit both ways, on a set of centres (acyclic, ring, ring junctions), double
-// bonds in chains and rings, charged and aromatic heteroatoms and several fragments: molecules
-// RDKit embedded in 3-D are written by us and must read back in RDKit as the same isomer; RDKit's
+// bonds in chains and rings (exocyclic and conjugated ones sharing marked bonds), charged and
+// aromatic heteroatoms and several fragments: molecules RDKit embedded in 3-D are written by us
+// and must read back in RDKit and Open Babel as the same isomer; RDKit's
 // lines in random atom orders are read by us and the 3-D molecules, handed back as MOL blocks
 // with stereo from 3-D, must be the same isomer again.
 #include "datamodel/object/TreeWalk.h"
@@ -32,6 +33,11 @@ const std::string kPeer = std::string(HALCYNE_TESTDATA) + "/../formats/tests/rdk
 bool HaveRDKit()
 {
     return std::system("/usr/bin/python3 -c 'import rdkit' > /dev/null 2>&1") == 0;
+}
+
+bool HaveOpenBabel()
+{
+    return std::system("/usr/bin/python3 -c 'from openbabel import pybel' > /dev/null 2>&1") == 0;
 }
 
 std::string RunPeer(const std::string& command)
@@ -167,6 +173,11 @@ TEST(RDKitSmiles, OurLinesOfEmbeddedMoleculesReadBackAsTheSameIsomers)
     TempDir dir;
     std::ofstream(dir.File("pairs.txt")) << pairs;
     EXPECT_EQ(RunPeer("/usr/bin/python3 '" + kPeer + "' same < '" + dir.File("pairs.txt") + "'"), "");
+    // Open Babel rejects "/" and "\" marks that contradict one another, and must read the same
+    // double-bond geometry.
+    if (HaveOpenBabel()) {
+        EXPECT_EQ(RunPeer("/usr/bin/python3 '" + kPeer + "' babel < '" + dir.File("pairs.txt") + "' 2>/dev/null"), "");
+    }
 }
 
 TEST(RDKitSmiles, RandomOrderLinesBuildTheSameIsomersIn3D)

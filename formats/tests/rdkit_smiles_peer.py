@@ -7,6 +7,8 @@ embed:  prints each molecule of the set embedded once in 3-D with hydrogens:
 random: prints "R <canonical> <random SMILES>" lines, several random atom orders per molecule.
 same:   reads "<expected canonical>\t<SMILES>" lines and prints "BAD ..." for each SMILES whose
         canonical isomeric SMILES differs.
+babel:  the same with Open Babel's canonical SMILES on both sides, and "BAD ..." for a line whose
+        cis/trans marks Open Babel reports as contradicting.
 frommol: reads MOL blocks separated by "$$$$" lines, each preceded by "# <expected canonical>",
         assigns stereo from 3-D and prints "BAD ..." for each mismatch.
 variants: prints the ring systems and substituted aromatics of RINGS each as written, in
@@ -52,6 +54,13 @@ SET = [
     "C1CCC/C=C/CCC1",
     "C1CCCCC/C=C\\CCC1",
     "C/C=C1\\CCC[C@H](C)C1",
+    # exocyclic, conjugated and ring double bonds, whose marks share bonds
+    "C/C=C1/CCCOC1",
+    "O=C1NC(=O)/C(=C/c2ccccc2)N1",
+    "C/C=C/C=C/C=C/C",
+    "C/C(=C\\C=C\\C(=O)O)/C=C/C",
+    "C1C/C=C/CC/C=C/CC/C=C/1",
+    "C1CCCC/C=C\\C=C/CCC1",
     # charged and aromatic heteroatoms, several fragments
     "C[n+]1ccccc1",
     "c1ccc2[nH]ccc2c1",
@@ -173,6 +182,26 @@ def same():
             print("BAD %s wrote %s read as %s" % (expected, smiles, got))
 
 
+def babel():
+    from openbabel import openbabel as ob
+    from openbabel import pybel
+    pybel.ob.obErrorLog.SetOutputLevel(0)
+    for line in sys.stdin:
+        line = line.rstrip("\n")
+        if not line:
+            continue
+        expected, smiles = line.split("\t")
+        ob.obErrorLog.ClearLog()
+        got = pybel.readstring("smi", smiles).write("can").split()[0]
+        messages = ob.obErrorLog.GetMessagesOfLevel(ob.obWarning)
+        want = pybel.readstring("smi", expected).write("can").split()[0]
+        if got != want:
+            print("BAD %s wrote %s read by Open Babel as %s, not %s" % (expected, smiles, got, want))
+        for m in messages:
+            if "stereo" in m.lower() or "cis/trans" in m.lower():
+                print("BAD %s wrote %s: %s" % (expected, smiles, m.strip()))
+
+
 def from_mol():
     text = sys.stdin.read()
     for block in text.split("$$$$\n"):
@@ -283,5 +312,5 @@ def geometry():
 
 
 if __name__ == "__main__":
-    {"embed": embed, "random": random_orders, "same": same, "frommol": from_mol, "variants": variants,
+    {"embed": embed, "random": random_orders, "same": same, "babel": babel, "frommol": from_mol, "variants": variants,
      "geometry": geometry}[sys.argv[1]]()
