@@ -155,9 +155,9 @@ private:
     void JoinMarkedNeighbours(const SmilesBond& bond);
     // Places every ring system that its layout gives as one fragment.
     void PlaceRingSystems();
-    // The directions of a laid-out atom: to its ring neighbours, and outward for the rest.
-    // Returns whether its hand is decided by the shape alone and comes out as marked, through
-    // decided and right.
+    // The directions of a laid-out atom: to its ring neighbours, and outward for the rest (on
+    // the marked side where the shape leaves a choice). decided tells whether the shape alone
+    // fixes the hand of a marked centre, right whether the hand comes out as marked.
     void RingAtomDirections(int atom, const SmilesRingLayout& layout, bool& decided, bool& right);
 
     SmilesGraph& m_g;
