@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace Halcyne {
 
@@ -100,9 +101,56 @@ std::string LowerCase(std::string text)
     return text;
 }
 
-// The element of an atom line: columns 77-78 when they hold a known symbol, else the name rule
-// with its fallback to the second letter for unknown symbols and atomic numbers from 89.
-const Element* ElementOfAtomLine(std::string_view line, const std::string& nameSymbol)
+// Residues whose atom names all begin with their element's one-letter symbol after an optional
+// digit: the residue table's amino acids and nucleotides (every name of their bond templates
+// starts with C, N, O, P or S), water, and the names AMBER- and CHARMM-style programs give the
+// same residues for their protonation states and DNA. Their names are read by that letter
+// wherever they start in columns 13-16, so HG11 of LEU is hydrogen, not mercury.
+bool NamesStartWithElement(const std::string& residueName)
+{
+    static constexpr std::string_view kOtherNames[] = {"HOH", "WAT", "H2O", "HID", "HIE", "HIP", "HSD", "HSE",
+                                                       "HSP", "CYX", "CYM", "ASH", "GLH", "LYN", "DA",  "DC",
+                                                       "DG",  "DT",  "DU"};
+    if (ResiduePool::GetResiduePool()->GetResidueType(residueName) != ResidueStuff::Unknown)
+        return true;
+    return std::find(std::begin(kOtherNames), std::end(kOtherNames), residueName) != std::end(kOtherNames);
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The symbol the atom name gives when columns 77-78 hold none. Exact symbols are taken as they
+// are; the others go through the fallback of the name rule.
+struct NameSymbol {
+    std::string symbol;
+    bool exact = false;
+};
+
+NameSymbol SymbolOfAtomName(std::string_view line, bool biopolymerNames, const std::string& nameRule)
+{
+    if (biopolymerNames) {
+        for (std::size_t column = 13; column <= 16; ++column) {
+            const char c = pdb::Column(line, column);
+            if (c == ' ' || (c >= '0' && c <= '9'))
+                continue;
+            if (IsLetter(c))
+                return {std::string(1, c), true};
+            break;
+        }
+    }
+    // A one-letter element left-justified in column 13 ("C   ", "N1  ") is that element; the
+    // name rule would read it as a two-character symbol that no element has.
+    if (IsLetter(pdb::Column(line, 13)) && !IsLetter(pdb::Column(line, 14)))
+        return {std::string(1, pdb::Column(line, 13)), true};
+    return {nameRule, false};
+}
+
+// The element of an atom line: columns 77-78 when they hold a known symbol, else the name's
+// symbol; a symbol of the name rule that is unknown or names actinium or beyond falls back to
+// its second letter.
+const Element* ElementOfAtomLine(std::string_view line, const NameSymbol& name)
 {
     const ElementFactory& factory = *ElementFactory::GetElementFactory();
     const std::string_view column = pdb::Trim(pdb::Columns(line, 77, 78));
@@ -111,9 +159,11 @@ const Element* ElementOfAtomLine(std::string_view line, const std::string& nameS
         if (element != nullptr && element->GetType() != ElementUnknown)
             return element;
     }
-    const Element* element = factory.FindElement(nameSymbol);
+    const Element* element = factory.FindElement(name.symbol);
+    if (name.exact)
+        return element;
     if (element == nullptr || element->GetType() == ElementUnknown || element->GetAtomicNumber() >= 89) {
-        char second = nameSymbol.size() > 1 ? nameSymbol[1] : ' ';
+        char second = name.symbol.size() > 1 ? name.symbol[1] : ' ';
         if (second >= 'a' && second <= 'z')
             second = static_cast<char>(second - 'a' + 'A');
         element = factory.FindElement(std::string(1, second));
@@ -134,6 +184,8 @@ struct ImportPDB::ReadState {
     Chain* chain = nullptr;
     Chain* waterChain = nullptr;
     Residue* lastResidue = nullptr;
+    // The last residue's atom names begin with their element (NamesStartWithElement).
+    bool biopolymerNames = false;
     // The atoms of the last residue by name, for alternate locations: built at the residue's
     // first alternate line and kept up from then on, so files without them pay nothing.
     std::unordered_map<std::string, Atom3d*> residueAtoms;
@@ -141,8 +193,8 @@ struct ImportPDB::ReadState {
     Cell3d* cell = nullptr;
     long atomCount = 0;
     // The elements of the atom lines so far by their element columns and name symbol (at most
-    // two characters each): a few pairs recur through a whole file.
-    std::unordered_map<uint32_t, const Element*> elements;
+    // two characters each, and whether the symbol is exact): a few pairs recur through a file.
+    std::unordered_map<uint64_t, const Element*> elements;
     std::unique_ptr<NamedCollection> hetatms;
     struct Alternate {
         Atom3d* atom;
@@ -461,6 +513,7 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
             number = pdb::LeadingInt(numberText);
         Object* residueParent = state.chain != nullptr ? static_cast<Object*>(state.chain) : state.molecule;
         state.lastResidue = CreateResidue(residueParent, residueName, residueName + numberText, number);
+        state.biopolymerNames = NamesStartWithElement(residueName);
         const char insertion = pdb::Column(line, 27);
         if (insertion != ' ')
             state.lastResidue->SetInsertionCode(std::string(1, insertion));
@@ -468,11 +521,13 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         state.residueAtomsKept = false;
     }
 
-    const std::string nameSymbol = ExtractElement(line);
-    const auto byte = [](char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c)); };
-    // The symbol has one or two characters, none of them zero.
-    const uint32_t elementKey = byte(pdb::Column(line, 77)) | byte(pdb::Column(line, 78)) << 8 |
-                                byte(nameSymbol[0]) << 16 | (nameSymbol.size() > 1 ? byte(nameSymbol[1]) << 24 : 0);
+    const NameSymbol nameSymbol = SymbolOfAtomName(line, state.biopolymerNames, ExtractElement(line));
+    const auto byte = [](char c) { return static_cast<uint64_t>(static_cast<unsigned char>(c)); };
+    // Each atom's own columns 77-78 and name symbol (one or two characters, none of them zero).
+    const std::string& symbol = nameSymbol.symbol;
+    const uint64_t elementKey = byte(pdb::Column(line, 77)) | byte(pdb::Column(line, 78)) << 8 | byte(symbol[0]) << 16 |
+                                (symbol.size() > 1 ? byte(symbol[1]) << 24 : 0) |
+                                (nameSymbol.exact ? uint64_t{1} << 32 : 0);
     auto known = state.elements.find(elementKey);
     if (known == state.elements.end())
         known = state.elements.emplace(elementKey, ElementOfAtomLine(line, nameSymbol)).first;

@@ -5,6 +5,8 @@
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
 #include "datamodel/structure/biopolymer/ChainSequences.h"
 #include "datamodel/structure/biopolymer/Residue.h"
+#include "datamodel/structure/biopolymer/ResidueBondTemplateData.h"
+#include "datamodel/structure/biopolymer/ResidueTable.h"
 #include "datamodel/structure/crystal/Cell3d.h"
 #include "datamodel/structure/crystal/Symmetry.h"
 #include "datamodel/structure/dynamics/Conformation.h"
@@ -56,33 +58,158 @@ TEST(ImportPDBTest, NamesAndElementsFollowTheColumns)
     struct Case {
         const char* field;
         const char* element;  // columns 77-78
+        const char* residue;
         const char* label;
         const char* symbol;
     };
+    // Residues outside the residue table keep the name rule of columns 13-14.
     const Case cases[] = {
-        {"1HB2", "", "HB21", "H"},   // leading digit moves behind
-        {"1HB ", "", "HB1", "H"},    // with no blank left inside
-        {" CA ", "", "CA", "C"},     // column 13 blank: carbon
-        {"CA  ", "", "CA", "Ca"},    // column 13: calcium
-        {"HG21", " H", "HG21", "H"}, // element columns over the name rule (not mercury)
-        {"HE21", " H", "HE21", "H"},
-        {"HO5'", " H", "HO5'", "H"},
-        {"HG21", "", "HG21", "Hg"},  // without them the name rule stands
-        {"AC1 ", "", "AC1", "C"},    // actinium and beyond fall back to the second letter
-        {"PA  ", "", "PA", "?"},     // protactinium: A is no symbol
-        {"FE  ", "FE", "FE", "Fe"},
-        {" N  ", "XX", "N", "N"},    // an unknown element column: the name rule
+        {"1HB2", "", "ALA", "HB21", "H"},   // leading digit moves behind
+        {"1HB ", "", "ALA", "HB1", "H"},    // with no blank left inside
+        {" CA ", "", "ALA", "CA", "C"},     // column 13 blank: carbon
+        {"CA  ", "", " CA", "CA", "Ca"},    // column 13 in an ion: calcium
+        {"HG21", " H", "THR", "HG21", "H"}, // element columns over the name rule (not mercury)
+        {"HE21", " H", "GLN", "HE21", "H"},
+        {"HO5'", " H", "  A", "HO5'", "H"},
+        {"HG21", "", "LIG", "HG21", "Hg"},  // without them the name rule stands
+        {"AC1 ", "", "LIG", "AC1", "C"},    // actinium and beyond fall back to the second letter
+        {"PA  ", "", "LIG", "PA", "?"},     // protactinium: A is no symbol
+        {"FE  ", "FE", "HEM", "FE", "Fe"},
+        {"FE  ", "", "HEM", "FE", "Fe"},
+        {" N  ", "XX", "ALA", "N", "N"},    // an unknown element column: the name rule
     };
     for (const Case& c : cases) {
         ChemDoc doc;
         AtomSpec spec;
         spec.name = c.field;
         spec.element = c.element;
+        spec.residue = c.residue;
         const auto atoms = ReadAtoms(AtomLine(spec), doc);
         ASSERT_EQ(atoms.size(), 1u) << c.field;
         EXPECT_EQ(atoms[0]->GetLabel(), c.label) << c.field;
-        EXPECT_EQ(atoms[0]->GetElementSymbol(), c.symbol) << c.field << "|" << c.element;
+        EXPECT_EQ(atoms[0]->GetElementSymbol(), c.symbol) << c.field << "|" << c.element << "|" << c.residue;
     }
+}
+
+// Without element columns, the atoms of amino acids, nucleotides and water take the first letter
+// of their name after any digit, wherever the name starts: AMBER-style programs write every name
+// from column 13. A one-letter element left-justified in column 13 is that element anywhere.
+TEST(ImportPDBTest, ElementsOfNamesWithoutElementColumns)
+{
+    struct Case {
+        const char* field;
+        const char* residue;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        {"HG11", "LEU", "H"}, {"HD21", "LEU", "H"}, {"CA  ", "LEU", "C"}, {"CB  ", "LEU", "C"},
+        {"CD1 ", "LEU", "C"}, {"HD11", "LEU", "H"}, {"1HB ", "LEU", "H"}, {" CA ", "LEU", "C"},
+        {"C   ", "LEU", "C"}, {"N   ", "LEU", "N"}, {"O   ", "LEU", "O"}, {"OXT ", "LEU", "O"},
+        {"H   ", "LEU", "H"}, {"HG  ", "SER", "H"}, {"SD  ", "MET", "S"}, {"CE  ", "MET", "C"},
+        {"NE2 ", "HIS", "N"}, {"HE2 ", "HIE", "H"}, {"SG  ", "CYX", "S"}, {"HB3 ", "ACE", "H"},
+        {"P   ", "  A", "P"}, {"O5' ", "  G", "O"}, {"H5''", "  C", "H"}, {"C5M ", "THY", "C"},
+        {"P   ", " DA", "P"}, {"H2''", " DT", "H"},
+        {"O   ", "HOH", "O"}, {"H1  ", "WAT", "H"}, {"OW  ", "WAT", "O"},
+        // Other residues: today's reading, and a left-justified one-letter element.
+        {"CA  ", " CA", "Ca"}, {"ZN  ", " ZN", "Zn"}, {"CL  ", " CL", "Cl"}, {"FE  ", "HEM", "Fe"},
+        {" C1A", "HEM", "C"}, {"C   ", "LIG", "C"}, {"N1  ", "LIG", "N"}, {"CL1 ", "LIG", "Cl"},
+        {"H12 ", "LIG", "H"}, {"U   ", "LIG", "U"},
+    };
+    for (const Case& c : cases) {
+        ChemDoc doc;
+        AtomSpec spec;
+        spec.name = c.field;
+        spec.residue = c.residue;
+        const auto atoms = ReadAtoms(AtomLine(spec), doc);
+        ASSERT_EQ(atoms.size(), 1u) << c.field;
+        EXPECT_EQ(atoms[0]->GetElementSymbol(), c.symbol) << c.field << "|" << c.residue;
+    }
+}
+
+// The residue templates hold only names whose first letter is their element, so the first
+// letter of a name is what the template gives for it.
+TEST(ImportPDBTest, TemplateNamesBeginWithTheirElement)
+{
+    for (const ResidueTableEntry& row : BuiltInResidueTable()) {
+        for (const bool star : {false, true}) {
+            for (const TemplateBond& bond : TemplateBondsOf(row.bondTemplate, star)) {
+                for (const char* name : {bond.first, bond.second}) {
+                    ChemDoc doc;
+                    AtomSpec spec;
+                    const std::string field = (std::string(name) + "    ").substr(0, 4);
+                    spec.name = field.c_str();
+                    spec.residue = row.pdbName;
+                    const auto atoms = ReadAtoms(AtomLine(spec), doc);
+                    ASSERT_EQ(atoms.size(), 1u) << name;
+                    EXPECT_EQ(atoms[0]->GetElementSymbol(), std::string(1, name[0])) << row.pdbName << " " << name;
+                }
+            }
+        }
+    }
+}
+
+// One file, element columns on some lines and blank on others: every atom by its own columns.
+TEST(ImportPDBTest, MixedElementColumnsGoByEachAtomsOwn)
+{
+    struct Line {
+        const char* field;
+        const char* element;
+        const char* residue;
+        int number;
+        const char* symbol;
+    };
+    const Line lines[] = {
+        {"HG  ", "", "SER", 1, "H"},   {"HG  ", "HG", "SER", 1, "Hg"}, {"HG  ", "", "LIG", 2, "Hg"},
+        {"HG  ", " H", "LIG", 2, "H"}, {"CA  ", "", "LEU", 3, "C"},    {"CA  ", "CA", "LEU", 3, "Ca"},
+        {"CA  ", "", " CA", 4, "Ca"},  {"CA  ", " C", " CA", 4, "C"},  {"HG  ", "", "SER", 5, "H"},
+        {"C   ", "", "LIG", 6, "C"},   {"C   ", "CL", "LIG", 6, "Cl"},
+    };
+    std::string text;
+    int serial = 0;
+    for (const Line& l : lines) {
+        AtomSpec spec;
+        spec.serial = ++serial;
+        spec.name = l.field;
+        spec.element = l.element;
+        spec.residue = l.residue;
+        spec.number = l.number;
+        spec.x = 3.0 * serial;
+        text += AtomLine(spec);
+    }
+    ChemDoc doc;
+    const auto atoms = ReadAtoms(text, doc);
+    ASSERT_EQ(atoms.size(), std::size(lines));
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+        EXPECT_EQ(atoms[i]->GetElementSymbol(), lines[i].symbol) << i;
+}
+
+// An all-atom helix as AMBER-style programs write it (names from column 13, water as WAT, no
+// element columns) reads with the elements and bonds of the same atoms in the PDB's own form.
+TEST(ImportPDBTest, AmberStyleHelixReadsAsItsStandardForm)
+{
+    const auto read = [](const std::string& name, ChemDoc& doc) {
+        ImportPDB reader;
+        CFile file(std::string(HALCYNE_TESTDATA) + "/pdb/" + name, CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        EXPECT_TRUE(reader.Import(ar, doc.GetTreeRoot()));
+        return Below<Atom3d>(*doc.GetTreeRoot());
+    };
+    ChemDoc amberDoc, standardDoc;
+    const auto amber = read("helix_amber.pdb", amberDoc);
+    const auto standard = read("helix_standard.pdb", standardDoc);
+    ASSERT_EQ(amber.size(), 172u);
+    ASSERT_EQ(amber.size(), standard.size());
+    std::map<std::string, int> formula;
+    for (std::size_t i = 0; i < amber.size(); ++i) {
+        EXPECT_EQ(amber[i]->GetLabel(), standard[i]->GetLabel()) << i;
+        EXPECT_EQ(amber[i]->GetElementSymbol(), standard[i]->GetElementSymbol()) << amber[i]->GetLabel();
+        ++formula[amber[i]->GetElementSymbol()];
+    }
+    const std::map<std::string, int> expected = {{"C", 48}, {"H", 92}, {"N", 12}, {"O", 19}, {"Ca", 1}};
+    EXPECT_EQ(formula, expected);
+    const auto bonds = [](const ChemDoc& doc) { return Below<Bond>(*doc.GetTreeRoot()).size(); };
+    EXPECT_EQ(bonds(amberDoc), bonds(standardDoc));
+    EXPECT_EQ(bonds(amberDoc), 167u); // 161 in the helix, 2 per water
 }
 
 TEST(ImportPDBTest, SerialsComeFromTheirColumnsWithHybrid36)
