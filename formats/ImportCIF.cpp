@@ -1,9 +1,11 @@
 // ImportCIF: reading. Lines are read whole and split into words (a quoted word keeps its blanks
-// and loses its quotes); numbers follow C-locale rules, an uncertainty in parentheses after a
-// number is ignored, and a value that is not a finite number leaves the previous one. Each data
-// block keeps its own state, so blocks are finished one by one after the last line: cell from
-// the table number, setting from the symmetry-operator loop, conversion of the sites read
-// before the cell, crystal build.
+// and loses its quotes; a word that starts with "#" begins a comment to the end of the line); a
+// text field from a line that starts with ";" to the next such line is one value and never read
+// as keywords. Numbers follow C-locale rules, an uncertainty in parentheses after a number is
+// ignored; a site whose coordinate is not a number ("?", ".") is not made and the message names
+// its row. Each data block keeps its own state, so blocks are finished one by one after the last
+// line: cell from the table number, setting from the symmetry-operator loop, conversion of the
+// sites read before the cell, crystal build.
 #include "formats/ImportCIF.h"
 
 #include "core/Matrix3x3.h"
@@ -65,14 +67,15 @@ bool EqualsNoCase(std::string_view text, std::string_view key)
 }
 
 // Splits a line into words, appended to words from index count on (strings are reused). A word
-// that starts with a quote ends at the same quote followed by a blank or the line end.
+// that starts with a quote ends at the same quote followed by a blank or the line end; one that
+// starts with "#" begins a comment, which ends the line's words.
 void SplitWords(std::string_view line, std::vector<std::string>& words, std::size_t& count)
 {
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && IsBlank(line[i]))
             ++i;
-        if (i >= line.size())
+        if (i >= line.size() || line[i] == '#')
             break;
         std::size_t begin = i;
         std::size_t end = i;
@@ -92,6 +95,37 @@ void SplitWords(std::string_view line, std::vector<std::string>& words, std::siz
             words.emplace_back();
         words[count++].assign(line.data() + begin, end - begin);
     }
+}
+
+// The line without its comment: from the first word that starts with "#" outside quotes.
+std::string_view WithoutComment(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
+        if (line[i] == '#')
+            return line.substr(0, i);
+        const char quote = line[i];
+        std::size_t end = i + 1;
+        if (quote == '\'' || quote == '"') {
+            while (end < line.size() && !(line[end] == quote && (end + 1 == line.size() || IsBlank(line[end + 1]))))
+                ++end;
+            ++end;
+        }
+        while (end < line.size() && !IsBlank(line[end]))
+            ++end;
+        i = end;
+    }
+    return line;
+}
+
+// CIF's marks of a value that is unknown ("?") or does not apply (".").
+bool IsNoValue(std::string_view word)
+{
+    return word == "?" || word == ".";
 }
 
 // The first blank-separated word of a line, unquoted.
@@ -318,7 +352,7 @@ struct Alternate {
     double displacement = 0;
 };
 
-// The line source with one line of look-ahead given back.
+// The line source with one line of look-ahead given back, counting lines from 1.
 class Lines {
 public:
     explicit Lines(CArchive& ar) : m_parser(ar) {}
@@ -327,21 +361,46 @@ public:
         if (m_hasBack) {
             m_hasBack = false;
             line.swap(m_back);
+            ++m_number;
             return true;
         }
-        return m_parser.ReadString(line);
+        if (!m_parser.ReadString(line))
+            return false;
+        ++m_number;
+        return true;
     }
     void GiveBack(const std::string& line)
     {
         m_back = line;
         m_hasBack = true;
+        --m_number;
     }
+    // The number of the line Next gave last.
+    long Number() const { return m_number; }
 
 private:
     CTextArchiveParser m_parser;
     std::string m_back;
     bool m_hasBack = false;
+    long m_number = 0;
 };
+
+// A text field: the rest of its opening line (which starts with ";") and every line up to one
+// that starts with ";", whose rest is left in line. False when the text ends first.
+bool ReadTextField(Lines& lines, std::string& line, std::string& value)
+{
+    value.assign(line, 1);
+    while (lines.Next(line)) {
+        if (!line.empty() && line[0] == ';') {
+            line.erase(0, 1);
+            return true;
+        }
+        value += '\n';
+        value += line;
+    }
+    line.clear();
+    return false;
+}
 
 class Reader {
 public:
@@ -358,7 +417,8 @@ private:
     void ReadLoop();
     void ReadAtomRows(const AtomColumns& columns, std::string& line);
     void ReadSymOpRows(int column, int count);
-    void MakeAtom(const AtomColumns& columns, const std::vector<std::string>& words);
+    bool AppendRowWords(std::string& line, std::size_t& count);
+    void MakeAtom(const AtomColumns& columns, const std::vector<std::string>& words, long row);
     void StartResidue(const std::string& residueName, const std::string& chainId, const std::string& number);
     void FinishAlternates();
     void TryCell();
@@ -374,6 +434,10 @@ private:
     Object* m_atomParent = nullptr;
     std::vector<std::string> m_words;
     std::string m_message;
+    // Sites not made because a coordinate was not a number: the first one's label and line.
+    long m_unreadSites = 0;
+    std::string m_firstUnreadSite;
+    long m_firstUnreadLine = 0;
 
     // Atom-loop state.
     float m_occupancy = 1;
@@ -393,14 +457,21 @@ void Reader::Read(CArchive& ar)
     Lines lines(ar);
     m_lines = &lines;
     std::string line;
-    while (lines.Next(line))
+    std::string text;
+    while (lines.Next(line)) {
+        // A text field is one value, whatever its lines look like.
+        if (!line.empty() && line[0] == ';') {
+            ReadTextField(lines, line, text);
+            continue;
+        }
         Interpret(line);
+    }
     m_lines = nullptr;
 }
 
 void Reader::Interpret(const std::string& text)
 {
-    const std::string_view line = text;
+    const std::string_view line = WithoutComment(text);
     const std::string_view first = FirstWord(line);
     if (first.empty() || first[0] == '#')
         return;
@@ -503,6 +574,8 @@ void Reader::ReadLoop()
     bool ended = false;
     while (m_lines->Next(line)) {
         const std::string_view first = FirstWord(line);
+        if (!first.empty() && first[0] == '#')
+            continue; // a comment between the items ends nothing
         if (first.empty() || first[0] != '_') {
             ended = true;
             break;
@@ -577,7 +650,8 @@ void Reader::ReadSymOpRows(int column, int count)
             m_lines->GiveBack(line);
             break;
         }
-        SplitWords(line, m_words, n);
+        if (!AppendRowWords(line, n))
+            break;
         if (n < static_cast<std::size_t>(count))
             continue;
         SymOp op;
@@ -600,6 +674,7 @@ void Reader::ReadAtomRows(const AtomColumns& columns, std::string& line)
     const bool hasCoordinates = columns.xyz[0] >= 0 && columns.xyz[1] >= 0 && columns.xyz[2] >= 0;
     const auto wanted = static_cast<std::size_t>(columns.count);
     std::size_t n = 0;
+    long rowLine = m_lines->Number();
     bool more = true;
     while (more) {
         const std::string_view first = FirstWord(line);
@@ -610,15 +685,20 @@ void Reader::ReadAtomRows(const AtomColumns& columns, std::string& line)
         if (first.empty() || first[0] == '_' || EqualsNoCase(first, "loop_"))
             return;
         if (first[0] != '#') {
-            SplitWords(line, m_words, n);
-            // Words past a full row begin the next one.
+            if (n == 0)
+                rowLine = m_lines->Number();
+            if (!AppendRowWords(line, n))
+                return; // a text field the file leaves open: the row is not complete
+            // Words past a full row begin the next one, on the line read last.
             std::size_t used = 0;
             while (wanted > 0 && n - used >= wanted) {
-                if (used > 0)
+                if (used > 0) {
                     std::rotate(m_words.begin(), m_words.begin() + static_cast<std::ptrdiff_t>(used), m_words.begin() + static_cast<std::ptrdiff_t>(n));
+                    rowLine = m_lines->Number();
+                }
                 n -= used;
                 if (hasCoordinates)
-                    MakeAtom(columns, m_words);
+                    MakeAtom(columns, m_words, rowLine);
                 used = wanted;
             }
             if (used > 0) {
@@ -630,7 +710,24 @@ void Reader::ReadAtomRows(const AtomColumns& columns, std::string& line)
     }
 }
 
-void Reader::MakeAtom(const AtomColumns& columns, const std::vector<std::string>& words)
+// The words of a row's line, or of a text field that starts on it and the rest of its closing
+// line; false when the text ends inside the field.
+bool Reader::AppendRowWords(std::string& line, std::size_t& count)
+{
+    if (line.empty() || line[0] != ';') {
+        SplitWords(line, m_words, count);
+        return true;
+    }
+    if (count == m_words.size())
+        m_words.emplace_back();
+    if (!ReadTextField(*m_lines, line, m_words[count]))
+        return false;
+    ++count;
+    SplitWords(line, m_words, count);
+    return true;
+}
+
+void Reader::MakeAtom(const AtomColumns& columns, const std::vector<std::string>& words, long row)
 {
     Block& block = *Current();
     const auto word = [&words](int column) -> const std::string& {
@@ -653,26 +750,43 @@ void Reader::MakeAtom(const AtomColumns& columns, const std::vector<std::string>
             m_element += m_name[1];
     }
 
-    float xyz[3];
-    m_position.GetXYZ(xyz[0], xyz[1], xyz[2]);
-    for (int k = 0; k < 3; ++k) {
-        if (const auto value = ParseNumber(word(columns.xyz[k])))
-            xyz[k] = static_cast<float>(*value);
-    }
-    m_position = Point3d(xyz[0], xyz[1], xyz[2]);
-    if (columns.occupancy >= 0) {
-        if (const auto value = ParseNumber(word(columns.occupancy)))
-            m_occupancy = static_cast<float>(*value);
-    }
-    if (columns.displacement >= 0) {
-        if (const auto value = ParseNumber(word(columns.displacement)))
-            m_displacement = static_cast<float>(*value);
-    }
-
     bool alternate = false;
     if (columns.altLoc >= 0) {
         const std::string& alt = word(columns.altLoc);
         alternate = !(alt == "." || alt.empty() || alt == " " || alt == "A");
+    }
+
+    // A site without a number for each coordinate is not made: the previous row's value
+    // would put it somewhere the file never said.
+    float xyz[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto value = ParseNumber(word(columns.xyz[k]));
+        if (!value) {
+            if (alternate && !m_readAlt)
+                return;
+            if (m_unreadSites++ == 0) {
+                m_firstUnreadSite = m_name;
+                m_firstUnreadLine = row;
+            }
+            return;
+        }
+        xyz[k] = static_cast<float>(*value);
+    }
+    m_position = Point3d(xyz[0], xyz[1], xyz[2]);
+    // Unknown ("?") and not applicable (".") take the defaults, not the previous row's value.
+    if (columns.occupancy >= 0) {
+        const std::string& text = word(columns.occupancy);
+        if (IsNoValue(text))
+            m_occupancy = 1;
+        else if (const auto value = ParseNumber(text))
+            m_occupancy = static_cast<float>(*value);
+    }
+    if (columns.displacement >= 0) {
+        const std::string& text = word(columns.displacement);
+        if (IsNoValue(text))
+            m_displacement = 0;
+        else if (const auto value = ParseNumber(text))
+            m_displacement = static_cast<float>(*value);
     }
 
     if (block.cartesian)
@@ -766,7 +880,15 @@ std::string Reader::Finish()
         if (!FinishBlock(block) && m_message.empty())
             m_message = kNoSettingMessage;
     }
-    return m_message;
+    if (m_unreadSites == 0)
+        return m_message;
+    std::string unread = m_unreadSites == 1 ? "Atom " : "Atoms ";
+    unread += m_firstUnreadSite + " on line " + std::to_string(m_firstUnreadLine);
+    if (m_unreadSites > 1)
+        unread += " and " + std::to_string(m_unreadSites - 1) + " more";
+    unread += m_unreadSites == 1 ? " was" : " were";
+    unread += " not read: a coordinate is not a number.";
+    return m_message.empty() ? unread : unread + " " + m_message;
 }
 
 // False when the block's operator loop fit no setting of its group.

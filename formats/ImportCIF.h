@@ -24,8 +24,9 @@ public:
     }
     // CIF has no signature to sniff: always false.
     bool Test(CArchive& ar) override;
-    // True when at least one data block was read. Sets a message (and still succeeds) only when
-    // a block's symmetry-operator loop matches no setting of its space group.
+    // True when at least one data block was read. Sets a message (and still succeeds) when a
+    // site was not made because a coordinate is not a number, when a block's symmetry-operator
+    // loop matches no setting of its space group, or when a crystal was not built.
     bool Import(CArchive& ar, Object* parent) override;
 
     // Alternate locations other than "A" become a "Conformation B" of their residue when on.

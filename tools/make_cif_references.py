@@ -116,6 +116,78 @@ FILES["two_blocks.cif"] = (
     + cell_lines(5.5, 6.6, 7.7, 90, 98.7, 90))
 
 
+FILES["comments.cif"] = (
+    "# comments wherever CIF allows them, as refinement programs and editors leave them\n"
+    "data_comments   # the block\n"
+    "_symmetry_space_group_name_H-M 'P 1 21/c 1'   # monoclinic, it's unique axis b\n"
+    "_symmetry_Int_Tables_number 14 # from the absences\n"
+    "_cell_length_a 7.1234(3)   # 2345 reflections\n"
+    "_cell_length_b 9.8765(3)\t# tab before the comment\n"
+    "_cell_length_c 11.2233(4)\n"
+    "_cell_angle_alpha 90\n"
+    "_cell_angle_beta 103.456(2) # beta\n"
+    "_cell_angle_gamma 90\n"
+    "loop_\n"
+    "_atom_site_label\n"
+    "_atom_site_type_symbol   # as refined\n"
+    "# the coordinates follow\n"
+    "_atom_site_fract_x\n"
+    "_atom_site_fract_y\n"
+    "_atom_site_fract_z\n"
+    "_atom_site_U_iso_or_equiv\n"
+    "_atom_site_occupancy\n"
+    "C1 C 0.12150(4) 0.04320(4) 0.28710(4) 0.0250 1 # ring carbon\n"
+    "C2 C 0.25730 0.11940 0.31500 0.0250 1 #\n"
+    "# the nitrogen was found in a difference map\n"
+    "N1 N 0.30210 0.24600 0.24780 0.0250 1   # N, not C\n"
+    "O1 O 0.41880 0.31270   # a row over two lines\n"
+    "  0.28910 0.0250 1\n"
+    "'Cl 1' Cl 0.06550 0.40140 0.08720 0.0250 1 # '#' in a quoted label stays\n"
+    "H1 H 0.05800 0.00110 0.33890 0.0250 1\n"
+    "# end of the sites\n")
+
+FILES["unknown_values.cif"] = (
+    "# sites with an unknown or inapplicable coordinate, occupancy or displacement\n"
+    "data_unknown\n"
+    "_symmetry_space_group_name_H-M 'P -1'\n"
+    + cell_lines(5.4321, 6.5432, 7.6543, 81.23, 77.65, 69.12)
+    + "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+    "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+    "Fe1 Fe 0.5 0.5 0.5 0.0200 0.5\n"
+    "O1 O 0.3111 ? 0.4333 0.0200 1\n"
+    "C1 C 0.1111 0.8222 . 0.0200 1\n"
+    "N1 N 0.2222 0.3333 0.4444 ? ?\n"
+    "C2 C 0.6111 0.1222 0.7333 . .\n")
+
+FILES["text_fields.cif"] = (
+    "# text fields whose lines look like keywords, loops and blocks\n"
+    "data_text\n"
+    "_publ_section_title\n"
+    ";\n"
+    "A monoclinic salt\n"
+    "_cell_length_a 99.9 was the first guess\n"
+    "loop_\n"
+    "_atom_site_label\n"
+    "data_not_a_block\n"
+    "# not a comment\n"
+    " ; an indented semicolon does not end the field\n"
+    ";\n"
+    "_symmetry_space_group_name_H-M 'P 21/c'\n"
+    + cell_lines(5.5, 6.6, 7.7, 90, 98.7, 90)
+    + "_refine_special_details\n"
+    ";The cell was refined from\n"
+    "_cell_length_b 1.0\n"
+    ";\n"
+    "loop_\n_publ_author_name\n_publ_author_address\n"
+    "'A. Author'\n"
+    ";Department of Chemistry\n"
+    "_cell_angle_beta 120\n"
+    ";\n"
+    "'B. Author' 'Elsewhere'\n"
+    "\n"
+    + atom_loop([("N1", "N", 0.21, 0.17, 0.09), ("C2", "C", 0.34, 0.29, 0.41), ("O3", "O", 0.12, 0.45, 0.33)]))
+
+
 def write_protein(path):
     """A two-chain protein from a helix-like trace, written by gemmi."""
     st = gemmi.Structure()
@@ -159,7 +231,8 @@ def write_protein(path):
 def main():
     os.makedirs(CIF_DIR, exist_ok=True)
     out = ["# gemmi %s: per block B <file> <block>, CELL a b c alpha beta gamma, SG <number>,"
-           " S <label> <element> <fx> <fy> <fz>, U <element> <fx> <fy> <fz> (unit cell, folded into [0,1));"
+           " S <label> <element> <fx> <fy> <fz> (blanks of a label as _), X <label> (a coordinate"
+           " not a number), U <element> <fx> <fy> <fz> (unit cell, folded into [0,1));"
            " protein: P <file> <atoms> <residues>, A <chain> <residue> <seq> <name> <x> <y> <z>" % gemmi.__version__]
     for name in sorted(FILES):
         path = os.path.join(CIF_DIR, name)
@@ -175,9 +248,15 @@ def main():
             out.append("SG %d" % sg.number)
             for site in ss.sites:
                 f = site.fract
-                out.append("S %s %s %.6f %.6f %.6f" % (site.label, site.element.name, f.x, f.y, f.z))
+                if all(math.isfinite(v) for v in (f.x, f.y, f.z)):
+                    out.append("S %s %s %.6f %.6f %.6f" % (site.label.replace(" ", "_"), site.element.name,
+                                                           f.x, f.y, f.z))
+                else:
+                    out.append("X %s" % site.label)  # a coordinate gemmi reads as NaN
             for site in ss.get_all_unit_cell_sites():
                 f = site.fract
+                if not all(math.isfinite(v) for v in (f.x, f.y, f.z)):
+                    continue
                 out.append("U %s %.6f %.6f %.6f" % (site.element.name, f.x % 1.0, f.y % 1.0, f.z % 1.0))
     protein = os.path.join(CIF_DIR, "protein.cif")
     write_protein(protein)

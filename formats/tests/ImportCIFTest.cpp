@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -90,6 +91,8 @@ struct BlockReference {
     double cell[6];
     int group = 0;
     std::vector<Site> sites;
+    // Sites gemmi reads with a coordinate that is not a number; this reader makes none of them.
+    std::vector<std::string> unread;
     std::vector<Site> unitCell;
 };
 
@@ -114,6 +117,10 @@ std::vector<BlockReference> LoadReference()
             Site s;
             words >> s.label >> s.element >> s.f[0] >> s.f[1] >> s.f[2];
             blocks.back().sites.push_back(s);
+        } else if (tag == "X") {
+            std::string label;
+            words >> label;
+            blocks.back().unread.push_back(label);
         } else if (tag == "U") {
             Site s;
             words >> s.element >> s.f[0] >> s.f[1] >> s.f[2];
@@ -138,11 +145,16 @@ TEST(ImportCIF, AnswersAsAFormat)
     EXPECT_TRUE(dynamic_cast<ImportCIF&>(*copy).GetReadAltLocations());
 }
 
-// Cell, table number, sites and unit-cell contents of every block equal gemmi's.
+// Cell, table number, sites and unit-cell contents of every block equal gemmi's, in files with
+// comments after rows and items, text fields whose lines look like keywords, and sites with
+// unknown values. A site gemmi reads with a coordinate that is not a number is not made here,
+// and the message names its row.
 TEST(ImportCIF, SmallMoleculeBlocksEqualGemmi)
 {
+    const std::map<std::string, std::string> messages = {
+        {"unknown_values.cif", "Atoms O1 on line 19 and 1 more were not read: a coordinate is not a number."}};
     const auto reference = LoadReference();
-    ASSERT_GE(reference.size(), 8u);
+    ASSERT_GE(reference.size(), 11u);
     std::map<std::string, std::unique_ptr<Read>> files;
     for (const BlockReference& ref : reference) {
         SCOPED_TRACE(ref.file + " block " + std::to_string(ref.block));
@@ -151,7 +163,8 @@ TEST(ImportCIF, SmallMoleculeBlocksEqualGemmi)
             read = std::make_unique<Read>();
             ReadFile(*read, ref.file);
             EXPECT_TRUE(read->ok);
-            EXPECT_EQ(read->message, "");
+            const auto message = messages.find(ref.file);
+            EXPECT_EQ(read->message, message != messages.end() ? message->second : "");
         }
         const auto cells = Below<Cell3d>(read->root());
         ASSERT_LT(static_cast<std::size_t>(ref.block), cells.size());
@@ -165,7 +178,9 @@ TEST(ImportCIF, SmallMoleculeBlocksEqualGemmi)
         const auto atoms = OwnAtoms(cell);
         ASSERT_EQ(atoms.size(), ref.sites.size());
         for (std::size_t i = 0; i < atoms.size(); ++i) {
-            EXPECT_EQ(atoms[i]->GetLabel(), ref.sites[i].label);
+            std::string label = atoms[i]->GetLabel();
+            std::replace(label.begin(), label.end(), ' ', '_');
+            EXPECT_EQ(label, ref.sites[i].label);
             EXPECT_EQ(atoms[i]->GetElementSymbol(), ref.sites[i].element);
             EXPECT_TRUE(SamePeriodic(Frac(cell, atoms[i]->GetXYZ()), ref.sites[i].f, 1e-4)) << ref.sites[i].label;
         }
@@ -462,18 +477,67 @@ TEST(ImportCIF, RowsAndWords)
                     "_atom_site_fract_z\nN1 0.4 0.5 0.6\n");
         EXPECT_EQ(OwnAtoms(r.root()).size(), 1u);
     }
-    // Elements from the symbol column or from the name; values that are no number carry over.
+    // Elements from the symbol column or from the name. A coordinate that is no number makes
+    // no atom, and the message names its row; an unknown occupancy is 1, not the previous row's,
+    // while other text there carries the previous value over.
     {
         Read r;
         ReadText(r, "data_a\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
                     "_atom_site_fract_z\n_atom_site_occupancy\n"
-                    "Fe1 Fe3+ 0.1 0.2 0.3 0.5(1)\nX2 Cl 0.4 ? 0.6 ?\n");
+                    "Fe1 Fe3+ 0.1 0.2 0.3 0.5(1)\nX2 Cl 0.4 ? 0.6 0.7\nX3 Cl 0.4 0.5 0.6 ?\nO4 O 0.1 0.1 0.1 0.25\n"
+                    "O5 O 0.2 0.2 0.2 n/a\nX6 Cl 0.4 0.5 0.6\n");
         const auto atoms = OwnAtoms(r.root());
-        ASSERT_EQ(atoms.size(), 2u);
+        ASSERT_EQ(atoms.size(), 4u);
         EXPECT_EQ(atoms[0]->GetElementSymbol(), "Fe");
+        EXPECT_EQ(atoms[1]->GetLabel(), "X3");
         EXPECT_EQ(atoms[1]->GetElementSymbol(), "Cl");
-        EXPECT_FLOAT_EQ(atoms[1]->GetXYZ().GetY(), 0.2f);
-        EXPECT_FLOAT_EQ(atoms[1]->GetOccupancy(), 0.5f);
+        EXPECT_FLOAT_EQ(atoms[1]->GetXYZ().GetY(), 0.5f);
+        EXPECT_FLOAT_EQ(atoms[1]->GetOccupancy(), 1.0f);
+        EXPECT_FLOAT_EQ(atoms[3]->GetOccupancy(), 0.25f);
+        EXPECT_EQ(r.message, "Atom X2 on line 10 was not read: a coordinate is not a number.");
+    }
+    // Comments end a row's line, not the row: words after "#" are not values, and a "#"
+    // inside a word or a quoted value is no comment.
+    {
+        Read r;
+        ReadText(r, "data_a # block\nloop_\n_atom_site_label # the label\n# between the items\n_atom_site_fract_x\n"
+                    "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3 # one\nC#2 0.4 0.5 0.6#\n"
+                    "'N 3 # quoted' 0.7 # two lines\n  0.8 0.9\nO4 0.11 0.12 0.13\n");
+        const auto atoms = OwnAtoms(r.root());
+        ASSERT_EQ(atoms.size(), 4u);
+        EXPECT_EQ(atoms[1]->GetLabel(), "C#2");
+        EXPECT_FLOAT_EQ(atoms[1]->GetXYZ().GetZ(), 0.6f);
+        EXPECT_EQ(atoms[2]->GetLabel(), "N 3 # quoted");
+        EXPECT_FLOAT_EQ(atoms[2]->GetXYZ().GetZ(), 0.9f);
+        EXPECT_EQ(atoms[3]->GetLabel(), "O4");
+        EXPECT_FLOAT_EQ(atoms[3]->GetXYZ().GetX(), 0.11f);
+        EXPECT_EQ(r.message, "");
+    }
+    // A text field is one value wherever it stands, and ends only at a line that starts with
+    // ";": lines in it that look like items, loops or blocks are text.
+    {
+        Read r;
+        ReadText(r, "data_a\n_publ_section_comment\n;\n_symmetry_space_group_name_H-M 'P 21/c'\ndata_b\n"
+                    " ;indented\n;\n" + group + kCellP1 +
+                    "loop_\n_atom_site_label\n_atom_site_calc_details\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                    "_atom_site_fract_z\nC1\n;riding\n_atom_site_label\nloop_\n; 0.1 0.2\n0.3\nN2 . 0.4 0.5 0.6\n");
+        ASSERT_TRUE(r.ok);
+        const auto cells = Below<Cell3d>(r.root());
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(cells[0]->GetSymmetry()->GetTableNumber(), 1);
+        const auto atoms = OwnAtoms(*cells[0]);
+        ASSERT_EQ(atoms.size(), 2u);
+        EXPECT_NEAR(atoms[0]->GetXYZ().GetX(), 0.5, 1e-5); // 0.1 of the 5 Angstrom cell
+        EXPECT_EQ(atoms[1]->GetLabel(), "N2");
+        EXPECT_NEAR(atoms[1]->GetXYZ().GetZ(), 4.2, 1e-5);
+    }
+    // A text field the file leaves open ends the rows; the complete rows stay.
+    {
+        Read r;
+        ReadText(r, "data_a\nloop_\n_atom_site_label\n_atom_site_calc_details\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                    "_atom_site_fract_z\nC1 . 0.1 0.2 0.3\nN2\n;open\n0.4 0.5 0.6\n");
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(OwnAtoms(r.root()).size(), 1u);
     }
     {
         Read r;
@@ -590,7 +654,7 @@ TEST(ImportCIF, OvercrowdedCellsAreNotBuilt)
 {
     std::string stacked, packed;
     for (int i = 0; i < 12; ++i)
-        stacked += "C" + std::to_string(i) + " 0.1 0.2 ?\n";
+        stacked += "C" + std::to_string(i) + " 0.1 0.2 0.3\n";
     for (int i = 0; i < 60; ++i)
         packed += "C" + std::to_string(i) + " 0.0" + std::to_string(i % 10) + " 0." + std::to_string(i / 10) + " 0.5\n";
     const std::string group = "_symmetry_space_group_name_H-M 'P 1'\n";
@@ -609,12 +673,13 @@ TEST(ImportCIF, OvercrowdedCellsAreNotBuilt)
         EXPECT_TRUE(Below<ReplicateAtom>(r.root()).empty());
         EXPECT_EQ(Below<Cell3d>(r.root()).size(), 1u);
     }
-    // Beyond a float a value is no number.
+    // Beyond a float a value is no number, and its site is not made.
     Read r;
     ReadText(r, SmallFile(group, "", "C1 0.1 0.2 0.3\nC2 0.4 0.5 1e39\n"));
     const auto atoms = OwnAtoms(r.root());
-    ASSERT_EQ(atoms.size(), 2u);
-    EXPECT_TRUE(atoms[0]->GetXYZ().Compare(atoms[1]->GetXYZ() - Point3d(1.5, 1.8, 0), 1e-4));
+    ASSERT_EQ(atoms.size(), 1u);
+    EXPECT_EQ(atoms[0]->GetLabel(), "C1");
+    EXPECT_EQ(r.message, "Atom C2 on line 15 was not read: a coordinate is not a number.");
 }
 
 TEST(ImportCIF, NoBlockIsAFailure)
