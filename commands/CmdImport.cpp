@@ -191,7 +191,8 @@ bool CmdImport::ReadSource(ChemDoc& into, std::string& type)
             file = std::move(opened);
             type = LowerAscii(Halcyne::CURLParser(m_source).GetExtension());
         } else {
-            file = std::make_unique<CFile>(m_source, CFile::modeRead | CFile::shareDenyNone);
+            file = std::make_unique<CFile>();
+            file->OpenInputOrThrow(m_source);
             type = m_io.DetermineFileType(m_source);
         }
         return ReadFile(into, *file, type);

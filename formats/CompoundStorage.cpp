@@ -301,7 +301,8 @@ std::unique_ptr<CompoundStorage> CompoundStorage::OpenRoot(const std::string& pa
         return nullptr;
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     try {
-        CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
+        CFile file;
+        file.OpenInputOrThrow(path);
         const uint64_t length = file.GetLength();
         // A plain file is told apart by its first sector without reading the rest.
         uint8_t header[kHeaderSize];

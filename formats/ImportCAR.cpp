@@ -293,7 +293,7 @@ private:
 void MdfReader::Read(const std::string& path)
 {
     CFile file;
-    if (path.empty() || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+    if (path.empty() || !file.OpenInput(path))
         throw CStrException(kNoMdf);
     CArchive ar(&file, CArchive::load);
     CTextArchiveParser parser(ar);

@@ -114,7 +114,8 @@ bool ImportZLV::ExportStream(CompoundStorage* storage, const ChemDoc& doc)
 bool ImportZLV::IsShortFile(const std::string& path)
 {
     try {
-        CFile file(path, CFile::modeRead | CFile::shareDenyNone);
+        CFile file;
+        file.OpenInputOrThrow(path);
         CArchive ar(&file, CArchive::load);
         const int offset = ChemDoc::FindAndReadHeader(ar);
         return offset < 0 || offset == 1;

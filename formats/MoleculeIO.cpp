@@ -253,7 +253,7 @@ std::string MoleculeIO::DetermineFileType(const std::string& path)
             return format->GetFileType();
     }
     CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) {
+    if (!file.OpenInput(path)) {
         m_errorMessage = kCouldNotOpen;
         return {};
     }

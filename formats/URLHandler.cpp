@@ -40,7 +40,7 @@ std::unique_ptr<CStdioFile> CURLFileProto::OpenInputURL(const CURLParser& url)
     const std::string name = UrlToFilename(url);
     auto file = std::make_unique<CStdioFile>();
     CFileException error;
-    if (!file->Open(name, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone, &error)) {
+    if (!file->OpenInput(name, &error)) {
         const std::string reason = OpenReason(error);
         if (reason.empty())
             throw CURLException(0, "Cannot open file " + name + " for reading: no reason known.");

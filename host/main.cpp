@@ -1,8 +1,10 @@
 // lodrix: loads the viewer control library from beside the program, registers it, and runs the
 // main window for the whole run. Without the library the program ends.
 #include "host/app/CommandLine.h"
+#include "host/app/LanguageSetting.h"
 #include "host/app/MainDialog.h"
 #include "host/app/ViewerControl.h"
+#include "host/engine/TextFile.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -16,17 +18,22 @@
 namespace {
 
 int gSignalSocket[2] = {-1, -1};
+bool gQuitRequested = false;
 
-// SIGINT and SIGTERM end the event loop, so the window closes and its private folder goes with it.
+// SIGINT and SIGTERM end every event loop, a message box's too, so the window closes and its
+// private folder goes with it. A signal that comes before the main loop runs (during a start-up
+// message box) is remembered: the main loop is then not entered at all.
 void QuitOnSignal(QApplication& app)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalSocket) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSocket) != 0)
         return;
     auto* notifier = new QSocketNotifier(gSignalSocket[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char byte = 0;
-        if (::read(gSignalSocket[1], &byte, 1) >= 0)
-            app.quit();
+        if (::read(gSignalSocket[1], &byte, 1) >= 0) {
+            gQuitRequested = true;
+            QApplication::exit(0); // every loop, not only a running main loop as quit() does
+        }
     });
     struct sigaction action {};
     action.sa_handler = [](int) {
@@ -54,6 +61,7 @@ int main(int argc, char** argv)
     library->RegisterAndStart();
     QuitOnSignal(app);
 
+    Lodrix::SetInputFileLimit(Lodrix::StoredInputFileLimit());
     Lodrix::MainDialog dialog(*library);
     if (!dialog.IsReady()) {
         std::fprintf(stderr, "lodrix: cannot make a private temporary folder or the viewer control\n");
@@ -63,7 +71,7 @@ int main(int argc, char** argv)
     for (const QString& argument : QApplication::arguments())
         arguments.push_back(argument.toStdString());
     dialog.show();
-    if (!dialog.RunCommandLine(Lodrix::JoinArguments(arguments)))
+    if (!dialog.RunCommandLine(Lodrix::JoinArguments(arguments)) || gQuitRequested)
         return 0;
     return app.exec();
 }

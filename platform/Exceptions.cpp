@@ -50,6 +50,11 @@ CFileException::CFileException(int cause, int osError, std::string fileName)
 {
 }
 
+CFileException::CFileException(int cause, std::string fileName, const std::string& text)
+    : CException(WithFile(text.c_str(), fileName)), m_cause(cause), m_lOsError(0), m_strFileName(std::move(fileName))
+{
+}
+
 int CFileException::OsErrorToCause(int osError)
 {
     switch (osError) {

@@ -56,6 +56,8 @@ public:
     };
 
     explicit CFileException(int cause = none, int osError = 0, std::string fileName = {});
+    // With a message of our own instead of the system's text ("file: text").
+    CFileException(int cause, std::string fileName, const std::string& text);
     // Maps an errno value onto a cause.
     static int OsErrorToCause(int osError);
 

@@ -2,8 +2,10 @@
 #include "platform/File.h"
 
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,7 +32,104 @@ std::size_t ReadOnce(int fd, char* out, std::size_t count, const std::string& pa
     }
 }
 
+std::atomic<uint64_t> g_inputLimit{CFile::kDefaultInputLimit};
+
+// What a non-regular file is, for the message that refuses it.
+const char* KindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a FIFO (named pipe)";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a file";
+}
+
+std::string SizeText(uint64_t bytes)
+{
+    const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    if (mib < 1.0)
+        return FormatText("%llu bytes", static_cast<unsigned long long>(bytes));
+    if (mib >= 1024.0)
+        return FormatText("%.1f GiB (%llu bytes)", mib / 1024.0, static_cast<unsigned long long>(bytes));
+    return FormatText("%.1f MiB (%llu bytes)", mib, static_cast<unsigned long long>(bytes));
+}
+
+// Empty when the file may be read; else why not.
+std::string InputRefusal(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return std::string("not a regular file but ") + KindOf(st.st_mode);
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const uint64_t limit = CFile::GetInputLimit();
+    if (size > limit)
+        return "the file is " + SizeText(size) + ", larger than the limit of " + SizeText(limit) + " for input files";
+    return {};
+}
+
 } // namespace
+
+uint64_t CFile::GetInputLimit()
+{
+    return g_inputLimit.load(std::memory_order_relaxed);
+}
+
+void CFile::SetInputLimit(uint64_t bytes)
+{
+    g_inputLimit.store(bytes, std::memory_order_relaxed);
+}
+
+bool CFile::OpenInput(const std::string& path, CFileException* error)
+{
+    if (m_fd >= 0)
+        Abort();
+    auto fail = [&](CFileException e) {
+        if (error != nullptr)
+            *error = std::move(e);
+        return false;
+    };
+    auto failErrno = [&] {
+        const int err = errno;
+        return fail(CFileException(CFileException::OsErrorToCause(err), err, path));
+    };
+    // Looked at before opening, so that no device is ever opened; then again on the descriptor
+    // in case the name changed in between. O_NONBLOCK keeps a FIFO from waiting for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return failErrno();
+    if (std::string why = InputRefusal(st); !why.empty())
+        return fail(CFileException(CFileException::invalidFile, path, why));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failErrno();
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return failErrno();
+    }
+    why = InputRefusal(st);
+    if (!why.empty()) {
+        ::close(fd);
+        return fail(CFileException(CFileException::invalidFile, path, why));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    m_path = path;
+    m_aheadAt = m_aheadEnd = 0;
+    return true;
+}
+
+void CFile::OpenInputOrThrow(const std::string& path)
+{
+    CFileException error;
+    if (!OpenInput(path, &error))
+        throw error;
+}
 
 CFile::CFile(const std::string& path, unsigned flags)
 {

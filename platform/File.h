@@ -35,6 +35,18 @@ public:
 
     // Returns false (and fills *error when given) instead of throwing.
     virtual bool Open(const std::string& path, unsigned flags, class CFileException* error = nullptr);
+    // Opens a file from outside for reading, the one way every reader opens its input: never
+    // blocks (a FIFO without a writer), refuses what is not a regular file (a FIFO, a device,
+    // a folder, a socket) and a file larger than the input limit, each with a message that
+    // names the file. Returns false and fills *error (cause invalidFile for a refusal).
+    bool OpenInput(const std::string& path, class CFileException* error = nullptr);
+    // The throwing form of OpenInput.
+    void OpenInputOrThrow(const std::string& path);
+
+    // The largest file OpenInput accepts, in bytes: a process-wide setting, 1 GiB unless set.
+    static constexpr uint64_t kDefaultInputLimit = uint64_t{1} << 30;
+    static uint64_t GetInputLimit();
+    static void SetInputLimit(uint64_t bytes);
     // Reads up to count bytes; returns how many were read (0 at the end).
     virtual unsigned Read(void* buffer, unsigned count);
     virtual void Write(const void* buffer, unsigned count);

@@ -20,6 +20,47 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The file a save to path writes: symbolic links followed to what they name (which need not
+// exist yet). Fails with ELOOP on a cycle or a chain too long to be real.
+bool FollowLinks(const std::string& path, std::string& target, int& err)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= buffer.size()) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(buffer.data(), static_cast<std::size_t>(n));
+        target = next.front() == '/' ? next : FolderOf(target) + "/" + next;
+    }
+    err = ELOOP;
+    return false;
+}
+
+// Empty when target may be replaced by a save; else why not.
+std::string SaveRefusal(const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return {}; // a new file
+    if (S_ISFIFO(st.st_mode))
+        return "cannot save over a FIFO (named pipe), not a regular file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "cannot save over a device, not a regular file";
+    if (S_ISDIR(st.st_mode))
+        return "cannot save over a folder";
+    if (!S_ISREG(st.st_mode))
+        return "cannot save over something that is not a regular file";
+    if ((st.st_mode & 0222) == 0)
+        return "the file is read-only";
+    return {};
+}
+
 } // namespace
 
 CSaveFile::CSaveFile(const std::string& path)
@@ -37,18 +78,31 @@ CSaveFile::~CSaveFile()
 bool CSaveFile::Open(const std::string& path, unsigned, CFileException* error)
 {
     Abort();
-    std::string pattern = FolderOf(path) + "/.save-XXXXXX";
+    std::string target;
+    int err = 0;
+    if (!FollowLinks(path, target, err)) {
+        if (error != nullptr)
+            *error = CFileException(CFileException::OsErrorToCause(err), err, path);
+        return false;
+    }
+    if (const std::string why = SaveRefusal(target); !why.empty()) {
+        if (error != nullptr)
+            *error = CFileException(CFileException::accessDenied, path, why);
+        return false;
+    }
+    std::string pattern = FolderOf(target) + "/.save-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        const int err = errno;
+        err = errno;
         if (error != nullptr)
             *error = CFileException(CFileException::OsErrorToCause(err), err, path);
         return false;
     }
     m_fd = fd;
     m_path = path;
+    m_targetPath = target;
     m_tempPath = name.data();
     return true;
 }
@@ -70,7 +124,7 @@ void CSaveFile::Close()
     // The target's permissions, or the ones a newly created file would get.
     mode_t mode = 0;
     struct stat st {};
-    if (::stat(m_path.c_str(), &st) == 0) {
+    if (::stat(m_targetPath.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -83,7 +137,12 @@ void CSaveFile::Close()
     if (::close(m_fd) != 0 && err == 0)
         err = errno;
     m_fd = -1;
-    if (err == 0 && ::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+    // Looked at again: the target may have become a device or a FIFO while the data was written.
+    if (const std::string why = err == 0 ? SaveRefusal(m_targetPath) : std::string(); !why.empty()) {
+        RemoveTemp();
+        throw CFileException(CFileException::accessDenied, m_path, why);
+    }
+    if (err == 0 && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0)
         err = errno;
     if (err != 0) {
         RemoveTemp();

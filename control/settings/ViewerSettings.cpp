@@ -5,6 +5,7 @@
 #include "control/settings/ProfileStore.h"
 #include "core/GraphicsAttributes.h"
 #include "datamodel/object/ChemDoc.h"
+#include "platform/File.h"
 #include "renderer/RenderWGL.h"
 
 #include <algorithm>
@@ -23,6 +24,9 @@ int g_pickingTolerance = 4;
 int g_rotateMode = 0;
 int g_selectMode = 1;
 int g_showUltraWarning = 1;
+
+// The largest file a reader opens, in MiB; kept only by hand in the stored settings.
+constexpr const char* kInputFileLimit = "Input File Limit MB";
 
 constexpr int kTrackBall = 1;
 constexpr int kTrackSurface = 0;
@@ -211,6 +215,9 @@ void ViewerSettings::LoadFromRegistry(const CProfileStore& profile)
         }
     }
     record.ApplyDefaults();
+
+    const int limit = profile.GetProfileInt(kSection, kInputFileLimit, 0);
+    CFile::SetInputLimit(limit > 0 ? static_cast<uint64_t>(limit) << 20 : CFile::kDefaultInputLimit);
 }
 
 void ViewerSettings::SaveToRegistry(CProfileStore& profile)

@@ -5,9 +5,15 @@
 
 #include "host/engine/HostText.h"
 
+#include <cstdint>
+
 namespace Lodrix {
 
 Language LoadLanguageSetting();
 void StoreLanguageSetting(Language language);
+
+// The largest file the host reads, from the same settings (key "InputFileLimitMB", a positive
+// count of MiB, kept by hand); 1 GiB when missing or not a positive number.
+uint64_t StoredInputFileLimit();
 
 }  // namespace Lodrix

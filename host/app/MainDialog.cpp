@@ -9,6 +9,7 @@
 #include "host/app/ViewerControl.h"
 #include "host/engine/CarArchiveCell.h"
 #include "host/engine/GaussianText.h"
+#include "host/engine/HostCarFile.h"
 #include "host/engine/NumberText.h"
 #include "host/engine/TextFile.h"
 
@@ -285,8 +286,9 @@ bool MainDialog::RunCommandLine(const std::string& commandLine)
         return true;
     const std::string path = CommandLinePath(line);
     std::string text;
-    if (!ReadTextFile(path, text)) {
-        ShowMessage(OpenFailedMessage(path));
+    HostMessage refusal;
+    if (!ReadTextFile(path, text, &refusal)) {
+        ShowMessage(refusal.english.empty() ? OpenFailedMessage(path) : refusal);
         return true;
     }
     const std::string extension = AsciiLowerCase(path.size() >= 4 ? path.substr(path.size() - 4) : path);
@@ -307,27 +309,18 @@ bool MainDialog::RunCommandLine(const std::string& commandLine)
 // A ".car" file of the host's own: '#' or '%' first, then the six cell values.
 void MainDialog::OpenCarFile(const std::string& path, const std::string& text)
 {
-    if (text.empty() || (text[0] != '#' && text[0] != '%')) {
+    const std::optional<HostCarCell> cell = ReadHostCarCell(text);
+    if (!cell) {
         ShowMessage(CarKindMessage());
         return;
     }
-    std::array<double, 6> values{};
-    std::string_view rest = std::string_view(text).substr(1);
-    for (double& value : values) {
-        std::size_t used = 0;
-        value = ParseLeadingDouble(rest, &used);
-        if (used == 0 || !std::isfinite(value)) {
-            ShowMessage(CarKindMessage());
-            return;
-        }
-        rest.remove_prefix(used);
-    }
+    const std::array<double, 6>& values = cell->values;
     if (!WriteTextFile(WorkFileName(), text)) {
         ShowMessage(WriteFailedMessage(WorkFileName()));
         return;
     }
     std::remove(TwinFileName().c_str());
-    m_coordKind = text[0] == '#' ? CoordinateKind::Cartesian : CoordinateKind::Fractional;
+    m_coordKind = cell->cartesian ? CoordinateKind::Cartesian : CoordinateKind::Fractional;
     SetCellEdits({values[0], values[1], values[2], values[3], values[4], values[5]}, 6);
     SetStage(m_coordKind == CoordinateKind::Cartesian ? Stage::Cartesian : Stage::Fractional, false);
     if (m_coordKind == CoordinateKind::Cartesian)

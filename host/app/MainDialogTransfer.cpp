@@ -51,7 +51,7 @@ bool CanWriteTarget(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)
-        return S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) == 0;
+        return ::access(path.c_str(), W_OK) == 0;
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -90,8 +90,9 @@ void MainDialog::Import(ImportKind kind)
 bool MainDialog::ImportFile(ImportKind kind, const std::string& path, const std::string& extension)
 {
     std::string text;
-    if (!ReadTextFile(path, text)) {
-        ShowMessage(OpenFailedMessage(path));
+    HostMessage refusal;
+    if (!ReadTextFile(path, text, &refusal)) {
+        ShowMessage(refusal.english.empty() ? OpenFailedMessage(path) : refusal);
         return false;
     }
     const std::optional<ImportedStructure> structure = kind == ImportKind::Cartesian
@@ -239,6 +240,10 @@ std::optional<ChosenFile> MainDialog::ChooseTarget(const FileFilter& filter, con
     if (!chosen)
         return std::nullopt;
     m_outputPath = chosen->path;
+    if (const std::optional<HostMessage> refusal = WriteTargetRefusal(m_outputPath)) {
+        ShowMessage(*refusal);
+        return std::nullopt;
+    }
     if (!CanWriteTarget(m_outputPath)) {
         ShowMessage(WriteFailedMessage(m_outputPath));
         return std::nullopt;

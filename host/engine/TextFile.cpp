@@ -1,53 +1,235 @@
-// File reading and replace-on-success writing (see TextFile.h).
+// File reading within limits and replace-on-success writing (see TextFile.h).
 #include "host/engine/TextFile.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Lodrix {
 
-bool ReadTextFile(const std::string& path, std::string& text)
+namespace {
+
+std::atomic<uint64_t> g_inputLimit{kDefaultInputFileLimit};
+
+// Sizes in the messages: bytes below a MiB, else MiB or GiB with one decimal and the bytes.
+// Written by hand so that the process locale cannot change the decimal point.
+std::string SizeText(uint64_t bytes, const char* unitBytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    const std::string exact = std::to_string(bytes) + unitBytes;
+    constexpr uint64_t kMiB = uint64_t{1} << 20;
+    if (bytes < kMiB)
+        return exact;
+    const bool gib = bytes >= (kMiB << 10);
+    const uint64_t unit = gib ? kMiB << 10 : kMiB;
+    const uint64_t tenths = (bytes * 10 + unit / 2) / unit;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + (gib ? " GiB" : " MiB") + " (" +
+           exact + ")";
+}
+
+std::string SizeTextChinese(uint64_t bytes)
+{
+    std::string text = SizeText(bytes, "字节");
+    // Full-width brackets in the Chinese text.
+    if (const std::size_t open = text.find(" ("); open != std::string::npos) {
+        text.replace(open, 2, "（");
+        text.replace(text.size() - 1, 1, "）");
+    }
+    return text;
+}
+
+// Why a file of this kind cannot be read or written, or null for a regular file.
+struct KindText {
+    const char* english;
+    const char* chinese;
+};
+
+std::optional<KindText> NonRegularKind(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::nullopt;
+    if (S_ISFIFO(mode))
+        return KindText{"a FIFO (named pipe)", "命名管道（FIFO）"};
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return KindText{"a device", "设备"};
+    if (S_ISDIR(mode))
+        return KindText{"a folder", "文件夹"};
+    return KindText{"not a file", "非文件"};
+}
+
+std::optional<HostMessage> ReadRefusal(const std::string& path, const struct stat& st)
+{
+    if (const std::optional<KindText> kind = NonRegularKind(st.st_mode))
+        return HostMessage{"Cannot open " + path + ": not a regular file but " + kind->english + ".",
+                           "无法打开" + path + "：它不是普通文件，而是" + kind->chinese + "。"};
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const uint64_t limit = GetInputFileLimit();
+    if (size <= limit)
+        return std::nullopt;
+    return HostMessage{"Cannot open " + path + ": the file is " + SizeText(size, " bytes") +
+                           ", larger than the limit of " + SizeText(limit, " bytes") + " for input files.",
+                       "无法打开" + path + "：文件大小为" + SizeTextChinese(size) + "，超过输入文件的上限" +
+                           SizeTextChinese(limit) + "。"};
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write to path replaces: symbolic links followed to what they name, which need
+// not exist yet. False on a cycle or a chain too long to be real.
+bool FollowLinks(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
+            return false;
+        const std::string next(buffer.data(), static_cast<std::size_t>(n));
+        target = next.front() == '/' ? next : FolderOf(target) + "/" + next;
+    }
+    return false;
+}
+
+std::optional<HostMessage> WriteRefusal(const std::string& path, const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return std::nullopt;  // a new file
+    if (const std::optional<KindText> kind = NonRegularKind(st.st_mode))
+        return HostMessage{"Cannot write " + path + ": not a regular file but " + kind->english + ".",
+                           "无法写入" + path + "：它不是普通文件，而是" + kind->chinese + "。"};
+    if ((st.st_mode & 0222) == 0)
+        return HostMessage{"Cannot write " + path + ": the file is read-only.",
+                           "无法写入" + path + "：文件是只读的。"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+uint64_t GetInputFileLimit()
+{
+    return g_inputLimit.load(std::memory_order_relaxed);
+}
+
+void SetInputFileLimit(uint64_t bytes)
+{
+    g_inputLimit.store(bytes, std::memory_order_relaxed);
+}
+
+bool ReadTextFile(const std::string& path, std::string& text, HostMessage* refusal)
+{
+    // Looked at before opening, so that no device is opened; then again on the descriptor in
+    // case the name changed in between. O_NONBLOCK keeps a FIFO from waiting for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
         return false;
-    std::string out;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        out.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
+    std::optional<HostMessage> refused = ReadRefusal(path, st);
+    int fd = -1;
+    if (!refused) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return false;
+        }
+        refused = ReadRefusal(path, st);
+    }
+    if (refused) {
+        if (fd >= 0)
+            ::close(fd);
+        if (refusal != nullptr)
+            *refusal = std::move(*refused);
         return false;
+    }
+    // One allocation of the size seen; a file that grows meanwhile is read up to that size.
+    std::string out(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    bool ok = true;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    out.resize(got);
     text = std::move(out);
     return true;
 }
 
-bool WriteTextFile(const std::string& path, std::string_view text)
+std::optional<HostMessage> WriteTargetRefusal(const std::string& path)
 {
-    std::string temporary = path + ".~XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    std::string target;
+    if (!FollowLinks(path, target))
+        return HostMessage{"Cannot write " + path + ": its symbolic links lead round in a circle.",
+                           "无法写入" + path + "：其符号链接形成循环。"};
+    return WriteRefusal(path, target);
+}
+
+bool WriteTextFile(const std::string& path, std::string_view text, HostMessage* refusal)
+{
+    std::string target;
+    if (!FollowLinks(path, target))
+        return false;
+    if (std::optional<HostMessage> refused = WriteRefusal(path, target)) {
+        if (refusal != nullptr)
+            *refusal = std::move(*refused);
+        return false;
+    }
+    std::string temporary = target + ".~XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     bool ok = true;
     std::size_t written = 0;
     while (ok && written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
             ok = false;
         else
             written += static_cast<std::size_t>(n);
     }
-    // mkstemp makes the file private; give it the usual permissions of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
+    // mkstemp makes the file private: it takes the target's permissions, or the usual ones of
+    // a new file.
+    mode_t mode = 0;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    // Looked at again: the target may have become a device or a FIFO while the text was written.
+    std::optional<HostMessage> refused = ok ? WriteRefusal(path, target) : std::nullopt;
+    if (refused && refusal != nullptr)
+        *refusal = *refused;
+    ok = ok && !refused && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok)
         std::remove(temporary.c_str());
     return ok;

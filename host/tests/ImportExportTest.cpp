@@ -16,6 +16,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -306,6 +308,90 @@ TEST_F(ImportExportTest, UnreadableFilesKeepThePreviousStructure)
     Window().SwitchLanguage();
     ImportFractional(m_data / "missing.cif");
     EXPECT_EQ(Messages().back(), "Failed to open " + (m_data / "missing.cif").string() + "!");
+}
+
+// What is no regular file, or is past the input limit, is refused before it is read (a FIFO
+// would block, a device or a sparse file of many GB would fill the memory), with a message that
+// says why; the structure stays.
+TEST_F(ImportExportTest, FifosDevicesAndHugeFilesAreRefusedWithAMessage)
+{
+    ImportCartesian(WriteFixture(m_data, "water.gjf", kWaterGjf));
+    ASSERT_TRUE(Messages().empty());
+    const std::string work = ReadFile(Window().WorkFileName());
+    const fs::path fifo = m_data / "pipe.gjf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = m_data / "huge.xyz";
+    std::ofstream{huge};
+    fs::resize_file(huge, std::uintmax_t{12} << 30); // sparse: never written
+    const fs::path zero = m_data / "zero.pdb";
+    fs::create_symlink("/dev/zero", zero);
+    struct Case {
+        fs::path path;
+        std::string chinese;
+    };
+    const Case cases[] = {
+        {fifo, "：它不是普通文件，而是命名管道（FIFO）。"},
+        {huge, "：文件大小为12.0 GiB（12884901888字节），超过输入文件的上限1.0 GiB（1073741824字节）。"},
+        {zero, "：它不是普通文件，而是设备。"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = Messages().size();
+        ImportCartesian(c.path);
+        ASSERT_EQ(Messages().size(), before + 1) << c.path;
+        EXPECT_EQ(Messages().back(), "无法打开" + c.path.string() + c.chinese);
+        EXPECT_EQ(ReadFile(Window().WorkFileName()), work);
+        EXPECT_EQ(Window().CurrentStage(), Stage::Cartesian);
+    }
+    Window().SwitchLanguage();
+    ImportFractional(fifo);
+    EXPECT_EQ(Messages().back(), "Cannot open " + fifo.string() + ": not a regular file but a FIFO (named pipe).");
+}
+
+// Save As through a symbolic link writes the file it names and keeps the link; a FIFO, a device
+// node and a read-only file are refused with a message before anything is written.
+TEST_F(ImportExportTest, SaveAsWritesThroughLinksAndRefusesFifosDevicesAndReadOnlyTargets)
+{
+    ImportCartesian(WriteFixture(m_data, "water.gjf", kWaterGjf));
+    ASSERT_TRUE(Messages().empty());
+    for (const char* extension : {"gjf", "pdb"}) {
+        const fs::path real = WriteFixture(m_data, std::string("real.") + extension, "old");
+        const fs::path link = m_data / (std::string("link.") + extension);
+        fs::create_symlink(real.filename(), link);
+        SaveAs(link);
+        EXPECT_TRUE(Messages().empty()) << (Messages().empty() ? "" : Messages().back());
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_NE(ReadFile(real), "old") << extension;
+        EXPECT_FALSE(ReadFile(real).empty()) << extension;
+    }
+    const fs::path fifo = m_data / "pipe.gjf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path readOnly = WriteFixture(m_data, "kept.pdb", "kept");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path node = m_data / "node.pdb";
+    const bool haveNode = ::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    struct Case {
+        fs::path path;
+        std::string chinese;
+    };
+    std::vector<Case> cases = {{fifo, "：它不是普通文件，而是命名管道（FIFO）。"}, {readOnly, "：文件是只读的。"}};
+    if (haveNode)
+        cases.push_back({node, "：它不是普通文件，而是设备。"});
+    const std::vector<std::string> before = FolderNames(m_data);
+    for (const Case& c : cases) {
+        const std::size_t log = ReadControlLog().size();
+        SaveAs(c.path);
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back(), "无法写入" + c.path.string() + c.chinese);
+        EXPECT_EQ(ReadControlLog().find("SaveToFile", log), std::string::npos); // nothing was written
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(ReadFile(readOnly), "kept");
+    if (haveNode) {
+        EXPECT_TRUE(fs::is_character_file(node));
+    }
+    EXPECT_EQ(FolderNames(m_data), before);
+    if (!haveNode)
+        GTEST_SKIP() << "mknod is not permitted here; the private device node was not tried";
 }
 
 TEST_F(ImportExportTest, CancelChangesNothing)

@@ -12,6 +12,12 @@
 
 #include <QDir>
 
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using namespace controltest;
 
 namespace {
@@ -150,6 +156,65 @@ TEST_F(LoadFixture, SourceLoadsAndAppliesTheDefaultAtomStyle)
     EXPECT_EQ(control.GetSource(), path);
     EXPECT_EQ(TopLevelCount(), 1);
     EXPECT_TRUE(site.messages.empty());
+}
+
+// Every import type refuses, before reading anything, what is no regular file or is past the
+// input limit: a FIFO without a writer (which would block), a device, a sparse file of several
+// GB. An appending import keeps what the document had; a load reports the refusal, naming the
+// file and saying why.
+TEST_F(LoadFixture, ImportsRefuseFifosDevicesAndHugeFilesWithAMessageAndKeepTheDocument)
+{
+    ASSERT_EQ(control.ImportFromFile(WriteTextFile(dir, "small.xyz", kSmallXyz)), 0);
+    const int topLevel = TopLevelCount();
+    const int atoms = AtomCount();
+    const char* const kExtensions[] = {"car", "cif", "csd", "grd", "mol", "zef", "pdb", "cpd", "chm",
+                                       "smi", "skc", "mol2", "xyz", "zel", "zlv", "ent", "unknown"};
+    bool triedNode = false;
+    for (const char* extension : kExtensions) {
+        const std::string stem = dir.filePath("input").toStdString();
+        const std::string fifo = stem + "-fifo." + extension;
+        const std::string sparse = stem + "-sparse." + extension;
+        const std::string zero = stem + "-zero." + extension;
+        const std::string node = stem + "-node." + extension;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::ofstream{sparse};
+        ASSERT_EQ(truncate(sparse.c_str(), int64_t{5} << 30), 0); // never written: no blocks
+        ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+        const bool haveNode = mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+        triedNode = triedNode || haveNode;
+        struct Case {
+            std::string path;
+            std::string why;
+        };
+        std::vector<Case> cases = {{fifo, "not a regular file but a FIFO"},
+                                   {zero, "not a regular file but a device"},
+                                   {sparse, "the file is 5.0 GiB (5368709120 bytes), larger than the limit of 1.0 GiB"}};
+        if (haveNode)
+            cases.push_back({node, "not a regular file but a device"});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            EXPECT_EQ(control.ImportFromFile(c.path), 1);
+            EXPECT_EQ(TopLevelCount(), topLevel);
+            EXPECT_EQ(AtomCount(), atoms);
+        }
+        CqvxVeskCtrl loader;
+        RecordingSite loaderSite;
+        loader.SetSite(&loaderSite);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            loaderSite.messages.clear();
+            EXPECT_EQ(loader.LoadNewFile(c.path), 1);
+            EXPECT_EQ(loaderSite.messages.size(), 1u);
+            for (const std::string& message : loaderSite.messages) {
+                EXPECT_NE(message.find(c.path), std::string::npos) << message;
+                EXPECT_NE(message.find(c.why), std::string::npos) << message;
+            }
+        }
+        for (const std::string& path : {fifo, sparse, zero, node})
+            std::remove(path.c_str());
+    }
+    if (!triedNode)
+        GTEST_SKIP() << "mknod is not permitted here; the private device node was not tried";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "core/GraphicsAttributes.h"
 #include "datamodel/object/ChemDoc.h"
 
+#include "platform/File.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +191,22 @@ TEST_F(StoredSettings, EmptySectionLeavesTheInitialValues)
     EXPECT_EQ(ProcessOptions::GetRotateMode(), 0);
     EXPECT_EQ(ProcessOptions::GetSelectMode(), 1);
     EXPECT_EQ(ProcessOptions::GetShowUltraWarning(), 1);
+}
+
+TEST_F(StoredSettings, TheInputFileLimitIsReadInMebibytesWithOneGibibyteOtherwise)
+{
+    struct Case {
+        int stored;
+        uint64_t limit;
+    };
+    for (const Case c : {Case{300, uint64_t{300} << 20}, Case{0, uint64_t{1} << 30}, Case{-1, uint64_t{1} << 30},
+                         Case{8192, uint64_t{8} << 30}}) {
+        CProfileStore profile(kCompany, kProfile);
+        profile.WriteProfileInt("Settings", "Input File Limit MB", c.stored);
+        ViewerSettings::LoadFromRegistry(profile);
+        EXPECT_EQ(CFile::GetInputLimit(), c.limit) << c.stored;
+    }
+    CFile::SetInputLimit(CFile::kDefaultInputLimit);
 }
 
 TEST_F(StoredSettings, SavedSettingsLoadBack)
