@@ -18,6 +18,8 @@
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/ImportTidy.h"
 #include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
 
 #include <algorithm>
 #include <array>
@@ -260,6 +262,12 @@ bool Reader::ReadHeader(bool& wide)
     const int32_t nres = static_cast<int32_t>(Big32(head + 8));
     const int32_t natom = static_cast<int32_t>(Big32(head + 12));
     const std::string_view version(reinterpret_cast<const char*>(head + 16), kVersionLength);
+    // The version is checked before the text records: a file of another kind (zeros, say) would
+    // otherwise be walked to its end eight bytes at a time, only to fail all the same.
+    if (version != "MERROWR3.3" && version != "MERROWR98 ") {
+        m_message = kBadVersion;
+        return false;
+    }
     while (true) {
         uint32_t length = 0;
         if (!MarkerLength(length) || length > kMaxTextRecord)
@@ -602,15 +610,28 @@ void Reader::ReadOptionalBlocks()
     }
 }
 
-// The archive's bytes from its position to the end.
-std::vector<uint8_t> ReadAll(CArchive& ar)
+// Appends the archive's bytes from its position to the end, in one allocation of the file's
+// size when it is known, and no more than the input limit; false past the limit.
+bool ReadRest(CArchive& ar, std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> data;
+    const uint64_t limit = CFile::GetInputLimit();
+    uint64_t expected = 0;
+    if (const CFile* file = ar.GetFile()) {
+        try {
+            expected = file->GetLength();
+        } catch (const CFileException&) {
+            expected = 0; // a stream: it grows as it comes
+        }
+    }
+    data.reserve(static_cast<std::size_t>(std::max<uint64_t>(data.size(), std::min(expected, limit))));
     uint8_t chunk[65536];
     unsigned got = 0;
-    while ((got = ar.Read(chunk, sizeof chunk)) > 0)
+    while ((got = ar.Read(chunk, sizeof chunk)) > 0) {
+        if (data.size() + got > limit)
+            return false;
         data.insert(data.end(), chunk, chunk + got);
-    return data;
+    }
+    return true;
 }
 
 } // namespace merrow
@@ -648,7 +669,21 @@ bool ImportMerrow::Import(CArchive& ar, Object* parent)
     if (!name.empty())
         molecule->SetLabel(name);
 
-    Bytes bytes(ReadAll(ar));
+    std::vector<uint8_t> data;
+    // The header first: its version tells a file of another kind without reading the rest.
+    data.resize(4 + 3 * 4 + kVersionLength);
+    const bool headed = ar.Read(data.data(), static_cast<unsigned>(data.size())) == data.size();
+    const std::string_view version(reinterpret_cast<const char*>(data.data() + 16), kVersionLength);
+    if (!headed || (version != "MERROWR3.3" && version != "MERROWR98 ")) {
+        RemoveNode(molecule);
+        SetErrorMessage(headed ? kBadVersion : kCorrupt);
+        return false;
+    }
+    if (!ReadRest(ar, data)) {
+        RemoveNode(molecule);
+        return false;
+    }
+    Bytes bytes(std::move(data));
     std::string message = kCorrupt;
     Reader reader(bytes, parent, molecule, message);
     bool ok = reader.ReadHeader(m_wideIntegers) && reader.ReadSegments() && reader.ReadResidues() &&

@@ -39,6 +39,9 @@
 namespace Halcyne {
 
 namespace {
+
+constexpr const char* kNoRecord = "Invalid sketch file: it holds no record.";
+
 namespace sketch {
 
 enum Tag : uint8_t {
@@ -169,9 +172,12 @@ Atom* OtherEnd(const Bond* bond, const Atom* atom)
 
 class Reader {
 public:
-    Reader(std::vector<uint8_t> data, Object* target) : m_data(std::move(data)), m_target(target) {}
+    // Records are read from the archive one at a time, so memory stays one payload (at most
+    // 64 KiB) whatever the input's size, and a tag of 0 ends the reading at once.
+    Reader(CArchive& ar, Object* target) : m_ar(ar), m_target(target) {}
 
-    void Run();
+    // False when the data holds no record at all.
+    bool Run();
 
 private:
     bool ReadTag();
@@ -196,8 +202,8 @@ private:
         return g == nullptr || g->bonds.empty() ? nullptr : &g->bonds.back();
     }
 
-    std::vector<uint8_t> m_data;
-    std::size_t m_pos = 0;
+    CArchive& m_ar;
+    std::size_t m_records = 0;
     Object* m_target;
     Molecule* m_molecule = nullptr;
     Query* m_query = nullptr;
@@ -239,22 +245,24 @@ bool Reader::ReadTag()
     }
     m_payload.clear();
     m_read = 0;
-    if (m_pos >= m_data.size() || m_data[m_pos] == 0)
+    uint8_t tag = 0;
+    if (m_ar.Read(&tag, 1) != 1 || tag == 0)
         return false;
-    m_tag = m_data[m_pos++];
-    if (m_data.size() - m_pos < 2)
+    m_tag = tag;
+    uint8_t bytes[2];
+    if (m_ar.Read(bytes, 2) != 2)
         return false;
-    const uint16_t raw = static_cast<uint16_t>(m_data[m_pos] | m_data[m_pos + 1] << 8);
-    m_pos += 2;
+    const uint16_t raw = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
     const uint16_t length = CheckSize(m_tag, raw);
     // A length must at least count itself.
     if (length < 2)
         return false;
-    const std::size_t n = length - 2u;
-    if (m_data.size() - m_pos < n)
+    m_payload.resize(length - 2u);
+    if (m_ar.Read(m_payload.data(), static_cast<unsigned>(m_payload.size())) != m_payload.size()) {
+        m_payload.clear();
         return false;
-    m_payload.assign(m_data.begin() + static_cast<std::ptrdiff_t>(m_pos), m_data.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
-    m_pos += n;
+    }
+    ++m_records;
     return true;
 }
 
@@ -288,12 +296,13 @@ float Reader::GetFloat()
     return v;
 }
 
-void Reader::Run()
+bool Reader::Run()
 {
     OpenGroup();
     while (ReadTag())
         ProcessTag();
     DoPostProcess();
+    return m_records > 0;
 }
 
 void Reader::ProcessTag()
@@ -598,16 +607,6 @@ void Reader::DoPostProcess()
     }
 }
 
-std::vector<uint8_t> ReadAll(CArchive& ar)
-{
-    std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    unsigned got = 0;
-    while ((got = ar.Read(chunk, sizeof chunk)) > 0)
-        data.insert(data.end(), chunk, chunk + got);
-    return data;
-}
-
 } // namespace sketch
 } // namespace
 
@@ -637,8 +636,12 @@ bool ImportSketch::Import(CArchive& ar, Object* parent)
 {
     if (parent == nullptr)
         return true;
-    sketch::Reader reader(sketch::ReadAll(ar), parent);
-    reader.Run();
+    sketch::Reader reader(ar, parent);
+    if (!reader.Run()) {
+        // Zeros or an empty file: nothing that could be a drawing.
+        SetErrorMessage(kNoRecord);
+        return false;
+    }
     PostProcess(parent);
     return true;
 }

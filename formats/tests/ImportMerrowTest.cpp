@@ -16,6 +16,8 @@
 #include "formats/tests/FormatsTestUtil.h"
 #include "formats/tests/StructureTestUtil.h"
 
+#include "platform/File.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -408,6 +410,37 @@ TEST(ImportMerrowDamage, CutsAndHugeCountsFailCleanly)
     Read t;
     ReadZef(t, longText);
     EXPECT_FALSE(t.ok);
+}
+
+// Input of another kind fails at its header without the rest being read; a file past the input
+// limit fails without being held whole.
+TEST(ImportMerrowDamage, ZerosFailAtTheHeaderAndTheInputLimitHolds)
+{
+    const std::string zeros(std::size_t{64} << 20, '\0');
+    Read r;
+    ReadZef(r, zeros);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Viewer is only able to read Merrow3.3 and Merrow98 files!");
+    EXPECT_EQ(r.root().GetNumChildren(), 0);
+
+    // A good header whose text records never end.
+    const std::string header = Peptide().Bytes().substr(0, 226);
+    Read z;
+    ReadZef(z, header + std::string(std::size_t{1} << 20, '\0'));
+    EXPECT_FALSE(z.ok);
+    EXPECT_EQ(z.message, "Corrupt or illegitimate Merrow file!");
+    EXPECT_EQ(z.root().GetNumChildren(), 0);
+
+    const std::string bytes = Peptide().Bytes();
+    CFile::SetInputLimit(bytes.size() - 1);
+    Read over;
+    ReadZef(over, bytes);
+    CFile::SetInputLimit(CFile::kDefaultInputLimit);
+    EXPECT_FALSE(over.ok);
+    EXPECT_EQ(over.root().GetNumChildren(), 0);
+    Read within;
+    ReadZef(within, bytes);
+    EXPECT_TRUE(within.ok);
 }
 
 TEST(ImportMerrowDamage, OddBlocksEndTheBlocksOnly)

@@ -369,7 +369,6 @@ TEST(ImportSketchDamage, DamagedStreamsKeepWhatWasRead)
         {"a placeholder that is its own group's end", selfPaired.Bytes(), 2, 1},
         {"a placeholder without neighbours", lonePlaceholder.Bytes(), 2, 0},
         {"a configuration block is skipped", config.Bytes(), 1, 0},
-        {"nothing at all", std::string(), 0, 0},
     };
     for (const Case& c : cases) {
         Read r;
@@ -377,6 +376,32 @@ TEST(ImportSketchDamage, DamagedStreamsKeepWhatWasRead)
         EXPECT_TRUE(r.ok) << c.what;
         EXPECT_EQ(OwnAtoms(r.root()).size(), c.atoms) << c.what;
         EXPECT_EQ(Below<Halcyne::Bond>(r.root()).size(), c.bonds) << c.what;
+    }
+}
+
+// Data that holds no record (nothing, zeros, a tag of 0 first) fails with the reader's message
+// and adds nothing; many megabytes of zeros end at their first byte.
+TEST(ImportSketchDamage, DataWithoutARecordFailsAtOnce)
+{
+    const std::string zeros(std::size_t{64} << 20, '\0');
+    Sketch header(false);
+    header.Header();
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"nothing at all", std::string()},
+        {"64 MiB of zeros", zeros},
+        {"a tag without its length", std::string("\x01\x03", 2)},
+        {"zeros before a header", std::string(1, '\0') + header.Bytes()},
+    };
+    for (const auto& c : cases) {
+        TextArchive archive(c.bytes);
+        Read r;
+        ImportSketch reader;
+        EXPECT_FALSE(reader.Import(archive.ar, r.doc.GetTreeRoot())) << c.what;
+        EXPECT_EQ(reader.GetErrorMessage(), "Invalid sketch file: it holds no record.") << c.what;
+        EXPECT_EQ(r.root().GetNumChildren(), 0) << c.what;
     }
 }
 
