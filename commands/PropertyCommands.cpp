@@ -36,6 +36,30 @@ std::string PropertyTrim(const std::string& text)
     return PropertyTrimEnd(text.substr(start));
 }
 
+// A selection text from outside also ends its specifications at line ends and page breaks.
+bool SelectionTextBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// The specifications of a text, split at ";", trailing blanks removed.
+std::vector<std::string> SplitSpecifications(const std::string& text, bool (*blank)(char))
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t semicolon = text.find(';', start);
+        std::string specification = text.substr(start, semicolon - start);
+        while (!specification.empty() && blank(specification.back()))
+            specification.pop_back();
+        out.push_back(std::move(specification));
+        if (semicolon == std::string::npos)
+            break;
+        start = semicolon + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 // CmdPropertyFields
@@ -46,15 +70,7 @@ CmdPropertyFields CmdPropertyFields::Parse(const std::string& text)
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos)
         return fields;
-    const std::string specifications = text.substr(0, colon);
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t semicolon = specifications.find(';', start);
-        fields.specifications.push_back(PropertyTrimEnd(specifications.substr(start, semicolon - start)));
-        if (semicolon == std::string::npos)
-            break;
-        start = semicolon + 1;
-    }
+    fields.specifications = SplitSpecifications(text.substr(0, colon), PropertyTextBlank);
     const std::string property = PropertyTrim(text.substr(colon + 1));
     if (property.find('=') == std::string::npos) {
         fields.name = property; // a reading names the property alone
@@ -64,6 +80,15 @@ CmdPropertyFields CmdPropertyFields::Parse(const std::string& text)
     parsed.Parse(property);
     fields.name = parsed.GetName();
     fields.value = parsed.GetValue();
+    return fields;
+}
+
+CmdPropertyFields CmdPropertyFields::SelectionSpec(const std::string& text)
+{
+    CmdPropertyFields fields;
+    fields.specifications = SplitSpecifications(text, SelectionTextBlank);
+    fields.name = "select";
+    fields.value = "all";
     return fields;
 }
 

@@ -28,6 +28,9 @@ struct CmdPropertyFields {
     // Specifications before the first ":" (split at ";", trailing blanks removed), then the
     // trimmed "name=value" after it, or a name alone. A text without ":" gives nothing.
     static CmdPropertyFields Parse(const std::string& text);
+    // A selection by specifications from outside (a container's SelectFromSpec): the text split
+    // at ";" with trailing blanks removed, selecting each object found with its descendants.
+    static CmdPropertyFields SelectionSpec(const std::string& text);
 };
 
 class CmdProperty : public Halcyne::Command {

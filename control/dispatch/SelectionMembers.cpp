@@ -16,8 +16,6 @@
 namespace {
 
 constexpr const char* kSelectedObjects = "object select=true";
-constexpr const char* kSelectProperty = "select";
-constexpr const char* kSelectWithDescendants = "all";
 // The selection-set kind of the selected objects themselves.
 constexpr int kSelectedObjectsKind = 1;
 
@@ -61,18 +59,7 @@ bool IsSelectAllEnabled(CqvxVeskCtrl& control)
 
 int32_t SelectFromSpec(CqvxVeskCtrl& control, const std::string& selectionSpec)
 {
-    CmdPropertyFields fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t semicolon = selectionSpec.find(';', start);
-        fields.specifications.push_back(TrimEnd(selectionSpec.substr(start, semicolon - start)));
-        if (semicolon == std::string::npos)
-            break;
-        start = semicolon + 1;
-    }
-    fields.name = kSelectProperty;
-    fields.value = kSelectWithDescendants;
-    CmdSetProperty command(std::move(fields));
+    CmdSetProperty command(CmdPropertyFields::SelectionSpec(selectionSpec));
     return RunSelectionCommand(control, command);
 }
 
