@@ -51,20 +51,35 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t v)
     PutLe16(out, v >> 16);
 }
 
+ImageWriteFailure& Failure()
+{
+    static ImageWriteFailure failure;
+    return failure;
+}
+
+int Fail(ImageWriteFailure::Stage stage, int cause)
+{
+    Failure() = ImageWriteFailure{stage, cause};
+    return 0;
+}
+
 // Writes the bytes over the target through a temporary beside it.
 int SaveBytes(const std::vector<uint8_t>& bytes, const std::string& path)
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<unsigned>::max())
-        return 0;
+        return Fail(ImageWriteFailure::Stage::Encoding, CFileException::none);
     try {
         CSaveFile file;
-        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
-            return 0;
+        CFileException error;
+        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
+            return Fail(ImageWriteFailure::Stage::Opening, error.m_cause);
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         file.Close();
         return 1;
+    } catch (const CFileException& e) {
+        return Fail(ImageWriteFailure::Stage::Writing, e.m_cause);
     } catch (const CException&) {
-        return 0;
+        return Fail(ImageWriteFailure::Stage::Writing, CFileException::generic);
     }
 }
 
@@ -290,6 +305,16 @@ int WriteJpeg(const OffscreenPicture& picture, const std::string& path)
 int WritePng(const OffscreenPicture& picture, const std::string& path)
 {
     return SaveBytes(EncodePng(picture), path);
+}
+
+const ImageWriteFailure& GetImageWriteFailure()
+{
+    return Failure();
+}
+
+void ResetImageWriteFailure()
+{
+    Failure() = ImageWriteFailure{};
 }
 
 const ImageWriterEntry* FindImageWriter(const std::string& type)

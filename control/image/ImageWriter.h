@@ -25,6 +25,17 @@ std::vector<uint8_t> EncodeGif(const OffscreenPicture& picture);
 std::vector<uint8_t> EncodeJpeg(const OffscreenPicture& picture, int quality = kDefaultJpegQuality);
 std::vector<uint8_t> EncodePng(const OffscreenPicture& picture);
 
+// Why the last failed write of these writers failed: the picture could not be encoded, or the
+// file could not be opened (made beside the target) or written, with the file cause
+// (CFileException's). Reset by ResetImageWriteFailure; a writer that succeeds leaves it alone.
+struct ImageWriteFailure {
+    enum class Stage { None, Encoding, Opening, Writing };
+    Stage stage = Stage::None;
+    int cause = 0;
+};
+const ImageWriteFailure& GetImageWriteFailure();
+void ResetImageWriteFailure();
+
 // The process-wide entry points by picture type ("gif", "jpg", "bmp", "png", compared exactly),
 // with the depth each type is rendered at. All four are bound at start; a test may clear one
 // (null) or put another in its place.

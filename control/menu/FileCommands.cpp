@@ -75,7 +75,11 @@ FileDialogAnswer RunQtDialog(QWidget* parent, const FileDialogRequest& request)
         dialog.setFileMode(QFileDialog::ExistingFiles);
     }
     answer.ok = dialog.exec() == QDialog::Accepted;
-    answer.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    std::vector<std::string> shown;
+    for (const QString& f : filters)
+        shown.push_back(f.toStdString());
+    answer.filterIndex = NameFilterIndex(shown, dialog.selectedNameFilter().toStdString());
+    // A dialog that names none of the filters keeps the one it was opened with.
     if (answer.filterIndex < 1)
         answer.filterIndex = request.filterIndex;
     for (const QString& path : dialog.selectedFiles())
@@ -88,11 +92,39 @@ FileDialogAnswer RunDialog(QWidget* parent, const FileDialogRequest& request)
     return Runner() ? Runner()(parent, request) : RunQtDialog(parent, request);
 }
 
-bool HasExtension(const std::string& path)
+std::string FileNameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.find('.') != std::string::npos;
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Qt's form of a filter text: runs of white space become one blank, none at the ends.
+std::string Simplified(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+        if (!blank)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+bool IsKnownSaveType(const std::string& type)
+{
+    return FindImageWriter(type) != nullptr || GetControlApp().GetMoleculeIO().FindExporter(type) != nullptr;
 }
 
 } // namespace
@@ -150,7 +182,8 @@ std::vector<std::string> QtNameFilters(const std::string& filter)
     const std::vector<std::string> fields = FilterFields(filter);
     std::vector<std::string> filters;
     for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
-        std::string description = fields[i];
+        // The registry's descriptions end in a blank after their own pattern list.
+        std::string description = Simplified(fields[i]);
         // Qt reads the patterns from the last parentheses: give it the real ones.
         const std::size_t open = description.rfind(" (");
         if (open != std::string::npos && description.back() == ')')
@@ -162,6 +195,27 @@ std::vector<std::string> QtNameFilters(const std::string& filter)
         filters.push_back(description + " (" + patterns + ")");
     }
     return filters;
+}
+
+int NameFilterIndex(const std::vector<std::string>& filters, const std::string& chosen)
+{
+    const std::string wanted = Simplified(chosen);
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        if (Simplified(filters[i]) == wanted)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+SaveTarget ChooseSaveTarget(const std::string& typedPath, const std::string& filterType)
+{
+    const std::string name = FileNameOf(typedPath);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return {typedPath + "." + filterType, filterType};
+    const std::string extension = LowerAscii(name.substr(dot + 1));
+    if (!extension.empty() && IsKnownSaveType(extension))
+        return {typedPath, extension};
+    return {typedPath, filterType};
 }
 
 void SetFileDialogRunner(FileDialogRunner runner)
@@ -214,10 +268,9 @@ void RunSaveAsDialog(CqvxVeskCtrl& control)
         if (!answer.ok || answer.paths.empty())
             return;
         LastSaveFilterIndex() = answer.filterIndex;
-        std::string path = answer.paths.front();
-        const std::string type = FilterSaveType(request.filter, answer.filterIndex);
-        if (!HasExtension(path))
-            path += "." + type;
+        const SaveTarget target =
+            ChooseSaveTarget(answer.paths.front(), FilterSaveType(request.filter, answer.filterIndex));
+        const std::string& path = target.path;
         std::error_code error;
         if (std::filesystem::exists(path, error)) {
             std::string question(EnglishText("files.replace"));
@@ -230,7 +283,7 @@ void RunSaveAsDialog(CqvxVeskCtrl& control)
             if (reply == MessageBoxFlags::kIdNo)
                 continue;
         }
-        SaveToFile(control, path, type);
+        SaveToFile(control, path, target.type);
         return;
     }
 }

@@ -22,6 +22,18 @@ std::string FilterSaveType(const std::string& filter, int index);
 std::string ImageFilterText();
 // One Qt name filter per description and pattern pair, in order.
 std::vector<std::string> QtNameFilters(const std::string& filter);
+// The 1-based index of the Qt name filter that a file dialog reports as chosen, compared as Qt
+// shows filters (white space simplified); 0 when it is none of them.
+int NameFilterIndex(const std::vector<std::string>& filters, const std::string& chosen);
+
+// What Save As writes: the path, with the chosen filter's extension added to a name without
+// one, and the type. A typed extension of a known type (a picture type or a type the registry
+// writes) decides the type whatever filter was chosen; otherwise the filter's type holds.
+struct SaveTarget {
+    std::string path;
+    std::string type;
+};
+SaveTarget ChooseSaveTarget(const std::string& typedPath, const std::string& filterType);
 
 // What a file dialog is asked and what it answers (indexes 1-based, as the filters count).
 struct FileDialogRequest {

@@ -52,8 +52,35 @@ const char* CauseText(int cause)
     }
 }
 
+// A folder or a file that cannot be written in the target's place: told before any work, as the
+// open would fail.
+bool RefuseUnwritableTarget(CqvxVeskCtrl& control, const std::string& fileName)
+{
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::access(fileName.c_str(), W_OK) != 0)) {
+        control.ShowMessage(std::string(kOpenForWritingError) + kAccessDeniedText);
+        return true;
+    }
+    return false;
+}
+
+// The message of a picture writer's failure, as the structure saves word theirs.
+std::string PictureFailureText(const std::string& fileName)
+{
+    const ImageWriteFailure& failure = GetImageWriteFailure();
+    switch (failure.stage) {
+    case ImageWriteFailure::Stage::Opening: return std::string(kOpenForWritingError) + CauseText(failure.cause);
+    case ImageWriteFailure::Stage::Writing: return CannotCreateFileText(fileName, CauseText(failure.cause));
+    case ImageWriteFailure::Stage::Encoding: return CannotCreateFileText(fileName, kPictureNotEncodedText);
+    case ImageWriteFailure::Stage::None: break;
+    }
+    return CannotCreateFileText(fileName, kUnknownFileErrorText);
+}
+
 int32_t SavePicture(CqvxVeskCtrl& control, const ImageWriterEntry& writer, const std::string& fileName)
 {
+    if (RefuseUnwritableTarget(control, fileName))
+        return 1;
     int32_t width = 0;
     int32_t height = 0;
     control.GetClientSize(width, height);
@@ -69,25 +96,30 @@ int32_t SavePicture(CqvxVeskCtrl& control, const ImageWriterEntry& writer, const
             MessageBoxFlags::kIdYes)
         return 1;
     std::unique_ptr<OffscreenPicture> picture;
-    if (!control.RenderToBitmap(control.GetDoc(), picture, width, height, writer.bitsPerPixel) || picture == nullptr)
+    if (!control.RenderToBitmap(control.GetDoc(), picture, width, height, writer.bitsPerPixel) || picture == nullptr) {
+        control.ShowMessage(CannotCreateFileText(fileName, kPictureNotDrawnText));
         return 1;
-    return writer.write(*picture, fileName) != 0 ? 0 : 1;
+    }
+    ResetImageWriteFailure();
+    if (writer.write(*picture, fileName) != 0)
+        return 0;
+    control.ShowMessage(PictureFailureText(fileName));
+    return 1;
 }
 
 int32_t SaveStructure(CqvxVeskCtrl& control, const std::string& fileName, const std::string& fileType)
 {
     Halcyne::MoleculeIO& io = GetControlApp().GetMoleculeIO();
     // Asked before the target is touched, so a refused type leaves it as it was.
-    if (fileType.empty() || !io.IsSupportedExportType(LowerAsciiType(fileType))) {
+    // Asked of the export list, as the export itself chooses: formats that only write (scenes,
+    // SMILES) are not in the import list.
+    if (fileType.empty() || io.FindExporter(LowerAsciiType(fileType)) == nullptr) {
         const std::string reason = fileType.empty() ? "Indeterminate file type." : "Cannot write that type of file.";
         control.ShowMessage(CannotCreateFileText(fileName, reason));
         return 1;
     }
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::access(fileName.c_str(), W_OK) != 0)) {
-        control.ShowMessage(std::string(kOpenForWritingError) + kAccessDeniedText);
+    if (RefuseUnwritableTarget(control, fileName))
         return 1;
-    }
     CSaveFile file;
     CFileException openError;
     const unsigned mode = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite |

@@ -22,6 +22,8 @@ inline constexpr const char* kBadPathText = "All or part of the path is invalid.
 inline constexpr const char* kAccessDeniedText = "The file could not be accessed.";
 inline constexpr const char* kDiskFullText = "The disk is full.";
 inline constexpr const char* kUnknownFileErrorText = "Unknown file error.";
+inline constexpr const char* kPictureNotDrawnText = "The view could not be drawn off screen.";
+inline constexpr const char* kPictureNotEncodedText = "The picture could not be encoded.";
 inline constexpr const char* kPictureTooLargeText = "The picture is too large: at most 32768 pixels wide and high.";
 // Asked before a picture that would take much of the free memory.
 inline constexpr const char* kMuchMemoryQuestion =

@@ -4,13 +4,21 @@
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/image/ImageWriter.h"
+#include "platform/Exceptions.h"
 #include "renderer/OffscreenPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 using namespace controltest;
 
@@ -115,6 +123,65 @@ TEST(ImageWriter, FailedWriteLeavesTheTargetAsItWas)
     EXPECT_EQ(WritePng(OffscreenPicture(4, 4, 8), path), 0);
     EXPECT_EQ(ReadTextFile(path), "previous content");
     EXPECT_EQ(WriteBmp(Quarters(4, 4), dir.filePath("no/such/folder/x.bmp").toStdString()), 0);
+}
+
+// Runs the check in a child with a mount namespace of its own holding a small file system at
+// the folder (options as mount(8) takes them): a full disk or a read-only one for real. The
+// child's exit status, or -1 when the machine gives no such namespace.
+int InSmallFileSystem(const std::string& folder, const char* options, const std::function<int()>& check)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(100);
+        if (mount("none", folder.c_str(), "tmpfs", 0, options) != 0)
+            _exit(100);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 100)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(ImageWriter, FullAndReadOnlyDisksAreToldAndKeepTheOldFile)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    // A picture whose file cannot fit in 16 KB: noise does not compress.
+    OffscreenPicture noise(128, 128, 24);
+    uint32_t x = 12345;
+    for (int i = 0; i < noise.GetStride() * noise.GetHeight(); ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.GetBits()[i] = static_cast<uint8_t>(x >> 24);
+    }
+    const auto attempt = [&](ImageWriteFailure::Stage stage, int cause, bool keepsOld) {
+        const std::string path = folder + "/view.png";
+        if (keepsOld) {
+            FILE* old = std::fopen(path.c_str(), "w");
+            if (old == nullptr || std::fputs("previous", old) < 0 || std::fclose(old) != 0)
+                return 1;
+        }
+        ResetImageWriteFailure();
+        if (WritePng(noise, path) != 0)
+            return 2;
+        if (GetImageWriteFailure().stage != stage || GetImageWriteFailure().cause != cause)
+            return 3;
+        if (keepsOld && ReadTextFile(path) != "previous")
+            return 4;
+        return 0;
+    };
+    const int full = InSmallFileSystem(folder, "size=16k", [&] {
+        return attempt(ImageWriteFailure::Stage::Writing, CFileException::diskFull, true);
+    });
+    if (full < 0)
+        GTEST_SKIP() << "no mount namespace to be had here";
+    EXPECT_EQ(full, 0);
+    EXPECT_EQ(InSmallFileSystem(folder, "ro", [&] {
+                  return attempt(ImageWriteFailure::Stage::Opening, CFileException::accessDenied, false);
+              }),
+              0);
 }
 
 TEST(ImageWriter, EntryPointsByExactType)

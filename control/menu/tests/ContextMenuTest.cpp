@@ -301,6 +301,39 @@ TEST(FileCommandRules, ImageFiltersInTheirOrderAndQtForms)
               (std::vector<std::string>{"PDB Files (*.pdb *.ent)", "All Files (*.*)"}));
 }
 
+TEST(FileCommandRules, RegistryFiltersMapBackFromWhatQtShows)
+{
+    // The registry's descriptions carry their patterns and a blank before the bar.
+    const std::vector<std::string> filters = QtNameFilters("Viewer (*.zlv) |*.zlv|XYZ Coordinate (*.xyz) |*.xyz|");
+    EXPECT_EQ(filters, (std::vector<std::string>{"Viewer (*.zlv)", "XYZ Coordinate (*.xyz)"}));
+    EXPECT_EQ(NameFilterIndex(filters, "XYZ Coordinate (*.xyz)"), 2);
+    EXPECT_EQ(NameFilterIndex(filters, " XYZ  Coordinate (*.xyz) "), 2);
+    EXPECT_EQ(NameFilterIndex(filters, "PNG File (*.png)"), 0);
+}
+
+TEST(FileCommandRules, TypedExtensionOfAKnownTypeWinsOverTheFilter)
+{
+    struct Case {
+        const char* typed;
+        const char* filterType;
+        const char* path;
+        const char* type;
+    };
+    const Case cases[] = {{"/d/a", "xyz", "/d/a.xyz", "xyz"},
+                          {"/d/a.xyz", "png", "/d/a.xyz", "xyz"},
+                          {"/d/x.png", "pdb", "/d/x.png", "png"},
+                          {"/d/X.PNG", "pdb", "/d/X.PNG", "png"},
+                          {"/d/m.sdf", "zlv", "/d/m.sdf", "sdf"},
+                          {"/d/notes.txt", "xyz", "/d/notes.txt", "xyz"},
+                          {"/d.x/name", "pdb", "/d.x/name.pdb", "pdb"},
+                          {"/d/trailing.", "gif", "/d/trailing.", "gif"}};
+    for (const Case& c : cases) {
+        const SaveTarget target = ChooseSaveTarget(c.typed, c.filterType);
+        EXPECT_EQ(target.path, c.path) << c.typed;
+        EXPECT_EQ(target.type, c.type) << c.typed;
+    }
+}
+
 // The 1-based index of the Qt filter that starts with the text.
 int FilterIndex(const std::string& filter, const std::string& start)
 {

@@ -4,6 +4,7 @@
 #include "control/core/VeskControl.h"
 #include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
+#include "control/image/ImageWriter.h"
 #include "control/transfer/SaveToFile.h"
 #include "datamodel/object/ChemDoc.h"
 #include "renderer/OffscreenPicture.h"
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace controltest;
 
@@ -217,6 +219,41 @@ TEST_F(SaveFixture, LinksAreFollowedAndFifosDevicesAndReadOnlyFilesRefused)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
     if (!haveNode)
         GTEST_SKIP() << "mknod is not permitted here; the private device node was not tried";
+}
+
+TEST_F(SaveFixture, FailedPictureSavesTellWhyLikeStructureSaves)
+{
+    QDir(dir.path()).mkdir("folder.png");
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {Path("no/such/folder/view"), "Error: Could not open file for writing:\r\nAll or part of the path is invalid."},
+        {Path("folder.png"), "Error: Could not open file for writing:\r\nThe file could not be accessed."}};
+    // A file system that makes no files, whoever asks.
+    if (QFileInfo("/sys").isDir())
+        cases.push_back({"/sys/view", "Error: Could not open file for writing:\r\nThe file could not be accessed."});
+    for (const char* type : {"png", "jpg", "bmp", "gif"}) {
+        for (const Case& c : cases) {
+            site.messages.clear();
+            const std::string path = c.path == Path("folder.png") ? c.path : c.path + "." + type;
+            EXPECT_EQ(SaveToFile(control, path, type), 1) << path;
+            EXPECT_EQ(site.messages, std::vector<std::string>{c.message}) << path;
+        }
+    }
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path("folder.png"))).isDir());
+}
+
+TEST_F(SaveFixture, APictureWriterThatFailsIsReportedWithTheFileName)
+{
+    const ImageWriterEntry saved = *FindImageWriter("png");
+    SetImageWriter("png", [](const OffscreenPicture&, const std::string&) { return 0; });
+    const std::string path = WriteTextFile(dir, "old.png", "keep me");
+    EXPECT_EQ(SaveToFile(control, path, "png"), 1);
+    EXPECT_EQ(site.messages, std::vector<std::string>{CannotCreateFileText(path, "Unknown file error.")});
+    EXPECT_EQ(ReadTextFile(path), "keep me");
+    SetImageWriter("png", saved.write);
 }
 
 TEST_F(SaveFixture, SuccessfulSaveReplacesAnExistingFileWhole)
