@@ -9,6 +9,8 @@
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/structure/biopolymer/Chain.h"
+#include "datamodel/structure/molecule/SubUnit.h"
+#include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/dynamics/Animation.h"
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/ImportZLV.h"
@@ -18,6 +20,8 @@
 #include "formats/URLParser.h"
 #include "platform/Archive.h"
 #include "platform/StdioFile.h"
+
+#include <vector>
 
 using Halcyne::ChemDoc;
 using Halcyne::Command;
@@ -38,6 +42,31 @@ std::string LowerAscii(std::string text)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
+}
+
+constexpr const char* kNoStructureInData = "No structure was found in the data.";
+
+// Whether a read built anything to show: an atom, or an object other than the empty groupings
+// (molecules, chains, residues) a reader makes before it finds out the text holds nothing.
+bool HoldsStructure(const Halcyne::TreeRoot& root)
+{
+    std::vector<const Halcyne::Object*> pending;
+    for (int i = 0; i < root.GetNumChildren(); ++i)
+        pending.push_back(root.GetChild(i));
+    while (!pending.empty()) {
+        const Halcyne::Object* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr)
+            continue;
+        if (node->IsA(Halcyne::Atom::classType))
+            return true;
+        if (!node->IsA(Halcyne::Molecule::classType) && !node->IsA(Halcyne::Chain::classType) &&
+            !node->IsA(Halcyne::SubUnit::classType))
+            return true;
+        for (int i = 0; i < node->GetNumChildren(); ++i)
+            pending.push_back(node->GetChild(i));
+    }
+    return false;
 }
 
 bool IsEndOfFile(const CArchiveException& e)
@@ -221,11 +250,18 @@ bool CmdImport::Do(ChemDoc* doc)
 
     Halcyne::TreeRoot* target = doc->GetTreeRoot();
     Halcyne::TreeRoot* source = temporary.GetTreeRoot();
-    if (m_kind == PasteFrom)
-        target->UnSelect(true);
     const Halcyne::ImportZLV viewerFormat;
     const bool isViewerDocument =
         viewerFormat.IsFileType(m_importer != nullptr ? m_importer->GetFileType() : type);
+    // A reader that accepts text it cannot use may build nothing: that is no import. The viewer's
+    // own document may be empty and still carry its settings.
+    if (!isViewerDocument && !HoldsStructure(*source)) {
+        SetErrorMessage(m_source.empty() ? std::string(kNoStructureInData)
+                                         : "No structure was found in " + m_source + ".");
+        return false;
+    }
+    if (m_kind == PasteFrom)
+        target->UnSelect(true);
     if (!isViewerDocument)
         ProcessAnimations(source);
     while (source->GetNumChildren() > 0) {

@@ -179,8 +179,8 @@ public:
 
     // ---- loading files
 
-    // The import core: false for a blank path (no message); reports an exception with the
-    // read-error message.
+    // The import core: false for a blank path (no message); any other failure is reported
+    // with the read-error message, unless a caller that tries several paths reports itself.
     bool ImportFile(const std::string& path, int importType);
     void ReportReadError(const std::string& path);
     int32_t ImportFromFile(const std::string& path);

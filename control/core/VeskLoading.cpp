@@ -12,12 +12,14 @@
 #include "datamodel/object/TreeRoot.h"
 
 #include <array>
+#include <filesystem>
 #include <exception>
 #include <vector>
 
 namespace {
 
 constexpr const char* kCouldNotRead = "Could not read file: ";
+constexpr const char* kNoFileName = "No file name was given.";
 
 bool IsBlank(const std::string& text)
 {
@@ -41,22 +43,25 @@ long ChainStyleOfProteinDefault(int32_t proteinDefault)
 bool CqvxVeskCtrl::ImportFile(const std::string& path, int importType)
 {
     m_lastReadError.clear();
-    if (IsBlank(path))
+    if (IsBlank(path)) {
+        // No message here: the caller that was given the blank name tells the user.
+        m_lastReadError = kNoFileName;
         return false;
+    }
     const bool fit = importType == kImportLoad ? true : m_fitToViewAfterPaste;
     try {
         CmdImport command(GetControlApp().GetMoleculeIO(), path.c_str(),
                           importType == kImportLoad ? CmdImport::LoadMolecule : CmdImport::PasteFrom, fit);
-        if (Execute(command, 0, 1) == 0) {
-            m_lastReadError = command.GetErrorMessage();
-            return false;
+        if (Execute(command, 0, 1) != 0) {
+            m_lastImportedFile = path;
+            return true;
         }
-        m_lastImportedFile = path;
-        return true;
+        m_lastReadError = command.GetErrorMessage();
     } catch (const std::exception& e) {
         m_lastReadError = e.what();
     } catch (...) {
     }
+    // Every failed import tells the user once, unless a caller reports for a group of tries.
     if (!m_deferReadErrors)
         ReportReadError(path);
     return false;
@@ -75,8 +80,11 @@ int32_t CqvxVeskCtrl::ImportFromFile(const std::string& path)
 {
     const Halcyne::TreeRoot* root = GetDoc().GetTreeRoot();
     const int type = root != nullptr && root->GetNumChildren() > 0 ? kImportAppend : kImportLoad;
-    if (!ImportFile(path, type))
+    if (!ImportFile(path, type)) {
+        if (IsBlank(path) && !m_deferReadErrors)
+            ReportReadError(path);
         return 1;
+    }
     UpdateView(kHintView);
     return 0;
 }
@@ -110,11 +118,18 @@ int32_t CqvxVeskCtrl::LoadNewFile(const std::string& path)
     if (result != 0) {
         const std::optional<std::string> folder = GetSite().ContainerFolder();
         if (folder.has_value()) {
+            const std::string firstReason = m_lastReadError;
             // Joined with this system's separator: a backslash is an ordinary character in a
             // file name here.
             result = ImportFromFile(*folder + "/" + path);
-            if (result != 0)
+            if (result != 0) {
+                // A file that is there but could not be read is told by its own reason, not by
+                // the retry's missing file.
+                std::error_code error;
+                if (!IsBlank(path) && std::filesystem::is_regular_file(path, error))
+                    m_lastReadError = firstReason;
                 ReportReadError(path);
+            }
         } else {
             ReportReadError(path);
         }

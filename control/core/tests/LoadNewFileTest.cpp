@@ -138,6 +138,52 @@ TEST_F(LoadFixture, LoadedDocumentWithItsOwnBackgroundKeepsBackColor)
     EXPECT_TRUE(site.messages.empty());
 }
 
+// Files that hold no structure, under the names of formats whose readers accept any text.
+TEST_F(LoadFixture, AFileWithoutStructureIsAFailedImportThatSaysSo)
+{
+    std::string noise(4096, '\0');
+    uint32_t x = 7;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    const std::pair<const char*, std::string> contents[] = {
+        {"empty", ""}, {"words", "hello world\n"}, {"noise", noise}, {"zeros", std::string(65536, '\0')}};
+    const std::string kept = WriteTextFile(dir, "small.xyz", kSmallXyz);
+    for (const char* extension : {"pdb", "ent", "mol", "sdf", "mol2", "zel", "skc"}) {
+        for (const auto& [what, bytes] : contents) {
+            const std::string path = WriteTextFile(dir, std::string(what) + "." + extension, bytes);
+            const std::string expected = "Could not read file: " + path + "\nNo structure was found in " + path + ".";
+            // Added to a document: nothing changes, one message.
+            site.messages.clear();
+            ASSERT_EQ(control.LoadNewFile(kept), 0);
+            const int entries = control.GetViewerDocument().GetUndoList().GetCount();
+            EXPECT_EQ(control.ImportFromFile(path), 1) << path;
+            EXPECT_EQ(site.messages, std::vector<std::string>{expected}) << path;
+            EXPECT_EQ(TopLevelCount(), 1) << path;
+            EXPECT_EQ(control.GetViewerDocument().GetUndoList().GetCount(), entries) << path;
+            EXPECT_EQ(control.GetLastImportedFile(), kept) << path;
+            // Loaded in place of it: one message.
+            site.messages.clear();
+            EXPECT_EQ(control.LoadNewFile(path), 1) << path;
+            EXPECT_EQ(site.messages, std::vector<std::string>{expected}) << path;
+        }
+    }
+}
+
+TEST_F(LoadFixture, EveryFailedImportFromFileShowsOneMessage)
+{
+    const std::string missing = dir.filePath("missing.xyz").toStdString();
+    const std::string damaged = WriteTextFile(dir, "bad.xyz", "3\nbroken\nC 0 0\nZz one two three\n");
+    for (const std::string& path : {missing, damaged, std::string("   ")}) {
+        site.messages.clear();
+        EXPECT_EQ(control.ImportFromFile(path), 1) << path;
+        ASSERT_EQ(site.messages.size(), 1u) << path;
+        EXPECT_EQ(site.messages[0].rfind("Could not read file: " + path + "\n", 0), 0u) << site.messages[0];
+        EXPECT_GT(site.messages[0].size(), path.size() + 22) << "a reason follows";
+    }
+}
+
 TEST_F(LoadFixture, DroppedFilesAreImportedInOrderSkippingUnreadableOnes)
 {
     const std::string first = WriteTextFile(dir, "a.xyz", kSmallXyz);
