@@ -133,16 +133,6 @@ Conformation* Written2DConformation(const Object& object)
     return nullptr;
 }
 
-bool HasTwoDConformation(const Object& object)
-{
-    for (int i = 0; i < object.GetNumChildren(); ++i) {
-        const Object* child = object.GetChild(i);
-        if (child != nullptr && child->IsA(Conformation::classType) && static_cast<const Conformation*>(child)->Is2D())
-            return true;
-    }
-    return false;
-}
-
 struct RecordObjects {
     std::vector<Atom*> atoms;
     std::vector<Bond*> bonds;
@@ -281,7 +271,8 @@ bool ImportMOL::ExportMol(CArchive& ar, Object* object, int)
     out += '\n';
 
     // The atoms hold the drawing's positions while they are written; their own come back after.
-    const bool drawn = m_write2D && HasTwoDConformation(*object);
+    const bool drawn =
+        m_write2D && object->IsA(Molecule::classType) && static_cast<const Molecule*>(object)->Has2D();
     Conformation* drawing = drawn ? Written2DConformation(*object) : nullptr;
     std::vector<Point3d> positions;
     if (drawing != nullptr) {

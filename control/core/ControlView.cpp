@@ -111,6 +111,15 @@ void ControlView::wheelEvent(QWheelEvent* event)
 
 void ControlView::keyPressEvent(QKeyEvent* event)
 {
+    // The shortcuts the context menu shows beside Undo and Redo, under the menu's own rule.
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)) {
+        if (event->key() == Qt::Key_Z && m_control.GetUndoMenuState().enabled)
+            m_control.Undo();
+        else if (event->key() == Qt::Key_Y && m_control.GetRedoMenuState().enabled)
+            m_control.Redo();
+        event->accept();
+        return;
+    }
     m_control.GetTools().KeyPress(*event);
 }
 

@@ -9,6 +9,7 @@
 #include "datamodel/structure/biopolymer/Chain.h"
 #include "datamodel/surface/Surface.h"
 #include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/TreeRoot.h"
 #include "datamodel/object/Command.h"
 #include "datamodel/object/DataModelOptions.h"
 #include "renderer/OffscreenPicture.h"
@@ -132,6 +133,10 @@ void CqvxVeskCtrl::UpdateView(unsigned hint)
         m_renderer->SetWindowSize(width(), height());
         ApplyViewSettings(*m_renderer);
     }
+    // The renderer's context must not stay current outside a paint: the window's own could
+    // not be made current then, and the screen would keep what covered the view.
+    if (m_renderer != nullptr)
+        m_renderer->MakeCurrent(false);
     if (m_userMode)
         InvalidateControl();
 }
@@ -146,12 +151,37 @@ void CqvxVeskCtrl::OnDraw(QPainter* painter, DrawTarget target, const QRect& bou
         m_renderer->Render(&list);
         return;
     }
-    // Off screen: the print document in run mode, the control's own in design mode.
-    const ChemDoc& doc = m_userMode ? GetPrintDocument() : GetDoc();
+    if (!m_userMode) {
+        DrawDesignPicture(painter, bounds);
+        return;
+    }
+    // Off screen: the print document in run mode.
     std::unique_ptr<OffscreenPicture> bitmap;
-    if (!RenderToBitmap(doc, bitmap, bounds.width(), bounds.height(), 24) || painter == nullptr)
+    if (!RenderToBitmap(GetPrintDocument(), bitmap, bounds.width(), bounds.height(), 24) || painter == nullptr)
         return;
     painter->drawImage(bounds, PictureImage(*bitmap), QRect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
+}
+
+void CqvxVeskCtrl::DrawDesignPicture(QPainter* painter, const QRect& bounds)
+{
+    // The model of Source is shown while the container is designed, and the document is empty
+    // again after each paint.
+    const bool loadSource = !m_hideModel && !m_strSource.empty() && !m_inDesignPaint;
+    if (loadSource) {
+        // A paint never opens a message box: its modal loop would paint again, without end.
+        m_inDesignPaint = true;
+        LoadNewFile(m_strSource);
+    }
+    std::unique_ptr<OffscreenPicture> bitmap;
+    if (RenderToBitmap(GetDoc(), bitmap, bounds.width(), bounds.height(), 24) && painter != nullptr)
+        painter->drawImage(bounds, PictureImage(*bitmap), QRect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
+    if (loadSource) {
+        GetDoc().GetTreeRoot()->Empty();
+        // The load's steps would otherwise pile up in the history with every paint.
+        m_viewerDoc.ResetHistory();
+        UpdateView(kHintModel);
+        m_inDesignPaint = false;
+    }
 }
 
 const DisplayList3D& CqvxVeskCtrl::GetListInUse()

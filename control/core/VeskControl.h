@@ -294,6 +294,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Design mode: the off-screen picture of the control's own document, with Source loaded for
+    // the paint when the model is not hidden.
+    void DrawDesignPicture(QPainter* painter, const QRect& bounds);
     void OnSpinTick(uint32_t timeMs);
     void OnAnimationTick(uint32_t timeMs);
     // Starts the animation timer with the period and reads back the period it took.
@@ -333,6 +336,7 @@ private:
     std::string m_lastImportedFile;
     std::string m_lastReadError; // the reason the last import gave
     bool m_deferReadErrors = false; // LoadNewFile reports its failure itself
+    bool m_inDesignPaint = false;   // a design-mode paint loads Source: no message boxes
     int m_currentToolId = 0;
     bool m_animationRunning = false;
     bool m_animationPaused = false;

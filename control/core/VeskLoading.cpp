@@ -69,6 +69,8 @@ bool CqvxVeskCtrl::ImportFile(const std::string& path, int importType)
 
 void CqvxVeskCtrl::ReportReadError(const std::string& path)
 {
+    if (m_inDesignPaint)
+        return;
     // The import command reads through its own copy of the registry, so its reason is the
     // registry's message of this read.
     const std::string reason =

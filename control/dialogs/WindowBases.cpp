@@ -1,13 +1,25 @@
 // The class library's dialog, property sheet and page over Qt widgets.
 #include "control/dialogs/WindowBases.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 CDialog::CDialog(QWidget* parent) : QDialog(parent) {}
+
+void RepaintViewsAfterModal()
+{
+    QTimer::singleShot(0, qApp, [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* view = qobject_cast<QOpenGLWidget*>(widget))
+                view->update();
+    });
+}
 
 int CDialog::DoModal()
 {
@@ -15,6 +27,7 @@ int CDialog::DoModal()
     OnInitDialog();
     const int result = exec();
     DestroyWindow();
+    RepaintViewsAfterModal();
     return result == QDialog::Accepted ? kIdOk : kIdCancel;
 }
 

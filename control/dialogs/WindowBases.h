@@ -12,6 +12,10 @@ class QDialogButtonBox;
 class QPushButton;
 class QTabWidget;
 
+// After a modal window or menu closed: every view repaints at the next turn of the event loop.
+// Without a window manager nothing else redraws what the closed window covered.
+void RepaintViewsAfterModal();
+
 // Modal results.
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;

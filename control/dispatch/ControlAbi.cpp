@@ -17,6 +17,8 @@ namespace {
 
 // What an entry point answers when the control failed in an unexpected way (E_FAIL).
 constexpr int32_t kAbiFailed = static_cast<int32_t>(0x80004005u);
+constexpr int32_t kUsualViewWidth = 800;
+constexpr int32_t kUsualViewHeight = 600;
 
 // The container's C site behind the control's site interface; every missing function gives
 // the plain container's answer.
@@ -124,11 +126,16 @@ extern "C" DunmereControl* DunmereCreateControl(const DunmereSite* site, void* p
         holder->site = std::make_unique<CSiteAdapter>(site != nullptr ? *site : DunmereSite{});
         holder->control = std::make_unique<CqvxVeskCtrl>(static_cast<QWidget*>(parentWidget));
         holder->control->SetSite(holder->site.get());
-        int32_t width = 0;
-        int32_t height = 0;
-        holder->control->GetClientSize(width, height);
-        if (width > 0 && height > 0)
-            holder->control->resize(width, height);
+        // Without a size from the container (a hidden control that only converts files) the
+        // control is as large as a usual view, so that pictures of it are of a useful size.
+        int32_t width = kUsualViewWidth;
+        int32_t height = kUsualViewHeight;
+        holder->control->GetSite().ClientSize(width, height);
+        if (width <= 0 || height <= 0) {
+            width = kUsualViewWidth;
+            height = kUsualViewHeight;
+        }
+        holder->control->resize(width, height);
         holder->control->OnResetState();
         // A view that cannot be made (no OpenGL) leaves a control that still reads and
         // writes structure files; its ready state stays below complete.

@@ -7,6 +7,7 @@
 #include "control/core/ControlView.h"
 #include "control/core/EnglishTexts.h"
 #include "control/core/VeskControl.h"
+#include "control/dialogs/WindowBases.h"
 #include "control/menu/EditDisplayCommands.h"
 #include "control/menu/FileCommands.h"
 #include "control/menu/MenuSeams.h"
@@ -487,4 +488,5 @@ void CqvxVeskCtrl::ShowContextMenu(int x, int y)
     std::unique_ptr<QMenu> menu = BuildContextMenu(*this);
     QWidget* owner = GetView() != nullptr ? static_cast<QWidget*>(GetView()) : this;
     menu->exec(owner->mapToGlobal(QPoint(x, y)));
+    RepaintViewsAfterModal();
 }

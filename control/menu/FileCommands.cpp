@@ -4,6 +4,7 @@
 #include "control/core/ControlModule.h"
 #include "control/core/EnglishTexts.h"
 #include "control/core/VeskControl.h"
+#include "control/dialogs/WindowBases.h"
 #include "control/image/ImageWriter.h"
 #include "control/transfer/SaveToFile.h"
 #include "datamodel/object/ChemDoc.h"
@@ -75,6 +76,7 @@ FileDialogAnswer RunQtDialog(QWidget* parent, const FileDialogRequest& request)
         dialog.setFileMode(QFileDialog::ExistingFiles);
     }
     answer.ok = dialog.exec() == QDialog::Accepted;
+    RepaintViewsAfterModal();
     std::vector<std::string> shown;
     for (const QString& f : filters)
         shown.push_back(f.toStdString());

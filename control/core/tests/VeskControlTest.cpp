@@ -4,6 +4,7 @@
 #include "control/core/CommandSeams.h"
 #include "control/core/VeskControl.h"
 #include "control/core/tests/ManualTimerService.h"
+#include "control/core/tests/RecordingSite.h"
 #include "control/core/tests/TestApplication.h"
 #include "control/core/tests/TestCommands.h"
 #include "renderer/OffscreenPicture.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 
@@ -296,6 +298,58 @@ TEST_F(ControlFixture, OffScreenPaintingDrawsThePrintDocument)
     ASSERT_TRUE(control.RenderToBitmap(control.GetDoc(), own, 200, 150, 24));
     const Color centre = own->GetPixel(100, 75);
     EXPECT_EQ(design.pixel(100, 75), qRgb(centre.GetR(), centre.GetG(), centre.GetB()));
+}
+
+// Design mode with the model shown: each paint loads Source, draws it and empties the document
+// again, without a message or a history; a hidden model or no Source draws the document as is.
+TEST_F(ControlFixture, DesignModePaintShowsSourceAndEmptiesTheDocumentAgain)
+{
+    QTemporaryDir dir;
+    const std::string small = WriteTextFile(dir, "small.xyz", kSmallXyz);
+    struct Case {
+        const char* what;
+        std::string source;
+        bool hideModel;
+        bool drawn;
+    };
+    const Case cases[] = {{"model shown", small, false, true},
+                          {"model hidden", small, true, false},
+                          {"unreadable source", dir.filePath("missing.xyz").toStdString(), false, false},
+                          {"no source", "", false, false}};
+    for (const Case& c : cases) {
+        RecordingSite site;
+        TestControl control;
+        control.SetSite(&site);
+        control.SetHideModel(c.hideModel);
+        control.SetSource(c.source);
+        control.GetDoc().GetTreeRoot()->Empty();
+        control.GetViewerDocument().ResetHistory();
+        site.messages.clear();
+        site.userMode = false;
+        control.SetAmbientUserMode(false);
+        for (int paint = 0; paint < 2; ++paint) {
+            QImage picture(200, 150, QImage::Format_RGB32);
+            {
+                QPainter painter(&picture);
+                control.OnDraw(&painter, CqvxVeskCtrl::DrawTarget::Window, QRect(0, 0, 200, 150));
+            }
+            int drawn = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    drawn += picture.pixel(x, y) != picture.pixel(0, 0);
+            // Lines of four atoms on the background, or the background alone.
+            if (c.drawn)
+                EXPECT_GT(drawn, 100) << c.what;
+            else
+                EXPECT_EQ(drawn, 0) << c.what;
+            if (c.drawn && paint == 0)
+                SavePicture(picture, "design_mode_source");
+            EXPECT_EQ(control.GetDoc().GetTreeRoot()->GetNumChildren(), 0) << c.what;
+            EXPECT_FALSE(control.GetViewerDocument().CanUndo()) << c.what;
+        }
+        EXPECT_TRUE(site.messages.empty()) << c.what << ": " << site.messages.front();
+        control.SetSite(nullptr);
+    }
 }
 
 TEST_F(ControlFixture, UndoAndRedoMenuTexts)

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <cctype>
@@ -283,6 +288,57 @@ TEST(ControlAbi, CreateInvokeAndDestroyThroughTheCBoundary)
     EXPECT_EQ(DunmereGetIDsOfNames(control, nullptr, &dispid), kDunmereUnknownName);
     DunmereDestroyControl(control);
     DunmereDestroyControl(nullptr);
+}
+
+// A control the container does not size (a hidden converter, as the host keeps) is as large as
+// a usual view, and the pictures it saves propose that size; a failed ImportFromFile tells why.
+TEST(ControlAbi, AnUnsizedHiddenControlSavesPicturesOfAUsualView)
+{
+    TemporarySettings settings;
+    QTemporaryDir dir;
+    AbiSite record;
+    DunmereSite site{};
+    site.context = &record;
+    site.messageBox = [](void* context, const char* text, const char*, uint32_t) {
+        static_cast<AbiSite*>(context)->messages.push_back(text);
+        return int32_t{1};
+    };
+    QWidget hidden;
+    DunmereControl* control = DunmereCreateControl(&site, &hidden);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(static_cast<QWidget*>(DunmereControlWidget(control))->size(), QSize(800, 600));
+
+    const std::string in = WriteTextFile(dir, "in.xyz", kSmallXyz);
+    DunmereVariant result{};
+    DunmereVariant args[2]{};
+    args[0].kind = kDunmereString;
+    args[0].text = in.c_str();
+    ASSERT_EQ(DunmereInvoke(control, 68, kDunmereMethod, args, 1, &result), kDunmereOk);
+    ASSERT_EQ(result.intValue, 0);
+
+    const std::string missing = dir.filePath("missing.pdb").toStdString();
+    args[0].text = missing.c_str();
+    ASSERT_EQ(DunmereInvoke(control, 69, kDunmereMethod, args, 1, &result), kDunmereOk);
+    EXPECT_EQ(result.intValue, 1);
+    ASSERT_EQ(record.messages.size(), 1u);
+    EXPECT_EQ(record.messages[0].rfind("Could not read file: " + missing + "\n", 0), 0u);
+
+    // The save-image dialog opens with the control's size and is answered with OK.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    answer.start();
+    const std::string out = dir.filePath("view.png").toStdString();
+    args[0].text = out.c_str();
+    args[1].kind = kDunmereString;
+    args[1].text = "png";
+    ASSERT_EQ(DunmereInvoke(control, 70, kDunmereMethod, args, 2, &result), kDunmereOk);
+    EXPECT_EQ(result.intValue, 0);
+    EXPECT_EQ(QImage(QString::fromStdString(out)).size(), QSize(800, 600));
+    DunmereDestroyControl(control);
 }
 
 } // namespace

@@ -174,6 +174,22 @@ TEST_F(WiringFixture, UltraWarningAnsweredNoCreatesNothingAndKeepsWarning)
     EXPECT_EQ(ProcessOptions::GetShowUltraWarning(), 0);
 }
 
+TEST_F(WiringFixture, UltraQualityWithASurfaceAsksInTheWarningDialog)
+{
+    ProcessOptions::SetShowUltraWarning(0);
+    control.SetGraphicsQuality(1);
+    RunMenuCommand(control, 238);
+    ASSERT_TRUE(Enabled(32787)) << "a surface to warn about";
+    ProcessOptions::SetShowUltraWarning(1);
+    EXPECT_TRUE(OpensModal<CUltraWarningDlg>([&] { RunMenuCommand(control, 32780); }));
+    EXPECT_EQ(control.GetGraphicsQuality(), 1) << "No keeps the quality";
+    EXPECT_TRUE(OpensModal<CUltraWarningDlg>([&] { RunMenuCommand(control, 32780); },
+                                             [](CUltraWarningDlg& dialog) { dialog.accept(); }));
+    EXPECT_EQ(control.GetGraphicsQuality(), 3);
+    EXPECT_TRUE(GetMenuItemState(control, 32780).checked);
+    EXPECT_EQ(ProcessOptions::GetShowUltraWarning(), 1) << "the box was not ticked";
+}
+
 TEST_F(WiringFixture, DispatchMembersBesideTheMenuRun)
 {
     Variant result;

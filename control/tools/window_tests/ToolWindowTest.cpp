@@ -11,6 +11,7 @@
 #include "control/core/VeskControl.h"
 #include "control/core/tests/PrivateXServer.h"
 #include "control/core/tests/TestCommands.h"
+#include "control/menu/ContextMenu.h"
 #include "control/menu/EditDisplayCommands.h"
 #include "control/settings/ViewerSettings.h"
 #include "control/tools/ControlTools.h"
@@ -18,6 +19,7 @@
 #include "datamodel/measure/DihedralMonitor.h"
 #include "datamodel/measure/DistanceMonitor.h"
 #include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
 #include "datamodel/structure/tests/RealisticDocument.h"
@@ -32,6 +34,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMenu>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -467,6 +471,121 @@ TEST_F(WindowFixture, TorsionDragTurnsOneSideInOneEntry)
     EXPECT_FALSE(Doc().GetTreeRoot()->HasDescendent(Halcyne::DihedralMonitor::classType)) << "gone at the release";
     control->Undo();
     EXPECT_TRUE(Dump() == before);
+}
+
+TEST_F(WindowFixture, CtrlZAndCtrlYUndoAndRedoWhileTheViewHasTheFocus)
+{
+    const std::string before = Dump();
+    Drag(QPoint(60, 60), QPoint(160, 120), 10);
+    ASSERT_TRUE(Dump() != before);
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Dump() == before) << "Ctrl+Z undoes the drag";
+    EXPECT_TRUE(control->GetRedoMenuState().enabled);
+    QTest::keyClick(View(), Qt::Key_Y, Qt::ControlModifier);
+    // Redo runs the drag's one rotation again: the same turn, to the last bits of the floats.
+    EXPECT_TRUE(Dump() != before) << "Ctrl+Y redoes it";
+    EXPECT_FALSE(control->GetRedoMenuState().enabled);
+    const std::string redone = Dump();
+    // The letters alone are no shortcuts, and Ctrl+Y with nothing to redo does nothing.
+    QTest::keyClick(View(), Qt::Key_Z);
+    QTest::keyClick(View(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(Dump() == redone);
+}
+
+// The view as the screen shows it now, without asking for a paint first.
+QImage ScreenOf(QWidget* view)
+{
+    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    return view->screen()->grabWindow(0, origin.x(), origin.y(), view->width(), view->height()).toImage();
+}
+
+// Pixels of the area (in the view) where the screen differs from the view's own frame.
+int StalePixels(QWidget* view, OffscreenPicture& frame, const QRect& area)
+{
+    const QImage screen = ScreenOf(view);
+    int stale = 0;
+    const QRect inside = area.intersected(QRect(QPoint(0, 0), screen.size()));
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const Halcyne::Color c = frame.GetPixel(x, y);
+            const QRgb s = screen.pixel(x, y);
+            stale += std::abs(qRed(s) - c.GetR()) + std::abs(qGreen(s) - c.GetG()) + std::abs(qBlue(s) - c.GetB()) > 24;
+        }
+    return stale;
+}
+
+QAction* FindAction(QMenu& menu, int id)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindAction(*action->menu(), id))
+                return found;
+        } else if (action->data().toInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// Without a window manager nothing repaints what a closed menu or dialog covered: the control
+// asks for it itself.
+TEST_F(WindowFixture, TheViewIsRepaintedWhereAClosedMenuOrDialogWas)
+{
+    Halcyne::Atom3d* first = LoneAtom();
+    Halcyne::Atom3d* second = LoneAtom(3);
+    ASSERT_NE(second, nullptr);
+    Halcyne::OrdCollection pair;
+    pair.Add(first);
+    pair.Add(second);
+    CmdSelect select(pair, 0, 0);
+    control->Execute(select, 0, 1);
+    QTest::qWait(100);
+
+    QRect covered;
+    QTimer chooser;
+    chooser.setInterval(20);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !covered.isNull())
+            return;
+        covered = QRect(View()->mapFromGlobal(menu->geometry().topLeft()), menu->geometry().size());
+        QAction* distance = FindAction(*menu, 246);
+        ASSERT_NE(distance, nullptr);
+        menu->close();
+        distance->trigger();
+    });
+    chooser.start();
+    control->ShowContextMenu(20, 20);
+    chooser.stop();
+    ASSERT_FALSE(covered.isNull());
+    EXPECT_TRUE(Doc().GetTreeRoot()->HasDescendent(Halcyne::DistanceMonitor::classType));
+    QTest::qWait(300);
+    ScreenOf(View()).save("control_pictures/after_menu.png");
+    EXPECT_LT(StalePixels(View(), *control->GetView()->GetPicture(), covered), covered.width() * covered.height() / 100)
+        << "the menu still shows";
+
+    // The label dialog closed with OK, over the view.
+    covered = QRect();
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !covered.isNull() || !dialog->isVisible())
+            return;
+        dialog->move(View()->mapToGlobal(QPoint(10, 10)));
+        QTest::qWait(100);
+        covered = QRect(View()->mapFromGlobal(dialog->geometry().topLeft()), dialog->geometry().size());
+        dialog->accept();
+    });
+    answer.start();
+    RunMenuCommand(*control, 241);
+    answer.stop();
+    ASSERT_FALSE(covered.isNull());
+    QTest::qWait(300);
+    ScreenOf(View()).save("control_pictures/after_label_dialog.png");
+    EXPECT_LT(StalePixels(View(), *control->GetView()->GetPicture(), covered), covered.width() * covered.height() / 100)
+        << "the dialog still shows";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "datamodel/structure/dynamics/ReferenceRecord.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/Molecule.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
@@ -22,6 +23,14 @@ HALCYNE_IMPLEMENT_CLASS(Conformation, Object)
 namespace {
 
 constexpr uint8_t kConformationDrawingHint = 1;
+
+bool IsTwoDConformation(const Object& child)
+{
+    return child.IsA(Conformation::classType) && static_cast<const Conformation&>(child).Is2D();
+}
+
+// Molecules ask their children through this when they are asked Has2D.
+const bool kTwoDHookSet = (Molecule::isTwoDConformation = &IsTwoDConformation, true);
 
 bool ConformationIndexInRange(int index, std::size_t size)
 {

@@ -137,8 +137,17 @@ void Molecule::GetSetObjectProperties(PropertyArchive& archive)
     kProperties.Visit(*this, archive, [&] { Geometric3d::GetSetObjectProperties(archive); });
 }
 
+bool (*Molecule::isTwoDConformation)(const Object& child) = nullptr;
+
 bool Molecule::Has2D() const
 {
+    if (isTwoDConformation == nullptr)
+        return false;
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        const Object* child = GetChild(i);
+        if (child != nullptr && isTwoDConformation(*child))
+            return true;
+    }
     return false;
 }
 

@@ -42,8 +42,11 @@ public:
 
     void Set2D(bool is2D) { m_is2D = is2D; }
     bool Is2D() const { return m_is2D; }
-    // Whether a conformation child is a 2-D drawing.
+    // Whether a direct child is a 2-D conformation.
     bool Has2D() const;
+    // Tells a 2-D conformation among the children: set by the conformation class, which lives in
+    // a wing above this one; while it is unset no child is one.
+    static bool (*isTwoDConformation)(const Object& child);
 
 protected:
     Molecule();

@@ -7,6 +7,7 @@
 #include "datamodel/structure/dynamics/ReferenceRecord.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/Molecule.h"
 #include "datamodel/structure/tests/StructureTestObjects.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,32 @@ struct Chain {
             bonds.push_back(atoms[i]->MakeBond(atoms[i + 1], Bond::Single));
     }
 };
+
+// A molecule has a 2-D drawing when a direct child conformation is 2-D; a 3-D one, one lower
+// down, or the molecule's own 2-D mark do not count.
+TEST(ConformationTest, MoleculeHas2DExactlyWithADirectTwoDConformation)
+{
+    struct Case {
+        const char* what;
+        bool twoD;
+        bool direct;
+        bool has2D;
+    };
+    const Case cases[] = {{"2-D child", true, true, true},
+                          {"3-D child", false, true, false},
+                          {"2-D grandchild", true, false, false}};
+    for (const Case& c : cases) {
+        ChemDoc doc;
+        auto* molecule = new Molecule(doc.GetTreeRoot());
+        molecule->Set2D(true);
+        auto* group = new Molecule(molecule);
+        Object* reference = c.direct ? static_cast<Object*>(molecule) : group;
+        new Atom3d(reference, "C");
+        EXPECT_FALSE(molecule->Has2D()) << c.what << ": no conformation yet";
+        new Conformation(reference, c.twoD);
+        EXPECT_EQ(molecule->Has2D(), c.has2D) << c.what;
+    }
+}
 
 TEST(ConformationTest, ANewConformationIsASnapshotOfItsReference)
 {
