@@ -153,7 +153,10 @@ TEST_F(LoadFixture, AFileWithoutStructureIsAFailedImportThatSaysSo)
     for (const char* extension : {"pdb", "ent", "mol", "sdf", "mol2", "zel", "skc"}) {
         for (const auto& [what, bytes] : contents) {
             const std::string path = WriteTextFile(dir, std::string(what) + "." + extension, bytes);
-            const std::string expected = "Could not read file: " + path + "\nNo structure was found in " + path + ".";
+            // The sketch reader names what it misses itself; the others build nothing and say so.
+            const std::string expected = "Could not read file: " + path + "\n" +
+                                         (std::string(extension) == "skc" ? "Invalid sketch file: it holds no record."
+                                                                          : "No structure was found in " + path + ".");
             // Added to a document: nothing changes, one message.
             site.messages.clear();
             ASSERT_EQ(control.LoadNewFile(kept), 0);
