@@ -264,12 +264,10 @@ bool CmdImport::Do(ChemDoc* doc)
         target->UnSelect(true);
     if (!isViewerDocument)
         ProcessAnimations(source);
-    while (source->GetNumChildren() > 0) {
-        Halcyne::TreeNode* child = source->Halcyne::TreeNode::GetChild(0);
-        child->SetParent(target);
+    source->MoveChildrenTo(target, [this](Halcyne::TreeNode* child) {
         if (m_kind == PasteFrom)
             child->Select(true);
-    }
+    });
     if (!isViewerDocument && m_kind != PlayScript && m_kind != PasteFrom && type != kScriptType)
         ApplyDefaultStyles(doc);
     if (m_kind != PlayScript && type != kScriptType && m_fit)

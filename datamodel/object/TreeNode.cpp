@@ -295,6 +295,26 @@ void TreeNode::SetParentAt(TreeNode* node, int index)
     DoNotify(classType, ParentChanged, nullptr, nullptr);
 }
 
+void TreeNode::MoveChildrenTo(TreeNode* node, const std::function<void(TreeNode*)>& moved)
+{
+    if (node == nullptr || node == this || m_children.empty() || IsAtOrBelow(node, this))
+        return;
+    // Taken from the back, so that no removal moves the children behind it; reversed first, so
+    // that they still leave front first. A callback may take other children along.
+    std::reverse(m_children.begin(), m_children.end());
+    RenumberChildren(0);
+    while (!m_children.empty()) {
+        TreeNode* child = m_children.back().get();
+        child->SetParent(node);
+        if (child->m_parent != node)
+            break;
+        if (moved)
+            moved(child);
+    }
+    std::reverse(m_children.begin(), m_children.end());
+    RenumberChildren(0);
+}
+
 std::unique_ptr<TreeNode> TreeNode::TakeOwnership()
 {
     if (m_parent == nullptr)

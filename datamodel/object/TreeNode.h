@@ -17,6 +17,7 @@
 #include "datamodel/object/NodePool.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -64,6 +65,10 @@ public:
     // below it is refused.
     void SetParent(TreeNode* node);
     void SetParentAt(TreeNode* node, int index);
+    // Hands every child to node's end in their order, as SetParent on each in turn would (the
+    // same events, and moved after each), in time linear in their number. A child that node
+    // refuses ends the move; it and those after it stay here in their order.
+    void MoveChildrenTo(TreeNode* node, const std::function<void(TreeNode*)>& moved = {});
     TreeNode* GetParent() const { return m_parent; }
     TreeNode* GetRoot() const;
     TreeNode* GetChild(int index) const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,67 @@ TEST(TreeNodes, ChildrenOrderIndicesAndAncestors)
     EXPECT_EQ(t.root->GetNumChildren(), 2);
     EXPECT_EQ(t.atoms[0]->GetIndex(), 1);
     EXPECT_EQ(t.molecule->GetNumChildren(), 2);
+}
+
+// Moving all children at once gives what SetParent on each, front first, gives: the same order
+// and places, and the same events in the same order on both sides.
+TEST(TreeNodes, MovingAllChildrenMatchesMovingEachInTurn)
+{
+    struct Side {
+        std::unique_ptr<TestTree> from = std::make_unique<TestTree>();
+        std::unique_ptr<TestTree> to = std::make_unique<TestTree>();
+        std::vector<TreeNode*> children;
+        Recorder heardFrom, heardTo;
+        Side()
+        {
+            new TestTree(to.get());
+            for (int i = 0; i < 5; ++i) {
+                children.push_back(new TestTree(from.get()));
+                new TestTree(children.back()); // a subtree goes along
+            }
+            const unsigned short codes[] = {TreeNode::ParentChanged, TreeNode::ChildrenChanged, Selection};
+            for (const unsigned short code : codes) {
+                from->RegisterEvent(TreeNode::classType, code, &Recorder::Hear, true, &heardFrom, nullptr);
+                to->RegisterEvent(TreeNode::classType, code, &Recorder::Hear, true, &heardTo, nullptr);
+            }
+        }
+        // Each delivery as its code and the place of its node among the moved ones (-1: a root).
+        std::vector<std::pair<int, int>> Trace(const Recorder& r) const
+        {
+            std::vector<std::pair<int, int>> trace;
+            for (const Delivery& d : r.seen) {
+                const auto at = std::find(children.begin(), children.end(), d.node);
+                trace.emplace_back(d.eventType, at == children.end() ? -1 : static_cast<int>(at - children.begin()));
+            }
+            return trace;
+        }
+    };
+    Side oneByOne, together;
+    while (oneByOne.from->GetNumChildren() > 0) {
+        TreeNode* child = oneByOne.from->GetChild(0);
+        child->SetParent(oneByOne.to.get());
+        child->Select(true);
+    }
+    together.from->MoveChildrenTo(together.to.get(), [](TreeNode* child) { child->Select(true); });
+
+    EXPECT_EQ(together.from->GetNumChildren(), 0);
+    ASSERT_EQ(together.to->GetNumChildren(), 6);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(together.to->GetChild(i + 1), together.children[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(together.children[static_cast<std::size_t>(i)]->GetIndex(), i + 1);
+        EXPECT_EQ(together.children[static_cast<std::size_t>(i)]->GetNumChildren(), 1);
+    }
+    EXPECT_FALSE(together.heardTo.seen.empty());
+    EXPECT_EQ(together.Trace(together.heardFrom), oneByOne.Trace(oneByOne.heardFrom));
+    EXPECT_EQ(together.Trace(together.heardTo), oneByOne.Trace(oneByOne.heardTo));
+
+    // Into a node of its own subtree nothing moves, and the children keep their order.
+    Side inward;
+    TreeNode* below = inward.children[2]->GetChild(0);
+    inward.from->MoveChildrenTo(below);
+    ASSERT_EQ(inward.from->GetNumChildren(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(inward.from->GetChild(i), inward.children[static_cast<std::size_t>(i)]);
 }
 
 TEST(TreeNodes, ANodeCannotBecomeItsOwnAncestor)
