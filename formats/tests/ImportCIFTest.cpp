@@ -682,6 +682,29 @@ TEST(ImportCIF, OvercrowdedCellsAreNotBuilt)
     EXPECT_EQ(r.message, "Atom C2 on line 15 was not read: a coordinate is not a number.");
 }
 
+// A crossover of two files, as a fuzzer makes them: the head of a zeolite's file (group 227 with
+// its 192 operators, a 24 A cubic cell) and the tail of a molecular crystal's (three organic
+// molecules, 66 sites). The crowded cell passes the density check, and the whole build is made:
+// every image with the images its proximity bonds reach across the faces.
+TEST(ImportCIF, ACrossoverOfTwoFilesBuildsItsCrowdedCell)
+{
+    struct Reader : ImportCIF {
+        void PostProcess(Object*) override {}
+    } cif;
+    Read r;
+    CFile file(std::string(HALCYNE_TESTDATA) + "/cif/crossover_fau_organic.cif", CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    r.ok = cif.Import(ar, r.doc.GetTreeRoot());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(cif.GetErrorMessage(), "");
+    const auto cells = Below<Cell3d>(r.root());
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0]->GetSymmetry()->GetTableNumber(), 227);
+    EXPECT_EQ(OwnAtoms(r.root()).size(), 66u);
+    EXPECT_EQ(Below<Atom>(r.root()).size(), 143214u);
+    EXPECT_EQ(Below<Bond>(r.root()).size(), 277980u);
+}
+
 TEST(ImportCIF, NoBlockIsAFailure)
 {
     for (const std::string text : {"", "# only a comment\n", "_cell_length_a 5\n"}) {

@@ -27,6 +27,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -476,6 +478,26 @@ TEST(ImportZELCrystal, RangesSetTheTileAndGeneralPositionsMakeNoCell)
     ASSERT_TRUE(g.ok);
     EXPECT_TRUE(Below<Cell3d>(g.root()).empty());
     EXPECT_TRUE(OwnAtoms(g.root()).empty()); // not a crystal: the image is dropped
+}
+
+// A damaged first-version file that a fuzzer found, kept in the replayed corpus: two atoms in
+// group 228 build 342 per cell, and its damaged "ARange3" line reads as a tile of 100 cells.
+// The whole tile is built, every image with its proximity bonds.
+TEST(ImportZELCrystal, ADamagedRangeBuildsItsWholeTile)
+{
+    std::ifstream in(std::string(HALCYNE_TESTDATA) + "/../fuzz/corpus/zel_import/slow_tile_build_group228.zel",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    Read r;
+    ReadZel(r, bytes.str());
+    const auto cells = Below<Cell3d>(r.root());
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_TRUE(cells[0]->GetTileSettings().IsSame(LatticeOffset(100, 1, 1)));
+    EXPECT_EQ(OwnAtoms(r.root()).size(), 2u);
+    EXPECT_EQ(Below<Atom>(r.root()).size(), 34251u);
+    EXPECT_EQ(Below<Bond>(r.root()).size(), 204327u);
 }
 
 } // namespace zel_test

@@ -119,29 +119,29 @@ Atom::HybridizationType Atom3d::PerceiveHybridization() const
     int doubles = 0;
     for (int i = 0; i < GetNumBonds(); ++i) {
         switch (GetBond(i)->GetType()) {
-        case Bond::Triple: return HybridizationType(1);
+        case Bond::Triple: return Sp;
         case Bond::PartialDouble:
-        case Bond::Aromatic: return HybridizationType(2);
+        case Bond::Aromatic: return Sp2;
         case Bond::Double: ++doubles; break;
         default: break;
         }
     }
     if (doubles == 1)
-        return HybridizationType(2);
+        return Sp2;
     if (doubles == 2 && GetNumBonds() == 2)
-        return HybridizationType(1);
+        return Sp;
     if (GetElementType() == ElementNitrogen) {
         for (int i = 0; i < GetNumAttached(); ++i) {
             const Object* o = GetAttached(i);
             if (o != nullptr && o->IsA(Atom::classType) && static_cast<const Atom*>(o)->GetHybridization() == Sp2)
-                return HybridizationType(2);
+                return Sp2;
         }
     }
     switch (GetNumBonds()) {
-    case 5: return HybridizationType(5);
-    case 6: return HybridizationType(9);
-    case 7: return HybridizationType(10);
-    default: return HybridizationType(3);
+    case 5: return TrigonalBipyramid;
+    case 6: return Octahedral;
+    case 7: return PentagonalBipyramid;
+    default: return Sp3;
     }
 }
 

@@ -108,7 +108,7 @@ void MergeFusedAtom(Atom* survivor, Atom* merged, bool takeElement, bool rehybri
         survivor->RemoveHydrogens(Atom::AllHydrogens);
     survivor->Fuse(merged);
     if (rehybridize)
-        survivor->SetHybridization(Atom::HybridizationType(12));
+        survivor->SetHybridization(Atom::PerceiveNow);
     if (hadHydrogens)
         survivor->UpdateHydrogens(Atom::AllHydrogens, true);
 }
@@ -250,8 +250,8 @@ void Bond::FuseFragment(OrdCollection& fragment, float tolerance, Atom* fragment
         E1->UpdateHydrogens(Atom::AllHydrogens, true);
         E2->UpdateHydrogens(Atom::AllHydrogens, true);
     }
-    E1->SetHybridization(Atom::HybridizationType(12));
-    E2->SetHybridization(Atom::HybridizationType(12));
+    E1->SetHybridization(Atom::PerceiveNow);
+    E2->SetHybridization(Atom::PerceiveNow);
 
     fragment.RemoveAll();
     for (const uint32_t oid : oids) {
@@ -336,8 +336,8 @@ void Bond::FuseRing(OrdCollection& ring, float tolerance, int firstIndex, int se
         else if (k == secondIndex && oids[static_cast<std::size_t>(k)] == r2)
             MergeFusedAtom(E2, R2, true);
     }
-    E1->SetHybridization(Atom::HybridizationType(12));
-    E2->SetHybridization(Atom::HybridizationType(12));
+    E1->SetHybridization(Atom::PerceiveNow);
+    E2->SetHybridization(Atom::PerceiveNow);
 
     // The remaining ring atoms, last first: each merges into an atom that it now overlaps.
     std::vector<bool> merged(static_cast<std::size_t>(n), false);

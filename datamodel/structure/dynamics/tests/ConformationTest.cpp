@@ -39,7 +39,7 @@ struct Chain {
         m->SetLabel("M");
         const Point3d at[5] = {{0, 0, 0}, {1.5, 0.9, 0}, {3, 0, 0}, {4.5, 0.9, 0}, {6, 0, 0.5}};
         for (int i = 0; i < 5; ++i) {
-            auto* atom = new Atom3d(m, ElementType(6));
+            auto* atom = new Atom3d(m, ElementCarbon);
             atom->SetLabel(std::string(1, char('A' + i)));
             atom->SetXYZ(at[i]);
             atoms.push_back(atom);
@@ -116,7 +116,7 @@ TEST(ConformationTest, IndicesOutsideTheValuesGiveDefaults)
     EXPECT_EQ(conformation->GetPosition(0), Point3d(0, 0, 0));
 
     // An atom outside the reference is not covered.
-    auto* stranger = new Atom3d(chain.root, ElementType(8));
+    auto* stranger = new Atom3d(chain.root, ElementOxygen);
     EXPECT_EQ(conformation->GetAtomIndex(stranger), -1);
     conformation->SetPosition(stranger, Point3d(1, 1, 1));
     EXPECT_EQ(conformation->GetPosition(stranger), Point3d(0, 0, 0));
@@ -244,7 +244,7 @@ TEST(ConformationTest, RingBondsDoNotTurn)
 {
     Chain chain;
     chain.bonds.push_back(chain.atoms[4]->MakeBond(chain.atoms[0], Bond::Single));
-    auto* tail = new Atom3d(chain.m, ElementType(1));
+    auto* tail = new Atom3d(chain.m, ElementHydrogen);
     tail->SetXYZ(Point3d(-1, -1, 0));
     Bond* tailBond = chain.atoms[0]->MakeBond(tail, Bond::Single);
     auto* conformation = new Conformation(chain.m, false);
@@ -280,7 +280,7 @@ TEST(ConformationTest, ElementAndBondTypeChangesEndOnlyTwoDimensionalConformatio
         if (c.changeBond)
             chain.bonds[1]->SetType(Bond::PartialDouble);
         else
-            chain.atoms[1]->SetElement(ElementType(7));
+            chain.atoms[1]->SetElement(ElementNitrogen);
         EXPECT_EQ(chain.m->GetNumChildren(Conformation::classType), c.left);
     }
 }
@@ -294,7 +294,7 @@ TEST(ConformationTest, MembersDestroyedUnheardAreLeftAlone)
     TreeNode::SetEventNotify(false);
     DestroyNode(chain.atoms[4]);
     TreeNode::SetEventNotify(true);
-    auto* newcomer = new Atom3d(chain.root, ElementType(6)); // may take the freed address
+    auto* newcomer = new Atom3d(chain.root, ElementCarbon); // may take the freed address
     EXPECT_EQ(conformation->GetAtom(4), nullptr);
     EXPECT_EQ(conformation->GetAtomIndex(newcomer), -1);
     conformation->ApplyConformationToReference();
@@ -342,7 +342,7 @@ TEST(ConformationTest, CopiesFollowTheCopiedAtoms)
 TEST(ConformationTest, ACopyWithoutItsReferenceIsLeftOut)
 {
     Chain chain;
-    auto* outside = new Atom3d(chain.root, ElementType(8));
+    auto* outside = new Atom3d(chain.root, ElementOxygen);
     Bond* crossing = chain.atoms[0]->MakeBond(outside, Bond::Single);
     crossing->SetParent(chain.m);
     auto* overBond = new Conformation(crossing, false);
@@ -388,7 +388,7 @@ TEST(ConformationTest, ADocumentKeepsTheValues)
     EXPECT_DOUBLE_EQ(read->GetIsotropicDisplacement(2), 2.25);
     EXPECT_EQ(read->GetReference(), loaded->GetTreeRoot()->FindDescendent("M"));
     // The loaded 2-D record watches elements.
-    static_cast<Atom3d*>(read->GetAtom(0))->SetElement(ElementType(8));
+    static_cast<Atom3d*>(read->GetAtom(0))->SetElement(ElementOxygen);
     EXPECT_EQ(FindConformation(loaded->GetTreeRoot()), nullptr);
 }
 
@@ -420,7 +420,7 @@ TEST(ConformationTest, ShortArraysTouchOnlyTheAtomsTheyHaveValuesFor)
         conformation->SetPosition(i, Point3d(i, 20, 0));
     // An atom made later is not covered here, but is by the record of a loaded conformation,
     // which holds values for five atoms only.
-    auto* f = new Atom3d(chain.m, ElementType(6));
+    auto* f = new Atom3d(chain.m, ElementCarbon);
     f->SetLabel("F");
     f->SetXYZ(Point3d(-3, -3, -3));
     f->SetOccupancy(0.3f);

@@ -151,7 +151,7 @@ TEST_F(ElementFactoryTest, ChangesLastUntilReset)
 TEST_F(ElementFactoryTest, ChangingAMissingTypeChangesTheUnknownElement)
 {
     const Element* unknown = Factory().FindElement("?");
-    Factory().ChangeColor(ElementType(0), Color(9, 9, 9));
+    Factory().ChangeColor(ElementUnknown, Color(9, 9, 9));
     EXPECT_EQ(unknown->GetColor(), Color(255, 16, 147));
     Factory().ChangeColor(ElementType(200), Color(9, 9, 9));
     EXPECT_EQ(unknown->GetColor(), Color(9, 9, 9));

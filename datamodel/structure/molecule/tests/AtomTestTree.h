@@ -19,7 +19,7 @@ inline const Element* FakeElement(int i)
 
 class TestAtom : public Atom3d {
 public:
-    TestAtom(Object* parent, const std::string& label, ElementType type = ElementType(6), Point3d at = {})
+    TestAtom(Object* parent, const std::string& label, ElementType type = ElementCarbon, Point3d at = {})
         : Atom3d(parent), m_type(type)
     {
         SetLabel(label);

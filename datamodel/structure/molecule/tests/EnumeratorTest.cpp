@@ -55,10 +55,10 @@ TEST(ListingEnumerators, EachKeyOnceInFirstSeenOrder)
 TEST(ListingEnumerators, ElementsOfAtomsOnly)
 {
     Object top(nullptr);
-    new TestAtom(&top, "C1", ElementType(6));
+    new TestAtom(&top, "C1", ElementCarbon);
     MakeLink(&top);
-    new TestAtom(&top, "N1", ElementType(7));
-    new TestAtom(&top, "C2", ElementType(6));
+    new TestAtom(&top, "N1", ElementNitrogen);
+    new TestAtom(&top, "C2", ElementCarbon);
     ElementArray elements;
     ElementEnumerator e(&elements, nullptr);
     ChildIterator it(&top);
@@ -84,9 +84,9 @@ TEST(CopyEnumerator, SecondWalkAddsNothing)
 TEST(ExtentsEnumerator, BoxOfGeometricObjects)
 {
     Object top(nullptr);
-    new TestAtom(&top, "A", ElementType(6), Point3d(0, 0, 0));
+    new TestAtom(&top, "A", ElementCarbon, Point3d(0, 0, 0));
     MakeLink(&top);
-    new TestAtom(&top, "B", ElementType(6), Point3d(1, 2, 3));
+    new TestAtom(&top, "B", ElementCarbon, Point3d(1, 2, 3));
     ExtentsEnumerator e;
     ChildIterator it(&top);
     it.Enumerate(e);

@@ -79,17 +79,17 @@ TEST(Filters, RadiusBoundIsInclusive)
 {
     Object top(nullptr);
     OrdCollection centres;
-    centres.Add(new TestAtom(&top, "O", ElementType(8), Point3d(0, 0, 0)));
+    centres.Add(new TestAtom(&top, "O", ElementOxygen, Point3d(0, 0, 0)));
     centres.Add(MakeLink(&top));
     centres.Add(nullptr);
     const FilterRadius within(centres, 2.0);
-    EXPECT_TRUE(within(new TestAtom(&top, "in", ElementType(6), Point3d(2.0, 0, 0))));
-    EXPECT_TRUE(within(new TestAtom(&top, "in", ElementType(6), Point3d(0, -2.0, 0))));
-    EXPECT_FALSE(within(new TestAtom(&top, "out", ElementType(6), Point3d(2.0001, 0, 0))));
+    EXPECT_TRUE(within(new TestAtom(&top, "in", ElementCarbon, Point3d(2.0, 0, 0))));
+    EXPECT_TRUE(within(new TestAtom(&top, "in", ElementCarbon, Point3d(0, -2.0, 0))));
+    EXPECT_FALSE(within(new TestAtom(&top, "out", ElementCarbon, Point3d(2.0001, 0, 0))));
     EXPECT_FALSE(within(MakeLink(&top)));
     EXPECT_FALSE(within(nullptr));
     const std::unique_ptr<Filter> copy = within.Copy();
-    EXPECT_TRUE((*copy)(new TestAtom(&top, "in", ElementType(6), Point3d(1, 1, 1))));
+    EXPECT_TRUE((*copy)(new TestAtom(&top, "in", ElementCarbon, Point3d(1, 1, 1))));
     EXPECT_FALSE(FilterRadius(OrdCollection(), 5.0)(centres[0]));
 }
 
@@ -161,8 +161,8 @@ TEST(Filters, ChildrenElementAndExpressions)
     EXPECT_FALSE(withAtoms(links));
     EXPECT_TRUE(FilterChildren()(links));
 
-    TestAtom* n = new TestAtom(t.r2, "N", ElementType(7));
-    const ElementType both[] = {ElementType(7), ElementType(8)};
+    TestAtom* n = new TestAtom(t.r2, "N", ElementNitrogen);
+    const ElementType both[] = {ElementNitrogen, ElementOxygen};
     EXPECT_TRUE(FilterElement(both, 2)(n));
     EXPECT_FALSE(FilterElement(both, 2)(t.c));
     EXPECT_TRUE(FilterElement()(t.c));

@@ -76,8 +76,8 @@ TEST(GeometricMoves, TreeMovesReachEveryGeometricDescendantOnce)
 {
     Placed m(nullptr, "M", Point3d(10, 0, 0));
     Object* group = new Object(&m);
-    TestAtom* a = new TestAtom(group, "A", ElementType(6), Point3d(0, 0, 0));
-    TestAtom* b = new TestAtom(new Placed(&m), "B", ElementType(6), Point3d(1, 2, 3));
+    TestAtom* a = new TestAtom(group, "A", ElementCarbon, Point3d(0, 0, 0));
+    TestAtom* b = new TestAtom(new Placed(&m), "B", ElementCarbon, Point3d(1, 2, 3));
     m.TranslateTree(Point3d(1, 1, 1));
     ExpectPoint(m.GetXYZ(), 11, 1, 1);
     ExpectPoint(a->GetXYZ(), 1, 1, 1);
@@ -93,8 +93,8 @@ TEST(GeometricBounds, CentreAndExtentsOfDescendants)
     ExpectPoint(lower, -5, -5, -5);
     ExpectPoint(m.CalculateCenter(), -5, -5, -5);
 
-    new TestAtom(&m, "A", ElementType(6), Point3d(0, 0, 0));
-    new TestAtom(new Placed(&m, "R", Point3d(0, 0, 0)), "B", ElementType(6), Point3d(1, 2, 3));
+    new TestAtom(&m, "A", ElementCarbon, Point3d(0, 0, 0));
+    new TestAtom(new Placed(&m, "R", Point3d(0, 0, 0)), "B", ElementCarbon, Point3d(1, 2, 3));
     MakeLink(&m);
     m.CalculateExtents(upper, lower);
     ExpectPoint(upper, 1, 2, 3);

@@ -339,7 +339,7 @@ TEST(PseudoAtoms, DrawTheirNameBesideTheAtom)
     auto* tail = new Tail(&m);
     auto* r = new RGroup(&m);
     DisplayList3D list;
-    list.SetRenderMode(DisplayList3D::RenderMode(1));
+    list.SetRenderMode(DisplayList3D::Normal);
     tail->Display(list);
     r->Display(list);
     ASSERT_EQ(list.GetNumText3D(), 2);
