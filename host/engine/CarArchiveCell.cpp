@@ -9,20 +9,6 @@
 
 namespace Lodrix {
 
-namespace {
-
-bool CarKeyStarts(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if ((text[i] | 0x20) != (prefix[i] | 0x20))
-            return false;
-    return true;
-}
-
-}  // namespace
-
 bool IsCarArchive(std::string_view text)
 {
     const std::vector<TextLine> lines = SplitLines(text.substr(0, text.find('\n') + 1));
@@ -43,11 +29,11 @@ std::optional<UnitCell> ReadCarArchiveCell(std::string_view text)
     if (!IsCarArchive(text))
         return std::nullopt;
     const std::vector<TextLine> lines = SplitLines(text);
-    if (lines.size() < 4 || !CarKeyStarts(lines[1].text, "PBC=ON"))
+    if (lines.size() < 4 || !StartsWithNoCase(lines[1].text, "PBC=ON"))
         return std::nullopt;
     for (std::size_t l = 3; l < lines.size(); ++l) {
         std::string_view rest = lines[l].text;
-        if (!CarKeyStarts(rest, "PBC"))
+        if (!StartsWithNoCase(rest, "PBC"))
             continue;
         rest.remove_prefix(3);
         std::array<double, 6> values{};

@@ -17,16 +17,6 @@ constexpr std::array<std::string_view, 6> kCellKeys = {"_cell_length_a",   "_cel
 
 bool IsCifBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if ((text[i] | 0x20) != (prefix[i] | 0x20))
-            return false;
-    return true;
-}
-
 struct Token {
     std::string_view text;
     bool quoted = false;  // quoted values and text fields are never tags nor keywords

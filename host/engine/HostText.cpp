@@ -90,4 +90,14 @@ std::vector<std::string_view> SplitWords(std::string_view line)
     return words;
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if ((text[i] | 0x20) != (prefix[i] | 0x20))
+            return false;
+    return true;
+}
+
 }  // namespace Lodrix

@@ -67,4 +67,7 @@ std::vector<std::string_view> SplitWords(std::string_view line);
 // Text with %s, %i replaced in order; enough for the host's message templates.
 std::string FormatMessage(std::string_view pattern, std::string_view argument);
 
+// Whether text begins with prefix, ASCII letters compared without case.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
 }  // namespace Lodrix
