@@ -167,5 +167,5 @@ private:
     CRect m_rubberBand{0, 0, 0, 0};
     std::vector<CPoint> m_lasso;
     bool m_lassoShown = false;
-    const std::vector<CPoint> m_noLasso;
+    const std::vector<CPoint> m_noLasso{};
 };

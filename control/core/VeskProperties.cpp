@@ -293,7 +293,8 @@ double CqvxVeskCtrl::GetStereoAngle() const
 
 void CqvxVeskCtrl::SetStereoAngle(double angle)
 {
-    if (!std::isfinite(angle))
+    // The options hold a float: a double past its range would become infinite there.
+    if (!std::isfinite(static_cast<float>(angle)))
         return;
     ChangeOptions([&](DataModelOptions& o) { o.SetStereoAngle(angle); });
 }

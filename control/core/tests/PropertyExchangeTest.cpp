@@ -144,6 +144,24 @@ TEST_F(ExchangeFixture, ValuesOfTheWrongKindAreSkipped)
     EXPECT_TRUE(site.messages.empty());
 }
 
+// The options hold floats: a stored double past a float's range must not become infinite.
+TEST_F(ExchangeFixture, AStereoAnglePastAFloatsRangeIsSkipped)
+{
+    CqvxVeskCtrl control;
+    control.SetSite(&site);
+    const double angle = control.GetStereoAngle();
+    for (double stored : {1e300, -1e300, 1e39}) {
+        PropertyBag bag;
+        bag.Write("StereoAngle", Variant::FromDouble(stored));
+        control.DoPropExchange(bag, true);
+        EXPECT_EQ(control.GetStereoAngle(), angle) << stored;
+    }
+    PropertyBag bag;
+    bag.Write("StereoAngle", Variant::FromDouble(-6.0));
+    control.DoPropExchange(bag, true);
+    EXPECT_EQ(control.GetStereoAngle(), -6.0);
+}
+
 TEST_F(ExchangeFixture, WindowCreationMakesTheRendererOnlyInRunMode)
 {
     CqvxVeskCtrl running;
