@@ -139,10 +139,11 @@ TEST(TreeNodes, ChildrenOrderIndicesAndAncestors)
 TEST(TreeNodes, MovingAllChildrenMatchesMovingEachInTurn)
 {
     struct Side {
+        // Before the trees, so that they outlive the events of the trees' destruction.
+        Recorder heardFrom, heardTo;
         std::unique_ptr<TestTree> from = std::make_unique<TestTree>();
         std::unique_ptr<TestTree> to = std::make_unique<TestTree>();
         std::vector<TreeNode*> children;
-        Recorder heardFrom, heardTo;
         Side()
         {
             new TestTree(to.get());
