@@ -3,9 +3,13 @@
 // are folded into the cell, repeated images dropped, and the result converted to Cartesian
 // coordinates (two runs of the coordinate engine).
 //
-// The setting of a group with two: the CIF's own operation loop when present (it also finds the
-// group when the name is not in the table, as for "P 1 1 21/a"); else an H-M suffix ":1", ":2",
-// ":H" or ":R"; else, for R groups, hexagonal axes when a = b and gamma = 120; else setting 1.
+// A CIF with its own operation loop is expanded by those operations, whatever its name says,
+// once they are checked to form a group modulo lattice translations. Without a loop the name
+// chooses the group: the short symbol of the table, a full monoclinic symbol ("P 1 21/c 1",
+// "P 1 1 21/a", which also names the setting), the full symbol of a higher group ("P 21/n 21/m
+// 21/a", "F 4/m -3 2/m") or a newer "e" symbol ("C m c e"). The setting of
+// a group with two: a full monoclinic symbol; else an H-M suffix ":1", ":2", ":H" or ":R"; else,
+// for R groups, hexagonal axes when a = b and gamma = 120; else setting 1.
 #pragma once
 
 #include "host/engine/CoordinateEngine.h"
@@ -47,6 +51,11 @@ std::optional<HostMessage> ExpandBySpaceGroup(const ExpansionInput& input, const
 TextResult PileUp(std::string_view workFile, CoordinateKind kind, const UnitCell& cell, CellCounts counts);
 
 HostMessage NoSuchSpaceGroupMessage(std::string_view name);
+// The CIF's own operation loop: a text that does not read as an operation, a singular one, or a
+// set that does not close into a group modulo lattice translations.
+HostMessage UnreadableOperationMessage(std::string_view text);
+HostMessage SingularOperationMessage(std::string_view text);
+HostMessage NotAGroupMessage();
 HostMessage PileUpCountsMessage();
 
 }  // namespace Lodrix
