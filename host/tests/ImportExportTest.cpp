@@ -547,6 +547,157 @@ TEST_F(ImportExportTest, BlocksOfACifAreOfferedByName)
     EXPECT_NE(ReadFile(Window().WorkFileName()).find("Ca1  0.2000"), std::string::npos);
 }
 
+// A small-molecule CIF in P21/n with its operator loop as refinement programs write it: the name
+// in the full symbol, blanks in the operators, standard uncertainties in the numbers. OPERATORS
+// stands for the loop's rows.
+const char* const kP21nCif = "data_shelx\n_symmetry_cell_setting monoclinic\n"
+                             "_symmetry_space_group_name_H-M 'P 1 21/n 1'\n"
+                             "loop_\n _symmetry_equiv_pos_as_xyz\nOPERATORS"
+                             "_cell_length_a 7.1234(5)\n_cell_length_b 9.876(1)\n_cell_length_c 11.02(2)\n"
+                             "_cell_angle_alpha 90\n_cell_angle_beta 104.53(3)\n_cell_angle_gamma 90\n"
+                             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                             "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+                             "C1 C 0.1234(3) 0.2345(3) 0.3456(2) 0.021(1)\nO1 O 0.4012(2) 0.0917(2) 0.1833(2) 0.025(1)\n";
+const char* const kP21nOperators = " 'x, y, z'\n '-x+1/2, y+1/2, -z+1/2'\n '-x, -y, -z'\n 'x-1/2, -y-1/2, z-1/2'\n";
+
+std::string P21nCif(const std::string& operators)
+{
+    std::string cif = kP21nCif;
+    cif.replace(cif.find("OPERATORS"), 9, operators);
+    return cif;
+}
+
+// The atoms of an expanded Gaussian input as cell fractions in [0, 1).
+std::vector<std::pair<std::string, Vec3>> ExpandedFractions(const std::string& gjf, const UnitCell& cell)
+{
+    const CellFrame frame = *MakeCellFrame(cell);
+    std::vector<std::pair<std::string, Vec3>> atoms;
+    std::istringstream in(gjf.substr(gjf.find("\n0 1\n") + 5));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream row(line);
+        std::string name;
+        Vec3 p;
+        if (!(row >> name >> p.x >> p.y >> p.z))
+            continue;
+        Vec3 f = frame.toFractional * p;
+        for (int i = 0; i < 3; ++i)
+            f[i] -= std::floor(f[i] + 1e-7);
+        atoms.emplace_back(name, f);
+    }
+    return atoms;
+}
+
+// Each expected image (name and fractions) is written once.
+void ExpectImages(const std::vector<std::pair<std::string, Vec3>>& got,
+                  const std::vector<std::pair<std::string, Vec3>>& expected, const std::string& what)
+{
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (const auto& [name, e] : expected) {
+        int found = 0;
+        for (const auto& [gotName, g] : got) {
+            double d = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                const double t = std::fabs(g[i] - (e[i] - std::floor(e[i])));
+                d = std::max(d, std::min(t, 1.0 - t));
+            }
+            found += gotName == name && d < 1e-6;
+        }
+        EXPECT_EQ(found, 1) << what << ": " << name << " " << e.x << " " << e.y << " " << e.z;
+    }
+}
+
+TEST_F(ImportExportTest, SaveAsExpandsByTheCifsOwnOperatorsOrByAFullSymbol)
+{
+    const UnitCell cell{7.1234, 9.876, 11.02, 90, 104.53, 90};
+    ImportFractional(WriteFixture(m_data, "p21n.cif", P21nCif(kP21nOperators)));
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    const fs::path target = m_data / "p21n.gjf";
+    SaveAs(target);
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(Utf8(Window().StatusPane()->text()), "处理完毕");
+    // x, y, z; 1/2-x, 1/2+y, 1/2-z; -x, -y, -z; 1/2+x, 1/2-y, 1/2+z
+    std::vector<std::pair<std::string, Vec3>> expected;
+    for (const auto& [name, x] : {std::pair<std::string, Vec3>{"C", {0.1234, 0.2345, 0.3456}},
+                                  std::pair<std::string, Vec3>{"O", {0.4012, 0.0917, 0.1833}}}) {
+        expected.push_back({name, x});
+        expected.push_back({name, {0.5 - x.x, 0.5 + x.y, 0.5 - x.z}});
+        expected.push_back({name, {-x.x, -x.y, -x.z}});
+        expected.push_back({name, {0.5 + x.x, 0.5 - x.y, 0.5 + x.z}});
+    }
+    ExpectImages(ExpandedFractions(ReadFile(target), cell), expected, "P 1 21/n 1 with its loop");
+    SaveAs(m_data / "p21n.pdb");
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(PdbPositions(ReadFile(m_data / "p21n.pdb")).size(), 8u);
+
+    // The newer loop, with its id column first, gives the same cell.
+    std::string symop = P21nCif("");
+    symop.replace(symop.find("loop_\n _symmetry_equiv_pos_as_xyz\n"), 34,
+                  "loop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n1 x,y,z\n2 -x+1/2,y+1/2,-z+1/2\n"
+                  "3 -x,-y,-z\n4 x-1/2,-y-1/2,z-1/2\n");
+    ImportFractional(WriteFixture(m_data, "symop.cif", symop));
+    SaveAs(m_data / "symop.gjf");
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    ExpectImages(ExpandedFractions(ReadFile(m_data / "symop.gjf"), cell), expected, "symop loop");
+
+    // No loop: the full monoclinic symbol names P21/c in its first setting.
+    std::string full = P21nCif("");
+    full.replace(full.find("loop_\n _symmetry_equiv_pos_as_xyz\n"), 34, "");
+    full.replace(full.find("P 1 21/n 1"), 10, "P 1 21/c 1");
+    full.replace(full.find("O1 O"), std::string::npos, "");
+    ImportFractional(WriteFixture(m_data, "p21c.cif", full));
+    SaveAs(m_data / "p21c.gjf");
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    const Vec3 x{0.1234, 0.2345, 0.3456};
+    ExpectImages(ExpandedFractions(ReadFile(m_data / "p21c.gjf"), cell),
+                 {{"C", x}, {"C", {-x.x, 0.5 + x.y, 0.5 - x.z}}, {"C", {-x.x, -x.y, -x.z}}, {"C", {x.x, 0.5 - x.y, 0.5 + x.z}}},
+                 "P 1 21/c 1 without a loop");
+}
+
+// A loop that is no group, a singular or an unreadable operator, or a setting the table lacks
+// without its loop: one message, and the previous target and the folder stay as they were.
+TEST_F(ImportExportTest, BadOperatorLoopsAndUnknownSettingsWriteNothing)
+{
+    ImportFractional(WriteFixture(m_data, "good.cif", P21nCif(kP21nOperators)));
+    const fs::path target = m_data / "kept.gjf";
+    SaveAs(target);
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    const std::string kept = ReadFile(target);
+    struct Case {
+        std::string operators;
+        std::string chinese;
+    };
+    const Case cases[] = {
+        {" 'x, y, z'\n '-x+1/2, y+1/2, -z+1/2'\n '-x, -y, z+1/3'\n 'x-1/2, -y-1/2, z-1/2'\n",
+         "错误：CIF文件中的对称操作不构成群！"},
+        {" 'x, y, z'\n '-x+1/2, y+1/2, -z+1/2'\n '-x, -y, -z'\n", "错误：CIF文件中的对称操作不构成群！"},  // a row lost
+        {" 'x, y, z'\n 'x, x, -z'\n", "错误：CIF文件中的对称操作'x, x, -z'是奇异的！"},
+        {" 'x, y, z'\n '-x+1/2, y+1/2'\n", "错误：无法读取CIF文件中的对称操作'-x+1/2, y+1/2'！"},
+        {" 'x, y, z'\n 'm'\n", "错误：无法读取CIF文件中的对称操作'm'！"},
+        {"", "错误 - 没有符号为P121/n1的空间群"},
+    };
+    for (const Case& c : cases) {
+        std::string cif = P21nCif(c.operators);
+        if (c.operators.empty())
+            cif.replace(cif.find("loop_\n _symmetry_equiv_pos_as_xyz\n"), 34, "");
+        fs::remove(m_data / "bad.cif");
+        ImportFractional(WriteFixture(m_data, "bad.cif", cif));
+        ASSERT_TRUE(Messages().empty()) << Messages().front();
+        const std::vector<std::string> before = FolderNames(m_data);
+        SaveAs(target);
+        ASSERT_EQ(Messages().size(), 1u) << c.chinese;
+        EXPECT_EQ(Messages().back(), c.chinese);
+        EXPECT_NE(Utf8(Window().StatusPane()->text()), "处理完毕");
+        EXPECT_EQ(ReadFile(target), kept);
+        EXPECT_EQ(FolderNames(m_data), before);
+        m_w.record->messages.clear();
+    }
+    Window().SwitchLanguage();
+    SaveAs(target);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages().back(), "Error - No space group named P121/n1.");
+    EXPECT_EQ(ReadFile(target), kept);
+}
+
 TEST_F(ImportExportTest, CommandLineFiles)
 {
     // An unquoted path with a space: the Gaussian input is taken as an import.
