@@ -5,8 +5,8 @@
 // 0 the CIF reader, 1 XYZ to Gaussian input, 2 Gaussian input to XYZ, 3 the cell from a title
 // line, 4 centring, 5 the coordinate engine (the second byte picks kind, counts and folding; the
 // rest is the working file, then after a NUL byte the operations text), 6 a CIF read and expanded
-// by its space group, 7 an operations text and a coordinate triplet. The chooser answers from
-// the byte after the selector.
+// by its own operation loop or its space group, 7 an operations text and a coordinate triplet.
+// The chooser answers from the byte after the selector.
 #include "host/engine/CentreToOrigin.h"
 #include "host/engine/CifReader.h"
 #include "host/engine/CoordinateEngine.h"
