@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -50,6 +51,8 @@ bool WaitUntil(Condition condition)
 
 TEST(ProgramSignals, EndDuringAStartUpMessageBoxAndRemoveTheTemporaryFolder)
 {
+    // Without it every wait below would run out its minute and say nothing of why.
+    ASSERT_EQ(std::system("command -v xwininfo > /dev/null 2>&1"), 0) << "xwininfo (x11-utils) is not installed";
     struct Case {
         int signal;
         const char* file;
