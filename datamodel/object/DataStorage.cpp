@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace Halcyne {
 
@@ -86,14 +87,26 @@ constexpr int64_t ElementSize(DataStorage::Type type)
 
 } // namespace
 
+struct DataStorage::OwnedObject {
+    uint32_t oid = 0;
+    std::unique_ptr<CObject> object;
+};
+
 DataStorage::DataStorage() = default;
 
-DataStorage::DataStorage(int32_t value, unsigned flags) : m_count(1), m_type(Long), m_flags(flags), m_long(value) {}
-
-DataStorage::DataStorage(float value, unsigned flags) : m_count(1), m_type(Float), m_flags(flags), m_float(value) {}
-
-DataStorage::DataStorage(void* pointer, unsigned flags) : m_count(1), m_type(Pointer), m_flags(flags), m_pointer(pointer)
+DataStorage::DataStorage(int32_t value, unsigned flags) : m_count(1), m_type(Long), m_flags(flags)
 {
+    m_value.integer = value;
+}
+
+DataStorage::DataStorage(float value, unsigned flags) : m_count(1), m_type(Float), m_flags(flags)
+{
+    m_value.real = value;
+}
+
+DataStorage::DataStorage(void* pointer, unsigned flags) : m_count(1), m_type(Pointer), m_flags(flags)
+{
+    m_value.pointer = pointer;
 }
 
 DataStorage::DataStorage(int32_t count, const int32_t* values, unsigned flags) : m_type(LongArray), m_flags(flags)
@@ -129,9 +142,9 @@ DataStorage::DataStorage(const char* text, unsigned flags) : m_type(String), m_f
     }
 }
 
-DataStorage::DataStorage(const Base* object, unsigned flags)
-    : m_count(1), m_type(ObjectValue), m_flags(flags), m_oid(object != nullptr ? object->GetOID() : 0)
+DataStorage::DataStorage(const Base* object, unsigned flags) : m_count(1), m_type(ObjectValue), m_flags(flags)
 {
+    m_value.bits = object != nullptr ? object->GetOID() : 0;
 }
 
 DataStorage::DataStorage(const DataStorage& other) : m_flags(other.m_flags)
@@ -148,19 +161,68 @@ DataStorage& DataStorage::operator=(const DataStorage& other)
     return *this;
 }
 
-DataStorage::~DataStorage() = default;
+DataStorage::DataStorage(DataStorage&& other) noexcept
+    : m_count(other.m_count), m_type(other.m_type), m_flags(other.m_flags), m_state(other.m_state),
+      m_value(other.m_value)
+{
+    other.m_type = Empty;
+    other.m_count = 0;
+    other.m_state = 0;
+    other.m_value = Value{};
+}
+
+DataStorage& DataStorage::operator=(DataStorage&& other) noexcept
+{
+    if (this != &other) {
+        DeleteData();
+        m_count = other.m_count;
+        m_type = other.m_type;
+        m_flags = other.m_flags;
+        m_state = other.m_state;
+        m_value = other.m_value;
+        other.m_type = Empty;
+        other.m_count = 0;
+        other.m_state = 0;
+        other.m_value = Value{};
+    }
+    return *this;
+}
+
+DataStorage::~DataStorage()
+{
+    DeleteData();
+}
+
+bool DataStorage::HasBlock() const
+{
+    return ElementSize(m_type) != 0 && m_value.block != nullptr;
+}
+
+uint32_t DataStorage::Oid() const
+{
+    return (m_state & OwnsObject) != 0 ? m_value.owned->oid : m_value.bits;
+}
 
 void DataStorage::SetBlock(const void* data, std::size_t bytes)
 {
-    const auto* in = static_cast<const uint8_t*>(data);
-    m_block.assign(in, in + bytes);
+    uint8_t* block = nullptr;
+    if (bytes > 0) {
+        block = new uint8_t[bytes];
+        std::memcpy(block, data, bytes);
+    }
+    if (HasBlock())
+        delete[] m_value.block;
+    m_value.block = block;
 }
 
 void DataStorage::DeleteData()
 {
-    m_block.clear();
-    m_block.shrink_to_fit();
-    m_ownedObject.reset();
+    if (HasBlock())
+        delete[] m_value.block;
+    else if ((m_state & OwnsObject) != 0)
+        delete m_value.owned;
+    m_state = 0;
+    m_value = Value{};
 }
 
 void DataStorage::CopyData(const DataStorage& other)
@@ -170,13 +232,16 @@ void DataStorage::CopyData(const DataStorage& other)
     DeleteData();
     m_type = other.m_type;
     m_count = other.m_count;
-    m_long = other.m_long;
-    m_float = other.m_float;
-    m_pointer = other.m_pointer;
-    m_storedPointer = other.m_storedPointer;
-    m_pointerFromArchive = other.m_pointerFromArchive;
-    m_oid = other.m_oid; // the copy refers to the object; only the original owns one it read
-    m_block = other.m_block;
+    if (other.HasBlock()) {
+        SetBlock(other.m_value.block, static_cast<std::size_t>(other.GetSize()));
+        return;
+    }
+    if ((other.m_state & OwnsObject) != 0) {
+        m_value.bits = other.Oid(); // the copy refers to the object; only the original owns one it read
+        return;
+    }
+    m_state = other.m_state;
+    m_value = other.m_value;
 }
 
 int64_t DataStorage::GetSize() const
@@ -198,7 +263,7 @@ bool DataStorage::Get(int32_t& value) const
 {
     if (m_type != Long)
         return false;
-    value = m_long;
+    value = m_value.integer;
     return true;
 }
 
@@ -207,7 +272,7 @@ bool DataStorage::Get(int32_t& count, const int32_t*& values) const
     if (m_type != LongArray)
         return false;
     count = m_count;
-    values = m_block.empty() ? nullptr : reinterpret_cast<const int32_t*>(m_block.data());
+    values = reinterpret_cast<const int32_t*>(Block());
     return true;
 }
 
@@ -215,7 +280,7 @@ bool DataStorage::Get(float& value) const
 {
     if (m_type != Float)
         return false;
-    value = m_float;
+    value = m_value.real;
     return true;
 }
 
@@ -224,7 +289,7 @@ bool DataStorage::Get(int32_t& count, const float*& values) const
     if (m_type != FloatArray)
         return false;
     count = m_count;
-    values = m_block.empty() ? nullptr : reinterpret_cast<const float*>(m_block.data());
+    values = reinterpret_cast<const float*>(Block());
     return true;
 }
 
@@ -232,7 +297,7 @@ bool DataStorage::Get(void*& pointer) const
 {
     if (m_type != Pointer)
         return false;
-    pointer = m_pointerFromArchive ? nullptr : m_pointer;
+    pointer = (m_state & PointerFromArchive) != 0 ? nullptr : m_value.pointer;
     return true;
 }
 
@@ -240,8 +305,10 @@ bool DataStorage::Get(const char*& text) const
 {
     if (m_type != String)
         return false;
-    const bool terminated = !m_block.empty() && std::memchr(m_block.data(), 0, m_block.size()) != nullptr;
-    text = terminated ? reinterpret_cast<const char*>(m_block.data()) : kEmptyText;
+    const uint8_t* block = Block();
+    const bool terminated =
+        block != nullptr && std::memchr(block, 0, static_cast<std::size_t>(GetSize())) != nullptr;
+    text = terminated ? reinterpret_cast<const char*>(block) : kEmptyText;
     return true;
 }
 
@@ -250,7 +317,7 @@ bool DataStorage::Get(int32_t& count, const uint8_t*& bytes) const
     if (m_type != ByteArray)
         return false;
     count = m_count;
-    bytes = m_block.empty() ? nullptr : m_block.data();
+    bytes = Block();
     return true;
 }
 
@@ -258,7 +325,7 @@ bool DataStorage::Get(Base*& object) const
 {
     if (m_type != ObjectValue)
         return false;
-    object = Base::GetObject(m_oid);
+    object = Base::GetObject(Oid());
     return true;
 }
 
@@ -266,8 +333,8 @@ std::string DataStorage::GetAsString() const
 {
     const char* text = nullptr;
     switch (m_type) {
-    case Long: return FormatText("%d", m_long);
-    case Float: return FormatText("%f", static_cast<double>(m_float));
+    case Long: return FormatText("%d", m_value.integer);
+    case Float: return FormatText("%f", static_cast<double>(m_value.real));
     case String: return Get(text) ? std::string(text) : std::string();
     default: return {};
     }
@@ -277,8 +344,8 @@ std::string DataStorage::GetAsString(int32_t width, int32_t precision) const
 {
     const char* text = nullptr;
     switch (m_type) {
-    case Long: return FormatText("%*d", width, m_long);
-    case Float: return FormatText("%*.*f", width, precision, static_cast<double>(m_float));
+    case Long: return FormatText("%*d", width, m_value.integer);
+    case Float: return FormatText("%*.*f", width, precision, static_cast<double>(m_value.real));
     case String: return Get(text) ? FormatText("%*s", width, text) : std::string();
     default: return {};
     }
@@ -292,8 +359,8 @@ bool DataStorage::SetFromString(const std::string& text, unsigned flags)
         m_count = static_cast<int32_t>(text.size() + 1);
         SetBlock(text.c_str(), text.size() + 1);
         return true;
-    case Float: return ReadFloatFromFront(text, m_float);
-    case Long: return ReadLongFromFront(text, m_long);
+    case Float: return ReadFloatFromFront(text, m_value.real);
+    case Long: return ReadLongFromFront(text, m_value.integer);
     default: return false;
     }
 }
@@ -309,20 +376,21 @@ void DataStorage::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << static_cast<int32_t>(m_type) << m_count << static_cast<uint8_t>(m_flags & 0xFF);
         switch (m_type) {
-        case Long: ar << m_long; break;
-        case Float: ar << m_float; break;
+        case Long: ar << m_value.integer; break;
+        case Float: ar << m_value.real; break;
         case Pointer:
             // Only the 4 bytes the value had; no reader turns them back into a pointer.
-            ar << (m_pointerFromArchive ? m_storedPointer
-                                        : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_pointer)));
+            ar << ((m_state & PointerFromArchive) != 0
+                       ? m_value.bits
+                       : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_value.pointer)));
             break;
-        case ObjectValue: ar.WriteObject(Base::GetObject(m_oid)); break;
+        case ObjectValue: ar.WriteObject(Base::GetObject(Oid())); break;
         case LongArray:
         case FloatArray:
         case String:
         case ByteArray:
-            if (!m_block.empty())
-                ar.Write(m_block.data(), static_cast<unsigned>(m_block.size()));
+            if (HasBlock())
+                ar.Write(m_value.block, static_cast<unsigned>(GetSize()));
             break;
         default: break;
         }
@@ -340,18 +408,24 @@ void DataStorage::Serialize(CArchive& ar)
     value.m_count = count;
     value.m_flags = flags;
     switch (value.m_type) {
-    case Long: ar >> value.m_long; break;
-    case Float: ar >> value.m_float; break;
+    case Long: ar >> value.m_value.integer; break;
+    case Float: ar >> value.m_value.real; break;
     case Pointer:
-        ar >> value.m_storedPointer;
-        value.m_pointerFromArchive = true;
+        ar >> value.m_value.bits;
+        value.m_state = PointerFromArchive;
         break;
     case ObjectValue: {
         CObject* object = ar.ReadObject(RUNTIME_CLASS(Base));
         // Owned by this value when it is the first to read it; a later reference only refers.
-        value.m_ownedObject = ar.ClaimObject(object);
+        std::unique_ptr<CObject> owned = ar.ClaimObject(object);
         const auto* base = dynamic_cast<const Base*>(object);
-        value.m_oid = base != nullptr ? base->GetOID() : 0;
+        const uint32_t oid = base != nullptr ? base->GetOID() : 0;
+        if (owned != nullptr) {
+            value.m_value.owned = new OwnedObject{oid, std::move(owned)};
+            value.m_state = OwnsObject;
+        } else {
+            value.m_value.bits = oid;
+        }
         break;
     }
     case LongArray:
@@ -362,23 +436,15 @@ void DataStorage::Serialize(CArchive& ar)
             throw CArchiveException(CArchiveException::generic, ar.m_strFileName);
         const int64_t bytes = int64_t{count} * ElementSize(value.m_type);
         ar.RequireBytes(static_cast<uint64_t>(bytes));
-        value.m_block.resize(static_cast<std::size_t>(bytes));
-        ar.ReadExact(value.m_block.data(), value.m_block.size());
+        if (bytes > 0) {
+            value.m_value.block = new uint8_t[static_cast<std::size_t>(bytes)];
+            ar.ReadExact(value.m_value.block, static_cast<std::size_t>(bytes));
+        }
         break;
     }
     default: break;
     }
-    m_type = value.m_type;
-    m_count = value.m_count;
-    m_flags = value.m_flags;
-    m_long = value.m_long;
-    m_float = value.m_float;
-    m_pointer = nullptr;
-    m_storedPointer = value.m_storedPointer;
-    m_pointerFromArchive = value.m_pointerFromArchive;
-    m_oid = value.m_oid;
-    m_block = std::move(value.m_block);
-    m_ownedObject = std::move(value.m_ownedObject);
+    *this = std::move(value);
 }
 
 } // namespace Halcyne

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <string>
-#include <vector>
 
 class CArchive;
 class CObject;
@@ -45,6 +44,8 @@ public:
     // Flags and value; blocks are duplicated; a copy refers to an owned object without owning it.
     DataStorage(const DataStorage& other);
     DataStorage& operator=(const DataStorage& other);
+    DataStorage(DataStorage&& other) noexcept;
+    DataStorage& operator=(DataStorage&& other) noexcept;
     ~DataStorage();
 
     Type GetType() const { return m_type; }
@@ -96,20 +97,35 @@ protected:
     void DeleteData();
 
 private:
-    void SetFlag(unsigned bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
-    void SetBlock(const void* data, std::size_t bytes);
+    // An object value read from an archive, which this value owns.
+    struct OwnedObject;
+    enum State : uint8_t {
+        PointerFromArchive = 1, // m_value.bits holds the 4 bytes a pointer was stored as
+        OwnsObject = 2,         // m_value.owned holds the identifier and the object
+    };
 
+    void SetFlag(unsigned bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+    bool HasBlock() const;
+    const uint8_t* Block() const { return HasBlock() ? m_value.block : nullptr; }
+    // A new block of that many bytes from the data (none for 0 bytes).
+    void SetBlock(const void* data, std::size_t bytes);
+    uint32_t Oid() const;
+
+    // An importer gives every atom a value or two: one value is three words, and only arrays,
+    // strings and owned objects take a block of their own.
     int32_t m_count = 0;
     Type m_type = Empty;
     unsigned m_flags = Readable;
-    int32_t m_long = 0;
-    float m_float = 0;
-    void* m_pointer = nullptr;       // in-process pointer value
-    uint32_t m_storedPointer = 0;    // the 4 bytes a pointer value was stored as
-    bool m_pointerFromArchive = false;
-    uint32_t m_oid = 0;
-    std::vector<uint8_t> m_block;    // arrays and strings
-    std::unique_ptr<CObject> m_ownedObject; // an object value read from an archive
+    uint8_t m_state = 0;
+    union Value {
+        uint64_t word = 0;  // clears every byte; empty braces would clear only the first member
+        int32_t integer;
+        float real;
+        void* pointer;      // in-process pointer value
+        uint32_t bits;      // an object's identifier, or a pointer's stored bytes
+        uint8_t* block;     // owned; GetSize() bytes
+        OwnedObject* owned; // owned
+    } m_value{};
 };
 
 } // namespace Halcyne

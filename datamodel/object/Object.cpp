@@ -16,6 +16,11 @@
 #include "platform/NumberText.h"
 
 #include "datamodel/object/OidSideTable.h"
+#include "core/UniqueString.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 
 namespace Halcyne {
@@ -44,6 +49,112 @@ OidSideTable<void*>& TempWords()
     return *words;
 }
 
+// The one-word form of a dictionary whose only entry is a long or a float with flags below 256:
+// the value's 32 bits, the name's number (bits 32-47), the flags (48-55) and whether it is a
+// float (bit 56). Zero is no entry.
+OidSideTable<uint64_t>& ScalarWords()
+{
+    static auto* words = new OidSideTable<uint64_t>;
+    return *words;
+}
+
+constexpr uint64_t kFloatBit = uint64_t{1} << 56;
+
+// Names of one-word entries by number, 1 and up; numbers are never reused.
+struct ScalarNames {
+    std::vector<const std::string*> names{nullptr};
+    std::unordered_map<const std::string*, uint16_t> numbers;
+
+    static ScalarNames& Get()
+    {
+        static auto* table = new ScalarNames;
+        return *table;
+    }
+    // 0 when the numbers have run out.
+    uint16_t NumberOf(const std::string* name)
+    {
+        if (const auto it = numbers.find(name); it != numbers.end())
+            return it->second;
+        if (names.size() > 0xFFFF)
+            return 0;
+        const auto number = static_cast<uint16_t>(names.size());
+        names.push_back(name);
+        numbers.emplace(name, number);
+        return number;
+    }
+};
+
+const std::string* InternedName(const std::string& name)
+{
+    return UniqueString(name).StringPtr();
+}
+
+// The word of a long or float value, or 0 when it cannot be one.
+uint64_t ScalarWord(const std::string& name, uint32_t bits, bool isFloat, unsigned flags)
+{
+    if (flags > 0xFF)
+        return 0;
+    const uint16_t number = ScalarNames::Get().NumberOf(InternedName(name));
+    if (number == 0)
+        return 0;
+    return uint64_t{bits} | uint64_t{number} << 32 | uint64_t{flags} << 48 | (isFloat ? kFloatBit : 0);
+}
+
+const std::string& ScalarName(uint64_t word)
+{
+    return *ScalarNames::Get().names[(word >> 32) & 0xFFFF];
+}
+
+bool ScalarNamed(uint64_t word, const std::string& name)
+{
+    return &ScalarName(word) == InternedName(name);
+}
+
+unsigned ScalarFlags(uint64_t word)
+{
+    return static_cast<unsigned>((word >> 48) & 0xFF);
+}
+
+bool ScalarIsFloat(uint64_t word)
+{
+    return (word & kFloatBit) != 0;
+}
+
+int32_t ScalarLong(uint64_t word)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(word));
+}
+
+float ScalarFloat(uint64_t word)
+{
+    const auto bits = static_cast<uint32_t>(word);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The word of a dictionary that holds one long or float, else 0.
+uint64_t ScalarWordOf(const Property& table)
+{
+    if (table.GetNumProperties() != 1)
+        return 0;
+    const DataStorage* value = table.GetPropertyValue(0);
+    int32_t integer = 0;
+    float real = 0;
+    if (value->Get(integer))
+        return ScalarWord(table.GetPropertyName(0), static_cast<uint32_t>(integer), false, value->GetFlags());
+    if (value->Get(real))
+        return ScalarWord(table.GetPropertyName(0), FloatBits(real), true, value->GetFlags());
+    return 0;
+}
+
 const Property& NoProperties()
 {
     static const auto* none = new Property;
@@ -67,7 +178,9 @@ Object::Object(const Object& other)
       m_localId(other.m_localId), m_label(other.m_label)
 {
     LevelMask() = other.LevelMask();
-    if (const Property* properties = other.FindUserProperties())
+    if (const uint64_t word = other.Scalar())
+        SetScalar(word);
+    else if (const Property* properties = other.FindUserProperties())
         UserProperties() = *properties;
 }
 
@@ -81,6 +194,14 @@ Property& Object::UserProperties()
     if ((m_sideData & kHasProperties) != 0)
         return *PropertyTables().Find(GetOID());
     auto table = std::make_unique<Property>();
+    if (const uint64_t word = Scalar()) {
+        const std::string& name = ScalarName(word);
+        if (ScalarIsFloat(word))
+            table->SetProperty(name, ScalarFloat(word), ScalarFlags(word));
+        else
+            table->SetProperty(name, ScalarLong(word), ScalarFlags(word));
+        SetScalar(0);
+    }
     PropertyTables().Set(GetOID(), table.get());
     m_sideData = static_cast<uint8_t>(m_sideData | kHasProperties);
     return *table.release();
@@ -88,13 +209,41 @@ Property& Object::UserProperties()
 
 const Property* Object::FindUserProperties() const
 {
+    if ((m_sideData & kHasScalar) != 0)
+        return &const_cast<Object*>(this)->UserProperties(); // the whole form, from now on
     if ((m_sideData & kHasProperties) == 0)
         return nullptr;
     return PropertyTables().Find(GetOID());
 }
 
+uint64_t Object::Scalar() const
+{
+    return (m_sideData & kHasScalar) != 0 ? ScalarWords().Find(GetOID()) : 0;
+}
+
+void Object::SetScalar(uint64_t word)
+{
+    ScalarWords().Set(GetOID(), word);
+    m_sideData = static_cast<uint8_t>(word != 0 ? (m_sideData | kHasScalar) : (m_sideData & ~kHasScalar));
+}
+
+bool Object::SetScalarProperty(const std::string& name, uint32_t bits, bool isFloat, unsigned flags)
+{
+    if ((m_sideData & kHasProperties) != 0)
+        return false;
+    const uint64_t word = ScalarWord(name, bits, isFloat, flags);
+    if (word == 0)
+        return false;
+    if (const uint64_t held = Scalar(); held != 0 && &ScalarName(held) != &ScalarName(word))
+        return false;
+    SetScalar(word);
+    return true;
+}
+
 void Object::DropUserProperties()
 {
+    if ((m_sideData & kHasScalar) != 0)
+        SetScalar(0);
     if ((m_sideData & kHasProperties) == 0)
         return;
     delete PropertyTables().Find(GetOID());
@@ -110,6 +259,22 @@ const Property& Object::GetUserPropertyTable() const
 
 void Object::StoreUserProperties(CArchive& ar)
 {
+    if (const uint64_t word = Scalar()) {
+        // What the dictionary of that one entry writes.
+        const unsigned flags = ScalarFlags(word);
+        if ((flags & DataStorage::Temporary) != 0) {
+            ar << int32_t{0};
+            return;
+        }
+        ar << int32_t{1} << ScalarName(word);
+        ar << static_cast<int32_t>(ScalarIsFloat(word) ? DataStorage::Float : DataStorage::Long) << int32_t{1}
+           << static_cast<uint8_t>(flags);
+        if (ScalarIsFloat(word))
+            ar << ScalarFloat(word);
+        else
+            ar << ScalarLong(word);
+        return;
+    }
     if (const Property* properties = FindUserProperties()) {
         const_cast<Property*>(properties)->Serialize(ar);
         return;
@@ -119,10 +284,14 @@ void Object::StoreUserProperties(CArchive& ar)
 
 void Object::TakeUserProperties(const Property& loaded)
 {
-    if (loaded.GetNumProperties() > 0)
-        UserProperties() = loaded;
-    else
+    if (const uint64_t word = ScalarWordOf(loaded)) {
         DropUserProperties();
+        SetScalar(word);
+    } else if (loaded.GetNumProperties() > 0) {
+        UserProperties() = loaded;
+    } else {
+        DropUserProperties();
+    }
 }
 
 void Object::DropSideData()
@@ -140,10 +309,14 @@ void Object::AssignAttributes(const Object& other)
     m_color = other.m_color;
     m_label = other.m_label;
     m_localId = other.m_localId;
-    if (const Property* properties = other.FindUserProperties())
+    if (const uint64_t word = other.Scalar()) {
+        DropUserProperties();
+        SetScalar(word);
+    } else if (const Property* properties = other.FindUserProperties()) {
         UserProperties() = *properties;
-    else
+    } else {
         TakeUserProperties(Property());
+    }
     LevelMask() = other.LevelMask();
     m_displayStyle = other.m_displayStyle;
 }
@@ -400,7 +573,14 @@ std::string Object::UserPropertyText(const std::string& name) const
 {
     if (name.empty())
         return {};
-    std::string text = GetUserPropertyTable().GetPropertyAsString(name);
+    std::string text;
+    if (const uint64_t word = Scalar()) {
+        if (ScalarNamed(word, name))
+            text = ScalarIsFloat(word) ? FormatText("%f", static_cast<double>(ScalarFloat(word)))
+                                       : FormatText("%d", ScalarLong(word));
+    } else {
+        text = GetUserPropertyTable().GetPropertyAsString(name);
+    }
     if (!text.empty())
         return text;
     const unsigned type = FindClassTypeCommon(name);
@@ -479,41 +659,65 @@ int Object::GetUserProperties(ObjectPropertyArray& properties) const
 
 bool Object::HasProperty(const std::string& name) const
 {
+    if (const uint64_t word = Scalar())
+        return ScalarNamed(word, name);
     return GetUserPropertyTable().HasProperty(name);
 }
 
 bool Object::GetProperty(const std::string& name, int32_t& value) const
 {
+    if (const uint64_t word = Scalar()) {
+        if (ScalarIsFloat(word) || !ScalarNamed(word, name))
+            return false;
+        value = ScalarLong(word);
+        return true;
+    }
     return GetUserPropertyTable().GetProperty(name, value);
 }
 
 bool Object::GetProperty(const std::string& name, float& value) const
 {
+    if (const uint64_t word = Scalar()) {
+        if (!ScalarIsFloat(word) || !ScalarNamed(word, name))
+            return false;
+        value = ScalarFloat(word);
+        return true;
+    }
     return GetUserPropertyTable().GetProperty(name, value);
 }
 
 bool Object::GetProperty(const std::string& name, const char*& value) const
 {
+    if (Scalar() != 0)
+        return false; // one long or float
     return GetUserPropertyTable().GetProperty(name, value);
 }
 
 bool Object::GetProperty(const std::string& name, Base*& value) const
 {
+    if (Scalar() != 0)
+        return false; // one long or float
     return GetUserPropertyTable().GetProperty(name, value);
 }
 
 bool Object::GetProperty(const std::string& name, int32_t& count, const int32_t*& values) const
 {
+    if (Scalar() != 0)
+        return false; // one long or float
     return GetUserPropertyTable().GetProperty(name, count, values);
 }
 
 bool Object::GetProperty(const std::string& name, int32_t& count, const float*& values) const
 {
+    if (Scalar() != 0)
+        return false; // one long or float
     return GetUserPropertyTable().GetProperty(name, count, values);
 }
 
 bool Object::GetProperty(const std::string& name, int32_t& count, const uint8_t*& values) const
 {
+    if (Scalar() != 0)
+        return false; // one long or float
     return GetUserPropertyTable().GetProperty(name, count, values);
 }
 
@@ -525,13 +729,15 @@ void Object::SetProperty(const std::string& name)
 
 void Object::SetProperty(const std::string& name, int32_t value, unsigned flags)
 {
-    UserProperties().SetProperty(name, value, flags);
+    if (!SetScalarProperty(name, static_cast<uint32_t>(value), false, flags))
+        UserProperties().SetProperty(name, value, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
 void Object::SetProperty(const std::string& name, float value, unsigned flags)
 {
-    UserProperties().SetProperty(name, value, flags);
+    if (!SetScalarProperty(name, FloatBits(value), true, flags))
+        UserProperties().SetProperty(name, value, flags);
     DoNotify(Object::classType, UserPropertySet, name.c_str());
 }
 
@@ -567,8 +773,12 @@ void Object::SetProperty(const std::string& name, int32_t count, const uint8_t* 
 
 void Object::RemoveProperty(const std::string& name)
 {
-    if ((m_sideData & kHasProperties) != 0)
+    if (const uint64_t word = Scalar()) {
+        if (ScalarNamed(word, name))
+            SetScalar(0);
+    } else if ((m_sideData & kHasProperties) != 0) {
         UserProperties().RemoveProperty(name);
+    }
     DoNotify(Object::classType, UserPropertyRemoved, name.c_str());
 }
 

@@ -146,7 +146,7 @@ public:
 
 protected:
     // Whether any user property is held: a test that needs no name.
-    bool HasUserProperties() const { return (m_sideData & kHasProperties) != 0; }
+    bool HasUserProperties() const { return (m_sideData & (kHasProperties | kHasScalar)) != 0; }
     Object();
     Object(const Object& other);
 
@@ -164,10 +164,16 @@ private:
     std::string UserPropertyText(const std::string& name) const;
 
     // What few objects carry (user properties, a scratch word) is kept beside them; a bit
-    // here says whether there is any.
-    enum SideData : uint8_t { kHasProperties = 1, kHasTempData = 2 };
+    // here says whether there is any. A dictionary of one number (the B-factor an importer
+    // gives every atom) is kept as one word, which the dictionary's operations read in place.
+    enum SideData : uint8_t { kHasProperties = 1, kHasTempData = 2, kHasScalar = 4 };
+    // The whole dictionary, made from the one-word form when that is what is held.
     Property& UserProperties();
     const Property* FindUserProperties() const;
+    uint64_t Scalar() const;
+    void SetScalar(uint64_t word);
+    // Keeps the number as one word when it would be the dictionary's only entry.
+    bool SetScalarProperty(const std::string& name, uint32_t bits, bool isFloat, unsigned flags);
     void DropUserProperties();
     void DropSideData();
     // The user properties in their archive form (an empty table when there are none).

@@ -12,37 +12,69 @@ namespace Halcyne {
 
 IMPLEMENT_SERIAL(Property, CObject, 10u | VERSIONABLE_SCHEMA)
 
-// Entries in the order of addition, found by the interned name's address.
-struct Property::Map {
-    std::vector<std::pair<const std::string*, std::unique_ptr<DataStorage>>> entries;
-    std::unordered_map<const std::string*, std::size_t> index;
+namespace {
 
-    DataStorage* Find(const std::string* key) const
-    {
-        const auto it = index.find(key);
-        return it != index.end() ? entries[it->second].second.get() : nullptr;
-    }
-    void Put(const std::string* key, std::unique_ptr<DataStorage> value)
-    {
-        if (const auto it = index.find(key); it != index.end()) {
-            entries[it->second].second = std::move(value);
-            return;
-        }
-        index.emplace(key, entries.size());
-        entries.emplace_back(key, std::move(value));
-    }
-    void Remove(const std::string* key)
-    {
-        const auto it = index.find(key);
-        if (it == index.end())
-            return;
-        const std::size_t at = it->second;
-        index.erase(it);
-        entries.erase(entries.begin() + static_cast<long>(at));
-        for (std::size_t i = at; i < entries.size(); ++i)
-            index[entries[i].first] = i;
-    }
+// Dictionaries larger than this are searched through an index.
+constexpr std::size_t kIndexedSize = 8;
+
+} // namespace
+
+struct Property::Index {
+    std::unordered_map<const std::string*, std::size_t> positions;
 };
+
+DataStorage* Property::Find(const std::string* name) const
+{
+    if (m_index != nullptr) {
+        const auto it = m_index->positions.find(name);
+        return it != m_index->positions.end() ? const_cast<DataStorage*>(&m_entries[it->second].value) : nullptr;
+    }
+    for (const Entry& entry : m_entries) {
+        if (entry.name == name)
+            return const_cast<DataStorage*>(&entry.value);
+    }
+    return nullptr;
+}
+
+void Property::Put(const std::string* name, DataStorage&& value)
+{
+    if (DataStorage* existing = Find(name)) {
+        *existing = std::move(value);
+        return;
+    }
+    m_entries.push_back(Entry{name, std::move(value)});
+    if (m_index != nullptr)
+        m_index->positions.emplace(name, m_entries.size() - 1);
+    else if (m_entries.size() > kIndexedSize)
+        Reindex();
+}
+
+void Property::Remove(const std::string* name)
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].name == name) {
+            m_entries.erase(m_entries.begin() + static_cast<long>(i));
+            if (m_index != nullptr)
+                Reindex();
+            break;
+        }
+    }
+    if (m_entries.empty())
+        m_entries = std::vector<Entry>();
+}
+
+void Property::Reindex()
+{
+    if (m_entries.size() <= kIndexedSize) {
+        m_index.reset();
+        return;
+    }
+    if (m_index == nullptr)
+        m_index = std::make_unique<Index>();
+    m_index->positions.clear();
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_index->positions.emplace(m_entries[i].name, i);
+}
 
 Property::Property() = default;
 
@@ -55,13 +87,12 @@ Property& Property::operator=(const Property& other)
 {
     if (this == &other)
         return *this;
-    std::unique_ptr<Map> copy;
-    if (other.m_map) {
-        copy = std::make_unique<Map>();
-        for (const auto& [key, value] : other.m_map->entries)
-            copy->Put(key, std::make_unique<DataStorage>(*value));
-    }
-    m_map = std::move(copy);
+    std::vector<Entry> copy;
+    copy.reserve(other.m_entries.size());
+    for (const Entry& entry : other.m_entries)
+        copy.push_back(Entry{entry.name, DataStorage(entry.value)});
+    m_entries = std::move(copy);
+    Reindex();
     return *this;
 }
 
@@ -69,59 +100,58 @@ Property::~Property() = default;
 
 DataStorage* Property::Lookup(const std::string& name) const
 {
-    return m_map ? m_map->Find(UniqueString(name).StringPtr()) : nullptr;
+    return m_entries.empty() ? nullptr : Find(UniqueString(name).StringPtr());
 }
 
 void Property::Add(const std::string& name, std::unique_ptr<DataStorage> value)
 {
-    if (!m_map)
-        m_map = std::make_unique<Map>();
-    m_map->Put(UniqueString(name).StringPtr(), std::move(value));
+    if (value != nullptr)
+        Put(UniqueString(name).StringPtr(), std::move(*value));
 }
 
 void Property::SetProperty(const std::string& name)
 {
-    Add(name, std::make_unique<DataStorage>());
+    Put(UniqueString(name).StringPtr(), DataStorage());
 }
 
 void Property::SetProperty(const std::string& name, int32_t value, unsigned flags)
 {
-    Add(name, std::make_unique<DataStorage>(value, flags));
+    Put(UniqueString(name).StringPtr(), DataStorage(value, flags));
 }
 
 void Property::SetProperty(const std::string& name, float value, unsigned flags)
 {
-    Add(name, std::make_unique<DataStorage>(value, flags));
+    Put(UniqueString(name).StringPtr(), DataStorage(value, flags));
 }
 
 void Property::SetProperty(const std::string& name, void* pointer, unsigned flags)
 {
-    Add(name, std::make_unique<DataStorage>(pointer, flags));
+    Put(UniqueString(name).StringPtr(), DataStorage(pointer, flags));
 }
 
 void Property::SetProperty(const std::string& name, int32_t count, const int32_t* values, unsigned flags)
 {
-    Add(name, std::make_unique<DataStorage>(count, values, flags));
+    Put(UniqueString(name).StringPtr(), DataStorage(count, values, flags));
 }
 
 void Property::SetProperty(const std::string& name, int32_t count, const float* values, unsigned flags)
 {
-    Add(name, std::make_unique<DataStorage>(count, values, flags));
+    Put(UniqueString(name).StringPtr(), DataStorage(count, values, flags));
 }
 
 void Property::SetProperty(const std::string& name, int32_t count, const uint8_t* values, unsigned flags)
 {
-    Add(name, std::make_unique<DataStorage>(count, values, flags));
+    Put(UniqueString(name).StringPtr(), DataStorage(count, values, flags));
 }
 
 void Property::SetProperty(const std::string& name, const char* text, unsigned flags)
 {
-    Add(name, std::make_unique<DataStorage>(text, flags));
+    Put(UniqueString(name).StringPtr(), DataStorage(text, flags));
 }
 
 void Property::SetProperty(const std::string& name, const Base* object, unsigned flags)
 {
-    Add(name, std::make_unique<DataStorage>(object, flags));
+    Put(UniqueString(name).StringPtr(), DataStorage(object, flags));
 }
 
 bool Property::GetProperty(const std::string& name, int32_t& value) const
@@ -179,8 +209,8 @@ bool Property::HasProperty(const std::string& name) const
 
 void Property::RemoveProperty(const std::string& name)
 {
-    if (m_map)
-        m_map->Remove(UniqueString(name).StringPtr());
+    if (!m_entries.empty())
+        Remove(UniqueString(name).StringPtr());
 }
 
 std::string Property::GetPropertyAsString(const std::string& name) const
@@ -200,7 +230,7 @@ Property::PropertyStatus Property::SetPropertyFromString(const std::string& name
 {
     DataStorage* v = Lookup(name);
     if (v == nullptr) {
-        Add(name, std::make_unique<DataStorage>(text.c_str(), flags));
+        Put(UniqueString(name).StringPtr(), DataStorage(text.c_str(), flags));
         return Created;
     }
     return v->SetFromString(text, flags) ? Set : NotConverted;
@@ -208,14 +238,21 @@ Property::PropertyStatus Property::SetPropertyFromString(const std::string& name
 
 int Property::GetNumProperties() const
 {
-    return m_map ? static_cast<int>(m_map->entries.size()) : 0;
+    return static_cast<int>(m_entries.size());
 }
 
 std::string Property::GetPropertyName(int index) const
 {
     if (index < 0 || index >= GetNumProperties())
         return {};
-    return *m_map->entries[static_cast<std::size_t>(index)].first;
+    return *m_entries[static_cast<std::size_t>(index)].name;
+}
+
+const DataStorage* Property::GetPropertyValue(int index) const
+{
+    if (index < 0 || index >= GetNumProperties())
+        return nullptr;
+    return &m_entries[static_cast<std::size_t>(index)].value;
 }
 
 void Property::SetTemporary(const std::string& name, bool on)
@@ -257,10 +294,8 @@ bool Property::IsWritable(const std::string& name) const
 int Property::GetNumTemporaries() const
 {
     int n = 0;
-    if (m_map) {
-        for (const auto& entry : m_map->entries)
-            n += entry.second->IsTemporary() ? 1 : 0;
-    }
+    for (const Entry& entry : m_entries)
+        n += entry.value.IsTemporary() ? 1 : 0;
     return n;
 }
 
@@ -268,13 +303,11 @@ void Property::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         ar << static_cast<int32_t>(GetNumProperties() - GetNumTemporaries());
-        if (m_map) {
-            for (const auto& [key, value] : m_map->entries) {
-                if (value->IsTemporary())
-                    continue;
-                ar << *key;
-                value->Serialize(ar);
-            }
+        for (Entry& entry : m_entries) {
+            if (entry.value.IsTemporary())
+                continue;
+            ar << *entry.name;
+            entry.value.Serialize(ar);
         }
         return;
     }
@@ -285,20 +318,20 @@ void Property::Serialize(CArchive& ar)
 
 void Property::LoadEntries(CArchive& ar, int32_t count)
 {
-    std::unique_ptr<Map> loaded;
+    Property loaded;
     if (count > 0) {
         // An entry takes at least a name length, type, count and flags: 10 bytes.
         ar.RequireBytes(static_cast<uint64_t>(count) * 10);
-        loaded = std::make_unique<Map>();
         for (int32_t i = 0; i < count; ++i) {
             std::string name;
             ar >> name;
-            auto value = std::make_unique<DataStorage>();
-            value->Serialize(ar);
-            loaded->Put(UniqueString(name).StringPtr(), std::move(value));
+            DataStorage value;
+            value.Serialize(ar);
+            loaded.Put(UniqueString(name).StringPtr(), std::move(value));
         }
     }
-    m_map = std::move(loaded);
+    m_entries = std::move(loaded.m_entries);
+    m_index = std::move(loaded.m_index);
 }
 
 } // namespace Halcyne

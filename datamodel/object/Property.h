@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Halcyne {
 
@@ -62,6 +63,8 @@ public:
     int GetNumProperties() const;
     // The name at that position of the order of addition; empty out of range.
     std::string GetPropertyName(int index) const;
+    // The value at that position; null out of range.
+    const DataStorage* GetPropertyValue(int index) const;
 
     // Flags of an existing value; absent names are ignored, or answer false.
     void SetTemporary(const std::string& name, bool on);
@@ -82,8 +85,21 @@ protected:
     void Add(const std::string& name, std::unique_ptr<DataStorage> value);
 
 private:
-    struct Map;
-    std::unique_ptr<Map> m_map; // created on first use
+    struct Entry {
+        const std::string* name; // interned
+        DataStorage value;
+    };
+    struct Index;
+
+    DataStorage* Find(const std::string* name) const;
+    void Put(const std::string* name, DataStorage&& value);
+    void Remove(const std::string* name);
+    void Reindex();
+
+    // In the order of addition. Most dictionaries hold a value or two and are searched in
+    // place; an index by name is kept only for large ones.
+    std::vector<Entry> m_entries;
+    std::unique_ptr<Index> m_index;
 };
 
 } // namespace Halcyne

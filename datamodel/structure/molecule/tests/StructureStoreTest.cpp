@@ -2,6 +2,7 @@
 // links between bonds and bond lists after loading, and damaged records.
 #include "datamodel/object/ClassHierarchy.h"
 #include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/ObjectProperty.h"
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/PropertyArchive.h"
 #include "datamodel/object/SchemaDictionaryArchive.h"
@@ -377,6 +378,102 @@ TEST(StructureStore, LaterAtomsOfTheStreamLoadTheirOwnBlocksAndReferences)
         EXPECT_THROW(Load<SchemaDictionaryArchive>(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n))),
                      CArchiveException)
             << n;
+}
+
+// The archive form of an object's whole dictionary.
+Bytes TableBytes(const Object& o)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        const_cast<Property&>(o.GetUserPropertyTable()).Serialize(ar);
+    }
+    return file.Detach();
+}
+
+// An atom whose only user property is one number keeps it in a word of its own; every
+// operation, copy and stored byte is what the whole dictionary gives. Each case runs on an atom
+// that starts without properties and on one whose dictionary was made and emptied first.
+TEST(StructureStore, AtomsWithOneNumberBehaveAsTheirWholeDictionary)
+{
+    using Step = std::function<void(Atom3d&)>;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const auto setFloat = [](const char* name, float v, unsigned flags) {
+        return Step([=](Atom3d& a) { a.SetProperty(name, v, flags); });
+    };
+    const auto setLong = [](const char* name, int32_t v, unsigned flags) {
+        return Step([=](Atom3d& a) { a.SetProperty(name, v, flags); });
+    };
+    const auto remove = [](const char* name) { return Step([=](Atom3d& a) { a.RemoveProperty(name); }); };
+    const Case cases[] = {
+        {"a B-factor", {[](Atom3d& a) { a.SetIsotropicDisplacement(20.5f); }}},
+        {"a readable long", {setLong("n", -7, DataStorage::Readable)}},
+        {"a float and then text", {setFloat("_IDP", 3.25f, 0), Step([](Atom3d& a) { a.SetProperty("t", "x", 6); })}},
+        {"text and then a float", {Step([](Atom3d& a) { a.SetProperty("t", "x", 6); }), setFloat("_IDP", 1.5f, 0)}},
+        {"a temporary float", {setFloat("tmp", 2.0f, DataStorage::Temporary | DataStorage::Readable)}},
+        {"flags beyond a byte", {setFloat("wide", 4.0f, 0x1FE)}},
+        {"set and removed", {setFloat("_IDP", 9.0f, 0), remove("_IDP")}},
+        {"another name removed", {setFloat("_IDP", 9.0f, 0), remove("other")}},
+        {"a long replaced by a float", {setLong("v", 3, 6), setFloat("v", 0.5f, 2)}},
+        {"two numbers", {setFloat("_IDP", 8.0f, 0), setFloat("_OCC", 0.5f, 0)}},
+        {"set from text", {setFloat("f", 1.0f, 6), Step([](Atom3d& a) { a.SetPropertyFromString("f", "12.5abc"); })}},
+        {"occupancy and displacement",
+         {[](Atom3d& a) { a.SetOccupancy(0.25f); }, [](Atom3d& a) { a.SetIsotropicDisplacement(11.0f); }}},
+    };
+    const auto describe = [](const Atom3d& a) {
+        std::string text;
+        for (const char* name : {"_IDP", "_OCC", "n", "t", "tmp", "wide", "v", "f", "other"}) {
+            float f = -1;
+            int32_t l = -1;
+            const char* t = nullptr;
+            text += std::string(name) + ":" + std::to_string(a.HasProperty(name)) + std::to_string(a.GetProperty(name, f)) +
+                    std::to_string(f) + std::to_string(a.GetProperty(name, l)) + std::to_string(l) +
+                    std::to_string(a.GetProperty(name, t)) + a.GetPropertyAsString(name) + ";";
+        }
+        ObjectPropertyArray listed;
+        a.GetUserProperties(listed);
+        for (const ObjectProperty& p : listed)
+            text += p.GetName() + "=" + p.GetStringValue() + "/" + std::to_string(p.GetAccess()) + ",";
+        text += "B=" + std::to_string(a.GetIsotropicDisplacement()) + " occ=" + std::to_string(a.GetOccupancy());
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto compact = MakeHolder();
+        auto whole = MakeHolder();
+        Atom3d* a = AddChain(compact.get(), 1)[0];
+        Atom3d* b = AddChain(whole.get(), 1)[0];
+        b->SetProperty("scratch", "made", 2);
+        b->RemoveProperty("scratch");
+        for (const Step& step : c.steps) {
+            step(*a);
+            step(*b);
+        }
+        EXPECT_EQ(describe(*a), describe(*b));
+        // Streams name objects by identifier, which differ: the stored dictionary is compared.
+        const Bytes table = TableBytes(*b);
+        EXPECT_TRUE(Contains(Store<PropertyArchive>(*compact), table));
+        EXPECT_TRUE(Contains(Store<SchemaDictionaryArchive>(*compact), table));
+        const std::unique_ptr<Object> copy(compact->TreeCopy());
+        EXPECT_EQ(describe(*static_cast<Atom3d*>(copy->GetChild(0))), describe(*b));
+        // What loads back (temporaries are not stored) is what the whole dictionary's stream gives.
+        const Loaded reference = Load<PropertyArchive>(Store<PropertyArchive>(*whole));
+        ASSERT_NE(dynamic_cast<Object*>(reference.top), nullptr);
+        const std::string expected = describe(*static_cast<Atom3d*>(static_cast<Object*>(reference.top)->GetChild(0)));
+        const Bytes storedTable = TableBytes(*static_cast<Object*>(reference.top)->GetChild(0));
+        for (const Bytes& bytes : {Store<PropertyArchive>(*compact), Store<PropertyArchive>(*copy)}) {
+            const Loaded loaded = Load<PropertyArchive>(bytes);
+            auto* top = dynamic_cast<Object*>(loaded.top);
+            ASSERT_NE(top, nullptr);
+            ASSERT_EQ(top->GetNumChildren(), 1);
+            EXPECT_EQ(describe(*static_cast<Atom3d*>(top->GetChild(0))), expected);
+            EXPECT_TRUE(Contains(Store<PropertyArchive>(*top), storedTable));
+        }
+        EXPECT_EQ(describe(*a), describe(*b));
+    }
 }
 
 TEST(StructureStore, OldFormOfAnAtom)
