@@ -9,6 +9,7 @@
 #include "datamodel/structure/molecule/Bond.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Halcyne {
 
@@ -81,6 +82,10 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
     }
 
     GasteigerTable table;
+    long entries = n;
+    for (const int count : implicit)
+        entries += count;
+    table.Reserve(static_cast<int>(std::min<long>(entries, std::numeric_limits<int>::max())));
     for (int k = 0; k < n; ++k)
         table.AddEntry(atoms[static_cast<std::size_t>(k)]->GetAtomicNumber(), nLP[static_cast<std::size_t>(k)]);
     std::vector<int> firstHydrogen(atoms.size(), 0);

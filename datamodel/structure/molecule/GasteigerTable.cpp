@@ -193,6 +193,12 @@ int GasteigerParameters::Match(int element, int bondClass, int neighbors) const
     return last;
 }
 
+void GasteigerTable::Reserve(int entries)
+{
+    if (entries > 0)
+        m_entries.reserve(static_cast<std::size_t>(entries));
+}
+
 int GasteigerTable::AddEntry(int atomicNumber, bool nLP)
 {
     Entry entry;
@@ -204,21 +210,52 @@ int GasteigerTable::AddEntry(int atomicNumber, bool nLP)
 
 void GasteigerTable::AddNeighbor(int entry, int neighbor, int code)
 {
-    m_entries[Index(entry)].neighbors.push_back(Link{neighbor, code});
+    if (m_filed && !m_links.empty()) {
+        // Back to a list: per entry, the filed links keep their order.
+        for (int e = 0; e + 1 < static_cast<int>(m_firstLink.size()); ++e) {
+            for (int k = m_firstLink[Index(e)]; k < m_firstLink[Index(e) + 1]; ++k)
+                m_listed.emplace_back(e, m_links[Index(k)]);
+        }
+        m_links.clear();
+    }
+    m_listed.emplace_back(entry, Link{neighbor, code});
+    m_filed = false;
+}
+
+GasteigerTable::Range GasteigerTable::Links(int entry) const
+{
+    if (!m_filed) {
+        // A counting sort by entry, which keeps each entry's links in the order listed.
+        m_firstLink.assign(m_entries.size() + 1, 0);
+        for (const auto& [from, link] : m_listed)
+            ++m_firstLink[Index(from) + 1];
+        for (std::size_t i = 1; i < m_firstLink.size(); ++i)
+            m_firstLink[i] += m_firstLink[i - 1];
+        m_links.resize(m_listed.size());
+        std::vector<int> next(m_firstLink.begin(), m_firstLink.end() - 1);
+        for (const auto& [from, link] : m_listed)
+            m_links[Index(next[Index(from)]++)] = link;
+        m_listed = {};
+        m_filed = true;
+    }
+    if (m_firstLink.size() != m_entries.size() + 1)
+        m_firstLink.resize(m_entries.size() + 1, m_firstLink.empty() ? 0 : m_firstLink.back());
+    const Link* base = m_links.data();
+    return Range{base + m_firstLink[Index(entry)], base + m_firstLink[Index(entry) + 1]};
 }
 
 bool GasteigerTable::IsTerminalOxygenPair(int o, int x, int maxNeighbors, bool exact) const
 {
-    const Entry& oxygen = At(o);
-    if (oxygen.atomicNumber != 8 || oxygen.neighbors.size() != 1 || oxygen.neighbors[0].entry != x)
+    const Range oxygen = Links(o);
+    if (AtomicNumber(o) != 8 || oxygen.size() != 1 || oxygen[0].entry != x)
         return false;
-    const Entry& centre = At(x);
-    const int count = static_cast<int>(centre.neighbors.size());
+    const Range centre = Links(x);
+    const int count = static_cast<int>(centre.size());
     if (exact ? count != maxNeighbors : count > maxNeighbors)
         return false;
-    for (const Link& link : centre.neighbors) {
-        const Entry& other = At(link.entry);
-        if (link.entry != o && other.atomicNumber == 8 && other.neighbors.size() == 1 && other.neighbors[0].entry == x)
+    for (const Link& link : centre) {
+        const Range other = Links(link.entry);
+        if (link.entry != o && AtomicNumber(link.entry) == 8 && other.size() == 1 && other[0].entry == x)
             return true;
     }
     return false;
@@ -270,16 +307,15 @@ void GasteigerTable::AssignGroup(int i)
 
 bool GasteigerTable::IsAmideNitrogen(int i) const
 {
-    const Entry& entry = At(i);
-    if (entry.atomicNumber != 7 || entry.neighbors.size() != 3)
+    const Range links = Links(i);
+    if (AtomicNumber(i) != 7 || links.size() != 3)
         return false;
-    for (const Link& link : entry.neighbors) {
-        const Entry& carbon = At(link.entry);
-        if (carbon.atomicNumber != 6)
+    for (const Link& link : links) {
+        if (AtomicNumber(link.entry) != 6)
             continue;
-        for (const Link& second : carbon.neighbors) {
-            const Entry& oxygen = At(second.entry);
-            if (oxygen.atomicNumber == 8 && oxygen.neighbors.size() == 1 && oxygen.neighbors[0].entry == link.entry)
+        for (const Link& second : Links(link.entry)) {
+            const Range oxygen = Links(second.entry);
+            if (AtomicNumber(second.entry) == 8 && oxygen.size() == 1 && oxygen[0].entry == link.entry)
                 return true;
         }
     }
@@ -290,7 +326,7 @@ void GasteigerTable::AssignRow(int i, const GasteigerParameters& parameters)
 {
     Entry& entry = m_entries[Index(i)];
     double x = 0;
-    for (const Link& link : entry.neighbors) {
+    for (const Link& link : Links(i)) {
         switch (link.code) {
         case DoubleCode: x += 2; break;
         case TripleCode: x += 3; break;
@@ -303,7 +339,7 @@ void GasteigerTable::AssignRow(int i, const GasteigerParameters& parameters)
     if (entry.atomicNumber == 7)
         x = 3.0;
     const int bondClass = static_cast<int>(std::floor(x + 0.1));
-    const int target = IsAmideNitrogen(i) ? -3 : static_cast<int>(entry.neighbors.size());
+    const int target = IsAmideNitrogen(i) ? -3 : static_cast<int>(Links(i).size());
     entry.row = parameters.Match(entry.atomicNumber, bondClass, target);
 }
 
@@ -311,9 +347,10 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
 {
     const int n = GetSize();
     bool anyHydrogen = false;
-    for (Entry& entry : m_entries) {
+    for (int i = 0; i < n; ++i) {
+        Entry& entry = m_entries[Index(i)];
         double sum = 0;
-        for (const Link& link : entry.neighbors)
+        for (const Link& link : Links(i))
             sum += link.code == AromaticCode ? 1.5 : link.code;
         entry.bondOrderSum = static_cast<int>(sum + 0.1) - (entry.nLP ? 1 : 0);
         anyHydrogen = anyHydrogen || entry.atomicNumber == 1;
@@ -361,7 +398,7 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
         for (int i = 0; i < n; ++i) {
             Entry& entry = m_entries[Index(i)];
             const double chiI = chi[Index(i)];
-            for (const Link& link : entry.neighbors) {
+            for (const Link& link : Links(i)) {
                 const double chiJ = chi[Index(link.entry)];
                 const int donor = chiJ <= chiI ? link.entry : i;
                 const double delta = (chiJ - chiI) * divisor[Index(donor)] * damping;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Halcyne {
@@ -41,13 +42,15 @@ public:
     // Bond codes of the neighbour slots.
     enum BondCode { SingleCode = 1, DoubleCode = 2, TripleCode = 3, AromaticCode = 6 };
 
+    // Room for that many entries, so that a large table is not moved while it grows.
+    void Reserve(int entries);
     // Appends an entry and returns its index.
     int AddEntry(int atomicNumber, bool nLP);
     // Lists neighbour in the entry's slots with the bond code, after those listed before.
     void AddNeighbor(int entry, int neighbor, int code);
 
     int GetSize() const { return static_cast<int>(m_entries.size()); }
-    int GetNumNeighbors(int entry) const { return static_cast<int>(m_entries[Index(entry)].neighbors.size()); }
+    int GetNumNeighbors(int entry) const { return static_cast<int>(Links(entry).size()); }
 
     // Group codes, parameter rows, the damped iteration, group charges, extremes and total.
     void Equalize(const GasteigerParameters& parameters = GasteigerParameters::Get());
@@ -69,17 +72,26 @@ private:
     struct Entry {
         int atomicNumber = 0;
         bool nLP = false;
-        std::vector<Link> neighbors; // in the order listed
         int bondOrderSum = 0;
         int row = -1;
         int group = 0;
         double charge = 0;
     };
+    struct Range {
+        const Link* first;
+        const Link* last;
+        const Link* begin() const { return first; }
+        const Link* end() const { return last; }
+        std::size_t size() const { return static_cast<std::size_t>(last - first); }
+        const Link& operator[](std::size_t i) const { return first[i]; }
+    };
+    // The entry's links in the order listed.
+    Range Links(int entry) const;
 
     static std::size_t Index(int entry) { return static_cast<std::size_t>(entry); }
     const Entry& At(int entry) const { return m_entries[Index(entry)]; }
     int AtomicNumber(int entry) const { return At(entry).atomicNumber; }
-    int FirstNeighbor(int entry) const { return At(entry).neighbors.empty() ? -1 : At(entry).neighbors[0].entry; }
+    int FirstNeighbor(int entry) const { return Links(entry).size() == 0 ? -1 : Links(entry)[0].entry; }
 
     // Whether o is an oxygen bound only to x, and x holds another such oxygen among at most
     // (or, when exact, exactly) maxNeighbors neighbours.
@@ -89,6 +101,12 @@ private:
     void AssignRow(int i, const GasteigerParameters& parameters);
 
     std::vector<Entry> m_entries;
+    // A table holds every atom and implicit hydrogen of a model: the links are listed as they
+    // come and filed by entry, in one array, when they are first read.
+    mutable std::vector<std::pair<int, Link>> m_listed;
+    mutable std::vector<int> m_firstLink; // per entry, and one past the last
+    mutable std::vector<Link> m_links;
+    mutable bool m_filed = true;
     int m_passes = 0;
     double m_lowest = 0;
     double m_highest = 0;
