@@ -108,9 +108,29 @@ Vec3 PointGroupSearch::PlanarNormal() const
     return {};
 }
 
-bool PointGroupSearch::IsDuplicate(const std::vector<Vec3>& found, const Vec3& candidate) const
+double PointGroupSearch::SameLineLimit(const Vec3& direction) const
 {
-    return std::any_of(found.begin(), found.end(), [&](const Vec3& f) { return SameWithin(f, candidate, tol_); });
+    Vec3 unit;
+    if (!VecNormalize(direction, unit))
+        return tol_;
+    double reach = 0.0;  // the largest distance of an atom from the line
+    for (const Vec3& p : p_)
+        reach = std::max(reach, VecLength(VecCross(p, unit)));
+    return std::max(tol_, reach > 0.0 ? kSameLineReach * tol_ / reach : 1.0);
+}
+
+void PointGroupSearch::Keep(FoundElements& found, const Vec3& row) const
+{
+    found.rows.push_back(row);
+    found.limits.push_back(SameLineLimit(row));
+}
+
+bool PointGroupSearch::IsDuplicate(const FoundElements& found, const Vec3& candidate) const
+{
+    for (size_t k = 0; k < found.rows.size(); ++k)
+        if (SameWithin(found.rows[k], candidate, tol_) || LineSine(found.rows[k], candidate) <= found.limits[k])
+            return true;
+    return false;
 }
 
 void PointGroupSearch::EqualDistancePartners(int atom, std::vector<int>& partners) const
@@ -183,10 +203,10 @@ int PointGroupSearch::FindReflectionPlanes(MoleculeShape shape)
         store_.WritePlaneEquation(LinearAxis());
         return -1;
     }
-    std::vector<Vec3> found;
+    FoundElements found;
     if (shape == MoleculeShape::Planar) {
         const Vec3 normal = PlanarNormal();  // the molecule's own plane, as it stands
-        found.push_back(normal);
+        Keep(found, normal);
         store_.AppendRow(file, normal);
     }
     for (const std::vector<int>& kind : kinds_)
@@ -203,11 +223,11 @@ int PointGroupSearch::FindReflectionPlanes(MoleculeShape shape)
                 if (std::fabs(VecDot(middle, normal)) > tol_ || IsDuplicate(found, normal))
                     continue;
                 if (matcher_->IsReflectionSymmetric(normal)) {
-                    found.push_back(normal);
+                    Keep(found, normal);
                     store_.AppendRow(file, normal);
                 }
             }
-    return static_cast<int>(found.size());
+    return static_cast<int>(found.rows.size());
 }
 
 int PointGroupSearch::FindC2Axes(MoleculeShape shape)
@@ -222,11 +242,11 @@ int PointGroupSearch::FindC2Axes(MoleculeShape shape)
         store_.AppendRow(file, LinearAxis());
         return 1;
     }
-    std::vector<Vec3> found;
+    FoundElements found;
     if (shape == MoleculeShape::Planar) {
         const Vec3 axis = VecScale(2.0, PlanarNormal());
         if (matcher_->IsRotationSymmetric(axis)) {
-            found.push_back(axis);
+            Keep(found, axis);
             store_.AppendRow(file, axis);
         }
     }
@@ -246,11 +266,11 @@ int PointGroupSearch::FindC2Axes(MoleculeShape shape)
                 if (IsDuplicate(found, axis))
                     continue;
                 if (matcher_->IsRotationSymmetric(axis)) {
-                    found.push_back(axis);
+                    Keep(found, axis);
                     store_.AppendRow(file, axis);
                 }
             }
-    return static_cast<int>(found.size());
+    return static_cast<int>(found.rows.size());
 }
 
 int PointGroupSearch::FindCnAxes(MoleculeShape shape, int order)
@@ -269,7 +289,7 @@ int PointGroupSearch::FindCnAxes(MoleculeShape shape, int order)
     if (order < 1)
         return 0;  // no turn to test
     const double tol = tol_;
-    std::vector<Vec3> found;
+    FoundElements found;
     std::vector<int> partners;
     // Only triples whose atoms lie equally far from the centre can pass, so the partners of
     // each atom come from a sorted window instead of every pair; the triples still run in the
@@ -298,12 +318,12 @@ int PointGroupSearch::FindCnAxes(MoleculeShape shape, int order)
                     if (IsDuplicate(found, axis))
                         continue;
                     if (matcher_->IsRotationSymmetric(axis)) {
-                        found.push_back(axis);
+                        Keep(found, axis);
                         store_.AppendRow(file, axis);
                     }
                 }
         }
-    return static_cast<int>(found.size());
+    return static_cast<int>(found.rows.size());
 }
 
 StepResult PointGroupSearch::getCnAxesQuickly(MoleculeShape shape, int order)
@@ -326,7 +346,7 @@ StepResult PointGroupSearch::getCnAxesQuickly(MoleculeShape shape, int order)
         store_.AppendRow(file, LinearAxis());
         return {PointGroupStatus::Ok, 1};
     }
-    std::vector<Vec3> found;
+    FoundElements found;
     for (const Vec3& known : ReadAllAxes(store_)) {
         // In canonical direction, so that one line met twice (a planar molecule's normal as it
         // was computed, and again from a triple) is tested and written once.
@@ -336,11 +356,11 @@ StepResult PointGroupSearch::getCnAxesQuickly(MoleculeShape shape, int order)
         if (IsDuplicate(found, axis))
             continue;
         if (matcher_->IsRotationSymmetric(axis)) {
-            found.push_back(axis);
+            Keep(found, axis);
             store_.AppendRow(file, axis);
         }
     }
-    return {PointGroupStatus::Ok, static_cast<int>(found.size())};
+    return {PointGroupStatus::Ok, static_cast<int>(found.rows.size())};
 }
 
 int PointGroupSearch::FindInAxes(MoleculeShape shape, int order)
@@ -359,13 +379,13 @@ int PointGroupSearch::FindInAxes(MoleculeShape shape, int order)
     if (order < 1)
         return 0;
     const double tol = tol_;
-    std::vector<Vec3> found;
+    FoundElements found;
     const auto consider = [&](const Vec3& direction) {
         const Vec3 axis = VecScale(order, CanonicalDirection(direction, tol));
         if (IsDuplicate(found, axis))
             return;
         if (matcher_->IsRotoinversionSymmetric(axis)) {
-            found.push_back(axis);
+            Keep(found, axis);
             store_.AppendRow(file, axis);
         }
     };
@@ -402,7 +422,7 @@ int PointGroupSearch::FindInAxes(MoleculeShape shape, int order)
                     if (!IsExactlyZero(middle) && mayPass(middle))
                         consider(middle);
                 }
-    return static_cast<int>(found.size());
+    return static_cast<int>(found.rows.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,17 +485,13 @@ StepResult FindRelatedRow(const SymmetryElementStore& store, ElementFile axisFil
 struct Parallel {
     double tol;
     bool HasOrder(const Vec3& row, int order) const { return std::fabs(VecLength(row) - order) <= tol; }
-    bool operator()(const Vec3& a, const Vec3& b) const
-    {
-        const Vec3 c = VecCross(a, b);
-        return std::fabs(c.x) <= tol && std::fabs(c.y) <= tol && std::fabs(c.z) <= tol;
-    }
+    bool operator()(const Vec3& a, const Vec3& b) const { return LineSine(a, b) <= tol; }
 };
 
 struct Perpendicular {
     double tol;
     bool HasOrder(const Vec3& row, int order) const { return std::fabs(VecLength(row) - order) <= tol; }
-    bool operator()(const Vec3& a, const Vec3& b) const { return std::fabs(VecDot(a, b)) <= tol; }
+    bool operator()(const Vec3& a, const Vec3& b) const { return LineCosine(a, b) <= tol; }
 };
 
 }  // namespace
@@ -490,6 +506,31 @@ StepResult FindPerpendicularRow(const SymmetryElementStore& store, ElementFile a
                                 int order, double tol)
 {
     return FindRelatedRow(store, axisFile, otherFile, order, Perpendicular{tol});
+}
+
+int DropAxesAtOddsWithTheirLine(SymmetryElementStore& store, int order, double tol)
+{
+    const auto hasOrder = [](const Vec3& row, int n) { return std::fabs(VecLength(row) - n) <= 1e-3; };
+    // The two- and three-fold searches try every pair and triple, so their axes are the
+    // witnesses: an order that they do not divide cannot be the order of their line.
+    std::vector<Vec3> witnesses;
+    for (const ElementFile file : {ElementFile::CnAxes, ElementFile::C2Axes})
+        for (const Vec3& row : store.Rows(file))
+            if ((hasOrder(row, 2) && order % 2 != 0) || (hasOrder(row, 3) && order % 3 != 0))
+                witnesses.push_back(row);
+    const std::vector<Vec3>& rows = store.Rows(ElementFile::CnAxes);
+    std::vector<bool> keep(rows.size(), true);
+    int kept = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (!hasOrder(rows[k], order))
+            continue;
+        for (const Vec3& witness : witnesses)
+            if (LineSine(rows[k], witness) <= tol)
+                keep[k] = false;
+        kept += keep[k] ? 1 : 0;
+    }
+    store.KeepRows(ElementFile::CnAxes, keep);
+    return kept;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -517,7 +558,7 @@ PointGroupStatus CheckInput(const PointGroupMolecule& molecule, double tol)
 // its status instead of a name.
 class DecisionTree {
 public:
-    DecisionTree(PointGroupSearch& search, const SymmetryElementStore& store, double tol)
+    DecisionTree(PointGroupSearch& search, SymmetryElementStore& store, double tol)
         : search_(search), store_(store), tol_(tol)
     {
     }
@@ -556,7 +597,7 @@ private:
     }
 
     PointGroupSearch& search_;
-    const SymmetryElementStore& store_;
+    SymmetryElementStore& store_;
     double tol_;
     PointGroupStatus status_ = PointGroupStatus::Ok;
 };
@@ -620,6 +661,8 @@ PointGroupOutcome DecisionTree::Run(MoleculeShape shape, int maxOrder)
             count = Quick(shape, n);
         else
             count = search_.FindCnAxes(shape, n);
+        if (count > 0 && n >= 4)
+            count = DropAxesAtOddsWithTheirLine(store_, n, tol_);
         if (count == 0)
             continue;
         const std::string order = std::to_string(n);

@@ -25,6 +25,10 @@ class PointGroupMatcher;
 
 inline constexpr int kMaxRotationOrder = 100;
 
+// How far apart, in tolerances, two candidate lines of one element may run at the atom
+// farthest from them.
+inline constexpr double kSameLineReach = 2.0;
+
 enum class PointGroupStatus {
     Ok,
     NoAtoms,                // nothing to analyse: the name stays empty and nothing is shown
@@ -100,7 +104,18 @@ private:
     // atoms 0 and 1; zero when every atom is on that line.
     Vec3 PlanarNormal() const;
     Vec3 LinearAxis() const;
-    bool IsDuplicate(const std::vector<Vec3>& found, const Vec3& candidate) const;
+    // The elements a search has kept, each with the sine of the angle within which a candidate
+    // lies on its line.
+    struct FoundElements {
+        std::vector<Vec3> rows;
+        std::vector<double> limits;
+    };
+    // Two elements are one when their lines part by at most kSameLineReach * tol at the atom
+    // farthest from the kept one's line (and never closer than tol as a pure number), either
+    // way round: noise tilts the candidates of one element by about tol over that distance.
+    double SameLineLimit(const Vec3& direction) const;
+    void Keep(FoundElements& found, const Vec3& row) const;
+    bool IsDuplicate(const FoundElements& found, const Vec3& candidate) const;
     // Same-label atoms j > i whose squared distance from the centre is within tol of atom i's,
     // in index order.
     void EqualDistancePartners(int atom, std::vector<int>& partners) const;
@@ -121,12 +136,20 @@ private:
 // before proper, as the exchanges fall); improper rows come out with length 1/S.
 std::vector<Vec3> ReadAllAxes(const SymmetryElementStore& store);
 
-// 1 when some axis row of that order (length within tol of order) is parallel (cross product
-// within tol) or perpendicular (dot product within tol) to some row of the other file.
+// 1 when some axis row of that order (length within tol of order) is parallel or perpendicular
+// to some row of the other file. The directions are compared, not the rows: the sine or cosine
+// of the angle between them within tol, so that a six-fold axis is held to the same angle as a
+// two-fold one.
 StepResult FindParallelRow(const SymmetryElementStore& store, ElementFile axisFile, ElementFile otherFile, int order,
                            double tol);
 StepResult FindPerpendicularRow(const SymmetryElementStore& store, ElementFile axisFile, ElementFile otherFile,
                                 int order, double tol);
+
+// Drops the n-fold rows (n >= 4) that share their line with a two- or three-fold axis whose
+// order does not divide n: a seven-fold axis along a three-fold one is the tolerance speaking,
+// not the molecule.
+// Returns the n-fold rows left.
+int DropAxesAtOddsWithTheirLine(SymmetryElementStore& store, int order, double tol);
 
 // A length rounded to the nearest whole number, an exact half rounding down.
 int RoundHalfDown(double value);

@@ -5,6 +5,7 @@
 
 #include "host/engine/Vec3.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PointGroup {
@@ -40,6 +41,21 @@ inline bool VecNormalize(const Vec3& v, Vec3& out)
 inline bool SameWithin(const Vec3& a, const Vec3& b, double tol)
 {
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
+}
+
+// The sine of the angle between the lines of a and b, whichever way each points; 1 (no
+// relation) when either is the zero vector.
+inline double LineSine(const Vec3& a, const Vec3& b)
+{
+    const double lengths = VecLength(a) * VecLength(b);
+    return lengths > 0.0 ? std::min(VecLength(VecCross(a, b)) / lengths, 1.0) : 1.0;
+}
+
+// The cosine of that angle, in size; 1 when either is the zero vector.
+inline double LineCosine(const Vec3& a, const Vec3& b)
+{
+    const double lengths = VecLength(a) * VecLength(b);
+    return lengths > 0.0 ? std::min(std::fabs(VecDot(a, b)) / lengths, 1.0) : 1.0;
 }
 
 // p mirrored in the plane through the origin with normal n.

@@ -41,6 +41,16 @@ void SymmetryElementStore::AppendRow(ElementFile file, const Vec3& row)
     slot.rows.push_back({RoundAsWritten(row.x), RoundAsWritten(row.y), RoundAsWritten(row.z)});
 }
 
+void SymmetryElementStore::KeepRows(ElementFile file, const std::vector<bool>& keep)
+{
+    std::vector<Vec3>& rows = Slot(file).rows;
+    std::vector<Vec3> kept;
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (k >= keep.size() || keep[k])
+            kept.push_back(rows[k]);
+    rows = std::move(kept);
+}
+
 void SymmetryElementStore::WriteShape(int code)
 {
     Replace(ElementFile::Shape);

@@ -39,6 +39,8 @@ public:
     void Replace(ElementFile file);
     // Appends one row, creating the file when needed (mode "a").
     void AppendRow(ElementFile file, const Vec3& row);
+    // Rewrites the file with the rows whose flag is set, in their order (missing flags keep).
+    void KeepRows(ElementFile file, const std::vector<bool>& keep);
     // Replaces the shape file with the code 0 to 3.
     void WriteShape(int code);
     // Replaces the inversion file: "0", or "1" and the centre.
