@@ -1,6 +1,7 @@
 // The point-group analysis: shape, element searches, relation tests and the decision tree.
 #include "host/engine/PointGroupAnalysis.h"
 
+#include "host/engine/PointGroupConsistency.h"
 #include "host/engine/PointGroupMatcher.h"
 
 #include <algorithm>
@@ -227,6 +228,20 @@ int PointGroupSearch::FindReflectionPlanes(MoleculeShape shape)
                     store_.AppendRow(file, normal);
                 }
             }
+    // A plane that holds every atom bisects no pair: when noise has made a flat molecule
+    // polyhedral, its own plane lies across two planes already found.
+    const size_t fromPairs = found.rows.size();
+    for (size_t a = 0; a < fromPairs; ++a)
+        for (size_t b = a + 1; b < fromPairs; ++b) {
+            const Vec3 across = VecCross(found.rows[a], found.rows[b]);
+            if (IsExactlyZero(across))
+                continue;
+            const Vec3 normal = CanonicalDirection(across, tol_);
+            if (!IsDuplicate(found, normal) && matcher_->IsReflectionSymmetric(normal)) {
+                Keep(found, normal);
+                store_.AppendRow(file, normal);
+            }
+        }
     return static_cast<int>(found.rows.size());
 }
 
@@ -270,6 +285,23 @@ int PointGroupSearch::FindC2Axes(MoleculeShape shape)
                     store_.AppendRow(file, axis);
                 }
             }
+    // An axis that exchanges only atoms opposite through the centre passes through no pair's
+    // middle: in a flat molecule made polyhedral by noise, the axis across its plane. It lies
+    // along the normal of a plane found, or across two two-fold axes found.
+    std::vector<Vec3> candidates = store_.Rows(ElementFile::ReflectionPlanes);
+    const size_t fromPairs = found.rows.size();
+    for (size_t a = 0; a < fromPairs; ++a)
+        for (size_t b = a + 1; b < fromPairs; ++b)
+            candidates.push_back(VecCross(found.rows[a], found.rows[b]));
+    for (const Vec3& candidate : candidates) {
+        if (IsExactlyZero(candidate))
+            continue;
+        const Vec3 axis = VecScale(2.0, CanonicalDirection(candidate, tol_));
+        if (!IsDuplicate(found, axis) && matcher_->IsRotationSymmetric(axis)) {
+            Keep(found, axis);
+            store_.AppendRow(file, axis);
+        }
+    }
     return static_cast<int>(found.rows.size());
 }
 
@@ -564,6 +596,7 @@ public:
     }
 
     PointGroupOutcome Run(MoleculeShape shape, int maxOrder);
+    const SearchedElements& Searched() const { return searched_; }
 
 private:
     bool Parallel(ElementFile axes, ElementFile others, int order)
@@ -580,6 +613,7 @@ private:
     }
     int Quick(MoleculeShape shape, int order)
     {
+        searched_.Proper(order);
         const StepResult r = search_.getCnAxesQuickly(shape, order);
         Note(r);
         return r.count;
@@ -599,7 +633,19 @@ private:
     PointGroupSearch& search_;
     SymmetryElementStore& store_;
     double tol_;
+    int Cn(MoleculeShape shape, int order)
+    {
+        searched_.Proper(order);
+        return search_.FindCnAxes(shape, order);
+    }
+    int In(MoleculeShape shape, int order)
+    {
+        searched_.Improper(SchoenfliesOrder(order));
+        return search_.FindInAxes(shape, order);
+    }
+
     PointGroupStatus status_ = PointGroupStatus::Ok;
+    SearchedElements searched_;
 };
 
 PointGroupOutcome DecisionTree::Run(MoleculeShape shape, int maxOrder)
@@ -616,12 +662,13 @@ PointGroupOutcome DecisionTree::Run(MoleculeShape shape, int maxOrder)
     if (shape == MoleculeShape::Linear)
         return Answer(inversion ? "D*h" : "C*v");
 
-    const int c3 = search_.FindCnAxes(shape, 3);
-    const int c5 = search_.FindCnAxes(shape, 5);
+    searched_.Proper(2);
+    const int c3 = Cn(shape, 3);
+    const int c5 = Cn(shape, 5);
     if (c5 == 6) {
         if (inversion || Parallel(kCn, kPlanes, 5)) {
-            search_.FindInAxes(shape, 3);
-            search_.FindInAxes(shape, 5);
+            In(shape, 3);
+            In(shape, 5);
             return Answer("Ih");
         }
         return Answer("I");
@@ -629,19 +676,19 @@ PointGroupOutcome DecisionTree::Run(MoleculeShape shape, int maxOrder)
     const int c4 = Quick(shape, 4);
     if (c4 == 3) {
         if (inversion || Parallel(kCn, kPlanes, 4)) {
-            search_.FindInAxes(shape, 4);
-            search_.FindInAxes(shape, 3);
+            In(shape, 4);
+            In(shape, 3);
             return Answer("Oh");
         }
         return Answer("O");
     }
     if (c3 == 4) {
         if (inversion) {
-            search_.FindInAxes(shape, 3);
+            In(shape, 3);
             return Answer("Th");
         }
         if (planes > 0 && Perpendicular(kCn, kPlanes, 3)) {
-            search_.FindInAxes(shape, 4);
+            In(shape, 4);
             return Answer("Td");
         }
         return Answer("T");
@@ -660,7 +707,7 @@ PointGroupOutcome DecisionTree::Run(MoleculeShape shape, int maxOrder)
         else if (n % 2 == 0 || n % 3 == 0 || n % 5 == 0)
             count = Quick(shape, n);
         else
-            count = search_.FindCnAxes(shape, n);
+            count = Cn(shape, n);
         if (count > 0 && n >= 4)
             count = DropAxesAtOddsWithTheirLine(store_, n, tol_);
         if (count == 0)
@@ -682,7 +729,7 @@ PointGroupOutcome DecisionTree::Run(MoleculeShape shape, int maxOrder)
             return Answer("C" + order + "h");
         if (vertical())
             return Answer("C" + order + "v");
-        if (search_.FindInAxes(shape, n % 2 == 0 ? 2 * n : n) != 0)
+        if (In(shape, n % 2 == 0 ? 2 * n : n) != 0)
             return Answer("S" + std::to_string(2 * n));
         return Answer("C" + order);
     }
@@ -700,6 +747,9 @@ PointGroupOutcome FindPointGroup(PointGroupMolecule& molecule, double tol, int m
     if (const PointGroupStatus input = CheckInput(molecule, tol); input != PointGroupStatus::Ok)
         return {input, {}};
 
+    // The improper rows are appended to: only a run that starts without them sees its own
+    // elements alone, and only then can they be fitted to the group.
+    const bool ownElements = !store.Exists(ElementFile::InAxes);
     store.Replace(ElementFile::CnAxes);
     store.SetRunCentre(MoveToMassCenter(molecule.positions));
     PointGroupSearch search(molecule, tol, store);
@@ -707,6 +757,8 @@ PointGroupOutcome FindPointGroup(PointGroupMolecule& molecule, double tol, int m
     DecisionTree tree(search, store, tol);
     PointGroupOutcome outcome = tree.Run(shape, maxOrder);
     outcome.shape = shape;
+    if (outcome.status == PointGroupStatus::Ok && ownElements)
+        outcome.name = FitGroupToElements(store, outcome.name, tree.Searched(), maxOrder, tol);
     return outcome;
 }
 

@@ -67,7 +67,8 @@ struct StepResult {
 // The whole analysis. Moves molecule.positions to their centre (they stay moved), keeps the
 // centre in the store and refills the store's files (the n-fold and improper rows are appended
 // to, so a fresh analysis starts from an emptied store: see RunPointGroupAnalysis). A maximum order above 100 is refused before
-// anything is touched; one below 2 searches no axis in the loop over orders.
+// anything is touched; one below 2 searches no axis in the loop over orders. When the store
+// held no improper rows, the name and the rows are then made to agree (FitGroupToElements).
 PointGroupOutcome FindPointGroup(PointGroupMolecule& molecule, double tol, int maxOrder, SymmetryElementStore& store);
 
 // What the point-group window's Analyse does: the store is emptied, then FindPointGroup runs.

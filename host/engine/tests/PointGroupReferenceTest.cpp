@@ -113,6 +113,19 @@ public:
                     }
                 }
         }
+        // Then across every two planes found.
+        const size_t fromPairs = found.size();
+        for (size_t a = 0; a < fromPairs; ++a)
+            for (size_t b = a + 1; b < fromPairs; ++b) {
+                const Vec3 across = VecCross(found[a], found[b]);
+                if (IsExactlyZero(across))
+                    continue;
+                const Vec3 n = CanonicalDirection(across, tol_);
+                if (!Duplicate(found, n) && Reflects(n)) {
+                    found.push_back(n);
+                    store_.AppendRow(ElementFile::ReflectionPlanes, n);
+                }
+            }
         return static_cast<int>(found.size());
     }
 
@@ -142,6 +155,21 @@ public:
                         store_.AppendRow(ElementFile::C2Axes, axis);
                     }
                 }
+        }
+        // Then along every plane's normal and across every two axes found.
+        std::vector<Vec3> candidates = store_.Rows(ElementFile::ReflectionPlanes);
+        const size_t fromPairs = found.size();
+        for (size_t a = 0; a < fromPairs; ++a)
+            for (size_t b = a + 1; b < fromPairs; ++b)
+                candidates.push_back(VecCross(found[a], found[b]));
+        for (const Vec3& c : candidates) {
+            if (IsExactlyZero(c))
+                continue;
+            const Vec3 axis = VecScale(2, CanonicalDirection(c, tol_));
+            if (!Duplicate(found, axis) && Rotates(axis)) {
+                found.push_back(axis);
+                store_.AppendRow(ElementFile::C2Axes, axis);
+            }
         }
         return static_cast<int>(found.size());
     }
