@@ -109,28 +109,40 @@ Vec3 PointGroupSearch::PlanarNormal() const
     return {};
 }
 
-double PointGroupSearch::SameLineLimit(const Vec3& direction) const
+double PointGroupSearch::SameLineLimit(const Vec3& row) const
 {
     Vec3 unit;
-    if (!VecNormalize(direction, unit))
+    if (!VecNormalize(row, unit))
         return tol_;
     double reach = 0.0;  // the largest distance of an atom from the line
     for (const Vec3& p : p_)
         reach = std::max(reach, VecLength(VecCross(p, unit)));
-    return std::max(tol_, reach > 0.0 ? kSameLineReach * tol_ / reach : 1.0);
+    return std::min(std::max(tol_, reach > 0.0 ? kSameLineReach * tol_ / reach : 1.0), 1.0);
 }
 
 void PointGroupSearch::Keep(FoundElements& found, const Vec3& row) const
 {
     found.rows.push_back(row);
-    found.limits.push_back(SameLineLimit(row));
+    Vec3 unit;
+    VecNormalize(row, unit);
+    found.units.push_back(unit);
+    const double limit = SameLineLimit(row);
+    found.squaredCosines.push_back(1.0 - limit * limit);
 }
 
 bool PointGroupSearch::IsDuplicate(const FoundElements& found, const Vec3& candidate) const
 {
-    for (size_t k = 0; k < found.rows.size(); ++k)
-        if (SameWithin(found.rows[k], candidate, tol_) || LineSine(found.rows[k], candidate) <= found.limits[k])
+    // One dot product per element (u unit: sin^2 = 1 - (u.c)^2 / |c|^2), as this runs for
+    // every triple of the improper search.
+    const double squaredLength = VecDot(candidate, candidate);
+    for (size_t k = 0; k < found.units.size(); ++k) {
+        if (SameWithin(found.rows[k], candidate, tol_))
             return true;
+        const double along = VecDot(found.units[k], candidate);
+        if (squaredLength > 0.0 && along * along >= found.squaredCosines[k] * squaredLength &&
+            !IsExactlyZero(found.units[k]))
+            return true;
+    }
     return false;
 }
 
@@ -230,10 +242,10 @@ int PointGroupSearch::FindReflectionPlanes(MoleculeShape shape)
             }
     // A plane that holds every atom bisects no pair: when noise has made a flat molecule
     // polyhedral, its own plane lies across two planes already found.
-    const size_t fromPairs = found.rows.size();
+    const size_t fromPairs = found.units.size();
     for (size_t a = 0; a < fromPairs; ++a)
         for (size_t b = a + 1; b < fromPairs; ++b) {
-            const Vec3 across = VecCross(found.rows[a], found.rows[b]);
+            const Vec3 across = VecCross(found.units[a], found.units[b]);
             if (IsExactlyZero(across))
                 continue;
             const Vec3 normal = CanonicalDirection(across, tol_);
@@ -242,7 +254,7 @@ int PointGroupSearch::FindReflectionPlanes(MoleculeShape shape)
                 store_.AppendRow(file, normal);
             }
         }
-    return static_cast<int>(found.rows.size());
+    return static_cast<int>(found.units.size());
 }
 
 int PointGroupSearch::FindC2Axes(MoleculeShape shape)
@@ -289,10 +301,10 @@ int PointGroupSearch::FindC2Axes(MoleculeShape shape)
     // middle: in a flat molecule made polyhedral by noise, the axis across its plane. It lies
     // along the normal of a plane found, or across two two-fold axes found.
     std::vector<Vec3> candidates = store_.Rows(ElementFile::ReflectionPlanes);
-    const size_t fromPairs = found.rows.size();
+    const size_t fromPairs = found.units.size();
     for (size_t a = 0; a < fromPairs; ++a)
         for (size_t b = a + 1; b < fromPairs; ++b)
-            candidates.push_back(VecCross(found.rows[a], found.rows[b]));
+            candidates.push_back(VecCross(found.units[a], found.units[b]));
     for (const Vec3& candidate : candidates) {
         if (IsExactlyZero(candidate))
             continue;
@@ -302,7 +314,7 @@ int PointGroupSearch::FindC2Axes(MoleculeShape shape)
             store_.AppendRow(file, axis);
         }
     }
-    return static_cast<int>(found.rows.size());
+    return static_cast<int>(found.units.size());
 }
 
 int PointGroupSearch::FindCnAxes(MoleculeShape shape, int order)
@@ -355,7 +367,7 @@ int PointGroupSearch::FindCnAxes(MoleculeShape shape, int order)
                     }
                 }
         }
-    return static_cast<int>(found.rows.size());
+    return static_cast<int>(found.units.size());
 }
 
 StepResult PointGroupSearch::getCnAxesQuickly(MoleculeShape shape, int order)
@@ -392,7 +404,7 @@ StepResult PointGroupSearch::getCnAxesQuickly(MoleculeShape shape, int order)
             store_.AppendRow(file, axis);
         }
     }
-    return {PointGroupStatus::Ok, static_cast<int>(found.rows.size())};
+    return {PointGroupStatus::Ok, static_cast<int>(found.units.size())};
 }
 
 int PointGroupSearch::FindInAxes(MoleculeShape shape, int order)
@@ -454,7 +466,7 @@ int PointGroupSearch::FindInAxes(MoleculeShape shape, int order)
                     if (!IsExactlyZero(middle) && mayPass(middle))
                         consider(middle);
                 }
-    return static_cast<int>(found.rows.size());
+    return static_cast<int>(found.units.size());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ inline constexpr int kMaxRotationOrder = 100;
 
 // How far apart, in tolerances, two candidate lines of one element may run at the atom
 // farthest from them.
-inline constexpr double kSameLineReach = 2.0;
+inline constexpr double kSameLineReach = 1.0;
 
 enum class PointGroupStatus {
     Ok,
@@ -105,16 +105,18 @@ private:
     // atoms 0 and 1; zero when every atom is on that line.
     Vec3 PlanarNormal() const;
     Vec3 LinearAxis() const;
-    // The elements a search has kept, each with the sine of the angle within which a candidate
-    // lies on its line.
+    // The elements a search has kept: rows and unit directions, each with the squared cosine of
+    // the angle within which a candidate lies on its line.
     struct FoundElements {
         std::vector<Vec3> rows;
-        std::vector<double> limits;
+        std::vector<Vec3> units;
+        std::vector<double> squaredCosines;
     };
-    // Two elements are one when their lines part by at most kSameLineReach * tol at the atom
-    // farthest from the kept one's line (and never closer than tol as a pure number), either
-    // way round: noise tilts the candidates of one element by about tol over that distance.
-    double SameLineLimit(const Vec3& direction) const;
+    // A candidate is a kept element when the rows agree within tol in each component, or when
+    // their lines part by at most kSameLineReach * tol at the atom farthest from the kept line
+    // (never closer than a sine of tol), either way round: noise tilts the candidates of one
+    // element by about tol over that distance.
+    double SameLineLimit(const Vec3& row) const;
     void Keep(FoundElements& found, const Vec3& row) const;
     bool IsDuplicate(const FoundElements& found, const Vec3& candidate) const;
     // Same-label atoms j > i whose squared distance from the centre is within tol of atom i's,

@@ -204,21 +204,14 @@ public:
                 return std::nullopt;
             s.inversion = true;
         }
-        // The axes along u whose orders divide m; each searched divisor must be there.
-        std::vector<bool> present(static_cast<size_t>(m) + 1, false);
-        for (size_t k = 0; k < e_.c2.size(); ++k)
-            if (m % 2 == 0 && Along(e_.c2[k], u)) {
-                s.c2[k] = true;
-                present[2] = true;
-            }
-        for (size_t k = 0; k < e_.cn.size(); ++k)
-            if (e_.cnOrder[k] >= 2 && m % e_.cnOrder[k] == 0 && Along(e_.cn[k], u)) {
-                s.cn[k] = true;
-                present[static_cast<size_t>(e_.cnOrder[k])] = true;
-            }
-        for (int d = 2; d <= m; ++d)
-            if (m % d == 0 && d < static_cast<int>(searched_.proper.size()) && searched_.proper[d] && !present[d])
+        // One axis along u of each order dividing m; each searched divisor must be there.
+        for (int d = 2; d <= m; ++d) {
+            if (m % d != 0)
+                continue;
+            const bool found = d == 2 ? Pick(e_.c2, s.c2, u) : Pick(e_.cn, s.cn, u, &e_.cnOrder, d);
+            if (!found && d < static_cast<int>(searched_.proper.size()) && searched_.proper[d])
                 return std::nullopt;
+        }
 
         // The fan of m lines across u, from the seed's direction.
         Vec3 e1;
@@ -238,14 +231,8 @@ public:
             for (int k = 0; k < m; ++k)
                 if (!Pick(e_.c2, s.c2, fan(0.0, k)))
                     return std::nullopt;
-        if (g.family == Family::Ch || g.family == Family::Dh) {
-            bool horizontal = false;
-            for (size_t k = 0; k < e_.planes.size(); ++k)
-                if (Along(e_.planes[k], u))
-                    horizontal = s.planes[k] = true;
-            if (!horizontal)
-                return std::nullopt;
-        }
+        if ((g.family == Family::Ch || g.family == Family::Dh) && !Pick(e_.planes, s.planes, u))
+            return std::nullopt;
         // Vertical planes: through the two-fold axes (Dnh), between them (Dnd), or from the seed
         // plane's normal (Cnv).
         std::optional<double> vertical;
@@ -260,18 +247,15 @@ public:
                 if (!Pick(e_.planes, s.planes, fan(*vertical, k)))
                     return std::nullopt;
 
-        std::vector<bool> improperPresent(searched_.improper.size(), false);
-        for (size_t k = 0; k < e_.in.size(); ++k)
-            if (HasImproperAlong(g, e_.inOrder[k]) && Along(e_.in[k], u)) {
-                s.in[k] = true;
-                if (e_.inOrder[k] < static_cast<int>(improperPresent.size()))
-                    improperPresent[static_cast<size_t>(e_.inOrder[k])] = true;
-            }
-        for (size_t order = 3; order < searched_.improper.size(); ++order)
-            if (searched_.improper[order] && HasImproperAlong(g, static_cast<int>(order)) && !improperPresent[order])
+        // One improper axis along u of each order the group has there; S2n is its own.
+        for (int order = 3; order <= 2 * m; ++order) {
+            if (!HasImproperAlong(g, order))
+                continue;
+            const bool found = Pick(e_.in, s.in, u, &e_.inOrder, order);
+            const bool searched = order < static_cast<int>(searched_.improper.size()) && searched_.improper[order];
+            if (!found && (searched || (g.family == Family::S && order == 2 * m)))
                 return std::nullopt;
-        if (g.family == Family::S && !std::any_of(s.in.begin(), s.in.end(), [](bool b) { return b; }))
-            return std::nullopt;  // S2n is its improper axis
+        }
         return s;
     }
 
@@ -339,17 +323,25 @@ public:
     }
 
 private:
-    bool Along(const Vec3& row, const Vec3& u) const { return LineSine(row, u) <= tol_; }
-
-    // Marks the first row on the line of direction; false when there is none.
-    bool Pick(const std::vector<Vec3>& rows, std::vector<bool>& chosen, const Vec3& direction) const
+    // Marks the row not yet chosen nearest the line of direction (of that order, when orders
+    // are given); false when none is on it.
+    bool Pick(const std::vector<Vec3>& rows, std::vector<bool>& chosen, const Vec3& direction,
+              const std::vector<int>* orders = nullptr, int order = 0) const
     {
-        for (size_t k = 0; k < rows.size(); ++k)
-            if (Along(rows[k], direction)) {
-                chosen[k] = true;
-                return true;
+        std::optional<size_t> best;
+        double bestSine = 2.0;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            if (orders != nullptr && (*orders)[k] != order)
+                continue;
+            const double sine = LineSine(rows[k], direction);
+            if (!chosen[k] && sine <= tol_ && sine < bestSine) {
+                best = k;
+                bestSine = sine;
             }
-        return false;
+        }
+        if (best)
+            chosen[*best] = true;
+        return best.has_value();
     }
 
     const Elements& e_;

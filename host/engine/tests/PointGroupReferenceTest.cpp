@@ -55,15 +55,15 @@ public:
                 atoms.push_back(static_cast<int>(i));
         return atoms;
     }
-    // One element when the rows agree within tol, or their lines part by at most twice tol at
-    // the atom farthest from the found one's line (never closer than tol as a sine).
+    // One element when the rows agree within tol in each component, or their lines part by at
+    // most tol at the atom farthest from the found one's line (never closer than a sine of tol).
     bool Duplicate(const std::vector<Vec3>& found, const Vec3& v) const
     {
         for (const Vec3& f : found) {
             double reach = 0.0;
             for (const Vec3& p : m_.positions)
                 reach = std::max(reach, VecLength(VecCross(p, f)) / VecLength(f));
-            const double limit = std::max(tol_, reach > 0.0 ? 2.0 * tol_ / reach : 1.0);
+            const double limit = std::min(std::max(tol_, reach > 0.0 ? tol_ / reach : 1.0), 1.0);
             const double sine = VecLength(VecCross(f, v)) / (VecLength(f) * VecLength(v));
             if (SameWithin(f, v, tol_) || sine <= limit)
                 return true;
