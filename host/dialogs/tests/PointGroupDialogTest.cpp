@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace PointGroupDialogTest {
@@ -132,6 +136,38 @@ TEST_F(PointGroupWindow, ListsShowsTheElementsAndCopiesARow)
     EXPECT_EQ(blankCopy, QString(60, ' '));
     EXPECT_TRUE(rowCopy.startsWith("Rotations   C2          ")) << rowCopy.toStdString();
     EXPECT_EQ(rowCopy.size(), 60);
+}
+
+TEST_F(PointGroupWindow, ANearlyFlatBenzeneIsNamedByTheElementsItsListShows)
+{
+    // Benzene as an optimiser leaves it: one carbon 0.003 out of the ring's plane.
+    std::string rows;
+    for (int k = 0; k < 12; ++k) {
+        const double r = k < 6 ? 1.397 : 2.481;
+        const double a = 3.14159265358979323846 / 3 * (k % 6);
+        char row[96];
+        std::snprintf(row, sizeof row, "%s %.7f %.7f %.7f\n", k < 6 ? "C" : "H", r * std::cos(a), r * std::sin(a),
+                      k == 0 ? 0.003 : 0.0);
+        rows += row;
+    }
+    auto dialog = Open(Language::English, rows);
+    QStringList names;
+    DialogTest::OnNextModal([&](QWidget* modal) {
+        auto* elements = qobject_cast<SymmetryElementsDialog*>(modal);
+        ASSERT_NE(elements, nullptr);
+        for (int r = 0; r < elements->List()->topLevelItemCount(); ++r)
+            names << elements->List()->topLevelItem(r)->text(1).trimmed();
+        elements->accept();
+    });
+    dialog->OnLists();
+    EXPECT_EQ(dialog->GroupName(), "D6h");
+    EXPECT_EQ(dialog->ResultText()->text(), "The molecule is planar.\n\nThe point group is   D6h");
+    EXPECT_EQ(names.count("i"), 1);
+    EXPECT_EQ(names.count("C6"), 1);
+    EXPECT_EQ(names.count("C3"), 1);
+    EXPECT_EQ(names.count("C2"), 7);
+    EXPECT_EQ(names.filter(QRegularExpression("^Plane[0-9]+$")).size(), 7);
+    EXPECT_EQ(names.size(), 17);
 }
 
 TEST_F(PointGroupWindow, AdjustTurnsThePrincipalAxisOntoZAndWritesGaussianInput)
