@@ -7,9 +7,10 @@
 //
 // Candidates come from atoms with equal labels (whole strings, case included): planes from
 // pairs, two-fold axes from pairs and single atoms, n-fold and improper axes from triples; each
-// is put in canonical direction, dropped when it repeats a found element within tol, and kept
-// when the operation maps the molecule onto itself (PointGroupMatcher). Tolerances are per
-// coordinate, and the squared distances of the triple tests are compared with tol as they are.
+// is put in canonical direction, dropped when it lies on the line of a found element (within
+// tol at the molecule's scale, see SameLineLimit), and kept when the operation maps the molecule
+// onto itself (PointGroupMatcher). Tolerances are per coordinate, and the squared distances of
+// the triple tests are compared with tol as they are. The relation tests compare directions.
 #pragma once
 
 #include "host/engine/PointGroupMath.h"
