@@ -3,7 +3,7 @@
 // - CrossoverCIF: testdata/cif/crossover_fau_organic.cif, the head of a zeolite's file (group
 //   227, a 24 A cubic cell) on the tail of a molecular crystal's (66 sites): a crowded cell
 //   whose proximity bonds reach images across every face, 143,214 atoms in all; the whole
-//   import, post-processing included;
+//   import, post-processing included, and the reader alone (the cell build);
 // - DamagedZelTile: the fuzzer's damaged Vantor2 file of fuzz/corpus/zel_import, two atoms in
 //   group 228 built into 342 per cell with 12 proximity bonds each, tiled as its damaged range
 //   line asks: 30, 100 and 300 cells (10^4, 3.4 x 10^4 and 10^5 atoms), the reader alone.
@@ -41,6 +41,11 @@ public:
     void PostProcess(Object*) override {}
 };
 
+class CifReader : public ImportCIF {
+public:
+    void PostProcess(Object*) override {}
+};
+
 // Imports the text into a fresh document per iteration; the teardown is left out of the time.
 template <class Reader>
 void Load(benchmark::State& state, const std::string& text)
@@ -73,13 +78,21 @@ void CrossoverCIF(benchmark::State& state)
 }
 BENCHMARK(CrossoverCIF)->Unit(benchmark::kMillisecond);
 
+// The same file without the post-processing (rings and charges): the cell build alone.
+void CrossoverCIFReaderAlone(benchmark::State& state)
+{
+    Load<CifReader>(state, ReadTreeFile("testdata/cif/crossover_fau_organic.cif"));
+}
+BENCHMARK(CrossoverCIFReaderAlone)->Unit(benchmark::kMillisecond);
+
 // The argument is the tile the damaged range line asks for (100 in the file as found).
 void DamagedZelTile(benchmark::State& state)
 {
     std::string text = ReadTreeFile("fuzz/corpus/zel_import/slow_tile_build_group228.zel");
     const std::string range = "ARange3 (iodicType ";
     const std::string cells = std::to_string(state.range(0));
-    for (std::size_t at = text.find(range + "100"); at != std::string::npos; at = text.find(range + "100", at))
+    for (std::size_t at = text.find(range + "100"); at != std::string::npos;
+         at = text.find(range + "100", at + range.size() + cells.size()))
         text.replace(at + range.size(), 3, cells);
     Load<ZelReader>(state, text);
 }

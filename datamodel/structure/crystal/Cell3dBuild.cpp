@@ -426,6 +426,11 @@ bool Cell3d::DoProximityBonds(AtomDataArray& list)
             grid.GetNeighbors(probe, radius + largest, hits);
             const bool homeStep = !steps[s].IsPeriodic();
             for (int j : hits) {
+                const Atom* source = list[j].atom;
+                if (!source->IsPeriodic())
+                    m_images->PrefetchReplicateAtom(source, source->GetSymmetryOperator(), back[j] - steps[s] - back[i]);
+            }
+            for (int j : hits) {
                 if (homeStep && j == static_cast<int>(i))
                     continue;
                 Atom* other = DerivePeriodicAtom(list[j].atom, back[j] - steps[s] - back[i]);
@@ -490,11 +495,20 @@ Atom* Cell3d::DerivePeriodicBondedAtom(Atom* atom, const LatticeOffset& offset, 
     neighbours.reserve(atom->GetNumBonds());
     for (int b = 0; b < atom->GetNumBonds(); ++b)
         neighbours.emplace_back(static_cast<Atom*>(atom->GetAttached(b)), atom->GetBond(b));
+    // The neighbours' images at the new offset, asked for together.
+    std::vector<std::pair<Atom*, LatticeOffset>> targets;
+    targets.reserve(neighbours.size());
     for (const auto& [nb, original] : neighbours) {
         const auto [parent, parentOffset] = PeriodicParentOf(nb, *m_images);
+        targets.emplace_back(parent, parentOffset + offset);
+        if (parent != nullptr)
+            m_images->PrefetchPeriodicAtom(parent, targets.back().second);
+    }
+    for (std::size_t n = 0; n < neighbours.size(); ++n) {
+        const Bond* original = neighbours[n].second;
+        const auto& [parent, total] = targets[n];
         if (parent == nullptr)
             continue;
-        const LatticeOffset total = parentOffset + offset;
         Atom* partner = m_images->FindPeriodicAtom(parent, total);
         if (partner == nullptr) {
             bool made = false;

@@ -47,6 +47,12 @@ uint32_t CrystalImageIndex::Map::Find(const Key& key) const
     }
 }
 
+void CrystalImageIndex::Map::Prefetch(const Key& key) const
+{
+    if (!m_entries.empty())
+        __builtin_prefetch(&m_entries[Home(key)]);
+}
+
 uint32_t& CrystalImageIndex::Map::Slot(const Key& key)
 {
     if (2 * (m_count + 1) > m_entries.size())
@@ -154,6 +160,17 @@ ReplicateAtom* CrystalImageIndex::FindSymmetryAtom(const Atom* atom, int16_t op)
         return nullptr;
     ReplicateAtom* image = Resolve(m_symmetry.Find(MakeKey(atom, op, LatticeOffset())));
     return image != nullptr && image->TreeNode::GetParent() == atom ? image : nullptr;
+}
+
+void CrystalImageIndex::PrefetchReplicateAtom(const Atom* atom, int16_t op, const LatticeOffset& offset) const
+{
+    m_children.Prefetch(MakeKey(atom, op, offset));
+}
+
+void CrystalImageIndex::PrefetchPeriodicAtom(const Atom* atom, const LatticeOffset& offset) const
+{
+    if (offset.IsPeriodic())
+        m_periodic.Prefetch(MakeKey(atom, atom->GetSymmetryOperator(), offset));
 }
 
 } // namespace Halcyne

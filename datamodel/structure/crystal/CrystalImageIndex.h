@@ -31,6 +31,11 @@ public:
     // The child of the atom that is a symmetry image for the operator.
     ReplicateAtom* FindSymmetryAtom(const Atom* atom, int16_t op) const;
 
+    // Start loading what a later FindReplicateAtom or FindPeriodicAtom of the same key reads:
+    // a build asks for many images at once, and each look-up is otherwise a wait on memory.
+    void PrefetchReplicateAtom(const Atom* atom, int16_t op, const LatticeOffset& offset) const;
+    void PrefetchPeriodicAtom(const Atom* atom, const LatticeOffset& offset) const;
+
 private:
     struct Key {
         uint32_t node;
@@ -47,6 +52,7 @@ private:
         uint32_t Find(const Key& key) const;
         // The key's identifier, to be set; a new key's is 0.
         uint32_t& Slot(const Key& key);
+        void Prefetch(const Key& key) const;
 
     private:
         struct Entry {
