@@ -38,10 +38,11 @@ public:
         return it != m_others.end() ? it->second : nullptr;
     }
 
+    // Gives the memory back: the importer outlives its file, and the table is a word per atom.
     void Clear()
     {
-        m_table = {};
-        m_others = {};
+        std::vector<Atom*>().swap(m_table);
+        std::unordered_map<int, Atom*>().swap(m_others);
         m_count = 0;
     }
 

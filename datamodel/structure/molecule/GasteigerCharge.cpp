@@ -58,13 +58,17 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
 {
     const int n = static_cast<int>(atoms.size());
     m_numAtoms = n;
+    m_atoms.assign(atoms.begin(), atoms.end());
     m_index.clear();
-    m_index.reserve(atoms.size());
+    m_indexed = false;
 
     // Implicit hydrogens: what the element's common oxidation state, the formal charge and the
     // "nLP" marker ask for beyond the valence the bonds use.
     std::vector<int> implicit(atoms.size(), 0);
     std::vector<bool> nLP(atoms.size(), false);
+    // The scratch words go back as they were once the charges are known: left set, they would
+    // keep a word per object alive beside a million atoms after every import.
+    std::vector<void*> scratch(atoms.size(), nullptr);
     for (int k = 0; k < n; ++k) {
         Atom* atom = atoms[static_cast<std::size_t>(k)];
         double contribution = 0;
@@ -77,9 +81,15 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
         const int state = element != nullptr ? element->GetCommonOxidationState() : 0;
         implicit[static_cast<std::size_t>(k)] = std::max(state + charge + (nLP[static_cast<std::size_t>(k)] ? 1 : 0) - used, 0);
         // The temporary data carries the index, as other code of the system expects.
+        scratch[static_cast<std::size_t>(k)] = atom->GetTempData();
         atom->SetTempData(reinterpret_cast<void*>(static_cast<intptr_t>(k)), false);
-        m_index[atom] = k;
     }
+    // A neighbour's index is its scratch word, when the atom at that index is the neighbour; a
+    // neighbour outside the set may hold any word. An atom listed twice answers its last place.
+    const auto indexOf = [&atoms, n](const Atom* atom) {
+        const intptr_t k = reinterpret_cast<intptr_t>(atom->GetTempData());
+        return k >= 0 && k < n && atoms[static_cast<std::size_t>(k)] == atom ? static_cast<int>(k) : -1;
+    };
 
     GasteigerTable table;
     long entries = n;
@@ -97,9 +107,12 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
     for (int k = 0; k < n; ++k) {
         const Atom* atom = atoms[static_cast<std::size_t>(k)];
         for (int i = 0; i < atom->GetNumBonds(); ++i) {
-            const auto found = m_index.find(static_cast<const Atom*>(atom->GetAttached(i)));
-            if (found != m_index.end())
-                table.AddNeighbor(k, found->second, GasteigerBondCode(atom->GetBond(i)->GetType()));
+            const Object* attached = atom->GetAttached(i);
+            const int found = attached != nullptr && attached->IsA(Atom::classType)
+                                  ? indexOf(static_cast<const Atom*>(attached))
+                                  : -1;
+            if (found >= 0)
+                table.AddNeighbor(k, found, GasteigerBondCode(atom->GetBond(i)->GetType()));
         }
         for (int h = 0; h < implicit[static_cast<std::size_t>(k)]; ++h) {
             const int entry = firstHydrogen[static_cast<std::size_t>(k)] + h;
@@ -121,10 +134,19 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
         if (set)
             atoms[static_cast<std::size_t>(k)]->SetCharge(m_charges[static_cast<std::size_t>(k)]);
     }
+    // Backwards, so that an atom listed twice gets its own word back.
+    for (int k = n - 1; k >= 0; --k)
+        atoms[static_cast<std::size_t>(k)]->SetTempData(scratch[static_cast<std::size_t>(k)], false);
 }
 
 double GasteigerCharge::GetCharge(const Atom* atom) const
 {
+    if (!m_indexed) {
+        m_index.reserve(m_atoms.size());
+        for (std::size_t k = 0; k < m_atoms.size(); ++k)
+            m_index[m_atoms[k]] = static_cast<int>(k);
+        m_indexed = true;
+    }
     const auto found = m_index.find(atom);
     return found != m_index.end() ? m_charges[static_cast<std::size_t>(found->second)] : 0.0;
 }

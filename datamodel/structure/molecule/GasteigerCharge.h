@@ -40,7 +40,10 @@ private:
     double m_highest = 0;
     double m_total = 0;
     std::vector<double> m_charges; // the set's atoms, then the implicit hydrogens
-    std::unordered_map<const Atom*, int> m_index;
+    std::vector<const Atom*> m_atoms; // the set, in working order
+    // Atom to index, made on the first GetCharge: an import asks for none.
+    mutable std::unordered_map<const Atom*, int> m_index;
+    mutable bool m_indexed = false;
 };
 
 } // namespace Halcyne

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace Halcyne {
 namespace {
@@ -286,6 +287,32 @@ TEST(GasteigerCharge, CollectionsAndAtomsOutsideTheSet)
     EXPECT_EQ(lowest, 0.0f);
     EXPECT_EQ(highest, 0.0f);
     EXPECT_EQ(total, 0.0f);
+}
+
+// The calculation keeps each atom's index in its scratch word while it runs: a neighbour outside
+// the set whose word happens to be an index is still no member, and the callers' words come back.
+TEST(GasteigerCharge, ScratchWordsComeBackAndStaleOnesJoinNothing)
+{
+    auto water = WaterMolecule();
+    Atom3d* o = static_cast<Atom3d*>(water->GetChild(0));
+    Atom3d* h1 = static_cast<Atom3d*>(water->GetChild(1));
+    ASSERT_TRUE(water->GetChild(3)->IsA(Atom3d::classType)); // the first bond comes between
+    Atom3d* h2 = static_cast<Atom3d*>(water->GetChild(3));
+    OrdCollection set;
+    set.Add(h1);
+    set.Add(o);
+    const double alone = GasteigerCharge(&set, false).GetCharge(o);
+
+    int oMark = 0, h1Mark = 0;
+    o->SetTempData(&oMark, false);
+    h1->SetTempData(&h1Mark, false);
+    h2->SetTempData(reinterpret_cast<void*>(std::intptr_t{1}), false); // the oxygen's index
+    const GasteigerCharge charges(&set, false);
+    EXPECT_EQ(charges.GetCharge(o), alone);
+    EXPECT_EQ(charges.GetCharge(h2), 0.0);
+    EXPECT_EQ(o->GetTempData(), &oMark);
+    EXPECT_EQ(h1->GetTempData(), &h1Mark);
+    EXPECT_EQ(h2->GetTempData(), reinterpret_cast<void*>(std::intptr_t{1}));
 }
 
 TEST(PseudoAtoms, LabelsNumbersAndNoChemistry)
