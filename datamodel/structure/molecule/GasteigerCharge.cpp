@@ -9,7 +9,9 @@
 #include "datamodel/structure/molecule/Bond.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace Halcyne {
 
@@ -58,32 +60,10 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
 {
     const int n = static_cast<int>(atoms.size());
     m_numAtoms = n;
-    m_atoms.assign(atoms.begin(), atoms.end());
     m_index.clear();
     m_indexed = false;
+    const auto at = [](int k) { return static_cast<std::size_t>(k); };
 
-    // Implicit hydrogens: what the element's common oxidation state, the formal charge and the
-    // "nLP" marker ask for beyond the valence the bonds use.
-    std::vector<int> implicit(atoms.size(), 0);
-    std::vector<bool> nLP(atoms.size(), false);
-    // The scratch words go back as they were once the charges are known: left set, they would
-    // keep a word per object alive beside a million atoms after every import.
-    std::vector<void*> scratch(atoms.size(), nullptr);
-    for (int k = 0; k < n; ++k) {
-        Atom* atom = atoms[static_cast<std::size_t>(k)];
-        double contribution = 0;
-        for (int i = 0; i < atom->GetNumBonds(); ++i)
-            contribution += atom->GetBond(i)->GetValenceContribution(atom);
-        const int used = static_cast<int>(contribution + 0.9);
-        const int charge = std::clamp(atom->GetFormalCharge().GetNumerator(), -2, 2);
-        nLP[static_cast<std::size_t>(k)] = atom->HasProperty("nLP");
-        const Element* element = atom->GetElement();
-        const int state = element != nullptr ? element->GetCommonOxidationState() : 0;
-        implicit[static_cast<std::size_t>(k)] = std::max(state + charge + (nLP[static_cast<std::size_t>(k)] ? 1 : 0) - used, 0);
-        // The temporary data carries the index, as other code of the system expects.
-        scratch[static_cast<std::size_t>(k)] = atom->GetTempData();
-        atom->SetTempData(reinterpret_cast<void*>(static_cast<intptr_t>(k)), false);
-    }
     // A neighbour's index is its scratch word, when the atom at that index is the neighbour; a
     // neighbour outside the set may hold any word. An atom listed twice answers its last place.
     const auto indexOf = [&atoms, n](const Atom* atom) {
@@ -91,52 +71,92 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
         return k >= 0 && k < n && atoms[static_cast<std::size_t>(k)] == atom ? static_cast<int>(k) : -1;
     };
 
-    GasteigerTable table;
-    long entries = n;
-    for (const int count : implicit)
-        entries += count;
-    table.Reserve(static_cast<int>(std::min<long>(entries, std::numeric_limits<int>::max())));
-    for (int k = 0; k < n; ++k)
-        table.AddEntry(atoms[static_cast<std::size_t>(k)]->GetAtomicNumber(), nLP[static_cast<std::size_t>(k)]);
-    std::vector<int> firstHydrogen(atoms.size(), 0);
+    // Implicit hydrogens: what the element's common oxidation state, the formal charge and the
+    // "nLP" marker ask for beyond the valence the bonds use.
+    std::vector<uint8_t> implicit(atoms.size(), 0);
+    std::vector<bool> nLP(atoms.size(), false);
+    // The scratch words go back as they were once the charges are known: left set, they would
+    // keep a word per object alive beside a million atoms after every import. Most are empty.
+    std::vector<std::pair<int, void*>> scratch;
+    std::size_t bondSlots = 0;
     for (int k = 0; k < n; ++k) {
-        firstHydrogen[static_cast<std::size_t>(k)] = table.GetSize();
-        for (int h = 0; h < implicit[static_cast<std::size_t>(k)]; ++h)
-            table.AddEntry(1, false);
-    }
-    for (int k = 0; k < n; ++k) {
-        const Atom* atom = atoms[static_cast<std::size_t>(k)];
-        for (int i = 0; i < atom->GetNumBonds(); ++i) {
-            const Object* attached = atom->GetAttached(i);
-            const int found = attached != nullptr && attached->IsA(Atom::classType)
-                                  ? indexOf(static_cast<const Atom*>(attached))
-                                  : -1;
-            if (found >= 0)
-                table.AddNeighbor(k, found, GasteigerBondCode(atom->GetBond(i)->GetType()));
+        Atom* atom = atoms[at(k)];
+        double contribution = 0;
+        for (int i = 0; i < atom->GetNumBonds(); ++i)
+            contribution += atom->GetBond(i)->GetValenceContribution(atom);
+        bondSlots += static_cast<std::size_t>(atom->GetNumBonds());
+        const int used = static_cast<int>(contribution + 0.9);
+        const int charge = std::clamp(atom->GetFormalCharge().GetNumerator(), -2, 2);
+        nLP[at(k)] = atom->HasProperty("nLP");
+        const Element* element = atom->GetElement();
+        const int state = element != nullptr ? element->GetCommonOxidationState() : 0;
+        implicit[at(k)] = static_cast<uint8_t>(std::clamp(state + charge + (nLP[at(k)] ? 1 : 0) - used, 0, 255));
+        // The temporary data carries the index, as other code of the system expects.
+        // A word that is the index of an earlier place of the same atom is this loop's own.
+        if (void* word = atom->GetTempData()) {
+            const intptr_t earlier = reinterpret_cast<intptr_t>(word);
+            if (earlier < 0 || earlier >= k || atoms[static_cast<std::size_t>(earlier)] != atom)
+                scratch.emplace_back(k, word);
         }
-        for (int h = 0; h < implicit[static_cast<std::size_t>(k)]; ++h) {
-            const int entry = firstHydrogen[static_cast<std::size_t>(k)] + h;
-            table.AddNeighbor(k, entry, GasteigerTable::SingleCode);
-            table.AddNeighbor(entry, k, GasteigerTable::SingleCode);
-        }
+        atom->SetTempData(reinterpret_cast<void*>(static_cast<intptr_t>(k)), false);
     }
 
-    table.Equalize();
-    m_lowest = table.GetLowest();
-    m_highest = table.GetHighest();
-    m_total = table.GetTotal();
-    m_charges.resize(static_cast<std::size_t>(table.GetSize()));
-    for (int i = 0; i < table.GetSize(); ++i)
-        m_charges[static_cast<std::size_t>(i)] = table.GetCharge(i);
-    for (int k = 0; k < n; ++k) {
-        for (int h = 0; h < implicit[static_cast<std::size_t>(k)]; ++h)
-            m_charges[static_cast<std::size_t>(k)] += m_charges[static_cast<std::size_t>(firstHydrogen[static_cast<std::size_t>(k)] + h)];
-        if (set)
-            atoms[static_cast<std::size_t>(k)]->SetCharge(m_charges[static_cast<std::size_t>(k)]);
+    {
+        GasteigerTable table;
+        long entries = n;
+        for (const int count : implicit)
+            entries += count;
+        table.Reserve(static_cast<int>(std::min<long>(entries, std::numeric_limits<int>::max())));
+        table.ReserveLinks(bondSlots + 2 * static_cast<std::size_t>(entries - n));
+        for (int k = 0; k < n; ++k)
+            table.AddEntry(atoms[at(k)]->GetAtomicNumber(), nLP[at(k)]);
+        for (int k = 0; k < n; ++k) {
+            for (int h = 0; h < implicit[at(k)]; ++h)
+                table.AddEntry(1, false);
+        }
+        // Entry by entry, so that the table files the links as they come: each atom's bonds within
+        // the set and then its implicit hydrogens, and after the atoms each hydrogen's one link.
+        int hydrogen = n;
+        for (int k = 0; k < n; ++k) {
+            const Atom* atom = atoms[at(k)];
+            for (int i = 0; i < atom->GetNumBonds(); ++i) {
+                const Object* attached = atom->GetAttached(i);
+                const int found = attached != nullptr && attached->IsA(Atom::classType)
+                                      ? indexOf(static_cast<const Atom*>(attached))
+                                      : -1;
+                if (found >= 0)
+                    table.AddNeighbor(k, found, GasteigerBondCode(atom->GetBond(i)->GetType()));
+            }
+            for (int h = 0; h < implicit[at(k)]; ++h)
+                table.AddNeighbor(k, hydrogen++, GasteigerTable::SingleCode);
+        }
+        hydrogen = n;
+        for (int k = 0; k < n; ++k) {
+            for (int h = 0; h < implicit[at(k)]; ++h)
+                table.AddNeighbor(hydrogen++, k, GasteigerTable::SingleCode);
+        }
+
+        table.Equalize();
+        m_lowest = table.GetLowest();
+        m_highest = table.GetHighest();
+        m_total = table.GetTotal();
+        // Each atom's charge with its implicit hydrogens' folded in, in their order.
+        m_charges.assign(atoms.size(), 0.0);
+        hydrogen = n;
+        for (int k = 0; k < n; ++k) {
+            double charge = table.GetCharge(k);
+            for (int h = 0; h < implicit[at(k)]; ++h)
+                charge += table.GetCharge(hydrogen++);
+            m_charges[at(k)] = charge;
+            if (set)
+                atoms[at(k)]->SetCharge(charge);
+        }
     }
-    // Backwards, so that an atom listed twice gets its own word back.
     for (int k = n - 1; k >= 0; --k)
-        atoms[static_cast<std::size_t>(k)]->SetTempData(scratch[static_cast<std::size_t>(k)], false);
+        atoms[at(k)]->SetTempData(nullptr, false);
+    for (const auto& [k, word] : scratch)
+        atoms[at(k)]->SetTempData(word, false);
+    m_atoms.assign(atoms.begin(), atoms.end());
 }
 
 double GasteigerCharge::GetCharge(const Atom* atom) const

@@ -208,8 +208,24 @@ int GasteigerTable::AddEntry(int atomicNumber, bool nLP)
     return GetSize() - 1;
 }
 
+void GasteigerTable::ReserveLinks(std::size_t links)
+{
+    m_links.reserve(links);
+}
+
 void GasteigerTable::AddNeighbor(int entry, int neighbor, int code)
 {
+    const std::size_t at = Index(entry);
+    if (m_filed && (m_firstLink.empty() || at + 2 >= m_firstLink.size())) {
+        // The last filed entry or a later one: filed in place.
+        if (m_firstLink.empty())
+            m_firstLink.push_back(0);
+        if (m_firstLink.size() < at + 2)
+            m_firstLink.resize(at + 2, m_firstLink.back());
+        m_links.push_back(Link{neighbor, code});
+        ++m_firstLink.back();
+        return;
+    }
     if (m_filed && !m_links.empty()) {
         // Back to a list: per entry, the filed links keep their order.
         for (int e = 0; e + 1 < static_cast<int>(m_firstLink.size()); ++e) {

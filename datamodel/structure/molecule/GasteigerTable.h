@@ -4,6 +4,8 @@
 // only atomic numbers and bond codes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -46,7 +48,10 @@ public:
     void Reserve(int entries);
     // Appends an entry and returns its index.
     int AddEntry(int atomicNumber, bool nLP);
-    // Lists neighbour in the entry's slots with the bond code, after those listed before.
+    // Room for that many links in all.
+    void ReserveLinks(std::size_t links);
+    // Lists neighbour in the entry's slots with the bond code, after those listed before. Links
+    // given in the order of their entries are filed as they come.
     void AddNeighbor(int entry, int neighbor, int code);
 
     int GetSize() const { return static_cast<int>(m_entries.size()); }
@@ -69,13 +74,14 @@ private:
         int entry;
         int code;
     };
+    // 24 bytes: a model's table holds an entry for every atom and implicit hydrogen.
     struct Entry {
+        double charge = 0;
         int atomicNumber = 0;
-        bool nLP = false;
         int bondOrderSum = 0;
         int row = -1;
-        int group = 0;
-        double charge = 0;
+        int8_t group = 0; // 0 to 5
+        bool nLP = false;
     };
     struct Range {
         const Link* first;
