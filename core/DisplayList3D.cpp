@@ -63,7 +63,8 @@ Point3d PickPlanePoint(const Point2d& p)
 }
 
 // The eight corners of a grid's box in pick-dot order.
-void AddVolumeCorners(DisplayList3D::DotArray& dots, const VolumeGrid& grid, unsigned id)
+template <class Emit>
+void AddVolumeCorners(Emit& emit, const VolumeGrid& grid, unsigned id)
 {
     const float* o = grid.GetOrigin();
     const float* f = grid.GetFarCorner();
@@ -71,7 +72,7 @@ void AddVolumeCorners(DisplayList3D::DotArray& dots, const VolumeGrid& grid, uns
                                        {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     if (grid.GetAlpha() == 90.0f && grid.GetBeta() == 90.0f && grid.GetGamma() == 90.0f) {
         for (const auto& c : kUnitCube)
-            AddPickDot(dots, Point3d(c[0] ? f[0] : o[0], c[1] ? f[1] : o[1], c[2] ? f[2] : o[2]), id);
+            emit(Point3d(c[0] ? f[0] : o[0], c[1] ? f[1] : o[1], c[2] ? f[2] : o[2]), id);
         return;
     }
     const Point3d lengths(grid.GetNumIntervalsX() * static_cast<double>(grid.GetSpacingX()),
@@ -83,7 +84,7 @@ void AddVolumeCorners(DisplayList3D::DotArray& dots, const VolumeGrid& grid, uns
     const Point3d origin(o[0], o[1], o[2]);
     for (const auto& c : kUnitCube) {
         const Point3d corner(c[0], c[1], c[2]);
-        AddPickDot(dots, ((corner * lengths + origin) / lengths) * cell, id);
+        emit(((corner * lengths + origin) / lengths) * cell, id);
     }
 }
 
@@ -175,21 +176,33 @@ int DisplayList3D::GetPickDots(DotArray& dots) const
         bound += static_cast<std::size_t>(arc.GetNumPoints());
     dots.reserve(bound);
 
+    WalkPickDots([&dots](const Point3d& p, unsigned id) { AddPickDot(dots, p, id); });
+    return static_cast<int>(dots.size());
+}
+
+void DisplayList3D::ForEachPickDot(const std::function<void(const DotPrimitive&)>& visit) const
+{
+    WalkPickDots([&visit](const Point3d& p, unsigned id) { visit(DotPrimitive(p, Color(), 1, id)); });
+}
+
+template <class Emit>
+void DisplayList3D::WalkPickDots(Emit&& emit) const
+{
     // A line is picked at each end that has an identifier.
-    const auto addLineEnds = [&dots](const LinePrimitive& line) {
+    const auto addLineEnds = [&emit](const LinePrimitive& line) {
         if (line.GetID1() != 0)
-            AddPickDot(dots, line.GetEnd1(), line.GetID1());
+            emit(line.GetEnd1(), line.GetID1());
         if (line.GetID2() != 0)
-            AddPickDot(dots, line.GetEnd2(), line.GetID2());
+            emit(line.GetEnd2(), line.GetID2());
     };
     for (const LinePrimitive& line : m_lines)
         addLineEnds(line);
     for (const DashedLinePrimitive& line : m_dashedLines) {
         if (line.GetID() == 0)
             continue;
-        AddPickDot(dots, line.GetEnd1(), line.GetID());
-        AddPickDot(dots, line.GetEnd2(), line.GetID());
-        AddPickDot(dots, line.GetEnd1().MidPoint(line.GetEnd2()), line.GetID());
+        emit(line.GetEnd1(), line.GetID());
+        emit(line.GetEnd2(), line.GetID());
+        emit(line.GetEnd1().MidPoint(line.GetEnd2()), line.GetID());
     }
     for (const LineArrayPrimitive& array : m_lineArrays) {
         if (array.GetID() == 0)
@@ -204,35 +217,35 @@ int DisplayList3D::GetPickDots(DotArray& dots) const
             Point3d v[4];
             t.GetTetrahedronVertices(v[0], v[1], v[2], v[3]);
             for (const Point3d& p : v)
-                AddPickDot(dots, p, t.GetID());
+                emit(p, t.GetID());
         }
     }
     for (const auto* spheres : {&m_opaqueSpheres, &m_transparentSpheres})
         for (const SpherePrimitive& s : *spheres)
             if (s.GetID() != 0)
-                AddPickDot(dots, s.GetCenter(), s.GetID());
+                emit(s.GetCenter(), s.GetID());
     for (const auto* ellipsoids : {&m_opaqueEllipsoids, &m_transparentEllipsoids})
         for (const EllipsoidPrimitive& e : *ellipsoids)
             if (e.GetID() != 0)
-                AddPickDot(dots, e.GetCenter(), e.GetID());
+                emit(e.GetCenter(), e.GetID());
     for (const auto* cylinders : {&m_opaqueCylinders, &m_transparentCylinders}) {
         for (const CylinderPrimitive& c : *cylinders) {
             if (c.GetID() == 0)
                 continue;
-            AddPickDot(dots, c.GetEnd1(), c.GetEnd1ID());
-            AddPickDot(dots, c.GetEnd1().MidPoint(c.GetEnd2()), c.GetID());
-            AddPickDot(dots, c.GetEnd2(), c.GetEnd2ID());
+            emit(c.GetEnd1(), c.GetEnd1ID());
+            emit(c.GetEnd1().MidPoint(c.GetEnd2()), c.GetID());
+            emit(c.GetEnd2(), c.GetEnd2ID());
         }
     }
     for (const DotPrimitive& d : m_dots)
         if (d.GetID() != 0)
-            AddPickDot(dots, d.GetCoord(), d.GetID());
+            emit(d.GetCoord(), d.GetID());
     for (const TrianglePrimitive& t : m_triangles) {
         if (t.GetID() == 0)
             continue;
-        AddPickDot(dots, t.GetEnd1(), t.GetID());
-        AddPickDot(dots, t.GetEnd2(), t.GetID());
-        AddPickDot(dots, t.GetEnd3(), t.GetID());
+        emit(t.GetEnd1(), t.GetID());
+        emit(t.GetEnd2(), t.GetID());
+        emit(t.GetEnd3(), t.GetID());
     }
     // Meshes: triangles with an index outside the vertex array are skipped.
     for (const TriangleMeshPrimitive& mesh : m_opaqueMeshes) {
@@ -248,17 +261,17 @@ int DisplayList3D::GetPickDots(DotArray& dots) const
             const Point3d& pa = mesh.GetVertexAt(static_cast<int>(a)).GetPoint();
             const Point3d& pb = mesh.GetVertexAt(static_cast<int>(b)).GetPoint();
             const Point3d& pc = mesh.GetVertexAt(static_cast<int>(c)).GetPoint();
-            AddPickDot(dots, pa, ia);
-            AddPickDot(dots, pb, ib);
-            AddPickDot(dots, pc, ic);
-            AddPickDot(dots, (pa + pb + pc) / 3.0, ia);
+            emit(pa, ia);
+            emit(pb, ib);
+            emit(pc, ic);
+            emit((pa + pb + pc) / 3.0, ia);
         }
     }
     for (const TriangleMeshPrimitive& mesh : m_transparentMeshes) {
         const std::size_t numVertices = static_cast<std::size_t>(mesh.GetNumVertices());
         for (std::size_t i = 0; i < numVertices; ++i)
             if (const unsigned id = mesh.VertexOID(i); id != 0)
-                AddPickDot(dots, mesh.GetVertexAt(static_cast<int>(i)).GetPoint(), id);
+                emit(mesh.GetVertexAt(static_cast<int>(i)).GetPoint(), id);
         for (const TriangleIndex& t : mesh.GetTriangleArray()) {
             const std::size_t a = static_cast<uint32_t>(t[0]), b = static_cast<uint32_t>(t[1]),
                               c = static_cast<uint32_t>(t[2]);
@@ -267,25 +280,23 @@ int DisplayList3D::GetPickDots(DotArray& dots) const
             const Point3d& pa = mesh.GetVertexAt(static_cast<int>(a)).GetPoint();
             const Point3d& pb = mesh.GetVertexAt(static_cast<int>(b)).GetPoint();
             const Point3d& pc = mesh.GetVertexAt(static_cast<int>(c)).GetPoint();
-            AddPickDot(dots, (pa + pb + pc) / 3.0, mesh.VertexOID(a));
+            emit((pa + pb + pc) / 3.0, mesh.VertexOID(a));
         }
     }
     for (const ArcPrimitive& arc : m_arcs)
         if (arc.GetID() != 0)
             for (int i = 0; i < arc.GetNumPoints(); ++i)
-                AddPickDot(dots, arc.GetPointAt(i), arc.GetID());
+                emit(arc.GetPointAt(i), arc.GetID());
     for (const Text3DPrimitive& text : m_texts3D)
         if (!text.GetIsAnnotation() && text.GetID() != 0)
-            AddPickDot(dots, text.GetPosition(), text.GetID());
+            emit(text.GetPosition(), text.GetID());
     for (const Rect2DPrimitive& rect : m_rects2D)
         if (rect.GetID() != 0)
-            AddPickDot(dots, rect.GetCoord(), rect.GetID());
+            emit(rect.GetCoord(), rect.GetID());
     // A volume without its grid (as after loading) has no box to offer.
     for (const VolumePrimitive& volume : m_volumes)
         if (volume.GetID() != 0 && volume.GetVolume())
-            AddVolumeCorners(dots, *volume.GetVolume(), volume.GetID());
-
-    return static_cast<int>(dots.size());
+            AddVolumeCorners(emit, *volume.GetVolume(), volume.GetID());
 }
 
 int DisplayList3D::GetPickDots2D(DotArray& dots) const

@@ -13,6 +13,7 @@
 #include "core/TriangleMeshPrimitive.h"
 #include "core/VolumePrimitive.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +79,8 @@ public:
     // Replace dots by the 3-D (or 2-D annotation) pick dots; return their number.
     int GetPickDots(DotArray& dots) const;
     int GetPickDots2D(DotArray& dots) const;
+    // The same dots as GetPickDots, in its order, one at a time without an array of them all.
+    void ForEachPickDot(const std::function<void(const DotPrimitive&)>& visit) const;
 
     // Replaces every identifier that is a key of the map by its value, once (no chaining).
     void TranslateOIDs(const OIDMap& map);
@@ -143,6 +146,9 @@ public:
     const TextCalloutPrimitive& GetTextCallout(int i) const { return m_textCallouts[Index(i)]; }
 
 private:
+    // Hands each pick dot's point and identifier to emit, in GetPickDots's order.
+    template <class Emit>
+    void WalkPickDots(Emit&& emit) const;
     template <typename P>
     static int Count(const std::vector<P>& v)
     {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 using namespace Halcyne;
 
@@ -218,6 +220,32 @@ TEST(DisplayList3D, PickDotsOfVolumeBoxes)
     EXPECT_LT(dots[1].GetCoord().Distance(Point3d(2, 0, 0)), 1e-5);
     EXPECT_LT(dots[3].GetCoord().Distance(Point3d(-1, std::sqrt(3.0), 0)), 1e-5);
     EXPECT_NEAR(dots[4].GetCoord().Length(), 2.0, 1e-5);
+}
+
+TEST(DisplayList3D, ForEachPickDotWalksTheDotsOfGetPickDots)
+{
+    const TestGrid box(Point3d(1, 2, 3), Point3d(4, 6, 8), 2, 0.5f, 90.0f);
+    TriangleMeshPrimitive::VertexArray vertices;
+    for (int i = 0; i < 3; ++i)
+        vertices.emplace_back(Point3d(3 * i, 1, 0), Point3d(0, 0, 1), kOpaque);
+    DisplayList3D list;
+    list.Add(SpherePrimitive(Point3d(1, 1, 1), 1, kOpaque, 2));
+    list.Add(LinePrimitive(Point3d(1, 0, 0), Point3d(2, 0, 0), kOpaque, 1, 5, 6));
+    list.Add(CylinderPrimitive(Point3d(0, 0, 0), kOpaque, Point3d(0, 0, 2), kOpaque, 1, 7, 0, 9));
+    list.Add(TriangleMeshPrimitive(vertices, {TriangleIndex(0, 1, 2)}, 3));
+    list.Add(VolumePrimitive(&box, 0, 1, 0, 1, false, ColorArray(), 0.3f, BoolArray(), 4));
+    list.Add(Text3DPrimitive("b", Point3d(5, 5, 5), kOpaque, 8));
+    list.Add(LinePrimitive(Point3d(3, 0, 0), Point3d(4, 0, 0), kOpaque, 1, 10, 0));
+
+    DisplayList3D::DotArray dots;
+    ASSERT_EQ(list.GetPickDots(dots), 20);
+    std::vector<std::pair<Point3d, unsigned>> walked;
+    list.ForEachPickDot([&](const DotPrimitive& dot) { walked.emplace_back(dot.GetCoord(), dot.GetID()); });
+    ASSERT_EQ(walked.size(), dots.size());
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+        EXPECT_EQ(walked[i].first, dots[i].GetCoord()) << i;
+        EXPECT_EQ(walked[i].second, dots[i].GetID()) << i;
+    }
 }
 
 TEST(DisplayList3D, PickDots2D)

@@ -366,38 +366,37 @@ void ChemDoc::DisplayExtents(DisplayList3D& list, bool selectedOnly) const
     m_root->DisplayAllExtents(list, selectedOnly);
 }
 
-std::vector<Point3d> ChemDoc::ExtentPoints(bool selectedOnly) const
+void ChemDoc::ForEachExtentPoint(bool selectedOnly, const std::function<void(const Point3d&)>& visit) const
 {
     DisplayList3D list;
     list.SetRenderMode(DisplayList3D::Fast);
     m_root->DisplayAllExtents(list, selectedOnly);
-    DisplayList3D::DotArray dots;
-    list.GetPickDots(dots);
-    std::vector<Point3d> points;
-    points.reserve(dots.size());
-    for (const DotPrimitive& dot : dots)
-        points.push_back(m_matrix->Transform(dot.GetCoord()));
-    return points;
+    // Dot by dot: at a million atoms an array of the dots and one of their points would each
+    // cost as much again as the list.
+    list.ForEachPickDot([&](const DotPrimitive& dot) { visit(m_matrix->Transform(dot.GetCoord())); });
 }
 
 Point3d ChemDoc::GetBoundingBox(Point3d& minimum, Point3d& maximum, bool selectedOnly) const
 {
-    const std::vector<Point3d> points = ExtentPoints(selectedOnly);
-    if (points.empty()) {
-        minimum = maximum = Point3d(0, 0, 0);
-        return Point3d(0, 0, 0);
-    }
-    minimum = Point3d::maximum;
-    maximum = Point3d::minimum;
+    Point3d lower = Point3d::maximum;
+    Point3d upper = Point3d::minimum;
     double sum[3] = {0, 0, 0};
-    for (const Point3d& p : points) {
-        minimum.Minimum(p);
-        maximum.Maximum(p);
+    std::size_t count = 0;
+    ForEachExtentPoint(selectedOnly, [&](const Point3d& p) {
+        lower.Minimum(p);
+        upper.Maximum(p);
         sum[0] += p.GetX();
         sum[1] += p.GetY();
         sum[2] += p.GetZ();
+        ++count;
+    });
+    if (count == 0) {
+        minimum = maximum = Point3d(0, 0, 0);
+        return Point3d(0, 0, 0);
     }
-    const double n = double(points.size());
+    minimum = lower;
+    maximum = upper;
+    const double n = double(count);
     return Point3d(sum[0] / n, sum[1] / n, sum[2] / n);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Object.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,7 +165,8 @@ private:
     void ApplyViewBlock(const ViewBlock& view);
     void PreProcess(CArchive& ar);
     void PostProcess(CArchive& ar);
-    std::vector<Point3d> ExtentPoints(bool selectedOnly) const;
+    // The pick dots of every object's extents, in the view's frame.
+    void ForEachExtentPoint(bool selectedOnly, const std::function<void(const Point3d&)>& visit) const;
 
     std::unique_ptr<TreeRoot> m_root;
     std::unique_ptr<Matrix4x4> m_matrix;
