@@ -10,15 +10,13 @@
 // saves must load into a fresh control and save again to the same set.
 #include "control/core/PropertyExchange.h"
 #include "control/core/VeskControl.h"
+#include "control/core/tests/TestApplication.h"
 
-#include <QApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
@@ -42,21 +40,13 @@ constexpr std::array<const char*, 34> kNames = {
 
 constexpr std::array<const char*, 8> kSourceExtensions = {".pdb", ".xyz", ".mol", ".sdf", ".cif", ".zlv", ".smi", ""};
 
-// The one application and settings folder of the process: the user's own profile is never read.
+// The folder of the run's "Source" files; the tests' application and settings folder come with
+// it, so the user's own profile is never read.
 const QTemporaryDir& RunFolder()
 {
-    static int argc = 1;
-    static char name[] = "fuzz_property_bag";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir* folder = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        new QApplication(argc, argv);
-        auto* dir = new QTemporaryDir;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir->path());
-        return dir;
-    }();
-    return *folder;
+    static controltest::TemporarySettings settings;
+    static QTemporaryDir folder;
+    return folder;
 }
 
 class Reader {
