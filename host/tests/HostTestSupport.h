@@ -8,7 +8,9 @@
 #include "host/app/ViewerControl.h"
 
 #include <QString>
+#include <QThread>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,19 @@
 #include <vector>
 
 namespace LodrixTest {
+
+// Polls the condition every 50 ms until it holds or a minute has passed; true when it held.
+template <typename Condition>
+bool WaitUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
 
 // Answers the main window's questions in order; every message is kept.
 struct ScriptedPrompts final : Lodrix::HostPrompts {

@@ -5,11 +5,9 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 namespace {
 
@@ -46,19 +44,6 @@ protected:
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    // Waits until the condition holds or the time is up.
-    template <typename Condition>
-    bool WaitFor(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition())
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-
     fs::path m_root;
 };
 
@@ -80,7 +65,7 @@ TEST_F(ProgramTest, RegistersOpensTheFileAndCleansUpAtTheEnd)
     QProcess process;
     Start(process, {QString::fromStdString(file.string())});
     fs::path folder;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (const std::string& name : FolderNames(m_root / "tmp"))
             if (name.rfind("lodrix-", 0) == 0 && fs::exists(m_root / "tmp" / name / "~lodrix.tmp.xyz")) {
                 folder = m_root / "tmp" / name;

@@ -5,11 +5,9 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,18 +33,6 @@ bool WindowTitled(const std::string& title)
         listing += buffer;
     ::pclose(tree);
     return listing.find("\"" + title + "\": (") != std::string::npos;
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 TEST(ProgramSignals, EndDuringAStartUpMessageBoxAndRemoveTheTemporaryFolder)
