@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,6 @@ namespace {
 
 using detail::Vec3d;
 
-constexpr double kPi = 3.14159265358979323846;
 // Ends of a ring double bond's marked neighbours, bonds 1 long and angles 120 degrees.
 constexpr double kCisSpan = 2.0;
 constexpr double kTransSpan = 2.6458;
@@ -222,7 +222,7 @@ private:
         m_rings = rings;
         for (const auto& ring : rings) {
             const std::size_t n = ring.size();
-            const double side = std::sin(kPi / static_cast<double>(n));
+            const double side = std::sin(std::numbers::pi / static_cast<double>(n));
             for (std::size_t p = 0; p < n; ++p) {
                 for (std::size_t q = p + 1; q < n; ++q) {
                     const std::size_t i = static_cast<std::size_t>(ring[p]);
@@ -230,7 +230,7 @@ private:
                     if (m_fromRing[i * m_k + j])
                         continue;
                     const std::size_t d = std::min(q - p, n - q + p);
-                    double t = d == 1 ? 1.0 : std::sin(kPi * static_cast<double>(d) / static_cast<double>(n)) / side;
+                    double t = d == 1 ? 1.0 : std::sin(std::numbers::pi * static_cast<double>(d) / static_cast<double>(n)) / side;
                     double w = 1.0 / (t * t);
                     // A large ring keeps tetrahedral angles and folds out of its plane instead.
                     if (n > kLargestFlatRing && d == 2)
