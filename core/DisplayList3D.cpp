@@ -5,6 +5,7 @@
 #include "core/NComponentVolume.h"
 
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace Halcyne {
@@ -57,6 +58,16 @@ void AddPickDot(DisplayList3D::DotArray& dots, const Point3d& p, unsigned id)
     dots.emplace_back(p, Color(), 1, id);
 }
 
+// A line is picked at each end that has an identifier.
+template <class Emit>
+void AddLineEnds(const LinePrimitive& line, Emit&& emit)
+{
+    if (line.GetID1() != 0)
+        emit(line.GetEnd1(), line.GetID1());
+    if (line.GetID2() != 0)
+        emit(line.GetEnd2(), line.GetID2());
+}
+
 Point3d PickPlanePoint(const Point2d& p)
 {
     return Point3d(p.GetX(), p.GetY(), 0.0);
@@ -90,7 +101,13 @@ void AddVolumeCorners(Emit& emit, const VolumeGrid& grid, unsigned id)
 
 } // namespace
 
-int DisplayList3D::Add(const LinePrimitive& p) { return AppendPrimitive(m_lines, p); }
+int DisplayList3D::Add(const LinePrimitive& p)
+{
+    if (!m_lineSink)
+        return AppendPrimitive(m_lines, p);
+    AddLineEnds(p, [this](const Point3d& end, unsigned id) { m_lineSink(DotPrimitive(end, Color(), 1, id)); });
+    return m_streamedLines++;
+}
 int DisplayList3D::Add(const DashedLinePrimitive& p) { return AppendPrimitive(m_dashedLines, p); }
 int DisplayList3D::Add(const LineArrayPrimitive& p) { return AppendPrimitive(m_lineArrays, p); }
 int DisplayList3D::Add(const TetrahedronPrimitive& p)
@@ -137,12 +154,35 @@ int DisplayList3D::Add(const TextCalloutPrimitive& p) { return AppendPrimitive(m
 
 void DisplayList3D::Add(const DisplayList3D& other)
 {
-    std::apply([&](auto... member) { (AppendAllPrimitives(this->*member, other.*member), ...); }, Arrays());
+    const auto append = [this](auto& to, const auto& from) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(from)>, std::vector<LinePrimitive>>) {
+            if (m_lineSink) {
+                for (const LinePrimitive& line : from)
+                    Add(line);
+                return;
+            }
+        }
+        AppendAllPrimitives(to, from);
+    };
+    std::apply([&](auto... member) { (append(this->*member, other.*member), ...); }, Arrays());
+}
+
+void DisplayList3D::StreamLinePickDots(std::function<void(const DotPrimitive&)> sink)
+{
+    m_lineSink = std::move(sink);
+    if (!m_lineSink)
+        return;
+    for (const LinePrimitive& line : m_lines)
+        AddLineEnds(line, [this](const Point3d& end, unsigned id) { m_lineSink(DotPrimitive(end, Color(), 1, id)); });
+    m_streamedLines += Count(m_lines);
+    m_lines.clear();
+    m_lines.shrink_to_fit();
 }
 
 void DisplayList3D::Clear()
 {
     std::apply([&](auto... member) { ((this->*member).clear(), ...); }, Arrays());
+    m_streamedLines = 0;
 }
 
 int DisplayList3D::GetNumPrim() const
@@ -188,13 +228,7 @@ void DisplayList3D::ForEachPickDot(const std::function<void(const DotPrimitive&)
 template <class Emit>
 void DisplayList3D::WalkPickDots(Emit&& emit) const
 {
-    // A line is picked at each end that has an identifier.
-    const auto addLineEnds = [&emit](const LinePrimitive& line) {
-        if (line.GetID1() != 0)
-            emit(line.GetEnd1(), line.GetID1());
-        if (line.GetID2() != 0)
-            emit(line.GetEnd2(), line.GetID2());
-    };
+    const auto addLineEnds = [&emit](const LinePrimitive& line) { AddLineEnds(line, emit); };
     for (const LinePrimitive& line : m_lines)
         addLineEnds(line);
     for (const DashedLinePrimitive& line : m_dashedLines) {

@@ -81,6 +81,13 @@ public:
     int GetPickDots2D(DotArray& dots) const;
     // The same dots as GetPickDots, in its order, one at a time without an array of them all.
     void ForEachPickDot(const std::function<void(const DotPrimitive&)>& visit) const;
+    // Lines come first among the pick dots, and a line's dots are known when it is added: from
+    // now on the list hands them to sink at once (those of the lines of lists added to it too)
+    // and keeps no line, so that the sink's dots followed by ForEachPickDot's are GetPickDots's
+    // in its order, without the memory of the lines (two for every bond). Lines handed on are
+    // gone: getters, counts, Clear, SetOID and TranslateOIDs no longer see them, and a list
+    // added to itself does not repeat them. An empty sink keeps lines again from then on.
+    void StreamLinePickDots(std::function<void(const DotPrimitive&)> sink);
 
     // Replaces every identifier that is a key of the map by its value, once (no chaining).
     void TranslateOIDs(const OIDMap& map);
@@ -159,6 +166,8 @@ private:
     static constexpr auto Arrays();
 
     RenderMode m_renderMode = Normal;
+    std::function<void(const DotPrimitive&)> m_lineSink;
+    int m_streamedLines = 0;
     std::vector<LinePrimitive> m_lines;
     std::vector<DashedLinePrimitive> m_dashedLines;
     std::vector<LineArrayPrimitive> m_lineArrays;

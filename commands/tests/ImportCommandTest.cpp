@@ -9,6 +9,9 @@
 #include "datamodel/structure/dynamics/Animation.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "core/DisplayList3D.h"
+#include "formats/ImportCIF.h"
+#include "formats/ImportMOL.h"
 #include "formats/ImportOptions.h"
 #include "formats/ImportPDB.h"
 #include "formats/ImportXYZ.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -131,6 +135,86 @@ TEST_F(ImportCommand, LoadIntoAnEmptyDocumentStylesAndFits)
     EXPECT_NEAR(doc.GetViewSize(), 6.2, 1e-5); // the largest extent, 1.2, and 5
     EXPECT_EQ(command.GetUpdateHint(), 1);
     EXPECT_STREQ(command.GetName(), "Load Molecule");
+}
+
+// The fit as the display list gives it: the document's extents drawn into a whole fast list,
+// its pick dots through the view, their box centred and its largest side plus 5 as the size.
+struct ListFit {
+    Matrix4x4 matrix;
+    float size = 0;
+    Point3d centre;
+};
+
+ListFit FitByTheWholeList(const ChemDoc& doc)
+{
+    DisplayList3D list;
+    list.SetRenderMode(DisplayList3D::Fast);
+    doc.GetTreeRoot()->DisplayAllExtents(list, false);
+    DisplayList3D::DotArray dots;
+    list.GetPickDots(dots);
+    Point3d low = Point3d::maximum, high = Point3d::minimum;
+    double sum[3] = {0, 0, 0};
+    for (const DotPrimitive& dot : dots) {
+        const Point3d p = doc.GetMatrix().Transform(dot.GetCoord());
+        low.Minimum(p);
+        high.Maximum(p);
+        sum[0] += p.GetX();
+        sum[1] += p.GetY();
+        sum[2] += p.GetZ();
+    }
+    ListFit fit;
+    if (dots.empty())
+        low = high = Point3d(0, 0, 0);
+    else
+        fit.centre = Point3d(sum[0] / double(dots.size()), sum[1] / double(dots.size()), sum[2] / double(dots.size()));
+    Matrix4x4 translation;
+    translation.SetTranslation((low + high) * -0.5);
+    fit.matrix = doc.GetMatrix();
+    fit.matrix *= translation;
+    const Point3d extent = high - low;
+    double size = extent.GetX() > extent.GetY() && extent.GetX() > extent.GetZ()
+                      ? extent.GetX()
+                      : std::max(extent.GetZ(), extent.GetY());
+    if (size < 1.0)
+        size = 5.0;
+    fit.size = static_cast<float>(size + 5.0);
+    return fit;
+}
+
+TEST_F(ImportCommand, TheFitIsThatOfTheWholeDisplayListBitForBit)
+{
+    m_io.RegisterImporter(new ImportPDB);
+    m_io.RegisterImporter(new ImportMOL);
+    m_io.RegisterImporter(new ImportCIF);
+    const std::string data = HALCYNE_TESTDATA;
+    const std::string files[] = {
+        data + "/pdb/helix_standard.pdb", data + "/mol/drugs_rdkit.sdf", data + "/cif/p21c.cif",
+        data + "/cif/protein.cif", Write("waters.xyz", std::string(kTwoWaters) + "1\nion\nNa 9 -3 2.5\n"),
+    };
+    for (const int style : {3, 1}) { // ball and stick, then lines
+        Importer::SetAtomDisplayStyle(style);
+        for (const std::string& path : files) {
+            SCOPED_TRACE(path + " style " + std::to_string(style));
+            ChemDoc fitted, unfitted;
+            CmdImport fit(m_io, path.c_str(), CmdImport::LoadMolecule, true);
+            CmdImport noFit(m_io, path.c_str(), CmdImport::LoadMolecule, false);
+            ASSERT_TRUE(fit.Do(&fitted)) << fit.GetErrorMessage();
+            ASSERT_TRUE(noFit.Do(&unfitted)) << noFit.GetErrorMessage();
+            const ListFit expected = FitByTheWholeList(unfitted);
+            const double* got = fitted.GetMatrix();
+            const double* want = expected.matrix;
+            EXPECT_TRUE(std::equal(got, got + 16, want));
+            EXPECT_EQ(fitted.GetViewSize(), expected.size);
+            EXPECT_GT(fitted.GetViewSize(), 6.0f);
+            // The centre of the extent points, after the fit.
+            Point3d low, high;
+            const Point3d centre = fitted.GetBoundingBox(low, high, false);
+            const Point3d wanted = FitByTheWholeList(fitted).centre;
+            EXPECT_EQ(centre.GetX(), wanted.GetX());
+            EXPECT_EQ(centre.GetY(), wanted.GetY());
+            EXPECT_EQ(centre.GetZ(), wanted.GetZ());
+        }
+    }
 }
 
 TEST_F(ImportCommand, PasteFromSelectsExactlyTheNewObjects)

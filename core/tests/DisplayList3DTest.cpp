@@ -248,6 +248,46 @@ TEST(DisplayList3D, ForEachPickDotWalksTheDotsOfGetPickDots)
     }
 }
 
+TEST(DisplayList3D, StreamedLinesAndTheRestGiveTheDotsOfGetPickDotsInOrder)
+{
+    // Lines between other kinds, lines of an added list, lines added before streaming began
+    // and lines without identifiers (which give no dot).
+    const auto fill = [](DisplayList3D& list, bool stream, std::vector<std::pair<Point3d, unsigned>>& streamed) {
+        list.Add(LinePrimitive(Point3d(-1, 0, 0), Point3d(-2, 0, 0), kOpaque, 1, 20, 21));
+        if (stream)
+            list.StreamLinePickDots([&](const DotPrimitive& dot) { streamed.emplace_back(dot.GetCoord(), dot.GetID()); });
+        list.Add(SpherePrimitive(Point3d(1, 1, 1), 1, kOpaque, 2));
+        EXPECT_EQ(list.Add(LinePrimitive(Point3d(1, 0, 0), Point3d(2, 0, 0), kOpaque, 1, 5, 6)), 1);
+        list.Add(DotPrimitive(Point3d(7, 7, 7), kOpaque, 1, 3));
+        list.Add(LinePrimitive(Point3d(3, 0, 0), Point3d(4, 0, 0), kOpaque, 1, 0, 7));
+        list.Add(LinePrimitive(Point3d(5, 0, 0), Point3d(6, 0, 0), kOpaque, 1, 0, 0));
+        DisplayList3D own;
+        own.Add(LinePrimitive(Point3d(8, 1, 0), Point3d(9, 1, 0), kOpaque, 1, 0, 0));
+        own.Add(CylinderPrimitive(Point3d(0, 0, 0), kClear, Point3d(0, 0, 2), kClear, 1, 7, 8, 9));
+        own.SetOID(30);
+        list.Add(own);
+        list.Add(Text3DPrimitive("b", Point3d(5, 5, 5), kOpaque, 8));
+        list.Add(LinePrimitive(Point3d(10, 0, 0), Point3d(11, 0, 0), kOpaque, 1, 10, 0));
+    };
+    DisplayList3D kept;
+    std::vector<std::pair<Point3d, unsigned>> unused;
+    fill(kept, false, unused);
+    DisplayList3D::DotArray dots;
+    kept.GetPickDots(dots);
+
+    DisplayList3D streaming;
+    std::vector<std::pair<Point3d, unsigned>> walked;
+    fill(streaming, true, walked);
+    EXPECT_EQ(streaming.GetNumLines(), 0);
+    EXPECT_EQ(walked.size(), 7u); // the lines' dots, given as they came
+    streaming.ForEachPickDot([&](const DotPrimitive& dot) { walked.emplace_back(dot.GetCoord(), dot.GetID()); });
+    ASSERT_EQ(walked.size(), dots.size());
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+        EXPECT_EQ(walked[i].first, dots[i].GetCoord()) << i;
+        EXPECT_EQ(walked[i].second, dots[i].GetID()) << i;
+    }
+}
+
 TEST(DisplayList3D, PickDots2D)
 {
     DisplayList3D list;

@@ -368,12 +368,14 @@ void ChemDoc::DisplayExtents(DisplayList3D& list, bool selectedOnly) const
 
 void ChemDoc::ForEachExtentPoint(bool selectedOnly, const std::function<void(const Point3d&)>& visit) const
 {
+    const auto each = [&](const DotPrimitive& dot) { visit(m_matrix->Transform(dot.GetCoord())); };
     DisplayList3D list;
     list.SetRenderMode(DisplayList3D::Fast);
+    // Dot by dot, and the lines (two a bond) never kept: at a million atoms they alone would
+    // hold more than a tenth of the document's memory again.
+    list.StreamLinePickDots(each);
     m_root->DisplayAllExtents(list, selectedOnly);
-    // Dot by dot: at a million atoms an array of the dots and one of their points would each
-    // cost as much again as the list.
-    list.ForEachPickDot([&](const DotPrimitive& dot) { visit(m_matrix->Transform(dot.GetCoord())); });
+    list.ForEachPickDot(each);
 }
 
 Point3d ChemDoc::GetBoundingBox(Point3d& minimum, Point3d& maximum, bool selectedOnly) const
