@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <unordered_set>
 
@@ -111,6 +112,11 @@ struct RingPerception::Graph {
     std::vector<int> first;          // adjacency of node i: [first[i], first[i + 1])
     std::vector<int> neighbor;       // node number or kNone
     std::vector<Bond*> bond;
+    // For nodes of more than kLongDegree neighbours, their edges by neighbour number (each
+    // neighbour's edges in bond order), so that a bond between two atoms of a crowded spot is
+    // found without a walk over hundreds of bonds; empty when no node is that long.
+    std::vector<int> byNeighbor;
+    static constexpr int kLongDegree = 16;
     int descendants = 0; // the object's own bondables: nodes [0, descendants), by OID
 
     explicit Graph(const Object* object)
@@ -139,6 +145,15 @@ struct RingPerception::Graph {
             }
         }
         first.push_back(static_cast<int>(neighbor.size()));
+        for (std::size_t i = 0; i + 1 < first.size(); ++i) {
+            if (first[i + 1] - first[i] <= kLongDegree)
+                continue;
+            if (byNeighbor.empty())
+                byNeighbor.resize(neighbor.size());
+            const auto begin = byNeighbor.begin() + first[i], end = byNeighbor.begin() + first[i + 1];
+            std::iota(begin, end, first[i]);
+            std::stable_sort(begin, end, [this](int x, int y) { return neighbor[x] < neighbor[y]; });
+        }
     }
 
     ~Graph()
@@ -174,8 +189,15 @@ struct RingPerception::Graph {
     int Size() const { return static_cast<int>(nodes.size()); }
     int Degree(int i) const { return first[i + 1] - first[i]; }
 
+    // The first bond of u's list that leads to v.
     Bond* FindBond(int u, int v) const
     {
+        if (Degree(u) > kLongDegree) {
+            const auto end = byNeighbor.begin() + first[u + 1];
+            const auto at = std::lower_bound(byNeighbor.begin() + first[u], end, v,
+                                             [this](int k, int node) { return neighbor[k] < node; });
+            return at != end && neighbor[*at] == v ? bond[*at] : nullptr;
+        }
         for (int k = first[u]; k < first[u + 1]; ++k)
             if (neighbor[k] == v)
                 return bond[k];

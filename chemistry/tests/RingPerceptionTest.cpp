@@ -12,6 +12,7 @@
 #include <sstream>
 #include <random>
 #include <set>
+#include <string>
 
 namespace Halcyne {
 namespace {
@@ -238,6 +239,38 @@ TEST(RingPerception, GettersCoverEveryRingAndRefuseBadIndices)
     copy = rp;
     EXPECT_EQ(copy.GetNumRings(), 2u);
     EXPECT_EQ(copy.GetNumAromaticRings(), 2u);
+}
+
+// Atoms each bonded to dozens of others (copies read over each other and bonded by distance):
+// every fundamental ring lists as many bonds as atoms, every bond of the crowd lies in a ring
+// and the pendant bond does not; with the smallest-ring search on, the counts stay.
+TEST(RingPerception, CrowdedAtomsGiveRingsWithAllTheirBonds)
+{
+    const int n = 30;
+    std::string symbols, bonds;
+    for (int i = 0; i <= n; ++i)
+        symbols += i % 3 == 0 ? "N " : "C ";
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            bonds += std::to_string(i) + "-" + std::to_string(j) + " ";
+    bonds += "0-" + std::to_string(n);
+    for (const bool smallest : {false, true}) {
+        Sketch s(symbols.c_str(), bonds.c_str(), 3);
+        RingPerception rp(s.molecule.get());
+        rp.SetApplyPerception(true);
+        rp.SetFindSmallestSetOfRings(smallest);
+        rp.Perceive();
+        ASSERT_EQ(rp.GetNumRings(), static_cast<unsigned>(n * (n - 1) / 2 - n + 1));
+        for (unsigned r = 0; r < rp.GetNumRings(); ++r) {
+            OrdCollection atoms, ringBonds;
+            rp.GetRingAtoms(r, atoms);
+            rp.GetRingBonds(r, ringBonds);
+            EXPECT_EQ(ringBonds.GetNumItems(), atoms.GetNumItems()) << "ring " << r;
+        }
+        for (std::size_t b = 0; b + 1 < s.bonds.size(); ++b)
+            EXPECT_TRUE(s.bonds[b]->IsInRing()) << b;
+        EXPECT_FALSE(s.bonds.back()->IsInRing());
+    }
 }
 
 // The search numbers atoms in their scratch words while it runs; a caller's own words survive.

@@ -154,6 +154,8 @@ protected:
     virtual void DisplayPolyhedron(const Color& color, unsigned id, DisplayList3D& list);
 
 private:
+    // ConditionalBondAtoms for another atom known to have no bond to this one.
+    Bond* BondIfClose(Atom* other);
     // The label GetLabel forms when the atom has none of its own.
     std::string FormedLabel() const;
     Color DrawingColor() const;

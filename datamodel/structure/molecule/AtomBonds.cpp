@@ -40,15 +40,55 @@ int Atom::ConstructBonds(Object* root)
 
     // Each pair in the order in which the grid walk over the atoms meets it from its first atom;
     // meeting it again from the second finds the bond made.
+    //
+    // Atoms on one crowded spot (copies of a file read over each other) get hundreds of bonds:
+    // a long list is then looked up by its other ends, gathered once when the first atom's
+    // pairs begin. Its later pairs lead to other atoms, so the bonds they make need no entry;
+    // should the list change otherwise meanwhile, it is gathered again.
+    constexpr int kLongList = 16;
+    std::vector<const Bondable*> bonded; // sorted
+    const Atom* gathered = nullptr;
+    int gatheredBonds = 0;
     int count = 0;
     for (const BondingPairs::Pair& pair : BondingPairs::Find(position, radius, cellSize)) {
         Atom* first = atoms[static_cast<std::size_t>(pair.first)];
-        if (Bond* bond = first->ConditionalBondAtoms(atoms[static_cast<std::size_t>(pair.second)])) {
+        Atom* second = atoms[static_cast<std::size_t>(pair.second)];
+        Bond* bond = nullptr;
+        if (first->GetNumBonds() > kLongList) {
+            if (first != gathered || first->GetNumBonds() != gatheredBonds) {
+                bonded.clear();
+                for (int i = 0; i < first->GetNumBonds(); ++i) {
+                    const Bond* b = first->GetBond(i);
+                    if (b->GetAtom1() == first)
+                        bonded.push_back(b->GetAtom2());
+                    else if (b->GetAtom2() == first)
+                        bonded.push_back(b->GetAtom1());
+                }
+                std::sort(bonded.begin(), bonded.end());
+                gathered = first;
+                gatheredBonds = first->GetNumBonds();
+            }
+            if (!std::binary_search(bonded.begin(), bonded.end(), second)) {
+                bond = first->BondIfClose(second);
+                if (bond != nullptr)
+                    ++gatheredBonds;
+            }
+        } else {
+            bond = first->ConditionalBondAtoms(second);
+        }
+        if (bond != nullptr) {
             ++count;
             bond->SetID(count);
         }
     }
     return count;
+}
+
+Bond* Atom::BondIfClose(Atom* other)
+{
+    if (!BondingPairs::IsWithinBondingDistance(GetBondingRadius(), other->GetBondingRadius(), Distance2(GetXYZ(), other->GetXYZ())))
+        return nullptr;
+    return MakeNewBond(other, Bond::Single);
 }
 
 Bond* Atom::ConditionalBondAtoms(Atom* other)
@@ -59,7 +99,7 @@ Bond* Atom::ConditionalBondAtoms(Atom* other)
         return nullptr;
     if (FindBond(other) != nullptr)
         return nullptr;
-    return MakeBond(other, Bond::Single);
+    return MakeNewBond(other, Bond::Single);
 }
 
 void Atom::FindOverlaps(double tolerance, OrdCollection& result)

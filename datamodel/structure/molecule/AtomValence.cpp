@@ -9,6 +9,7 @@
 #include "datamodel/object/NodeRemoval.h"
 #include "datamodel/structure/elements/Element.h"
 #include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/BondListMemo.h"
 #include "datamodel/structure/molecule/ValenceVectors.h"
 
 #include <algorithm>
@@ -116,8 +117,19 @@ int Atom3d::GetNumLonePairs() const
 
 Atom::HybridizationType Atom3d::PerceiveHybridization() const
 {
+    const int n = GetNumBonds();
     int doubles = 0;
-    for (int i = 0; i < GetNumBonds(); ++i) {
+    int from = 0;
+    // A long list continues the walk after the bonds already seen when only appends came since.
+    BondListMemo::Record* memo = nullptr;
+    if (static_cast<std::size_t>(n) > BondListMemo::kFrom) {
+        memo = &BondListMemo::SlotFor(this);
+        if (BondListMemo::Holds(*memo, this, n, [this](int i) { return GetBond(i); })) {
+            from = memo->count;
+            doubles = memo->doubles;
+        }
+    }
+    for (int i = from; i < n; ++i) {
         switch (GetBond(i)->GetType()) {
         case Bond::Triple: return Sp;
         case Bond::PartialDouble:
@@ -126,6 +138,8 @@ Atom::HybridizationType Atom3d::PerceiveHybridization() const
         default: break;
         }
     }
+    if (memo != nullptr)
+        *memo = {this, GetBond(n - 1), BondListMemo::Age(), n, doubles};
     if (doubles == 1)
         return Sp2;
     if (doubles == 2 && GetNumBonds() == 2)

@@ -12,6 +12,7 @@
 #include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TextCompare.h"
 #include "datamodel/structure/molecule/Atom.h"
+#include "datamodel/structure/molecule/BondListMemo.h"
 #include "datamodel/structure/molecule/Bondable.h"
 #include "platform/Archive.h"
 #include "platform/NumberText.h"
@@ -25,6 +26,19 @@
 namespace Halcyne {
 
 namespace {
+
+// How the hybridization walk treats a type: 0 passes over it, 1 counts it as double, 2 ends the
+// walk (triple, partial double, aromatic).
+int WalkKind(Bond::BondType type)
+{
+    switch (type) {
+    case Bond::Triple:
+    case Bond::PartialDouble:
+    case Bond::Aromatic: return 2;
+    case Bond::Double: return 1;
+    default: return 0;
+    }
+}
 
 struct BondTypeRow {
     Bond::BondType type;
@@ -329,6 +343,8 @@ bool Bond::SetType(const std::string& text)
 
 void Bond::SetType(BondType type)
 {
+    if (WalkKind(type) != WalkKind(m_type))
+        BondListMemo::Changed();
     m_type = type;
     SetOrder(type);
     DoNotify(Object::classType, Object::UserPropertySet);
@@ -531,6 +547,8 @@ const PropertyList<Bond> Bond::kProperties{NameMatch::IgnoreCase, {
 
 void Bond::GetSetObjectProperties(PropertyArchive& archive)
 {
+    if (archive.IsLoading())
+        BondListMemo::Changed();
     kProperties.Visit(*this, archive, [&] { Geometric::GetSetObjectProperties(archive); });
     if (archive.GetMethodType() != PropertyArchive::EndObject)
         return;
@@ -561,6 +579,7 @@ void Bond::Serialize(CArchive& ar)
     ar >> type >> wedge >> order >> ring;
     if (ar.GetObjectSchema() < 2)
         ar >> ignored;
+    BondListMemo::Changed();
     m_type = static_cast<BondType>(type);
     m_wedge = static_cast<WedgeType>(wedge);
     m_order = order;

@@ -8,6 +8,7 @@
 #include "datamodel/object/PropertyList.h"
 #include "datamodel/object/SetCollection.h"
 #include "datamodel/object/TextCompare.h"
+#include "datamodel/structure/molecule/BondListMemo.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -47,15 +48,17 @@ void Bondable::FinishTreeCopy()
     // The bonds are asked for together before any is read: each is a wait on memory at 10^6.
     for (const Bond* bond : m_bonds)
         __builtin_prefetch(&bond->m_atom1);
+    AgeMemo();
     m_bonds.EraseIf([this](const Bond* bond) { return bond->m_atom1 != this && bond->m_atom2 != this; });
 }
 
 void Bondable::TakeCopiedBond(const Bond* original, Bond* copy)
 {
     const auto place = std::find(m_bonds.begin(), m_bonds.end(), original);
-    if (place != m_bonds.end())
+    if (place != m_bonds.end()) {
+        AgeMemo();
         *place = copy;
-    else
+    } else
         AddBond(copy);
 }
 
@@ -66,6 +69,7 @@ std::unique_ptr<Base> Bondable::ShallowCopy() const
 
 Bondable::~Bondable()
 {
+    AgeMemo();
     while (!m_bonds.empty()) {
         Bond* bond = m_bonds.back();
         m_bonds.pop_back();
@@ -126,6 +130,11 @@ Bond* Bondable::MakeBond(Bondable* other, Bond::BondType type)
         bond->SetType(type);
         return bond;
     }
+    return new Bond(this, other, type);
+}
+
+Bond* Bondable::MakeNewBond(Bondable* other, Bond::BondType type)
+{
     return new Bond(this, other, type);
 }
 
@@ -238,15 +247,31 @@ void Bondable::SetClipped(bool clipped)
 
 void Bondable::RemoveBond(int index)
 {
-    if (index >= 0 && index < GetNumBonds())
+    if (index >= 0 && index < GetNumBonds()) {
+        AgeMemo();
         m_bonds.erase(m_bonds.begin() + index);
+    }
 }
 
 void Bondable::RemoveBond(Bond* bond)
 {
     const auto it = std::find(m_bonds.begin(), m_bonds.end(), bond);
-    if (it != m_bonds.end())
+    if (it != m_bonds.end()) {
+        AgeMemo();
         m_bonds.erase(it);
+    }
+}
+
+void Bondable::RemoveAllBonds()
+{
+    AgeMemo();
+    m_bonds.clear();
+}
+
+void Bondable::AgeMemo() const
+{
+    if (m_bonds.size() > BondListMemo::kFrom)
+        BondListMemo::Changed();
 }
 
 void Bondable::KeepBondOnce(Bond* bond)
@@ -256,11 +281,13 @@ void Bondable::KeepBondOnce(Bond* bond)
         AddBond(bond);
         return;
     }
+    AgeMemo();
     m_bonds.erase(std::remove(first + 1, m_bonds.end(), bond), m_bonds.end());
 }
 
 void Bondable::DropBond(Bond* bond)
 {
+    AgeMemo();
     m_bonds.erase(std::remove(m_bonds.begin(), m_bonds.end(), bond), m_bonds.end());
 }
 

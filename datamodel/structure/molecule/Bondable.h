@@ -80,10 +80,13 @@ protected:
     // Graph nodes are not assigned.
     Bondable& operator=(const Bondable&) { return *this; }
 
+    // MakeBond for a caller that has just found no bond to other.
+    Bond* MakeNewBond(Bondable* other, Bond::BondType type);
+
     virtual void AddBond(Bond* bond) { m_bonds.push_back(bond); }
     virtual void RemoveBond(int index);
     virtual void RemoveBond(Bond* bond);
-    virtual void RemoveAllBonds() { m_bonds.clear(); }
+    virtual void RemoveAllBonds();
 
 private:
     static const PropertyList<Bondable> kProperties;
@@ -95,6 +98,8 @@ private:
     void DropBond(Bond* bond);
     // Puts the copy of a bond where its original stands in the list, or at the end.
     void TakeCopiedBond(const Bond* original, Bond* copy);
+    // Before a long list changes other than at its end: hybridization walks start again.
+    void AgeMemo() const;
 
     // May share its tail with the next class level's fields.
     [[no_unique_address]] BondList m_bonds;

@@ -1,12 +1,16 @@
 // Valence counts, hybridization perception, lone pairs, valence directions and hydrogens of
 // the concrete atom.
 #include "core/Rational.h"
+#include "datamodel/object/NodeRemoval.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/structure/tests/StructureTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace Halcyne {
 namespace {
@@ -106,6 +110,88 @@ TEST(AtomValence, PerceivedHybridization)
     EXPECT_EQ(n->PerceiveHybridization(), Atom::Sp3);
     static_cast<Atom3d*>(n->GetAttached(0))->SetHybridization(Atom::Sp2);
     EXPECT_EQ(n->PerceiveHybridization(), Atom::Sp2);
+}
+
+// The rule walked bond by bond, for an atom that is not nitrogen.
+Atom::HybridizationType WalkedHybridization(const Atom3d* atom)
+{
+    int doubles = 0;
+    for (int i = 0; i < atom->GetNumBonds(); ++i) {
+        switch (atom->GetBond(i)->GetType()) {
+        case Bond::Triple: return Atom::Sp;
+        case Bond::PartialDouble:
+        case Bond::Aromatic: return Atom::Sp2;
+        case Bond::Double: ++doubles; break;
+        default: break;
+        }
+    }
+    if (doubles == 1)
+        return Atom::Sp2;
+    if (doubles == 2 && atom->GetNumBonds() == 2)
+        return Atom::Sp;
+    switch (atom->GetNumBonds()) {
+    case 5: return Atom::TrigonalBipyramid;
+    case 6: return Atom::Octahedral;
+    case 7: return Atom::PentagonalBipyramid;
+    default: return Atom::Sp3;
+    }
+}
+
+// Two hubs with lists of up to about a hundred bonds, grown, retyped, cut and rebuilt in a fixed
+// pseudo-random order (atoms on a crowded spot, or a hub remade at the address of the old one):
+// each perception after a change answers what the walk over the whole list answers.
+TEST(AtomValence, PerceptionOfLongListsFollowsEveryChange)
+{
+    auto holder = MakeHolder();
+    Atom3d* hubs[2] = {AddAtom(holder.get(), "C"), AddAtom(holder.get(), "S", Point3d(0.5, 0, 0))};
+    std::vector<Atom3d*> leaves;
+    const Bond::BondType types[] = {Bond::Single, Bond::Double, Bond::Triple, Bond::Aromatic, Bond::PartialDouble,
+                                    Bond::Ionic, Bond::Single, Bond::Single};
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    int longest = 0;
+    for (int step = 0; step < 4000; ++step) {
+        Atom3d*& hub = hubs[next(2)];
+        const uint32_t op = next(20);
+        const int n = hub->GetNumBonds();
+        if (op < 10 || n == 0) {
+            Atom3d* leaf = AddAtom(holder.get(), "H", Point3d(1, 0.01 * step, 0));
+            leaves.push_back(leaf);
+            hub->MakeBond(leaf, op < 9 ? Bond::Single : types[next(8)]);
+            if (op == 0)
+                hubs[0] == hub ? hubs[1]->MakeBond(leaf, Bond::Single) : hubs[0]->MakeBond(leaf, Bond::Single);
+        } else if (op < 13) {
+            hub->GetBond(static_cast<int>(next(static_cast<uint32_t>(n))))->SetType(types[next(8)]);
+        } else if (op < 16) {
+            RemoveNode(hub->GetBond(static_cast<int>(next(static_cast<uint32_t>(n)))));
+        } else if (op < 18) {
+            Atom3d* leaf = static_cast<Atom3d*>(hub->GetAttached(static_cast<int>(next(static_cast<uint32_t>(n)))));
+            leaves.erase(std::find(leaves.begin(), leaves.end(), leaf));
+            RemoveNode(leaf);
+        } else if (op == 18 && n > 80) {
+            // Cut to a few bonds, so that the list grows again from short.
+            while (hub->GetNumBonds() > 3)
+                RemoveNode(hub->GetBond(hub->GetNumBonds() - 1));
+        } else if (op == 19) {
+            // A new hub, most likely where the old one lived, bonded to every leaf the old had.
+            std::vector<Atom3d*> bonded;
+            for (int i = 0; i < n; ++i)
+                bonded.push_back(static_cast<Atom3d*>(hub->GetAttached(i)));
+            const std::string symbol = hub->GetElementSymbol();
+            RemoveNode(hub);
+            hub = AddAtom(holder.get(), symbol.c_str());
+            for (Atom3d* leaf : bonded)
+                hub->MakeBond(leaf, Bond::Single);
+        }
+        for (const Atom3d* h : hubs) {
+            ASSERT_EQ(h->PerceiveHybridization(), WalkedHybridization(h)) << "step " << step << ", " << h->GetNumBonds() << " bonds";
+            longest = std::max(longest, h->GetNumBonds());
+        }
+    }
+    EXPECT_GT(longest, 60);
 }
 
 TEST(AtomValence, ValenceFollowsStoredHybridization)

@@ -179,6 +179,79 @@ TEST(BondPerception, RandomCloudsMatchBruteForceAndTheGridWalk)
     }
 }
 
+// Copies of a file read over each other put hundreds of atoms within bonding distance of each
+// other. Some pairs are bonded beforehand, from either end (as connectivity records do): the
+// rest are bonded once each, numbered in the grid walk's order, and none is doubled.
+TEST(BondPerception, CrowdedSpotWithBondsMadeBefore)
+{
+    const char* symbols[] = {"C", "C", "N", "O", "H", "H"};
+    for (uint32_t seed : {4u, 5u}) {
+        auto holder = MakeHolder();
+        RandomInteger generator(seed);
+        UniformRandomSequence coordinate(generator, -1.2, 1.2);
+        std::vector<Atom3d*> atoms;
+        for (int i = 0; i < 300; ++i)
+            atoms.push_back(AddAtom(holder.get(), symbols[generator() % 6], Point3d(coordinate(), coordinate(), coordinate())));
+        std::set<std::pair<int, int>> expected;
+        for (std::size_t i = 0; i < atoms.size(); ++i)
+            for (std::size_t j = i + 1; j < atoms.size(); ++j)
+                if (BondingPairs::IsWithinBondingDistance(atoms[i]->GetBondingRadius(), atoms[j]->GetBondingRadius(),
+                                                          Distance2(atoms[i]->GetXYZ(), atoms[j]->GetXYZ())))
+                    expected.insert({static_cast<int>(i), static_cast<int>(j)});
+        std::set<std::pair<int, int>> before;
+        int k = 0;
+        for (const auto& [i, j] : expected) {
+            if (k++ % 7 != 0)
+                continue;
+            Atom3d* from = k % 2 == 0 ? atoms[static_cast<std::size_t>(i)] : atoms[static_cast<std::size_t>(j)];
+            Atom3d* to = k % 2 == 0 ? atoms[static_cast<std::size_t>(j)] : atoms[static_cast<std::size_t>(i)];
+            ASSERT_NE(from->ConditionalBondAtoms(to), nullptr);
+            before.insert({i, j});
+        }
+
+        double cellSize = 0;
+        for (const Atom3d* a : atoms)
+            cellSize = std::max(cellSize, 2.0 * a->GetBondingRadius());
+        NeighborList grid(cellSize, 1003);
+        for (const Atom3d* a : atoms)
+            grid.Add(a->GetXYZ());
+        std::map<std::pair<int, int>, int> walkOrder;
+        for (std::size_t i = 0; i < atoms.size(); ++i) {
+            std::vector<int> near;
+            grid.GetNeighbors(atoms[i]->GetXYZ(), near);
+            for (const int j : near) {
+                const std::pair<int, int> pair{std::min<int>(static_cast<int>(i), j), std::max<int>(static_cast<int>(i), j)};
+                if (j != static_cast<int>(i) && expected.count(pair) != 0 && before.count(pair) == 0 &&
+                    walkOrder.count(pair) == 0) {
+                    const int id = static_cast<int>(walkOrder.size()) + 1;
+                    walkOrder[pair] = id;
+                }
+            }
+        }
+
+        EXPECT_EQ(Atom::ConstructBonds(holder.get()), static_cast<int>(expected.size() - before.size()));
+        std::size_t listed = 0;
+        for (const Atom3d* a : atoms) {
+            std::set<const Bondable*> others;
+            for (int b = 0; b < a->GetNumBonds(); ++b)
+                others.insert(a->GetAttached(b));
+            EXPECT_EQ(others.size(), static_cast<std::size_t>(a->GetNumBonds())) << "a pair bonded twice";
+            listed += others.size();
+        }
+        EXPECT_EQ(listed, 2 * expected.size());
+        EXPECT_GT(listed / atoms.size(), 40u) << "the spot is crowded";
+        for (const auto& [pair, bond] : PerceivedBonds(atoms)) {
+            ASSERT_EQ(expected.count(pair), 1u);
+            if (before.count(pair) != 0) {
+                EXPECT_EQ(bond.first, 0) << "a bond made before keeps its identifier";
+                continue;
+            }
+            EXPECT_EQ(bond.first, walkOrder[pair]) << pair.first << "-" << pair.second;
+            EXPECT_TRUE(bond.second);
+        }
+    }
+}
+
 TEST(BondPerception, PairsOfCellsSpreadOverAVastRangeStayApart)
 {
     // Coordinates far beyond any grid: cells are renumbered, neighbours remain neighbours.
