@@ -638,6 +638,9 @@ void ImportPDB::ReadModelRecord(ReadState& state, const std::string& line, Objec
 
 void ImportPDB::FinishInput(ReadState& state, Object* target)
 {
+    // Only CONECT records look atoms up by serial: the table (a word per atom) goes before the
+    // bonds, rings and charges need their memory.
+    m_serialMap.Clear();
     FlushAlternates(state);
     if (state.atomCount > 0) {
         if (m_collectHETATMs && !state.hetatms->IsEmpty())
