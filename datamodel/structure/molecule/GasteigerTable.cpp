@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Halcyne {
 
@@ -78,6 +79,9 @@ constexpr GasteigerGroupTerms kGasteigerGroupTerms[3] = {
 };
 
 constexpr double kConvergenceLimit = 0.0001;
+
+// A link keeps its neighbour in 29 bits.
+constexpr int kMaxLinkedEntries = 1 << 29;
 
 // Field-by-field reading of a line in the manner of scanf's width-limited conversions, with
 // C-locale numbers.
@@ -195,14 +199,16 @@ int GasteigerParameters::Match(int element, int bondClass, int neighbors) const
 
 void GasteigerTable::Reserve(int entries)
 {
-    if (entries > 0)
+    if (entries > 0) {
         m_entries.reserve(static_cast<std::size_t>(entries));
+        m_firstLink.reserve(static_cast<std::size_t>(entries) + 1);
+    }
 }
 
 int GasteigerTable::AddEntry(int atomicNumber, bool nLP)
 {
     Entry entry;
-    entry.atomicNumber = atomicNumber;
+    entry.atomicNumber = static_cast<int16_t>(std::clamp(atomicNumber, -32768, 32767));
     entry.nLP = nLP;
     m_entries.push_back(std::move(entry));
     return GetSize() - 1;
@@ -215,6 +221,8 @@ void GasteigerTable::ReserveLinks(std::size_t links)
 
 void GasteigerTable::AddNeighbor(int entry, int neighbor, int code)
 {
+    if (neighbor < 0 || neighbor >= kMaxLinkedEntries || entry < 0 || entry >= kMaxLinkedEntries)
+        throw std::length_error("Gasteiger table entry out of range");
     const std::size_t at = Index(entry);
     if (m_filed && (m_firstLink.empty() || at + 2 >= m_firstLink.size())) {
         // The last filed entry or a later one: filed in place.
@@ -260,18 +268,36 @@ GasteigerTable::Range GasteigerTable::Links(int entry) const
     return Range{base + m_firstLink[Index(entry)], base + m_firstLink[Index(entry) + 1]};
 }
 
+int GasteigerTable::GetBondOrderSum(int entry) const
+{
+    double sum = 0;
+    for (const Link& link : Links(entry))
+        sum += link.Code() == AromaticCode ? 1.5 : link.Code();
+    return static_cast<int>(sum + 0.1) - (At(entry).nLP ? 1 : 0);
+}
+
+double GasteigerTable::Divisor(int entry, const GasteigerParameters& parameters) const
+{
+    const Entry& e = At(entry);
+    if (e.row < 0)
+        return 0;
+    if (e.group >= 1 && e.group <= 3)
+        return kGasteigerGroupTerms[e.group - 1].divisor;
+    return parameters.rows[Index(e.row)].divisor;
+}
+
 bool GasteigerTable::IsTerminalOxygenPair(int o, int x, int maxNeighbors, bool exact) const
 {
     const Range oxygen = Links(o);
-    if (AtomicNumber(o) != 8 || oxygen.size() != 1 || oxygen[0].entry != x)
+    if (AtomicNumber(o) != 8 || oxygen.size() != 1 || oxygen[0].Neighbor() != x)
         return false;
     const Range centre = Links(x);
     const int count = static_cast<int>(centre.size());
     if (exact ? count != maxNeighbors : count > maxNeighbors)
         return false;
     for (const Link& link : centre) {
-        const Range other = Links(link.entry);
-        if (link.entry != o && AtomicNumber(link.entry) == 8 && other.size() == 1 && other[0].entry == x)
+        const Range other = Links(link.Neighbor());
+        if (link.Neighbor() != o && AtomicNumber(link.Neighbor()) == 8 && other.size() == 1 && other[0].Neighbor() == x)
             return true;
     }
     return false;
@@ -310,7 +336,7 @@ void GasteigerTable::AssignGroup(int i)
             return;
         }
     }
-    const int sum = entry.bondOrderSum;
+    const int sum = GetBondOrderSum(i);
     if (z == 7 && sum > 3)
         entry.group = 2;
     else if (z == 16 && sum > 3)
@@ -327,11 +353,11 @@ bool GasteigerTable::IsAmideNitrogen(int i) const
     if (AtomicNumber(i) != 7 || links.size() != 3)
         return false;
     for (const Link& link : links) {
-        if (AtomicNumber(link.entry) != 6)
+        if (AtomicNumber(link.Neighbor()) != 6)
             continue;
-        for (const Link& second : Links(link.entry)) {
-            const Range oxygen = Links(second.entry);
-            if (AtomicNumber(second.entry) == 8 && oxygen.size() == 1 && oxygen[0].entry == link.entry)
+        for (const Link& second : Links(link.Neighbor())) {
+            const Range oxygen = Links(second.Neighbor());
+            if (AtomicNumber(second.Neighbor()) == 8 && oxygen.size() == 1 && oxygen[0].Neighbor() == link.Neighbor())
                 return true;
         }
     }
@@ -343,7 +369,7 @@ void GasteigerTable::AssignRow(int i, const GasteigerParameters& parameters)
     Entry& entry = m_entries[Index(i)];
     double x = 0;
     for (const Link& link : Links(i)) {
-        switch (link.code) {
+        switch (link.Code()) {
         case DoubleCode: x += 2; break;
         case TripleCode: x += 3; break;
         case AromaticCode: x += 1.5; break;
@@ -363,30 +389,16 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
 {
     const int n = GetSize();
     bool anyHydrogen = false;
-    for (int i = 0; i < n; ++i) {
-        Entry& entry = m_entries[Index(i)];
-        double sum = 0;
-        for (const Link& link : Links(i))
-            sum += link.code == AromaticCode ? 1.5 : link.code;
-        entry.bondOrderSum = static_cast<int>(sum + 0.1) - (entry.nLP ? 1 : 0);
-        anyHydrogen = anyHydrogen || entry.atomicNumber == 1;
-    }
+    for (int i = 0; i < n; ++i)
+        anyHydrogen = anyHydrogen || At(i).atomicNumber == 1;
     for (int i = 0; i < n; ++i)
         AssignGroup(i);
     for (int i = 0; i < n; ++i)
         AssignRow(i, parameters);
 
+    // The divisors are looked up from row and group as they are needed: an array of them
+    // would be as large again as chi.
     std::vector<double> chi(static_cast<std::size_t>(n));
-    std::vector<double> divisor(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const Entry& entry = At(i);
-        if (entry.row < 0)
-            divisor[Index(i)] = 0;
-        else if (entry.group >= 1 && entry.group <= 3)
-            divisor[Index(i)] = kGasteigerGroupTerms[entry.group - 1].divisor;
-        else
-            divisor[Index(i)] = parameters.rows[Index(entry.row)].divisor;
-    }
 
     double damping = 1;
     m_passes = 0;
@@ -415,9 +427,9 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
             Entry& entry = m_entries[Index(i)];
             const double chiI = chi[Index(i)];
             for (const Link& link : Links(i)) {
-                const double chiJ = chi[Index(link.entry)];
-                const int donor = chiJ <= chiI ? link.entry : i;
-                const double delta = (chiJ - chiI) * divisor[Index(donor)] * damping;
+                const double chiJ = chi[Index(link.Neighbor())];
+                const int donor = chiJ <= chiI ? link.Neighbor() : i;
+                const double delta = (chiJ - chiI) * Divisor(donor, parameters) * damping;
                 entry.charge += delta;
                 largest = std::max(largest, std::fabs(delta));
             }

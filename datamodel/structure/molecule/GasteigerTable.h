@@ -50,8 +50,9 @@ public:
     int AddEntry(int atomicNumber, bool nLP);
     // Room for that many links in all.
     void ReserveLinks(std::size_t links);
-    // Lists neighbour in the entry's slots with the bond code, after those listed before. Links
-    // given in the order of their entries are filed as they come.
+    // Lists neighbour in the entry's slots with the bond code (one of BondCode), after those
+    // listed before. Links given in the order of their entries are filed as they come. At
+    // most 2^29 entries take links.
     void AddNeighbor(int entry, int neighbor, int code);
 
     int GetSize() const { return static_cast<int>(m_entries.size()); }
@@ -63,23 +64,28 @@ public:
     double GetCharge(int entry) const { return m_entries[Index(entry)].charge; }
     int GetGroup(int entry) const { return m_entries[Index(entry)].group; }
     int GetRow(int entry) const { return m_entries[Index(entry)].row; }
-    int GetBondOrderSum(int entry) const { return m_entries[Index(entry)].bondOrderSum; }
+    // The sum of the entry's bond codes (aromatic as 1.5), less one for nLP.
+    int GetBondOrderSum(int entry) const;
     int GetPasses() const { return m_passes; }
     double GetLowest() const { return m_lowest; }
     double GetHighest() const { return m_highest; }
     double GetTotal() const { return m_total; }
 
 private:
+    // A neighbour and its bond code in one word: the links of a model's table are two for
+    // every bond and implicit hydrogen.
     struct Link {
-        int entry;
-        int code;
+        Link() = default;
+        Link(int neighbor, int code) : bits(static_cast<uint32_t>(neighbor) << 3 | static_cast<uint32_t>(code & 7)) {}
+        int Neighbor() const { return static_cast<int>(bits >> 3); }
+        int Code() const { return static_cast<int>(bits & 7); }
+        uint32_t bits = 0;
     };
-    // 24 bytes: a model's table holds an entry for every atom and implicit hydrogen.
+    // 16 bytes: a model's table holds an entry for every atom and implicit hydrogen.
     struct Entry {
         double charge = 0;
-        int atomicNumber = 0;
-        int bondOrderSum = 0;
         int row = -1;
+        int16_t atomicNumber = 0;
         int8_t group = 0; // 0 to 5
         bool nLP = false;
     };
@@ -97,7 +103,9 @@ private:
     static std::size_t Index(int entry) { return static_cast<std::size_t>(entry); }
     const Entry& At(int entry) const { return m_entries[Index(entry)]; }
     int AtomicNumber(int entry) const { return At(entry).atomicNumber; }
-    int FirstNeighbor(int entry) const { return Links(entry).size() == 0 ? -1 : Links(entry)[0].entry; }
+    int FirstNeighbor(int entry) const { return Links(entry).size() == 0 ? -1 : Links(entry)[0].Neighbor(); }
+    // The damping divisor of the entry once its row and group are known.
+    double Divisor(int entry, const GasteigerParameters& parameters) const;
 
     // Whether o is an oxygen bound only to x, and x holds another such oxygen among at most
     // (or, when exact, exactly) maxNeighbors neighbours.
