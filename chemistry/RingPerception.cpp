@@ -121,19 +121,27 @@ struct RingPerception::Graph {
 
     explicit Graph(const Object* object)
     {
-        std::vector<std::pair<uint32_t, Bondable*>> byOid;
-        DescendentIterator it(object, Bondable::classType);
-        while (Object* o = it.GetNext())
-            byOid.push_back({o->GetOID(), static_cast<Bondable*>(o)});
-        std::sort(byOid.begin(), byOid.end());
-        nodes.reserve(byOid.size());
-        savedScratch.reserve(byOid.size());
-        for (const auto& entry : byOid)
-            Number(entry.second);
+        std::size_t slots = 0;
+        {
+            // Gone before the adjacency is made: at a million atoms it is as large as the
+            // neighbour numbers.
+            std::vector<std::pair<uint32_t, Bondable*>> byOid;
+            DescendentIterator it(object, Bondable::classType);
+            while (Object* o = it.GetNext())
+                byOid.push_back({o->GetOID(), static_cast<Bondable*>(o)});
+            std::sort(byOid.begin(), byOid.end());
+            nodes.reserve(byOid.size());
+            savedScratch.reserve(byOid.size());
+            for (const auto& entry : byOid) {
+                Number(entry.second);
+                slots += static_cast<std::size_t>(std::max(entry.second->GetNumBonds(), 0));
+            }
+        }
         descendants = static_cast<int>(nodes.size());
         first.reserve(nodes.size() + 1);
-        neighbor.reserve(3 * nodes.size());
-        bond.reserve(3 * nodes.size());
+        // The descendants' own bond slots; atoms outside that bonds reach add theirs as they come.
+        neighbor.reserve(slots);
+        bond.reserve(slots);
         // Bonds may lead out of the object; the walks follow them, so those atoms join too.
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             first.push_back(static_cast<int>(neighbor.size()));
