@@ -189,12 +189,18 @@ void CIFBlocksBench(benchmark::State& state)
 BENCHMARK(CIFBlocksBench)->Name("ImportMany/CIFBlocks")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The argument is the number of CONECT records: 68 per copy. Copies on one spot bond by distance
-// to every other copy's neighbours, so their bonds grow with the square of the copies.
+// to every other copy's neighbours, so their bonds grow with the square of the copies: 10, 30
+// and 100 copies show whether the time stays linear in the bonds.
 void PDBConcatenatedBench(benchmark::State& state)
 {
     ImportThroughCommand(state, PDBConcatenated(state.range(0) / 68, false), "pdb");
 }
-BENCHMARK(PDBConcatenatedBench)->Name("ImportMany/PDBConcatenatedCONECT")->Arg(6800)->Unit(benchmark::kMillisecond);
+BENCHMARK(PDBConcatenatedBench)
+    ->Name("ImportMany/PDBConcatenatedCONECT")
+    ->Arg(680)
+    ->Arg(2040)
+    ->Arg(6800)
+    ->Unit(benchmark::kMillisecond);
 
 // Copies apart, their serials repeating: the CONECT records alone grow.
 void PDBConcatenatedApartBench(benchmark::State& state)
