@@ -701,8 +701,12 @@ TEST(ImportCIF, ACrossoverOfTwoFilesBuildsItsCrowdedCell)
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells[0]->GetSymmetry()->GetTableNumber(), 227);
     EXPECT_EQ(OwnAtoms(r.root()).size(), 66u);
-    EXPECT_EQ(Below<Atom>(r.root()).size(), 143214u);
+    // 12,606 symmetry images and the periodic images that bonds or packing reach; the 19,392
+    // hidden images without a bond that proximity bonding once made besides are not made.
+    EXPECT_EQ(Below<Atom>(r.root()).size(), 123822u);
     EXPECT_EQ(Below<Bond>(r.root()).size(), 277980u);
+    for (const Atom* atom : Below<Atom>(r.root()))
+        ASSERT_FALSE(atom->IsPeriodic() && atom->IsClipped() && atom->GetNumBonds() == 0);
 }
 
 TEST(ImportCIF, NoBlockIsAFailure)

@@ -162,6 +162,9 @@ private:
     // moved by the offset.
     Atom* FindOrMakePeriodicAtom(Atom* atom, LatticeOffset offset, const Point3d* position, bool* made);
     Atom* DerivePeriodicBondedAtom(Atom* atom, const LatticeOffset& offset, const Point3d& frac);
+    // The image of other at the offset for atom to bond with by distance: an existing one, or a
+    // new one only when it would lie within bonding distance of atom.
+    Atom* ProximityPartner(const Atom& atom, Atom* other, LatticeOffset offset);
     static int NextPrime(int n);
     static bool IsPrime(int x);
 

@@ -17,6 +17,7 @@
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
+#include "datamodel/structure/molecule/BondingPairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -433,13 +434,35 @@ bool Cell3d::DoProximityBonds(AtomDataArray& list)
             for (int j : hits) {
                 if (homeStep && j == static_cast<int>(i))
                     continue;
-                Atom* other = DerivePeriodicAtom(list[j].atom, back[j] - steps[s] - back[i]);
+                Atom* other = ProximityPartner(*atom, list[j].atom, back[j] - steps[s] - back[i]);
                 if (other != nullptr && other != atom)
                     atom->ConditionalBondAtoms(other);
             }
         }
     }
     return true;
+}
+
+Atom* Cell3d::ProximityPartner(const Atom& atom, Atom* other, LatticeOffset offset)
+{
+    Atom* source = other;
+    if (other->IsPeriodic()) {
+        offset += other->GetLatticeOffset();
+        source = dynamic_cast<Atom*>(other->TreeNode::GetParent());
+        if (source == nullptr)
+            return nullptr;
+    }
+    if (!offset.IsPeriodic())
+        return source;
+    if (ReplicateAtom* found = m_images->FindReplicateAtom(source, source->GetSymmetryOperator(), offset))
+        return found;
+    // An image that nothing bonds to would only be a hidden atom more in the document, so the
+    // distance is tested where the image would go, as the bond test will test it.
+    const Point3d position = ReplicateAtom::PeriodicPosition(*source, offset, *this);
+    if (!BondingPairs::IsWithinBondingDistance(atom.GetBondingRadius(), source->GetBondingRadius(),
+                                               Distance2(atom.GetXYZ(), position)))
+        return nullptr;
+    return FindOrMakePeriodicAtom(source, offset, nullptr, nullptr);
 }
 
 // Packing and tiling ----------------------------------------------------------------------------------

@@ -291,7 +291,15 @@ bool ReplicateAtom::MakePeriodic(Atom* source, const LatticeOffset& offset, Cell
         cell = NearestCell();
     if (cell == nullptr || source == nullptr)
         return false;
-    return MakePeriodic(source, offset, cell, source->GetXYZ() * cell->GetCartToFrac(), cell->GetFracToCart());
+    return MakePeriodic(source, offset, cell, PeriodicPosition(*source, offset, *cell));
+}
+
+Point3d ReplicateAtom::PeriodicPosition(const Atom& source, const LatticeOffset& offset, const Cell& cell)
+{
+    const Point3d frac = source.GetXYZ() * cell.GetCartToFrac();
+    const Point3d moved(double{frac.GetX()} + offset.GetAt(0), double{frac.GetY()} + offset.GetAt(1),
+                        double{frac.GetZ()} + offset.GetAt(2));
+    return moved * cell.GetFracToCart();
 }
 
 bool ReplicateAtom::MakePeriodic(Atom* source, const LatticeOffset& offset, Cell* cell, const Point3d& frac,

@@ -113,6 +113,8 @@ public:
     bool MakePeriodic(Atom* source, const LatticeOffset& offset, Cell* cell, const Point3d& frac,
                       const Matrix3x3& fracToCart);
     bool MakePeriodic(Atom* source, const LatticeOffset& offset, Cell* cell, const Point3d& position);
+    // Where MakePeriodic (source, offset, cell) puts the image, to the last bit.
+    static Point3d PeriodicPosition(const Atom& source, const LatticeOffset& offset, const Cell& cell);
     bool MakeSymmetric(Atom* source, int op, Cell* cell = nullptr);
     bool MakeSymmetric(Atom* source, int op, Cell* cell, const SymmetryOp& symOp, const Point3d& frac,
                        const Matrix3x3& fracToCart);

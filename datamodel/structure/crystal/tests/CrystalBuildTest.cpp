@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Halcyne {
@@ -336,6 +338,79 @@ TEST(CrystalBuild, ProximityBondsReachAcrossFaces)
     EXPECT_NE(a->FindBond(bLeft), nullptr);
     EXPECT_NE(b->FindBond(aRight), nullptr);
     EXPECT_EQ(a->FindBond(b), nullptr);
+}
+
+// What a build shows and bonds, as text: each shown atom's label and each bond's two labels.
+std::vector<std::string> ShownAndBonded(const TestCrystal& c)
+{
+    std::vector<std::string> lines;
+    for (Atom* atom : c.Atoms([](const Atom&) { return true; })) {
+        if (!atom->IsClipped())
+            lines.push_back("shown " + atom->GetLabel());
+        for (int b = 0; b < atom->GetNumBonds(); ++b) {
+            const std::string other = static_cast<Atom*>(atom->GetAttached(b))->GetLabel();
+            if (atom->GetLabel() < other)
+                lines.push_back("bond " + atom->GetLabel() + " " + other);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(CrystalBuild, ProximityBondingMakesOnlyTheImagesItBondsTo)
+{
+    // A crowded P-1 cell: C-O bonded across the a face, N-H inside, and a second H 1.5 A from
+    // the N across the b face: within the N's search radius, too far to bond. Such neighbours
+    // once became hidden images without a bond (two here, the H's and its inversion image's),
+    // atoms of the document that nothing shows but that the charges ran over and the saved
+    // file carried. What is shown and bonded stays as it was.
+    struct Case {
+        int method;
+        LatticeOffset tile;
+        std::size_t atoms;
+        std::vector<std::string> shownAndBonded; // empty: only the counts below are checked
+        std::size_t shown, bonds;
+    };
+    const std::vector<Case> cases = {
+        {SymBuildNoPacking, LatticeOffset(1, 1, 1), 14, {
+              "bond X0 X1@-1,0,0", "bond X0#1 X1#1@1,0,0", "bond X0#1@-1,0,0 X1#1", "bond X0@1,0,0 X1",
+              "bond X2 X3", "bond X2#1 X3#1", "shown X0", "shown X0#1",
+              "shown X1", "shown X1#1", "shown X2", "shown X2#1",
+              "shown X3", "shown X3#1", "shown X4", "shown X4#1"}, 10, 6},
+        {SymBuildDefault, LatticeOffset(1, 1, 1), 19, {
+              "bond X0 X1@-1,0,0", "bond X0#1 X1#1@1,0,0", "bond X0#1@-1,0,0 X1#1", "bond X0#1@0,1,1 X1#1@1,1,1",
+              "bond X0@1,0,0 X1", "bond X2 X3", "bond X2#1 X3#1", "bond X2#1@1,1,1 X3#1@1,1,1",
+              "shown X0#1@0,1,1", "shown X0@1,0,0", "shown X1", "shown X1#1@1,1,1",
+              "shown X2", "shown X2#1@1,1,1", "shown X3", "shown X3#1@1,1,1",
+              "shown X4", "shown X4#1@1,1,1"}, 10, 8},
+        {SymBuildUnitCell, LatticeOffset(1, 1, 1), 21, {
+              "bond X0 X1@-1,0,0", "bond X0#1 X1#1@1,0,0", "bond X0#1@-1,0,0 X1#1", "bond X0#1@0,1,1 X1#1@1,1,1",
+              "bond X0#1@1,1,1 X1#1@2,1,1", "bond X0@1,0,0 X1", "bond X2 X3", "bond X2#1 X3#1",
+              "bond X2#1@1,1,1 X3#1@1,1,1", "shown X0", "shown X0#1@1,1,1", "shown X1",
+              "shown X1#1@1,1,1", "shown X2", "shown X2#1@1,1,1", "shown X3",
+              "shown X3#1@1,1,1", "shown X4", "shown X4#1@1,1,1"}, 10, 9},
+        {SymBuildDefault, LatticeOffset(2, 1, 2), 49, {}, 40, 20},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.method);
+        TestCrystal c(10, 10, 10, 90, 90, 90, 2);
+        const std::vector<std::pair<ElementType, Point3d>> sites = {
+            {ElementCarbon, {0.03, 0.40, 0.30}}, {ElementOxygen, {0.90, 0.40, 0.30}},
+            {ElementNitrogen, {0.50, 0.12, 0.60}}, {ElementHydrogen, {0.52, 0.21, 0.60}},
+            {ElementHydrogen, {0.50, 0.97, 0.60}}};
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            const Point3d& f = sites[i].second;
+            c.Add(sites[i].first, f.GetX(), f.GetY(), f.GetZ())->SetLabel("X" + std::to_string(i));
+        }
+        ASSERT_TRUE(c.Build(k.method, true, k.tile));
+        EXPECT_EQ(c.Count([](const Atom& a) { return a.IsPeriodic() && a.IsClipped() && a.GetNumBonds() == 0; }), 0u);
+        EXPECT_EQ(c.Count([](const Atom&) { return true; }), k.atoms);
+        EXPECT_EQ(c.Shown().size(), k.shown);
+        EXPECT_EQ(c.Bonds(), k.bonds);
+        if (!k.shownAndBonded.empty()) {
+            EXPECT_EQ(ShownAndBonded(c), k.shownAndBonded);
+        }
+    }
 }
 
 TEST(CrystalBuild, UnbuildRemovesEveryImage)
