@@ -2,7 +2,7 @@
 // Crystal cells that files ask the reader to build, where the build is most of the load:
 // - CrossoverCIF: testdata/cif/crossover_fau_organic.cif, the head of a zeolite's file (group
 //   227, a 24 A cubic cell) on the tail of a molecular crystal's (66 sites): a crowded cell
-//   whose proximity bonds reach images across every face, 143,214 atoms in all; the whole
+//   whose proximity bonds reach images across every face, 123,822 atoms in all; the whole
 //   import, post-processing included, and the reader alone (the cell build);
 // - DamagedZelTile: the fuzzer's damaged Vantor2 file of fuzz/corpus/zel_import, two atoms in
 //   group 228 built into 342 per cell with 12 proximity bonds each, tiled as its damaged range

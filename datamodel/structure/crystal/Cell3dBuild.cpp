@@ -10,6 +10,7 @@
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/CrystalBuildGeometry.h"
 #include "datamodel/structure/crystal/CrystalImageIndex.h"
+#include "datamodel/structure/crystal/ImageHybridizationMemo.h"
 #include "datamodel/structure/crystal/ReplicateAtom.h"
 #include "datamodel/structure/crystal/Symmetry.h"
 #include "datamodel/structure/crystal/SymmetryOp.h"
@@ -159,6 +160,7 @@ bool Cell3d::BuildDisplay(BuildInfo info)
         e.atom->SetClipped(e.atom->IsPeriodic());
     SetupDisplayAtoms(AllAtoms, list, false);
     DropUnbuildable(list);
+    ImageHybridizationMemo memo;
     if (Pack(list)) {
         SetupDisplayAtoms(AllAtoms, list, false);
         DropUnbuildable(list);
@@ -416,8 +418,10 @@ bool Cell3d::DoProximityBonds(AtomDataArray& list)
     }
 
     std::vector<int> hits;
+    ImageHybridizationMemo memo;
     for (std::size_t i = 0; i < n; ++i) {
         Atom* atom = list[i].atom;
+        const bool atomIsImage = atom->IsA(ReplicateAtom::classType);
         const double radius = atom->GetBondingRadius();
         for (std::size_t s = 0; s < steps.size(); ++s) {
             const Point3d probe = home[i] + shifts[s];
@@ -435,8 +439,15 @@ bool Cell3d::DoProximityBonds(AtomDataArray& list)
                 if (homeStep && j == static_cast<int>(i))
                     continue;
                 Atom* other = ProximityPartner(*atom, list[j].atom, back[j] - steps[s] - back[i]);
-                if (other != nullptr && other != atom)
-                    atom->ConditionalBondAtoms(other);
+                if (other == nullptr || other == atom)
+                    continue;
+                // A bond to an atom that is no image changes what that atom perceives.
+                const bool images = atomIsImage && other->IsA(ReplicateAtom::classType);
+                if (!images)
+                    memo.Forget();
+                atom->ConditionalBondAtoms(other);
+                if (!images)
+                    memo.Forget();
             }
         }
     }
@@ -542,8 +553,16 @@ Atom* Cell3d::DerivePeriodicBondedAtom(Atom* atom, const LatticeOffset& offset, 
         }
         if (partner == nullptr || partner == image || image->FindBond(partner) != nullptr)
             continue;
+        // A bond to an atom that is no image changes what that atom perceives.
+        ImageHybridizationMemo* memo = ImageHybridizationMemo::Open();
+        if (memo != nullptr && !(image->IsA(ReplicateAtom::classType) && partner->IsA(ReplicateAtom::classType)))
+            memo->Forget();
+        else
+            memo = nullptr;
         Bond* bond = image->MakeBond(partner, Bond::Single);
         CopyBondLooks(*bond, *original);
+        if (memo != nullptr)
+            memo->Forget();
     }
     return image;
 }

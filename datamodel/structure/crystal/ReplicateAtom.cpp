@@ -9,6 +9,7 @@
 #include "datamodel/object/ShownPropertyList.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/crystal/Cell.h"
+#include "datamodel/structure/crystal/ImageHybridizationMemo.h"
 #include "datamodel/structure/crystal/Symmetry.h"
 #include "datamodel/structure/crystal/SymmetryOp.h"
 #include "datamodel/structure/elements/ElementFactory.h"
@@ -216,7 +217,6 @@ std::string ReplicateAtom::GetElementSymbol() const
 HALCYNE_FORWARD_GET(ElementType, GetElementType, ElementType{}, const)
 HALCYNE_FORWARD_GET(int, GetAtomicNumber, 0, const)
 HALCYNE_FORWARD_GET(Atom::HybridizationType, GetHybridization, HybridizationType{}, const)
-HALCYNE_FORWARD_GET(Atom::HybridizationType, PerceiveHybridization, HybridizationType{}, const)
 HALCYNE_FORWARD_GET(int, GetValence, 0, const)
 HALCYNE_FORWARD_GET(int, GetNumLonePairs, 0, const)
 HALCYNE_FORWARD_GET(int, GetNumHydrogens, 0, const)
@@ -270,12 +270,32 @@ HALCYNE_FORWARD_SET(SetFormalCharge, (const Rational& charge), (charge))
 HALCYNE_FORWARD_SET(SetFormalCharge, (int numerator, int denominator), (numerator, denominator))
 HALCYNE_FORWARD_SET(SetElement, (ElementType type), (type))
 HALCYNE_FORWARD_SET(SetElement, (const std::string& symbol), (symbol))
-HALCYNE_FORWARD_SET(SetHybridization, (HybridizationType type), (type))
 HALCYNE_FORWARD_SET(RemoveHydrogens, (HydrogenSet set), (set))
 HALCYNE_FORWARD_SET(SetCPKScale, (float scale), (scale))
 HALCYNE_FORWARD_SET(SetBallSize, (float size), (size))
 HALCYNE_FORWARD_SET(SetStickRadius, (float radius), (radius))
 #undef HALCYNE_FORWARD_SET
+
+// While a cell is packed and tiled, the open memo answers for the atoms the images copy.
+Atom::HybridizationType ReplicateAtom::PerceiveHybridization() const
+{
+    const Atom3d* c = GetChemicalParent();
+    if (c == nullptr)
+        return HybridizationType{};
+    ImageHybridizationMemo* memo = ImageHybridizationMemo::Open();
+    return memo != nullptr ? memo->Perceive(*c) : c->PerceiveHybridization();
+}
+
+void ReplicateAtom::SetHybridization(HybridizationType type)
+{
+    Atom3d* c = GetChemicalParent();
+    if (c == nullptr)
+        return;
+    if (ImageHybridizationMemo* memo = ImageHybridizationMemo::Open())
+        memo->Store(*c, type);
+    else
+        c->SetHybridization(type);
+}
 
 // Making images ----------------------------------------------------------------------------------
 

@@ -413,6 +413,39 @@ TEST(CrystalBuild, ProximityBondingMakesOnlyTheImagesItBondsTo)
     }
 }
 
+TEST(CrystalBuild, TilingLeavesTheHybridizationEachNewBondPerceives)
+{
+    // An amide N-C(=O) across the a face, stored hybridizations all wrong before the build:
+    // each bond that packing and tiling make perceives its ends' atoms again, the nitrogen
+    // last of all after its carbon turned Sp2.
+    struct Case {
+        int method;
+        LatticeOffset tile;
+    };
+    for (const Case& k : {Case{SymBuildDefault, LatticeOffset(1, 1, 1)}, Case{SymBuildDefault, LatticeOffset(2, 2, 1)},
+                          Case{SymBuildUnitCell, LatticeOffset(3, 1, 1)}}) {
+        TestCrystal c(10, 10, 10, 90, 90, 90);
+        Atom3d* n = c.Add(ElementNitrogen, 0.95, 0.5, 0.5);
+        Atom3d* carbon = c.Add(ElementCarbon, 1.08, 0.5, 0.5);
+        Atom3d* o = c.Add(ElementOxygen, 1.14, 0.61, 0.5);
+        Atom3d* h = c.Add(ElementHydrogen, 0.86, 0.57, 0.5);
+        n->MakeBond(carbon, Bond::Single);
+        carbon->MakeBond(o, Bond::Double);
+        n->MakeBond(h, Bond::Single);
+        n->SetHybridization(Atom::Octahedral);
+        carbon->SetHybridization(Atom::Sp3);
+        o->SetHybridization(Atom::Sp);
+        h->SetHybridization(Atom::Sp2);
+        ASSERT_TRUE(c.Build(k.method, false, k.tile));
+        SCOPED_TRACE(k.tile.GetAt(0));
+        EXPECT_EQ(n->GetHybridization(), Atom::Sp2);
+        EXPECT_EQ(carbon->GetHybridization(), Atom::Sp2);
+        EXPECT_EQ(o->GetHybridization(), Atom::Sp2);
+        EXPECT_EQ(h->GetHybridization(), Atom::Sp3);
+        EXPECT_GT(c.Count([](const Atom& a) { return a.IsPeriodic() && a.GetNumBonds() > 0; }), 0u);
+    }
+}
+
 TEST(CrystalBuild, UnbuildRemovesEveryImage)
 {
     TestCrystal c(8, 9, 10, 90, 90, 90, 14);
