@@ -57,6 +57,34 @@ bool InAminoAcid(const Atom* atom)
     return parent != nullptr && parent->IsA(AminoAcid::classType);
 }
 
+// The residue table holds single-precision values; each is widened before the comparison, so
+// the float nearest a bound may fall on either side of it.
+bool IsHydrophobic(const Residue* residue)
+{
+    return residue != nullptr && static_cast<double>(residue->GetHydrophobicity()) >= kHydrophobicBound;
+}
+
+bool IsHydrophilic(const Residue* residue)
+{
+    return residue != nullptr && static_cast<double>(residue->GetHydrophobicity()) < kHydrophilicBound;
+}
+
+bool IsAcidic(const Residue* residue)
+{
+    if (residue == nullptr)
+        return false;
+    const double pKa = residue->GetResiduepKa();
+    return pKa != 0 && pKa < kNeutralpKa;
+}
+
+bool IsBasic(const Residue* residue)
+{
+    if (residue == nullptr)
+        return false;
+    const double pKa = residue->GetResiduepKa();
+    return pKa != 0 && pKa > kNeutralpKa;
+}
+
 } // namespace
 
 Importer::~Importer() = default;
@@ -191,6 +219,28 @@ void Importer::FindNamedCollections(Molecule& molecule)
     auto& acidic = *new NamedCollection(&molecule, "Acidic");
     auto& basic = *new NamedCollection(&molecule, "Basic");
 
+    // Counted first, so that each group takes its room once: nearly every atom of a protein
+    // joins the backbone or the side chains.
+    int backboneAtoms = 0;
+    int sidechainAtoms = 0;
+    ForEachBelowOfClass<Atom>(molecule, [&](Atom* atom) {
+        if (InAminoAcid(atom))
+            ++(IsBackboneLabel(atom->GetLabel()) ? backboneAtoms : sidechainAtoms);
+    });
+    int counts[4] = {};
+    ForEachBelowOfClass<Residue>(molecule, [&](Residue* residue) {
+        counts[0] += IsHydrophobic(residue);
+        counts[1] += IsHydrophilic(residue);
+        counts[2] += IsAcidic(residue);
+        counts[3] += IsBasic(residue);
+    });
+    backbone.Reserve(backboneAtoms);
+    sidechain.Reserve(sidechainAtoms);
+    hydrophobic.Reserve(counts[0]);
+    hydrophilic.Reserve(counts[1]);
+    acidic.Reserve(counts[2]);
+    basic.Reserve(counts[3]);
+
     ForEachBelowOfClass<Atom>(molecule, [&](Atom* atom) {
         AddToBackboneSet(atom, backbone);
         AddToSidechainSet(atom, sidechain);
@@ -215,35 +265,27 @@ void Importer::AddToSidechainSet(const Atom* atom, NamedCollection& set)
         set.Add(atom);
 }
 
-// The residue table holds single-precision values; each is widened before the comparison, so
-// the float nearest a bound may fall on either side of it.
 void Importer::AddToHydrophobicSet(const Residue* residue, NamedCollection& set)
 {
-    if (residue != nullptr && static_cast<double>(residue->GetHydrophobicity()) >= kHydrophobicBound)
+    if (IsHydrophobic(residue))
         set.Add(residue);
 }
 
 void Importer::AddToHydrophilicSet(const Residue* residue, NamedCollection& set)
 {
-    if (residue != nullptr && static_cast<double>(residue->GetHydrophobicity()) < kHydrophilicBound)
+    if (IsHydrophilic(residue))
         set.Add(residue);
 }
 
 void Importer::AddToAcidicSet(const Residue* residue, NamedCollection& set)
 {
-    if (residue == nullptr)
-        return;
-    const double pKa = residue->GetResiduepKa();
-    if (pKa != 0 && pKa < kNeutralpKa)
+    if (IsAcidic(residue))
         set.Add(residue);
 }
 
 void Importer::AddToBasicSet(const Residue* residue, NamedCollection& set)
 {
-    if (residue == nullptr)
-        return;
-    const double pKa = residue->GetResiduepKa();
-    if (pKa != 0 && pKa > kNeutralpKa)
+    if (IsBasic(residue))
         set.Add(residue);
 }
 

@@ -2,7 +2,6 @@
 #include "datamodel/object/MemberTable.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace Halcyne {
 
@@ -16,18 +15,29 @@ std::size_t HashPointer(const void* key)
     return static_cast<std::size_t>(v ^ (v >> 29));
 }
 
+// An index of n entries filled to three quarters at most.
+std::size_t SlotsFor(std::size_t entries)
+{
+    return std::max<std::size_t>(16, entries + entries / 3 + 1);
+}
+
 } // namespace
+
+std::size_t MemberTable::HomeSlot(const void* key) const
+{
+    // The high bits of the hash, scaled to the index's size, which need not be a power of two.
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(HashPointer(key)) * m_slots.size()) >> 64);
+}
 
 std::size_t MemberTable::FindEntry(const void* address) const
 {
     if (address == nullptr || m_slots.empty())
         return kNpos;
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = HashPointer(address) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = HomeSlot(address);; i = NextSlot(i)) {
         const uint32_t slot = m_slots[i];
         if (slot == kEmptySlot)
             return kNpos;
-        if (slot != kRemovedSlot && static_cast<const void*>(m_entries[slot - 1].key) == address)
+        if (slot != kRemovedSlot && static_cast<const void*>(m_keys[slot - 1]) == address)
             return slot - 1;
     }
 }
@@ -35,15 +45,14 @@ std::size_t MemberTable::FindEntry(const void* address) const
 const Object* MemberTable::FindAddress(const void* address) const
 {
     const std::size_t e = FindEntry(address);
-    return e == kNpos ? nullptr : m_entries[e].key;
+    return e == kNpos ? nullptr : m_keys[e];
 }
 
 std::size_t MemberTable::SlotOf(const Object* key) const
 {
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = HashPointer(key) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = HomeSlot(key);; i = NextSlot(i)) {
         const uint32_t slot = m_slots[i];
-        if (slot != kEmptySlot && slot != kRemovedSlot && m_entries[slot - 1].key == key)
+        if (slot != kEmptySlot && slot != kRemovedSlot && m_keys[slot - 1] == key)
             return i;
     }
 }
@@ -51,25 +60,27 @@ std::size_t MemberTable::SlotOf(const Object* key) const
 uint32_t* MemberTable::Find(const Object* key)
 {
     const std::size_t e = FindEntry(key);
-    return e == kNpos ? nullptr : &m_entries[e].value;
+    return e == kNpos ? nullptr : &m_values[e];
 }
 
 bool MemberTable::Insert(const Object* key, uint32_t value)
 {
     if (key == nullptr || FindEntry(key) != kNpos)
         return false;
-    if (m_entries.size() > 32 && m_entries.size() > 2 * m_count)
+    if (m_keys.size() > 32 && m_keys.size() > 2 * m_count)
         Compact();
-    if ((m_usedSlots + 1) * 2 > m_slots.size())
-        Rebuild(std::max<std::size_t>(16, std::bit_ceil((m_count + 1) * 4)));
-    m_entries.push_back({key, value});
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = HashPointer(key) & mask;
+    if (m_keys.size() == m_keys.capacity())
+        Grow(std::max<std::size_t>(8, m_keys.size() + m_keys.size() / 2));
+    if ((m_usedSlots + 1) * 4 > m_slots.size() * 3)
+        Rebuild(SlotsFor(std::max(m_keys.capacity(), m_count + 1)));
+    m_keys.push_back(key);
+    m_values.push_back(value);
+    std::size_t i = HomeSlot(key);
     while (m_slots[i] != kEmptySlot && m_slots[i] != kRemovedSlot)
-        i = (i + 1) & mask;
+        i = NextSlot(i);
     if (m_slots[i] == kEmptySlot)
         ++m_usedSlots;
-    m_slots[i] = static_cast<uint32_t>(m_entries.size());
+    m_slots[i] = static_cast<uint32_t>(m_keys.size());
     ++m_count;
     return true;
 }
@@ -80,10 +91,12 @@ bool MemberTable::Erase(const Object* key)
     if (e == kNpos)
         return false;
     m_slots[SlotOf(key)] = kRemovedSlot;
-    m_entries[e].key = nullptr;
+    m_keys[e] = nullptr;
     --m_count;
-    while (!m_entries.empty() && m_entries.back().key == nullptr)
-        m_entries.pop_back();
+    while (!m_keys.empty() && m_keys.back() == nullptr) {
+        m_keys.pop_back();
+        m_values.pop_back();
+    }
     if (m_count == 0)
         Clear();
     return true;
@@ -91,68 +104,75 @@ bool MemberTable::Erase(const Object* key)
 
 void MemberTable::Clear()
 {
-    m_entries.clear();
-    m_slots.clear();
+    std::vector<const Object*>().swap(m_keys);
+    std::vector<uint32_t>().swap(m_values);
+    std::vector<uint32_t>().swap(m_slots);
     m_count = 0;
     m_usedSlots = 0;
 }
 
+void MemberTable::Grow(std::size_t entries)
+{
+    m_keys.reserve(entries);
+    m_values.reserve(entries);
+    if (SlotsFor(entries) > m_slots.size())
+        Rebuild(SlotsFor(entries));
+}
+
 void MemberTable::Reserve(std::size_t n)
 {
-    m_entries.reserve(n);
-    if (n * 2 > m_slots.size())
-        Rebuild(std::bit_ceil(std::max<std::size_t>(16, n * 2)));
+    if (n > m_keys.capacity())
+        Grow(n);
 }
 
 std::size_t MemberTable::NextFrom(std::size_t entryIndex) const
 {
-    for (std::size_t i = entryIndex; i < m_entries.size(); ++i) {
-        if (m_entries[i].key != nullptr)
+    for (std::size_t i = entryIndex; i < m_keys.size(); ++i) {
+        if (m_keys[i] != nullptr)
             return i + 1;
     }
     return 0;
 }
 
-const MemberTable::Entry* MemberTable::Next(std::size_t& position) const
+bool MemberTable::Next(std::size_t& position, Entry& entry) const
 {
     if (position == 0)
-        return nullptr;
+        return false;
     const std::size_t live = NextFrom(position - 1);
     if (live == 0) {
         position = 0;
-        return nullptr;
+        return false;
     }
     position = NextFrom(live);
-    return &m_entries[live - 1];
-}
-
-MemberTable::Entry* MemberTable::Next(std::size_t& position)
-{
-    return const_cast<Entry*>(static_cast<const MemberTable&>(*this).Next(position));
+    entry = {m_keys[live - 1], m_values[live - 1]};
+    return true;
 }
 
 void MemberTable::Compact()
 {
     std::size_t out = 0;
-    for (const Entry& entry : m_entries) {
-        if (entry.key != nullptr)
-            m_entries[out++] = entry;
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] != nullptr) {
+            m_keys[out] = m_keys[i];
+            m_values[out] = m_values[i];
+            ++out;
+        }
     }
-    m_entries.resize(out);
+    m_keys.resize(out);
+    m_values.resize(out);
     Rebuild(m_slots.size());
 }
 
-void MemberTable::Rebuild(std::size_t capacity)
+void MemberTable::Rebuild(std::size_t slots)
 {
-    m_slots.assign(capacity, kEmptySlot);
+    m_slots.assign(slots, kEmptySlot);
     m_usedSlots = 0;
-    const std::size_t mask = capacity - 1;
-    for (std::size_t e = 0; e < m_entries.size(); ++e) {
-        if (m_entries[e].key == nullptr)
+    for (std::size_t e = 0; e < m_keys.size(); ++e) {
+        if (m_keys[e] == nullptr)
             continue;
-        std::size_t i = HashPointer(m_entries[e].key) & mask;
+        std::size_t i = HomeSlot(m_keys[e]);
         while (m_slots[i] != kEmptySlot)
-            i = (i + 1) & mask;
+            i = NextSlot(i);
         m_slots[i] = static_cast<uint32_t>(e + 1);
         ++m_usedSlots;
     }

@@ -2,6 +2,10 @@
 // insertion order and found through an open-addressing index that grows with the table.
 // Removed members leave a hole until the next insertion compacts the order, so that positions
 // handed out by a walk stay valid while members are removed.
+//
+// A named group of a protein holds most of its atoms: members and values sit in two arrays
+// (12 bytes a member, not 16 with the padding of a pair), grown by half, and the index is
+// filled up to three quarters at any size instead of a power of two kept below half.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +19,7 @@ class Object;
 class MemberTable {
 public:
     struct Entry {
-        const Object* key; // null marks a removed member
+        const Object* key;
         uint32_t value;
     };
 
@@ -39,26 +43,28 @@ public:
 
     // Walk in insertion order. A position is the index of an entry plus 1; 0 ends the walk.
     std::size_t First() const { return NextFrom(0); }
-    // The live member at or after the position, which then moves past it; null (and position
+    // The live member at or after the position, which then moves past it; false (and position
     // 0) at the end.
-    Entry* Next(std::size_t& position);
-    const Entry* Next(std::size_t& position) const;
+    bool Next(std::size_t& position, Entry& entry) const;
 
     // Calls f on every member's entry in insertion order; f may remove members, not add them.
     template <typename F>
-    void ForEach(F&& f)
-    {
-        for (std::size_t p = First(); p != 0;) {
-            if (Entry* entry = Next(p))
-                f(*entry);
-        }
-    }
-    template <typename F>
     void ForEach(F&& f) const
     {
+        Entry entry{};
         for (std::size_t p = First(); p != 0;) {
-            if (const Entry* entry = Next(p))
-                f(*entry);
+            if (Next(p, entry))
+                f(entry);
+        }
+    }
+    // Calls f(key, value) with the stored value to change, in insertion order; f adds and
+    // removes nothing.
+    template <typename F>
+    void ForEachValue(F&& f)
+    {
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i] != nullptr)
+                f(m_keys[i], m_values[i]);
         }
     }
 
@@ -70,10 +76,15 @@ private:
     std::size_t NextFrom(std::size_t entryIndex) const;
     std::size_t FindEntry(const void* address) const;
     std::size_t SlotOf(const Object* key) const;
-    void Rebuild(std::size_t capacity);
+    std::size_t HomeSlot(const void* key) const;
+    std::size_t NextSlot(std::size_t i) const { return i + 1 == m_slots.size() ? 0 : i + 1; }
+    // Room for that many entries, with an index that holds them at three quarters at most.
+    void Grow(std::size_t entries);
+    void Rebuild(std::size_t slots);
     void Compact();
 
-    std::vector<Entry> m_entries;
+    std::vector<const Object*> m_keys; // null marks a removed member
+    std::vector<uint32_t> m_values;
     std::vector<uint32_t> m_slots; // entry index + 1, or kEmptySlot / kRemovedSlot
     std::size_t m_count = 0;
     std::size_t m_usedSlots = 0; // live and removed slots together

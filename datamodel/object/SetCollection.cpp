@@ -95,6 +95,7 @@ void SetCollection::DeepenShallowCopy()
     BaseCollection::DeepenShallowCopy();
     const OrdCollection former(*this);
     RemoveAll();
+    m_members.Reserve(static_cast<std::size_t>(former.GetSize()));
     for (int i = 0; i < former.GetSize(); ++i) {
         if (Object* counterpart = CopiedMember(former[i]))
             Add(counterpart);
@@ -183,7 +184,7 @@ void SetCollection::DropDeletedMembers() const
 
 void SetCollection::RefreshValues()
 {
-    m_members.ForEach([](MemberTable::Entry& entry) { entry.value = entry.key->GetOID(); });
+    m_members.ForEachValue([](const Object* key, uint32_t& value) { value = key->GetOID(); });
 }
 
 // Deletion watch
@@ -301,12 +302,18 @@ void SetCollection::SetSize(int size, int)
         m_buckets = size;
 }
 
+void SetCollection::Reserve(int members)
+{
+    if (members > 0)
+        m_members.Reserve(static_cast<std::size_t>(members));
+}
+
 Object* SetCollection::GetFirstItem() const
 {
     DropDeadMembers();
     Position p = m_members.First();
-    const MemberTable::Entry* entry = m_members.Next(p);
-    return entry != nullptr ? const_cast<Object*>(entry->key) : nullptr;
+    MemberTable::Entry entry{};
+    return m_members.Next(p, entry) ? const_cast<Object*>(entry.key) : nullptr;
 }
 
 bool SetCollection::Copy(BaseCollection& target) const
@@ -328,13 +335,12 @@ Position SetCollection::GetStartPosition() const
 
 Object* SetCollection::GetNext(Position& position) const
 {
-    for (;;) {
-        const MemberTable::Entry* entry = m_members.Next(position);
-        if (entry == nullptr)
-            return nullptr;
-        if (!m_validate || IsLive(*entry))
-            return const_cast<Object*>(entry->key);
+    MemberTable::Entry entry{};
+    while (m_members.Next(position, entry)) {
+        if (!m_validate || IsLive(entry))
+            return const_cast<Object*>(entry.key);
     }
+    return nullptr;
 }
 
 bool SetCollection::Enumerate(Enumerator& e) const

@@ -31,6 +31,8 @@ public:
     bool Copy(BaseCollection& target) const override;
     // Re-dimensions an empty set to exactly size buckets; a non-empty set is left alone.
     void SetSize(int size, int growBy) override;
+    // Room for that many members in all, for a caller that knows how many it will add.
+    void Reserve(int members);
     bool IsEmpty() const override { return GetSize() == 0; }
     using BaseCollection::Add;
     // False for null and for a member.
