@@ -58,44 +58,33 @@ void ForEachChild(const TreeNode& node, Act&& act)
     }
 }
 
-// The callbacks of registrations by number. They are functions of the program, so the table
-// stays small; number 0 is no callback.
-class RegistrationCallbacks {
+// The kinds of registration by number: class type, event type, callback and attribute text
+// together. Kinds without an attribute are the program's own (a few dozen); they stay. A kind
+// with an attribute goes with the last registration that holds it, so that texts do not
+// pile up. Number 0 is the kind of an empty registration.
+class RegistrationKinds {
 public:
-    uint16_t NumberOf(EventCallback callback)
+    struct Kind {
+        EventCallback callback = nullptr;
+        std::unique_ptr<std::string> attribute; // null: none
+        unsigned classType = 0;
+        uint32_t holders = 0; // registrations holding a kind with an attribute
+        unsigned short eventType = 0;
+    };
+
+    // The kind's number; one more holder for a kind with an attribute.
+    uint32_t Hold(unsigned classType, unsigned short eventType, EventCallback callback, const char* attribute)
     {
-        if (callback == m_last)
+        if (attribute == nullptr && callback == m_last.callback && classType == m_last.classType &&
+            eventType == m_last.eventType && m_lastNumber != 0)
             return m_lastNumber;
-        auto [at, added] = m_numbers.try_emplace(callback, static_cast<uint16_t>(0));
-        if (added) {
-            if (m_callbacks.size() > 0xFFFF)
-                throw std::length_error("too many distinct event callbacks");
-            at->second = static_cast<uint16_t>(m_callbacks.size());
-            m_callbacks.push_back(callback);
-        }
-        m_last = callback;
-        m_lastNumber = at->second;
-        return at->second;
-    }
-    EventCallback At(uint16_t number) const { return m_callbacks[number]; }
-
-private:
-    std::vector<EventCallback> m_callbacks{nullptr};
-    std::unordered_map<EventCallback, uint16_t> m_numbers{{nullptr, 0}};
-    EventCallback m_last = nullptr;
-    uint16_t m_lastNumber = 0;
-};
-
-// The attribute texts of registrations by number, each text once while registrations hold it;
-// number 0 is no attribute. The texts keep their addresses while held.
-class RegistrationAttributes {
-public:
-    uint32_t Hold(const char* text)
-    {
-        if (text == nullptr)
-            return 0;
-        if (const auto found = m_numbers.find(std::string_view(text)); found != m_numbers.end()) {
-            ++m_entries[found->second].holders;
+        const Key key{classType, eventType, attribute != nullptr, callback,
+                      attribute != nullptr ? std::string_view(attribute) : std::string_view()};
+        if (const auto found = m_numbers.find(key); found != m_numbers.end()) {
+            if (attribute != nullptr)
+                ++m_kinds[found->second].holders;
+            else
+                Remember(key, found->second);
             return found->second;
         }
         uint32_t number = 0;
@@ -103,93 +92,124 @@ public:
             number = m_free.back();
             m_free.pop_back();
         } else {
-            if (m_entries.size() > 0xFFFFFFFEu)
-                throw std::length_error("too many distinct event attributes");
-            number = static_cast<uint32_t>(m_entries.size());
-            m_entries.emplace_back();
+            if (m_kinds.size() > 0xFFFFFFFEu)
+                throw std::length_error("too many distinct event registrations");
+            number = static_cast<uint32_t>(m_kinds.size());
+            m_kinds.emplace_back();
         }
-        Entry& entry = m_entries[number];
-        entry.text = std::make_unique<std::string>(text);
-        entry.holders = 1;
-        m_numbers.emplace(std::string_view(*entry.text), number);
+        Kind& kind = m_kinds[number];
+        kind.callback = callback;
+        kind.classType = classType;
+        kind.eventType = eventType;
+        Key stored = key;
+        if (attribute != nullptr) {
+            kind.attribute = std::make_unique<std::string>(attribute);
+            kind.holders = 1;
+            stored.attribute = *kind.attribute;
+        }
+        m_numbers.emplace(stored, number);
+        if (attribute == nullptr)
+            Remember(key, number);
         return number;
     }
+    // One holder less of a kind with an attribute.
     void Release(uint32_t number)
     {
-        if (number == 0)
+        Kind& kind = m_kinds[number];
+        if (kind.attribute == nullptr || --kind.holders != 0)
             return;
-        Entry& entry = m_entries[number];
-        if (--entry.holders != 0)
-            return;
-        m_numbers.erase(std::string_view(*entry.text));
-        entry.text.reset();
+        m_numbers.erase(Key{kind.classType, kind.eventType, true, kind.callback, *kind.attribute});
+        kind = Kind();
         m_free.push_back(number);
     }
-    const std::string* Text(uint32_t number) const { return number != 0 ? m_entries[number].text.get() : nullptr; }
+    const Kind& At(uint32_t number) const { return m_kinds[number]; }
 
 private:
-    struct Entry {
-        std::unique_ptr<std::string> text;
-        uint32_t holders = 0;
+    struct Key {
+        unsigned classType;
+        unsigned short eventType;
+        bool hasAttribute;
+        EventCallback callback;
+        std::string_view attribute;
+        bool operator==(const Key&) const = default;
     };
-    std::vector<Entry> m_entries{1};
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            std::size_t h = std::hash<std::string_view>()(k.attribute);
+            h = h * 31 + reinterpret_cast<std::size_t>(k.callback);
+            h = h * 31 + k.classType;
+            return h * 31 + k.eventType + (k.hasAttribute ? 7 : 0);
+        }
+    };
+    void Remember(const Key& key, uint32_t number)
+    {
+        m_last = key;
+        m_lastNumber = number;
+    }
+
+    std::vector<Kind> m_kinds = std::vector<Kind>(1);
     std::vector<uint32_t> m_free;
-    std::unordered_map<std::string_view, uint32_t> m_numbers;
+    std::unordered_map<Key, uint32_t, KeyHash> m_numbers;
+    Key m_last{};
+    uint32_t m_lastNumber = 0;
 };
 
 // Never destroyed: nodes may still be destroyed while the program exits.
-RegistrationCallbacks& SharedCallbacks()
+RegistrationKinds& SharedKinds()
 {
-    static auto* callbacks = new RegistrationCallbacks;
-    return *callbacks;
-}
-
-RegistrationAttributes& SharedAttributes()
-{
-    static auto* attributes = new RegistrationAttributes;
-    return *attributes;
+    static auto* kinds = new RegistrationKinds;
+    return *kinds;
 }
 
 } // namespace
 
 TreeNode::Registration::Registration(Registration&& other) noexcept
-    : data(other.data), classType(other.classType), attribute(other.attribute), eventType(other.eventType),
-      callback(other.callback), treeEvent(other.treeEvent), processed(other.processed)
+    : data(other.data), kind(other.kind), treeEvent(other.treeEvent), processed(other.processed),
+      counted(other.counted)
 {
-    other.attribute = 0;
+    other.counted = false;
 }
 
 TreeNode::Registration& TreeNode::Registration::operator=(Registration&& other) noexcept
 {
     if (this != &other) {
-        if (attribute != 0)
-            SharedAttributes().Release(attribute);
+        if (counted)
+            SharedKinds().Release(kind);
         data = other.data;
-        classType = other.classType;
-        attribute = other.attribute;
-        eventType = other.eventType;
-        callback = other.callback;
+        kind = other.kind;
         treeEvent = other.treeEvent;
         processed = other.processed;
-        other.attribute = 0;
+        counted = other.counted;
+        other.counted = false;
     }
     return *this;
 }
 
 TreeNode::Registration::~Registration()
 {
-    if (attribute != 0) // most have none: no trip to the shared table
-        SharedAttributes().Release(attribute);
+    if (counted) // most have no attribute: no trip to the shared table
+        SharedKinds().Release(kind);
+}
+
+unsigned TreeNode::Registration::ClassType() const
+{
+    return SharedKinds().At(kind).classType;
+}
+
+unsigned short TreeNode::Registration::EventType() const
+{
+    return SharedKinds().At(kind).eventType;
 }
 
 EventCallback TreeNode::Registration::Callback() const
 {
-    return SharedCallbacks().At(callback);
+    return SharedKinds().At(kind).callback;
 }
 
 const std::string* TreeNode::Registration::Attribute() const
 {
-    return SharedAttributes().Text(attribute);
+    return SharedKinds().At(kind).attribute.get();
 }
 
 TreeNode::TreeNode() = default;
@@ -883,11 +903,12 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
             ++i;
             continue;
         }
-        const bool anyRegistration = reg.classType == classType && reg.eventType == AnyEvent;
+        const RegistrationKinds::Kind& kind = SharedKinds().At(reg.kind);
+        const bool anyRegistration = kind.classType == classType && kind.eventType == AnyEvent;
         if (!(any && anyRegistration)) {
-            const std::string* ownText = reg.Attribute();
+            const std::string* ownText = kind.attribute.get();
             const char* own = ownText != nullptr ? ownText->c_str() : nullptr;
-            const bool matches = reg.classType == classType_ && reg.eventType == eventType &&
+            const bool matches = kind.classType == classType_ && kind.eventType == eventType &&
                                  (own == nullptr || attribute == nullptr || std::string_view(own) == attribute);
             if (!matches) {
                 reg.processed = true;
@@ -902,8 +923,8 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
             continue;
         }
         // A record per delivery: a callback that raises an event itself leaves this one intact.
-        const std::string* regText = reg.Attribute();
-        Event delivery(classType_, eventType, reg.Callback(), reg.treeEvent, reg.data,
+        const std::string* regText = kind.attribute.get();
+        Event delivery(classType_, eventType, kind.callback, reg.treeEvent, reg.data,
                        regText != nullptr ? regText->c_str() : nullptr, data);
         delivery.SetTreeNode(raiser);
         delivery.SetClassInstance(raiser != nullptr ? raiser->GetClassInstance() : nullptr);
@@ -920,44 +941,48 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
 bool TreeNode::HasRegistration(unsigned classType_, unsigned short eventType, bool treeEvent) const
 {
     return std::any_of(m_events.begin(), m_events.end(), [&](const Registration& e) {
-        return e.classType == classType_ && e.eventType == eventType && e.treeEvent == treeEvent;
+        if (e.treeEvent != treeEvent)
+            return false;
+        const RegistrationKinds::Kind& kind = SharedKinds().At(e.kind);
+        return kind.classType == classType_ && kind.eventType == eventType;
     });
 }
 
 // The equality of Event records: a node registration and a node record both name this node,
 // tree ones none; attributes match when either has none.
-bool TreeNode::Matches(const Registration& r, unsigned classType_, unsigned short eventType, uint16_t callback,
+bool TreeNode::Matches(const Registration& r, unsigned classType_, unsigned short eventType, EventCallback callback,
                        bool treeEvent, void* data, const char* attribute) const
 {
     // The data first: an atom's registrations differ only in the bond they carry.
-    return r.data == data && r.callback == callback && r.classType == classType_ && r.eventType == eventType &&
-           r.treeEvent == treeEvent && (r.attribute == 0 || attribute == nullptr || *r.Attribute() == attribute);
+    if (r.data != data || r.treeEvent != treeEvent)
+        return false;
+    const RegistrationKinds::Kind& kind = SharedKinds().At(r.kind);
+    return kind.callback == callback && kind.classType == classType_ && kind.eventType == eventType &&
+           (kind.attribute == nullptr || attribute == nullptr || *kind.attribute == attribute);
 }
 
 void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback, bool treeEvent,
                              void* data, const char* attribute)
 {
-    const uint16_t callbackNumber = SharedCallbacks().NumberOf(callback);
     if (std::any_of(m_events.begin(), m_events.end(), [&](const Registration& e) {
-            return Matches(e, classType_, eventType, callbackNumber, treeEvent, data, attribute);
+            return Matches(e, classType_, eventType, callback, treeEvent, data, attribute);
         }))
         return;
-    static_assert(sizeof(Registration) == 24, "three registrations to a 96-byte block");
-    const uint32_t attributeNumber = SharedAttributes().Hold(attribute);
+    static_assert(sizeof(Registration) == 16, "an atom's three registrations to a 56-byte block");
+    const uint32_t kindNumber = SharedKinds().Hold(classType_, eventType, callback, attribute);
     try {
         if (m_events.capacity() == 0)
             m_events.reserve(2); // most nodes with registrations are atoms with one or two bonds
         m_events.emplace_back();
     } catch (...) {
-        SharedAttributes().Release(attributeNumber);
+        if (attribute != nullptr)
+            SharedKinds().Release(kindNumber);
         throw;
     }
     Registration& added = m_events.back();
-    added.callback = callbackNumber;
     added.data = data;
-    added.attribute = attributeNumber;
-    added.classType = classType_;
-    added.eventType = eventType;
+    added.kind = kindNumber;
+    added.counted = attribute != nullptr;
     added.treeEvent = treeEvent;
     PropagateSetEventMask(classType_, eventType, treeEvent);
 }
@@ -970,9 +995,8 @@ void TreeNode::ReserveRegistrations(std::size_t count)
 void TreeNode::UnregisterEvent(unsigned classType_, unsigned short eventType, EventCallback callback,
                                bool treeEvent, void* data, const char* attribute)
 {
-    const uint16_t callbackNumber = SharedCallbacks().NumberOf(callback);
     const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const Registration& e) {
-        return Matches(e, classType_, eventType, callbackNumber, treeEvent, data, attribute);
+        return Matches(e, classType_, eventType, callback, treeEvent, data, attribute);
     });
     if (it == m_events.end())
         return;
@@ -996,8 +1020,8 @@ void TreeNode::UnregisterAllEvents(const void* data)
     for (std::size_t i = m_events.size(); i-- > 0;) {
         if (i >= m_events.size() || m_events[i].data != data)
             continue;
-        const unsigned type = m_events[i].classType;
-        const unsigned short code = m_events[i].eventType;
+        const unsigned type = m_events[i].ClassType();
+        const unsigned short code = m_events[i].EventType();
         const bool tree = m_events[i].treeEvent;
         m_events.erase(m_events.begin() + static_cast<long>(i));
         PropagateUnsetEventMask(type, code, tree);
@@ -1050,7 +1074,7 @@ void TreeNode::SetMaskFromParents()
     for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
         for (const Registration& e : a->m_events) {
             if (e.treeEvent)
-                active.emplace_back(e.classType, e.eventType);
+                active.emplace_back(e.ClassType(), e.EventType());
         }
     }
     if (m_children.empty()) {
@@ -1070,7 +1094,7 @@ void TreeNode::SetMaskFromParents()
         const std::size_t mark = active.size();
         for (const Registration& e : node->m_events) {
             if (e.treeEvent)
-                active.emplace_back(e.classType, e.eventType);
+                active.emplace_back(e.ClassType(), e.EventType());
         }
         return Frame{node, 0, mark};
     };

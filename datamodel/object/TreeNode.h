@@ -286,28 +286,28 @@ private:
 
     // A registration as the node keeps it: what an Event record of it holds, less what follows
     // from the node (a node registration names this node; a tree registration none) and less
-    // what a registration never carries (class instance, extra data). 24 bytes, so that an
-    // atom's registrations for its bonds take one small block: the callback (few distinct
-    // functions) and the rare attribute text are held by their numbers in process-wide tables.
+    // what a registration never carries (class instance, extra data). 16 bytes, so that an
+    // atom's registrations for its bonds and its groups take one small block: the class type,
+    // event type, callback and rare attribute text (few distinct ones) are held together by
+    // their number in a process-wide table.
     struct Registration {
         Registration() = default;
         Registration(Registration&& other) noexcept;
         Registration& operator=(Registration&& other) noexcept;
         ~Registration();
+        unsigned ClassType() const;
+        unsigned short EventType() const;
         EventCallback Callback() const;
         // The attribute text, or null.
         const std::string* Attribute() const;
 
         void* data = nullptr;
-        unsigned classType = 0;
-        uint32_t attribute = 0; // number of the text; 0 for none
-        unsigned short eventType = 0;
-        uint16_t callback = 0; // number of the callback; 0 for none
+        uint32_t kind = 0; // number of the class type, event type, callback and attribute
         bool treeEvent = false;
         bool processed = false; // moves keep the mark
+        bool counted = false;   // holds a kind with an attribute, given back with it
     };
-    // callback: the callback's number.
-    bool Matches(const Registration& r, unsigned classType, unsigned short eventType, uint16_t callback,
+    bool Matches(const Registration& r, unsigned classType, unsigned short eventType, EventCallback callback,
                  bool treeEvent, void* data, const char* attribute) const;
 
     // Asks for the node's class and links (parent, children, place), which most nodes'
