@@ -20,7 +20,10 @@ constexpr std::size_t kSlabBytes = 64 * 1024;
 constexpr std::size_t kSlabsPerRegion = 16;
 constexpr std::size_t kRegionBytes = kSlabBytes * kSlabsPerRegion;
 constexpr std::size_t kHeaderBytes = 64;
-constexpr std::size_t kGrain = 16;
+// Block sizes go by 8 bytes: an atom of 152 bytes or a bond of 120 takes no 8 bytes more. A
+// block whose size is a multiple of 16 stays 16-byte aligned (the header keeps that
+// alignment), and only such a size can hold an object that needs it.
+constexpr std::size_t kGrain = 8;
 constexpr std::size_t kClasses = NodePool::kLargestPooled / kGrain + 1;
 
 struct FreeBlock {

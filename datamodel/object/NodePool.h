@@ -18,7 +18,8 @@ public:
     // Sizes up to this come from slabs; larger ones from the general heap.
     static constexpr std::size_t kLargestPooled = 1024;
 
-    // Memory for a node of size bytes, 16-byte aligned; throws std::bad_alloc.
+    // Memory for a node of size bytes, aligned as any object of that size may need: to 16
+    // bytes when the size is a multiple of 16, else to 8; throws std::bad_alloc.
     static void* Allocate(std::size_t size);
     // Gives back what Allocate(size) returned.
     static void Release(void* memory, std::size_t size) noexcept;

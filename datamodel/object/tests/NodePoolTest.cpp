@@ -33,7 +33,7 @@ TEST(NodePool, BlocksNeverOverlapAndEmptySlabsGoBack)
 {
     NodePool::Slabs& pool = NodePool::Pool();
     const std::size_t bytesBefore = pool.BytesHeld();
-    const std::vector<std::size_t> sizes = {8, 16, 24, 200, 432, 1000, NodePool::kLargestPooled,
+    const std::vector<std::size_t> sizes = {8, 16, 24, 120, 152, 200, 432, 1000, NodePool::kLargestPooled,
                                             NodePool::kLargestPooled + 1, 5000};
     std::mt19937 random(11);
     std::vector<Block> live;
@@ -42,7 +42,8 @@ TEST(NodePool, BlocksNeverOverlapAndEmptySlabsGoBack)
         for (int i = 0; i < 6000; ++i) {
             const std::size_t size = sizes[random() % sizes.size()];
             Block b{static_cast<unsigned char*>(pool.Allocate(size)), size, static_cast<unsigned char>(random())};
-            ASSERT_EQ(reinterpret_cast<uintptr_t>(b.memory) % 16, 0u) << size;
+            // As aligned as an object of that size can need.
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(b.memory) % (size % 16 == 0 ? 16 : 8), 0u) << size;
             Fill(b);
             live.push_back(b);
         }
