@@ -2,11 +2,15 @@
 // (user properties, scratch words): behaviour as the plain forms they replace.
 #include "datamodel/object/CompactText.h"
 #include "datamodel/object/CompactVector.h"
+#include "datamodel/object/MemberTable.h"
+#include "datamodel/object/OidSideTable.h"
 #include "datamodel/object/Object.h"
 #include "datamodel/object/Property.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -158,6 +162,82 @@ TEST(ObjectSideData, ScratchWordsAreSetAndClearedOverATree)
     root.SetTempData(nullptr, true);
     EXPECT_EQ(root.GetTempData(), nullptr);
     EXPECT_EQ(grandchild->GetTempData(), nullptr);
+}
+
+// Listed pages and full ones, in identifier order and scattered, set, changed and cleared: the
+// table answers as a map does, across the point where a page takes its full array.
+TEST(OidSideTable, AnswersAsAMapAcrossListedAndFullPages)
+{
+    std::mt19937 random(5);
+    for (const uint32_t spread : {40u, 300u, 1024u, 5000u}) {
+        OidSideTable<uint64_t> table;
+        std::map<uint32_t, uint64_t> model;
+        for (int i = 0; i < 4000; ++i) {
+            const uint32_t oid = i % 3 == 0 ? static_cast<uint32_t>(i) : static_cast<uint32_t>(random() % spread);
+            const uint64_t value = random() % 4 == 0 ? 0 : random() + 1;
+            table.Set(oid, value);
+            if (value == 0)
+                model.erase(oid);
+            else
+                model[oid] = value;
+        }
+        for (uint32_t oid = 0; oid < 5000; ++oid) {
+            const auto it = model.find(oid);
+            ASSERT_EQ(table.Find(oid), it == model.end() ? 0 : it->second) << spread << " " << oid;
+        }
+        std::vector<uint32_t> held;
+        for (const auto& [oid, value] : model)
+            held.push_back(oid);
+        std::shuffle(held.begin(), held.end(), random);
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            table.Set(held[k], 0);
+            if (k % 97 == 0) {
+                for (std::size_t j = 0; j < held.size(); ++j)
+                    ASSERT_EQ(table.Find(held[j]), j <= k ? 0 : model[held[j]]) << spread;
+            }
+        }
+    }
+}
+
+// Insertions, removals and walks against a plain list in insertion order: every member found,
+// no removed one, and the walk in the order the members came.
+TEST(MemberTable, WalksInInsertionOrderThroughRemovalsAndGrowth)
+{
+    std::vector<int> objects(3000);
+    auto key = [&objects](std::size_t i) { return reinterpret_cast<const Object*>(&objects[i]); };
+    std::mt19937 random(9);
+    for (const std::size_t reserved : {std::size_t{0}, std::size_t{2500}}) {
+        MemberTable table;
+        table.Reserve(reserved);
+        std::vector<std::size_t> order;
+        for (int step = 0; step < 20000; ++step) {
+            const std::size_t i = random() % objects.size();
+            const bool present = std::find(order.begin(), order.end(), i) != order.end();
+            if (random() % 3 != 0) {
+                ASSERT_EQ(table.Insert(key(i), static_cast<uint32_t>(i)), !present);
+                if (!present)
+                    order.push_back(i);
+            } else {
+                ASSERT_EQ(table.Erase(key(i)), present);
+                if (present)
+                    order.erase(std::find(order.begin(), order.end(), i));
+            }
+            if (step % 1000 != 0)
+                continue;
+            ASSERT_EQ(table.Size(), order.size());
+            std::vector<std::size_t> walked;
+            table.ForEach([&](const MemberTable::Entry& entry) {
+                walked.push_back(entry.value);
+                EXPECT_EQ(entry.key, key(entry.value));
+            });
+            ASSERT_EQ(walked, order);
+            for (std::size_t j = 0; j < objects.size(); ++j) {
+                const bool member = std::find(order.begin(), order.end(), j) != order.end();
+                ASSERT_EQ(table.Contains(key(j)), member);
+                ASSERT_EQ(table.FindAddress(key(j)) != nullptr, member);
+            }
+        }
+    }
 }
 
 } // namespace
