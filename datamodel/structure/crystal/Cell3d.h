@@ -161,6 +161,11 @@ private:
     // Both forms above: a new image goes to position, or without one to its source's position
     // moved by the offset.
     Atom* FindOrMakePeriodicAtom(Atom* atom, LatticeOffset offset, const Point3d* position, bool* made);
+    // Turns atom and offset into the image's source and whole offset (source null when atom is
+    // an image without one) and answers what already stands there: the source itself for a zero
+    // offset, the existing image, or null when the image is still to be made.
+    Atom* ExistingPeriodicAtom(Atom* atom, LatticeOffset& offset, Atom*& source);
+    Atom* MakePeriodicAtom(Atom* source, const LatticeOffset& offset, const Point3d* position, bool* made);
     Atom* DerivePeriodicBondedAtom(Atom* atom, const LatticeOffset& offset, const Point3d& frac);
     // The image of other at the offset for atom to bond with by distance: an existing one, or a
     // new one only when it would lie within bonding distance of atom.

@@ -456,16 +456,8 @@ bool Cell3d::DoProximityBonds(AtomDataArray& list)
 
 Atom* Cell3d::ProximityPartner(const Atom& atom, Atom* other, LatticeOffset offset)
 {
-    Atom* source = other;
-    if (other->IsPeriodic()) {
-        offset += other->GetLatticeOffset();
-        source = dynamic_cast<Atom*>(other->TreeNode::GetParent());
-        if (source == nullptr)
-            return nullptr;
-    }
-    if (!offset.IsPeriodic())
-        return source;
-    if (ReplicateAtom* found = m_images->FindReplicateAtom(source, source->GetSymmetryOperator(), offset))
+    Atom* source = nullptr;
+    if (Atom* found = ExistingPeriodicAtom(other, offset, source); found != nullptr || source == nullptr)
         return found;
     // An image that nothing bonds to would only be a hidden atom more in the document, so the
     // distance is tested where the image would go, as the bond test will test it.
@@ -473,7 +465,7 @@ Atom* Cell3d::ProximityPartner(const Atom& atom, Atom* other, LatticeOffset offs
     if (!BondingPairs::IsWithinBondingDistance(atom.GetBondingRadius(), source->GetBondingRadius(),
                                                Distance2(atom.GetXYZ(), position)))
         return nullptr;
-    return FindOrMakePeriodicAtom(source, offset, nullptr, nullptr);
+    return MakePeriodicAtom(source, offset, nullptr, nullptr);
 }
 
 // Packing and tiling ----------------------------------------------------------------------------------
@@ -494,7 +486,15 @@ Atom* Cell3d::FindOrMakePeriodicAtom(Atom* atom, LatticeOffset offset, const Poi
 {
     if (made != nullptr)
         *made = false;
-    Atom* source = atom;
+    Atom* source = nullptr;
+    if (Atom* found = ExistingPeriodicAtom(atom, offset, source); found != nullptr || source == nullptr)
+        return found;
+    return MakePeriodicAtom(source, offset, position, made);
+}
+
+Atom* Cell3d::ExistingPeriodicAtom(Atom* atom, LatticeOffset& offset, Atom*& source)
+{
+    source = atom;
     if (atom->IsPeriodic()) {
         offset += atom->GetLatticeOffset();
         source = dynamic_cast<Atom*>(atom->TreeNode::GetParent());
@@ -503,8 +503,11 @@ Atom* Cell3d::FindOrMakePeriodicAtom(Atom* atom, LatticeOffset offset, const Poi
     }
     if (!offset.IsPeriodic())
         return source;
-    if (ReplicateAtom* found = m_images->FindReplicateAtom(source, source->GetSymmetryOperator(), offset))
-        return found;
+    return m_images->FindReplicateAtom(source, source->GetSymmetryOperator(), offset);
+}
+
+Atom* Cell3d::MakePeriodicAtom(Atom* source, const LatticeOffset& offset, const Point3d* position, bool* made)
+{
     auto image = std::make_unique<ReplicateAtom>();
     const bool placed = position != nullptr ? image->MakePeriodic(source, offset, this, *position)
                                             : image->MakePeriodic(source, offset, this);

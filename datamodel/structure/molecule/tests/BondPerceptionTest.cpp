@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -35,6 +37,44 @@ std::map<std::pair<int, int>, std::pair<int, bool>> PerceivedBonds(const std::ve
         }
     }
     return bonds;
+}
+
+// Every pair within bonding distance, by brute force over all pairs.
+std::set<std::pair<int, int>> PairsWithinBondingDistance(const std::vector<Atom3d*>& atoms)
+{
+    std::set<std::pair<int, int>> pairs;
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+        for (std::size_t j = i + 1; j < atoms.size(); ++j)
+            if (BondingPairs::IsWithinBondingDistance(atoms[i]->GetBondingRadius(), atoms[j]->GetBondingRadius(),
+                                                      Distance2(atoms[i]->GetXYZ(), atoms[j]->GetXYZ())))
+                pairs.insert({static_cast<int>(i), static_cast<int>(j)});
+    return pairs;
+}
+
+// The numbers bond perception gives the pairs that it is to bond (toBond), in the order in
+// which its neighbour grid's walk over the atoms meets them.
+std::map<std::pair<int, int>, int> GridWalkOrder(const std::vector<Atom3d*>& atoms,
+                                                 const std::set<std::pair<int, int>>& toBond)
+{
+    double cellSize = 0;
+    for (const Atom3d* a : atoms)
+        cellSize = std::max(cellSize, 2.0 * a->GetBondingRadius());
+    NeighborList grid(cellSize, 1003);
+    for (const Atom3d* a : atoms)
+        grid.Add(a->GetXYZ());
+    std::map<std::pair<int, int>, int> walkOrder;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        std::vector<int> near;
+        grid.GetNeighbors(atoms[i]->GetXYZ(), near);
+        for (const int j : near) {
+            const std::pair<int, int> pair{std::min<int>(static_cast<int>(i), j), std::max<int>(static_cast<int>(i), j)};
+            if (j != static_cast<int>(i) && toBond.count(pair) != 0 && walkOrder.count(pair) == 0) {
+                const int id = static_cast<int>(walkOrder.size()) + 1;
+                walkOrder[pair] = id;
+            }
+        }
+    }
+    return walkOrder;
 }
 
 TEST(BondPerception, PairRuleByDistanceAndBondingRadii)
@@ -141,30 +181,8 @@ TEST(BondPerception, RandomCloudsMatchBruteForceAndTheGridWalk)
             }
 
             // Brute force of the rule, and the grid walk of bond perception with NeighborList.
-            std::set<std::pair<int, int>> expected;
-            double cellSize = 0;
-            for (const Atom3d* a : atoms)
-                cellSize = std::max(cellSize, 2.0 * a->GetBondingRadius());
-            for (std::size_t i = 0; i < atoms.size(); ++i)
-                for (std::size_t j = i + 1; j < atoms.size(); ++j)
-                    if (BondingPairs::IsWithinBondingDistance(atoms[i]->GetBondingRadius(), atoms[j]->GetBondingRadius(),
-                                                              Distance2(atoms[i]->GetXYZ(), atoms[j]->GetXYZ())))
-                        expected.insert({static_cast<int>(i), static_cast<int>(j)});
-            NeighborList grid(cellSize, 1003);
-            for (const Atom3d* a : atoms)
-                grid.Add(a->GetXYZ());
-            std::map<std::pair<int, int>, int> walkOrder;
-            for (std::size_t i = 0; i < atoms.size(); ++i) {
-                std::vector<int> near;
-                grid.GetNeighbors(atoms[i]->GetXYZ(), near);
-                for (const int j : near) {
-                    const std::pair<int, int> pair{std::min<int>(static_cast<int>(i), j), std::max<int>(static_cast<int>(i), j)};
-                    if (j != static_cast<int>(i) && expected.count(pair) != 0 && walkOrder.count(pair) == 0) {
-                        const int id = static_cast<int>(walkOrder.size()) + 1;
-                        walkOrder[pair] = id;
-                    }
-                }
-            }
+            const std::set<std::pair<int, int>> expected = PairsWithinBondingDistance(atoms);
+            std::map<std::pair<int, int>, int> walkOrder = GridWalkOrder(atoms, expected);
 
             const int made = Atom::ConstructBonds(holder.get());
             EXPECT_EQ(made, static_cast<int>(expected.size()));
@@ -192,12 +210,7 @@ TEST(BondPerception, CrowdedSpotWithBondsMadeBefore)
         std::vector<Atom3d*> atoms;
         for (int i = 0; i < 300; ++i)
             atoms.push_back(AddAtom(holder.get(), symbols[generator() % 6], Point3d(coordinate(), coordinate(), coordinate())));
-        std::set<std::pair<int, int>> expected;
-        for (std::size_t i = 0; i < atoms.size(); ++i)
-            for (std::size_t j = i + 1; j < atoms.size(); ++j)
-                if (BondingPairs::IsWithinBondingDistance(atoms[i]->GetBondingRadius(), atoms[j]->GetBondingRadius(),
-                                                          Distance2(atoms[i]->GetXYZ(), atoms[j]->GetXYZ())))
-                    expected.insert({static_cast<int>(i), static_cast<int>(j)});
+        const std::set<std::pair<int, int>> expected = PairsWithinBondingDistance(atoms);
         std::set<std::pair<int, int>> before;
         int k = 0;
         for (const auto& [i, j] : expected) {
@@ -209,25 +222,9 @@ TEST(BondPerception, CrowdedSpotWithBondsMadeBefore)
             before.insert({i, j});
         }
 
-        double cellSize = 0;
-        for (const Atom3d* a : atoms)
-            cellSize = std::max(cellSize, 2.0 * a->GetBondingRadius());
-        NeighborList grid(cellSize, 1003);
-        for (const Atom3d* a : atoms)
-            grid.Add(a->GetXYZ());
-        std::map<std::pair<int, int>, int> walkOrder;
-        for (std::size_t i = 0; i < atoms.size(); ++i) {
-            std::vector<int> near;
-            grid.GetNeighbors(atoms[i]->GetXYZ(), near);
-            for (const int j : near) {
-                const std::pair<int, int> pair{std::min<int>(static_cast<int>(i), j), std::max<int>(static_cast<int>(i), j)};
-                if (j != static_cast<int>(i) && expected.count(pair) != 0 && before.count(pair) == 0 &&
-                    walkOrder.count(pair) == 0) {
-                    const int id = static_cast<int>(walkOrder.size()) + 1;
-                    walkOrder[pair] = id;
-                }
-            }
-        }
+        std::set<std::pair<int, int>> rest;
+        std::set_difference(expected.begin(), expected.end(), before.begin(), before.end(), std::inserter(rest, rest.end()));
+        std::map<std::pair<int, int>, int> walkOrder = GridWalkOrder(atoms, rest);
 
         EXPECT_EQ(Atom::ConstructBonds(holder.get()), static_cast<int>(expected.size() - before.size()));
         std::size_t listed = 0;
