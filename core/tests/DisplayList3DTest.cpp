@@ -222,6 +222,16 @@ TEST(DisplayList3D, PickDotsOfVolumeBoxes)
     EXPECT_NEAR(dots[4].GetCoord().Length(), 2.0, 1e-5);
 }
 
+// Dots walked one by one are those of GetPickDots, in its order.
+static void ExpectTheDots(const std::vector<std::pair<Point3d, unsigned>>& walked, const DisplayList3D::DotArray& dots)
+{
+    ASSERT_EQ(walked.size(), dots.size());
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+        EXPECT_EQ(walked[i].first, dots[i].GetCoord()) << i;
+        EXPECT_EQ(walked[i].second, dots[i].GetID()) << i;
+    }
+}
+
 TEST(DisplayList3D, ForEachPickDotWalksTheDotsOfGetPickDots)
 {
     const TestGrid box(Point3d(1, 2, 3), Point3d(4, 6, 8), 2, 0.5f, 90.0f);
@@ -241,11 +251,7 @@ TEST(DisplayList3D, ForEachPickDotWalksTheDotsOfGetPickDots)
     ASSERT_EQ(list.GetPickDots(dots), 20);
     std::vector<std::pair<Point3d, unsigned>> walked;
     list.ForEachPickDot([&](const DotPrimitive& dot) { walked.emplace_back(dot.GetCoord(), dot.GetID()); });
-    ASSERT_EQ(walked.size(), dots.size());
-    for (std::size_t i = 0; i < dots.size(); ++i) {
-        EXPECT_EQ(walked[i].first, dots[i].GetCoord()) << i;
-        EXPECT_EQ(walked[i].second, dots[i].GetID()) << i;
-    }
+    ExpectTheDots(walked, dots);
 }
 
 TEST(DisplayList3D, StreamedLinesAndTheRestGiveTheDotsOfGetPickDotsInOrder)
@@ -281,11 +287,7 @@ TEST(DisplayList3D, StreamedLinesAndTheRestGiveTheDotsOfGetPickDotsInOrder)
     EXPECT_EQ(streaming.GetNumLines(), 0);
     EXPECT_EQ(walked.size(), 7u); // the lines' dots, given as they came
     streaming.ForEachPickDot([&](const DotPrimitive& dot) { walked.emplace_back(dot.GetCoord(), dot.GetID()); });
-    ASSERT_EQ(walked.size(), dots.size());
-    for (std::size_t i = 0; i < dots.size(); ++i) {
-        EXPECT_EQ(walked[i].first, dots[i].GetCoord()) << i;
-        EXPECT_EQ(walked[i].second, dots[i].GetID()) << i;
-    }
+    ExpectTheDots(walked, dots);
 }
 
 TEST(DisplayList3D, PickDots2D)
