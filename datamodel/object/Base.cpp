@@ -197,6 +197,25 @@ bool Base::IsEventMaskSet(unsigned, unsigned short) const
     return false;
 }
 
+Base::CopySession::CopySession() : m_owner(identity.copyMap == nullptr)
+{
+    if (m_owner)
+        identity.copyMap = new CopyMap;
+}
+
+Base::CopySession::~CopySession()
+{
+    if (m_owner) {
+        delete identity.copyMap;
+        identity.copyMap = nullptr;
+    }
+}
+
+Base* Base::FindCopy(uint32_t oid)
+{
+    return identity.copyMap != nullptr ? identity.copyMap->Find(oid) : nullptr;
+}
+
 Base* Base::Copy() const
 {
     std::unique_ptr<CopyMap> ownedMap;

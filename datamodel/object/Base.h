@@ -67,6 +67,21 @@ public:
     // before. Null when the object refuses to be copied.
     Base* Copy() const;
 
+    // While a session lives, the copies of one outermost Copy stay findable by their originals'
+    // identifiers after that Copy returns; a session inside another, or inside a running Copy,
+    // shares the outer one's copies.
+    class CopySession {
+    public:
+        CopySession();
+        CopySession(const CopySession&) = delete;
+        CopySession& operator=(const CopySession&) = delete;
+        ~CopySession();
+
+    private:
+        bool m_owner;
+    };
+    // The copy the running Copy or copy session made of the object with that identifier; null.
+    static Base* FindCopy(uint32_t oid);
     // Registers the text as a further common name of this object's class; always 0.
     int SetCommonName(const char* commonName) const;
 

@@ -2,6 +2,8 @@
 #include "datamodel/object/DataStorage.h"
 
 #include "datamodel/object/Base.h"
+#include "datamodel/object/PropertyArchive.h"
+#include "datamodel/object/TreeNode.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -84,6 +86,29 @@ constexpr int64_t ElementSize(DataStorage::Type type)
     default: return 0;
     }
 }
+
+// An object value inside a property stream: the identifier of an object the stream holds.
+// A data-model class, so that the value's object slot accepts it.
+class StreamReference : public Base {
+public:
+    static const CRuntimeClass classStreamReference;
+    const CRuntimeClass* GetRuntimeClass() const override { return &classStreamReference; }
+    static CObject* Create() { return new StreamReference; }
+
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << identifier;
+        else
+            ar >> identifier;
+    }
+
+    uint32_t identifier = 0;
+};
+
+const CRuntimeClass StreamReference::classStreamReference = {
+    "XXStreamReference", static_cast<int>(sizeof(StreamReference)), 1, &StreamReference::Create, RUNTIME_CLASS(Base)};
+const CRuntimeClassRegistration streamReferenceRegistration(&StreamReference::classStreamReference);
 
 } // namespace
 
@@ -200,7 +225,17 @@ bool DataStorage::HasBlock() const
 
 uint32_t DataStorage::Oid() const
 {
+    if ((m_state & StreamIdentifier) != 0)
+        return 0;
     return (m_state & OwnsObject) != 0 ? m_value.owned->oid : m_value.bits;
+}
+
+void DataStorage::SetObjectIdentifier(uint32_t oid)
+{
+    if (m_type != ObjectValue)
+        return;
+    DeleteData();
+    m_value.bits = oid;
 }
 
 void DataStorage::SetBlock(const void* data, std::size_t bytes)
@@ -365,6 +400,54 @@ bool DataStorage::SetFromString(const std::string& text, unsigned flags)
     }
 }
 
+void DataStorage::StoreObject(CArchive& ar) const
+{
+    Base* object = Base::GetObject(Oid());
+    PropertyArchive* stream = PropertyArchive::GetBlockStream();
+    if (stream == nullptr || object == nullptr) {
+        ar.WriteObject(object);
+        return;
+    }
+    if (!stream->HoldsObject(*object)) {
+        ar.WriteObject(nullptr);
+        return;
+    }
+    auto reference = std::make_unique<StreamReference>();
+    reference->identifier = object->GetOID();
+    ar.WriteObject(stream->KeepWhileStoring(std::move(reference)));
+}
+
+void DataStorage::LoadObject(CArchive& ar)
+{
+    CObject* object = ar.ReadObject(RUNTIME_CLASS(Base));
+    if (const auto* reference = dynamic_cast<const StreamReference*>(object)) {
+        // Resolved when the stream has read every object; outside a stream it names nothing.
+        if (PropertyArchive::GetBlockStream() != nullptr && reference->identifier != 0) {
+            m_value.bits = reference->identifier;
+            m_state = StreamIdentifier;
+        }
+        return;
+    }
+    auto* base = dynamic_cast<Base*>(object);
+    if (base == nullptr)
+        return;
+    TreeNode* node = base->AsTreeNode();
+    if (node != nullptr && PropertyArchive::GetBlockStream() != nullptr) {
+        // A copy of a node (and through it of its tree) inside a block: no part of the
+        // document, and gone with the block's archive.
+        return;
+    }
+    // A node belongs to the tree that holds it; another object is owned by this value when it
+    // is the first to read it, and a later reference only refers.
+    std::unique_ptr<CObject> owned = node != nullptr ? nullptr : ar.ClaimObject(object);
+    if (owned != nullptr) {
+        m_value.owned = new OwnedObject{base->GetOID(), std::move(owned)};
+        m_state = OwnsObject;
+    } else {
+        m_value.bits = base->GetOID();
+    }
+}
+
 void DataStorage::SetPrivate(bool on)
 {
     if (on)
@@ -384,7 +467,7 @@ void DataStorage::Serialize(CArchive& ar)
                        ? m_value.bits
                        : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_value.pointer)));
             break;
-        case ObjectValue: ar.WriteObject(Base::GetObject(Oid())); break;
+        case ObjectValue: StoreObject(ar); break;
         case LongArray:
         case FloatArray:
         case String:
@@ -414,20 +497,7 @@ void DataStorage::Serialize(CArchive& ar)
         ar >> value.m_value.bits;
         value.m_state = PointerFromArchive;
         break;
-    case ObjectValue: {
-        CObject* object = ar.ReadObject(RUNTIME_CLASS(Base));
-        // Owned by this value when it is the first to read it; a later reference only refers.
-        std::unique_ptr<CObject> owned = ar.ClaimObject(object);
-        const auto* base = dynamic_cast<const Base*>(object);
-        const uint32_t oid = base != nullptr ? base->GetOID() : 0;
-        if (owned != nullptr) {
-            value.m_value.owned = new OwnedObject{oid, std::move(owned)};
-            value.m_state = OwnsObject;
-        } else {
-            value.m_value.bits = oid;
-        }
-        break;
-    }
+    case ObjectValue: value.LoadObject(ar); break;
     case LongArray:
     case FloatArray:
     case String:

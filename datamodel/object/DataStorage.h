@@ -24,7 +24,8 @@ public:
         FloatArray = 5,
         String = 6,    // the characters and a terminating zero
         ByteArray = 7,
-        ObjectValue = 8, // an object's identifier; an object read from an archive is owned
+        ObjectValue = 8, // an object's identifier; an object other than a tree node read from
+                         // an archive is owned
     };
     enum Flag : unsigned { Temporary = 1, Readable = 2, Writable = 4 };
 
@@ -87,7 +88,31 @@ public:
     // pointer, the object in the archive's object form, the bytes of a block. Reading checks
     // the block size against the bytes left and raises CArchiveException on damage, leaving
     // this value as it was.
+    //
+    // In a block of a property stream (a document) an object is a node of the tree the stream
+    // holds, not a copy of it: its object form would drag its parent and children, the whole
+    // tree, into the value. Such a value is written as a reference record of the class
+    // "XXStreamReference" (the object's identifier in the stream, 32-bit) and read as that
+    // identifier, which the stream resolves once all of it is read (ResolveStreamObject);
+    // until then the value gives null. An object outside the stream's tree is written as null:
+    // it is no part of the document.
     void Serialize(CArchive& ar);
+
+    // Whether the value names an object by its identifier in a stream still being read.
+    bool NamesStreamObject() const { return (m_state & StreamIdentifier) != 0; }
+    // Turns a stream identifier into the identifier of the object read for it (0: none).
+    template <typename Resolve>
+    void ResolveStreamObject(Resolve resolve)
+    {
+        if (NamesStreamObject()) {
+            m_value.bits = resolve(m_value.bits);
+            m_state = 0;
+        }
+    }
+    // The identifier of the object value; 0 for null, for any other type and while unresolved.
+    uint32_t GetObjectIdentifier() const { return m_type == ObjectValue ? Oid() : 0; }
+    // Names another object instead (a copy's counterpart); only for object values.
+    void SetObjectIdentifier(uint32_t oid);
 
     // The byte size of the value: 4 for the scalars, the block's size for arrays and strings.
     int64_t GetSize() const;
@@ -102,6 +127,7 @@ private:
     enum State : uint8_t {
         PointerFromArchive = 1, // m_value.bits holds the 4 bytes a pointer was stored as
         OwnsObject = 2,         // m_value.owned holds the identifier and the object
+        StreamIdentifier = 4,   // m_value.bits holds an identifier of the stream being read
     };
 
     void SetFlag(unsigned bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
@@ -110,6 +136,8 @@ private:
     // A new block of that many bytes from the data (none for 0 bytes).
     void SetBlock(const void* data, std::size_t bytes);
     uint32_t Oid() const;
+    void StoreObject(CArchive& ar) const;
+    void LoadObject(CArchive& ar);
 
     // An importer gives every atom a value or two: one value is three words, and only arrays,
     // strings and owned objects take a block of their own.

@@ -180,8 +180,21 @@ Object::Object(const Object& other)
     LevelMask() = other.LevelMask();
     if (const uint64_t word = other.Scalar())
         SetScalar(word);
-    else if (const Property* properties = other.FindUserProperties())
+    else if (const Property* properties = other.FindUserProperties()) {
         UserProperties() = *properties;
+        if (properties->HasObjectValues())
+            RemapAfterTreeCopy(this);
+    }
+}
+
+void Object::RemapTreeCopyReferences()
+{
+    if ((m_sideData & kHasProperties) == 0)
+        return;
+    UserProperties().RemapObjectValues([](uint32_t oid) {
+        const Base* copy = Base::FindCopy(oid);
+        return copy != nullptr ? copy->GetOID() : 0u;
+    });
 }
 
 Object::~Object()
@@ -280,6 +293,12 @@ void Object::StoreUserProperties(CArchive& ar)
         return;
     }
     ar << int32_t{0}; // what an empty table writes: its count
+}
+
+void Object::ResolveStreamObjects(const std::function<uint32_t(uint32_t)>& resolve)
+{
+    if ((m_sideData & kHasProperties) != 0)
+        UserProperties().ResolveStreamObjects(resolve);
 }
 
 void Object::TakeUserProperties(const Property& loaded)
@@ -967,6 +986,8 @@ const PropertyList<Object> Object::kProperties{NameMatch::Exact, {
               Property loaded;
               loaded.LoadEntries(ar, count);
               o.TakeUserProperties(loaded);
+              if (loaded.NamesStreamObjects())
+                  PropertyArchive::GetBlockStream()->ResolveObjectValuesAtEnd(o);
           }),
     prop::Block("Color", [](const Object& o, CArchive& ar) { ar << o.m_color.GetRGB(); },
           [](Object& o, CArchive& ar) {

@@ -10,6 +10,7 @@
 #include "datamodel/object/TreeNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ public:
     void SetProperty(const std::string& name, int32_t count, const uint8_t* values, unsigned flags);
     void RemoveProperty(const std::string& name);
     const Property& GetUserPropertyTable() const;
+    // Object values read from a stream name objects by stream identifier until the stream
+    // hands each its object's identifier (PropertyArchive, once every object is read).
+    void ResolveStreamObjects(const std::function<uint32_t(uint32_t)>& resolve);
+    // A copy's object values that name copied objects name their copies.
+    void RemapTreeCopyReferences() override;
 
     // Tree operations with Object results (null where the node is not an Object).
     Object* GetParent() const;

@@ -89,12 +89,10 @@ bool ReadBlock(PropertyArchive& archive, Read read)
     const auto* block = archive.GetPropertyAs<PropertyStorageArchive>();
     if (block == nullptr || block->GetLength() <= 0)
         return false;
-    {
-        PropertyArchive::BlockReader reader(archive, block->GetData(), static_cast<std::size_t>(block->GetLength()));
-        if (CArchive* ar = reader.GetArchive()) {
-            read(*ar);
-            return true;
-        }
+    PropertyArchive::BlockReader reader(archive, block->GetData(), static_cast<std::size_t>(block->GetLength()));
+    if (CArchive* ar = reader.GetArchive()) {
+        read(*ar);
+        return true;
     }
     CMemFile file(block->GetData(), static_cast<std::size_t>(block->GetLength()));
     CArchive ar(&file, CArchive::load, blockBufferSize);

@@ -4,6 +4,7 @@
 #include "core/UniqueString.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -332,6 +333,35 @@ void Property::LoadEntries(CArchive& ar, int32_t count)
     }
     m_entries = std::move(loaded.m_entries);
     m_index = std::move(loaded.m_index);
+}
+
+bool Property::NamesStreamObjects() const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [](const Entry& entry) { return entry.value.NamesStreamObject(); });
+}
+
+void Property::ResolveStreamObjects(const std::function<uint32_t(uint32_t)>& resolve)
+{
+    for (Entry& entry : m_entries)
+        entry.value.ResolveStreamObject(resolve);
+}
+
+bool Property::HasObjectValues() const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [](const Entry& entry) { return entry.value.GetType() == DataStorage::ObjectValue; });
+}
+
+void Property::RemapObjectValues(const std::function<uint32_t(uint32_t)>& map)
+{
+    for (Entry& entry : m_entries) {
+        const uint32_t oid = entry.value.GetObjectIdentifier();
+        if (oid == 0)
+            continue;
+        if (const uint32_t counterpart = map(oid); counterpart != 0)
+            entry.value.SetObjectIdentifier(counterpart);
+    }
 }
 
 } // namespace Halcyne

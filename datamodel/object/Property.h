@@ -7,6 +7,7 @@
 #include "platform/Object.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,14 @@ public:
     void Serialize(CArchive& ar) override;
     // The loading half of Serialize after its count has been read (none or less: empty).
     void LoadEntries(CArchive& ar, int32_t count);
+
+    // Object values read from a stream that still name objects by stream identifier, and
+    // their resolution to the identifiers of the objects read for them (DataStorage).
+    bool NamesStreamObjects() const;
+    void ResolveStreamObjects(const std::function<uint32_t(uint32_t)>& resolve);
+    // Makes each object value name what map answers for its object's identifier (0: keep).
+    void RemapObjectValues(const std::function<uint32_t(uint32_t)>& map);
+    bool HasObjectValues() const;
 
 protected:
     DataStorage* Lookup(const std::string& name) const;

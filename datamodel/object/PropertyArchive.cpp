@@ -5,6 +5,7 @@
 #include "datamodel/object/Base.h"
 #include "datamodel/object/ClassHierarchy.h"
 #include "datamodel/object/CompressionInteger.h"
+#include "datamodel/object/Object.h"
 #include "datamodel/object/ObjectStore.h"
 #include "datamodel/object/OidSlots.h"
 #include "datamodel/object/RuntimeMap.h"
@@ -24,6 +25,12 @@
 
 
 namespace Halcyne {
+
+namespace {
+// The stream whose block is being written or read on this thread (GetBlockStream).
+thread_local PropertyArchive* blockStream = nullptr;
+} // namespace
+
 
 namespace {
 
@@ -604,6 +611,10 @@ PropertyArchive::PropertyArchive(CArchive& archive)
 PropertyArchive::~PropertyArchive()
 {
     try {
+        ResolveObjectValues();
+    } catch (...) {
+    }
+    try {
         RunFinishList();
     } catch (...) {
         // Finishing hooks must not fail; the archive is going away either way.
@@ -738,8 +749,46 @@ uint32_t PropertyArchive::NewEntryNumber()
     return nextEntryNumber.fetch_add(1, std::memory_order_relaxed);
 }
 
-PropertyArchive::BlockWriter::BlockWriter(PropertyArchive& archive) : m_archive(archive)
+PropertyArchive* PropertyArchive::GetBlockStream()
 {
+    return blockStream;
+}
+
+bool PropertyArchive::HoldsObject(const Base& object) const
+{
+    const Base* top = &object;
+    if (const TreeNode* node = const_cast<Base&>(object).AsTreeNode()) {
+        while (node->GetParent() != nullptr)
+            node = node->GetParent();
+        top = node;
+    }
+    return m_oidMap.Contains(top->GetOID()) || m_oidMap.Contains(object.GetOID());
+}
+
+CObject* PropertyArchive::KeepWhileStoring(std::unique_ptr<CObject> record)
+{
+    m_writtenReferences.push_back(std::move(record));
+    return m_writtenReferences.back().get();
+}
+
+void PropertyArchive::ResolveObjectValuesAtEnd(const Base& holder)
+{
+    m_valueHolders.push_back(holder.GetOID());
+}
+
+void PropertyArchive::ResolveObjectValues()
+{
+    const std::vector<uint32_t> holders = std::move(m_valueHolders);
+    m_valueHolders.clear();
+    for (const uint32_t oid : holders) {
+        if (Object* holder = Object::GetObject(oid))
+            holder->ResolveStreamObjects([this](uint32_t identifier) { return GetOID(identifier); });
+    }
+}
+
+PropertyArchive::BlockWriter::BlockWriter(PropertyArchive& archive) : m_archive(archive), m_outerStream(blockStream)
+{
+    blockStream = &archive;
     Machine& m = *archive.m_machine;
     if (m.blockWriting)
         return;
@@ -754,6 +803,7 @@ PropertyArchive::BlockWriter::BlockWriter(PropertyArchive& archive) : m_archive(
 
 PropertyArchive::BlockWriter::~BlockWriter()
 {
+    blockStream = m_outerStream;
     if (m_ar == nullptr)
         return;
     Machine& m = *m_archive.m_machine;
@@ -803,8 +853,9 @@ void PropertyArchive::BlockWriter::StoreValue()
 }
 
 PropertyArchive::BlockReader::BlockReader(PropertyArchive& archive, const uint8_t* data, std::size_t size)
-    : m_archive(archive)
+    : m_archive(archive), m_outerStream(blockStream)
 {
+    blockStream = &archive;
     Machine& m = *archive.m_machine;
     if (m.blockReading)
         return;
@@ -821,6 +872,7 @@ PropertyArchive::BlockReader::BlockReader(PropertyArchive& archive, const uint8_
 
 PropertyArchive::BlockReader::~BlockReader()
 {
+    blockStream = m_outerStream;
     if (m_ar == nullptr)
         return;
     Machine& m = *m_archive.m_machine;
@@ -1342,14 +1394,17 @@ Base* PropertyArchive::RunReader(bool reserveTop)
             block.SetObjectSchema(m_archive.GetObjectSchema());
             struct BlockEnd {
                 Machine& m;
+                PropertyArchive* outerStream;
                 ~BlockEnd()
                 {
+                    blockStream = outerStream;
                     m.blockReading = false;
                     // Objects an object graph made belong to its archive, which goes with the block.
                     if (m.blockBytes->HasObjectGraph())
                         m.blockBytes.reset();
                 }
-            } blockEnd{m};
+            } blockEnd{m, blockStream};
+            blockStream = this;
             m.blockReading = true;
             m_propertyName = m.names[name];
             m_propertySerial = m.serials[name];

@@ -94,6 +94,20 @@ public:
     // Objects whose FinishLoading or FinishStoring runs when the archive is destroyed.
     void FinishObject(TreeNode* object);
 
+    // Object values of user dictionaries, which live in byte blocks of the stream
+    // (DataStorage). The stream whose block is being written or read on this thread; null
+    // outside any.
+    static PropertyArchive* GetBlockStream();
+    // Storing: whether the object is part of what the stream holds: a node of a tree whose
+    // top the stream has written or is writing, or an object it has written.
+    bool HoldsObject(const Base& object) const;
+    // Storing: keeps a record written into a block alive until the stream ends, so that no
+    // other record is ever made at its address while a block's object graph remembers it.
+    CObject* KeepWhileStoring(std::unique_ptr<CObject> record);
+    // Loading: the object's user dictionary names objects by their stream identifiers; they
+    // are resolved once the stream has read every object, before the finish list runs.
+    void ResolveObjectValuesAtEnd(const Base& holder);
+
     template <typename T>
     void ChangeArraySize(std::vector<T>& array) const
     {
@@ -212,6 +226,7 @@ public:
 
     private:
         PropertyArchive& m_archive;
+        PropertyArchive* m_outerStream;
         CArchive* m_ar = nullptr;
     };
     // An archive reading a loaded block in place, with the stream's object schema; null while
@@ -226,6 +241,7 @@ public:
 
     private:
         PropertyArchive& m_archive;
+        PropertyArchive* m_outerStream;
         CArchive* m_ar = nullptr;
     };
 
@@ -300,6 +316,7 @@ private:
     // loaded objects no one claimed.
     void KeepUnclaimed(std::unique_ptr<Base> object);
     void RunFinishList();
+    void ResolveObjectValues();
     void DestroyLoaded(std::size_t from);
 
     CArchive& m_archive;
@@ -314,6 +331,8 @@ private:
     int m_propertyCount = 0;
     OidMap m_oidMap;
     std::vector<uint32_t> m_finishList; // identifiers, so that destroyed objects are skipped
+    std::vector<uint32_t> m_valueHolders; // identifiers of objects whose values name stream objects
+    std::vector<std::unique_ptr<CObject>> m_writtenReferences;
     std::size_t m_maxNesting = defaultMaxNesting;
     std::unique_ptr<Machine> m_machine;
 };

@@ -202,6 +202,12 @@ public:
     static void DropAfterTreeCopy(TreeNode* node);
     // Runs when the TreeCopy that made this node ends, with every copy of it in place.
     virtual void FinishTreeCopy() {}
+    // Asks for RemapTreeCopyReferences on the node once the running TreeCopy has finished.
+    static void RemapAfterTreeCopy(TreeNode* node);
+    // Runs after every FinishTreeCopy of the TreeCopy that made this node, while the copies
+    // of the copied objects can be found (Base::FindCopy): names of copied objects held as
+    // identifiers become their copies'.
+    virtual void RemapTreeCopyReferences() {}
 
     TreeNode* AsTreeNode() override { return this; }
     // A parent link that the parent's children do not back is dropped.

@@ -21,6 +21,13 @@ std::vector<TreeNode*>& CopyFinishers()
     return nodes;
 }
 
+// Copies that asked to remap the identifiers they hold when the running TreeCopy ends.
+std::vector<TreeNode*>& CopyRemaps()
+{
+    static std::vector<TreeNode*> nodes;
+    return nodes;
+}
+
 // Copies that turned out hollow while being deepened (a copy whose counterpart link could not
 // be made), removed once the running TreeCopy is done, in the order they were found.
 std::vector<TreeNode*>& CopyDrops()
@@ -60,6 +67,12 @@ void TreeNode::FinishAfterTreeCopy(TreeNode* node)
 {
     if (m_pCopyRoot != nullptr && node != nullptr)
         CopyFinishers().push_back(node);
+}
+
+void TreeNode::RemapAfterTreeCopy(TreeNode* node)
+{
+    if (m_pCopyRoot != nullptr && node != nullptr)
+        CopyRemaps().push_back(node);
 }
 
 void TreeNode::DropAfterTreeCopy(TreeNode* node)
@@ -116,13 +129,16 @@ TreeNode* TreeNode::TreeCopy() const
         const TreeNode* outer;
         std::size_t finishers;
         std::size_t drops;
+        std::size_t remaps;
         ~RestoreCopyRoot()
         {
             m_pCopyRoot = outer;
             CopyFinishers().resize(finishers);
             CopyDrops().resize(drops);
+            CopyRemaps().resize(remaps);
         }
-    } restore{m_pCopyRoot, CopyFinishers().size(), CopyDrops().size()};
+    } restore{m_pCopyRoot, CopyFinishers().size(), CopyDrops().size(), CopyRemaps().size()};
+    const CopySession session; // the copies stay findable for the remaps
     m_pCopyRoot = this;
     Base* copy = Copy();
     std::vector<TreeNode*>& finishers = CopyFinishers();
@@ -131,6 +147,9 @@ TreeNode* TreeNode::TreeCopy() const
             PrefetchCopySource(finishers[i + 4]);
         finishers[i]->FinishTreeCopy();
     }
+    std::vector<TreeNode*>& remaps = CopyRemaps();
+    for (std::size_t i = restore.remaps; i < remaps.size(); ++i)
+        remaps[i]->RemapTreeCopyReferences();
     // What a copy would not copy again leaves this one too, so that a copy of the copy is the
     // same tree (an undo restores exactly what its checkpoint holds).
     std::vector<TreeNode*>& drops = CopyDrops();

@@ -187,6 +187,15 @@ void TreeNode::Serialize(CArchive& ar)
     }
     const auto damaged = [&ar] { throw CArchiveException(CArchiveException::generic, ar.m_strFileName); };
 
+    if (PropertyArchive::GetBlockStream() != nullptr) {
+        // A copy of a node inside a byte block of a document (an object value that older
+        // builds wrote in full): read through, and linked to nothing, it goes with the block.
+        ar.ReadObject(RUNTIME_CLASS(TreeNode));
+        ar.ReadObject(RUNTIME_CLASS(ObjectArray));
+        uint8_t flags[3] = {};
+        ar.ReadExact(flags, 3);
+        return;
+    }
     auto* parent = static_cast<TreeNode*>(ar.ReadObject(RUNTIME_CLASS(TreeNode)));
     if (parent != nullptr && parent != m_parent && !IsHeldByParent()) {
         // The parent is read before its children, so a child names it as a node read before.
