@@ -101,19 +101,76 @@ std::string LowerCase(std::string text)
     return text;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
 // Residues whose atom names all begin with their element's one-letter symbol after an optional
 // digit: the residue table's amino acids and nucleotides (every name of their bond templates
-// starts with C, N, O, P or S), water, and the names AMBER- and CHARMM-style programs give the
-// same residues for their protonation states and DNA. Their names are read by that letter
-// wherever they start in columns 13-16, so HG11 of LEU is hydrogen, not mercury.
-bool NamesStartWithElement(const std::string& residueName)
+// starts with C, N, O, P or S), and the residues of the AMBER, CHARMM and GROMACS libraries
+// that the table lacks: protonation states, caps, DNA and RNA names, water models. Their
+// names are read by that letter wherever they start in columns 13-16, so HG11 of LEU is
+// hydrogen, not mercury, and CH3 of NME carbon, not the H that the name rule would give it.
+bool IsLibraryResidue(std::string_view name)
 {
-    static constexpr std::string_view kOtherNames[] = {"HOH", "WAT", "H2O", "HID", "HIE", "HIP", "HSD", "HSE",
-                                                       "HSP", "CYX", "CYM", "ASH", "GLH", "LYN", "DA",  "DC",
-                                                       "DG",  "DT",  "DU"};
-    if (ResiduePool::GetResiduePool()->GetResidueType(residueName) != ResidueStuff::Unknown)
+    static constexpr std::string_view kOtherNames[] = {
+        // water
+        "HOH", "WAT", "H2O", "SOL", "TIP", "TIP3", "TIP4", "TIP5", "T3P", "T4P", "T5P", "SPC", "SPCE", "TP3",
+        // protonation and bridge states
+        "HID", "HIE", "HIP", "HSD", "HSE", "HSP", "HISD", "HISE", "HISH", "CYX", "CYM", "CYS2", "ASH", "ASPP",
+        "ASPH", "GLH", "GLUP", "GLUH", "LYN", "LSN", "LYSN", "ARN", "TYM", "HYP",
+        // caps
+        "ACE", "NME", "NHE", "NH2", "NMA",
+        // DNA and RNA
+        "DA", "DC", "DG", "DT", "DU", "RA", "RC", "RG", "RU"};
+    if (std::find(std::begin(kOtherNames), std::end(kOtherNames), name) != std::end(kOtherNames))
         return true;
-    return std::find(std::begin(kOtherNames), std::end(kOtherNames), residueName) != std::end(kOtherNames);
+    return ResiduePool::GetResiduePool()->GetResidueType(std::string(name)) != ResidueStuff::Unknown;
+}
+
+// residueName: columns 18-20, or 18-21 when a four-letter name fills them (NALA, TIP3).
+bool NamesStartWithElement(std::string_view residueName)
+{
+    if (IsLibraryResidue(residueName))
+        return true;
+    // AMBER's terminal forms: N or C before an amino acid (NALA, CHIE), 5, 3 or N after a
+    // nucleotide (DA5, RU3, G5, CN).
+    if (residueName.size() == 4 && (residueName[0] == 'N' || residueName[0] == 'C') &&
+        IsLibraryResidue(residueName.substr(1)))
+        return true;
+    static constexpr std::string_view kNucleotides[] = {"A",  "C",  "G",  "U",  "T",  "DA", "DC",
+                                                        "DG", "DT", "DU", "RA", "RC", "RG", "RU"};
+    const char last = residueName.empty() ? ' ' : residueName.back();
+    if (last == '5' || last == '3' || last == 'N') {
+        const std::string_view stem = residueName.substr(0, residueName.size() - 1);
+        return std::find(std::begin(kNucleotides), std::end(kNucleotides), stem) != std::end(kNucleotides);
+    }
+    return false;
+}
+
+// The ions of the force fields' libraries, whose one atom is named as its residue: the name
+// rule would make CHARMM's SOD oxygen and POT polonium, and AMBER's K+ nothing.
+const char* IonElement(std::string_view residueName)
+{
+    struct Ion {
+        std::string_view residue;
+        const char* symbol;
+    };
+    static constexpr Ion kIons[] = {
+        {"NA", "Na"},  {"NA+", "Na"}, {"SOD", "Na"}, {"IP", "Na"},  {"K", "K"},    {"K+", "K"},   {"POT", "K"},
+        {"LI", "Li"},  {"LI+", "Li"}, {"LIT", "Li"}, {"RB", "Rb"},  {"RB+", "Rb"}, {"RUB", "Rb"}, {"CS", "Cs"},
+        {"CS+", "Cs"}, {"CES", "Cs"}, {"MG", "Mg"},  {"MG2", "Mg"}, {"CA", "Ca"},  {"CAL", "Ca"}, {"CA2", "Ca"},
+        {"ZN", "Zn"},  {"ZN2", "Zn"}, {"BA", "Ba"},  {"BAR", "Ba"}, {"CL", "Cl"},  {"CL-", "Cl"}, {"CLA", "Cl"},
+        {"IM", "Cl"},  {"F", "F"},    {"F-", "F"},   {"BR", "Br"},  {"BR-", "Br"}, {"I", "I"},    {"I-", "I"},
+        {"IOD", "I"},
+    };
+    for (const Ion& ion : kIons) {
+        if (EqualsNoCase(ion.residue, residueName))
+            return ion.symbol;
+    }
+    return nullptr;
 }
 
 bool IsLetter(char c)
@@ -128,8 +185,10 @@ struct NameSymbol {
     bool exact = false;
 };
 
-NameSymbol SymbolOfAtomName(std::string_view line, bool biopolymerNames, const std::string& nameRule)
+NameSymbol SymbolOfAtomName(std::string_view line, const char* ion, bool biopolymerNames, const std::string& nameRule)
 {
+    if (ion != nullptr)
+        return {ion, true};
     if (biopolymerNames) {
         for (std::size_t column = 13; column <= 16; ++column) {
             const char c = pdb::Column(line, column);
@@ -174,6 +233,7 @@ const Element* ElementOfAtomLine(std::string_view line, const NameSymbol& name)
 } // namespace
 
 struct ImportPDB::ReadState {
+    Object* target = nullptr;
     Molecule* molecule = nullptr;
     std::string moleculeName;
     bool nameFromFile = false;
@@ -186,6 +246,16 @@ struct ImportPDB::ReadState {
     Residue* lastResidue = nullptr;
     // The last residue's atom names begin with their element (NamesStartWithElement).
     bool biopolymerNames = false;
+    // The last residue's name and, when it is an ion's, the ion's element (IonElement).
+    std::string residueName;
+    const char* ion = nullptr;
+    // An END record ended the entry that the current molecule holds: the next atom record
+    // starts another, as MODEL does.
+    bool entryEnded = false;
+    // The label of a HEADER of the next entry, read after its END.
+    std::string nextEntryLabel;
+    bool nextEntryLabelled = false;
+    long moleculeAtoms = 0;
     // The atoms of the last residue by name, for alternate locations: built at the residue's
     // first alternate line and kept up from then on, so files without them pay nothing.
     std::unordered_map<std::string, Atom3d*> residueAtoms;
@@ -354,6 +424,7 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
     Cleanup();
 
     ReadState state;
+    state.target = parent;
     state.molecule = new Molecule(parent);
     new ProteinSequence(state.molecule);
     std::string name = MolNameFromArchive(ar);
@@ -390,9 +461,13 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
         } else if (pdb::StartsWith(line, "TER")) {
             state.chainID = kNoChain;
         } else if (pdb::StartsWith(line, "MODEL")) {
-            ReadModelRecord(state, line, parent);
+            ReadModelRecord(state, line);
         } else if (pdb::StartsWith(line, "ENDMDL")) {
             state.chainID = kNoChain;
+        } else if (pdb::Trim(pdb::Columns(line, 1, 6)) == "END") {
+            // Only an entry with atoms ends: END twice in a row is one END.
+            if (state.moleculeAtoms > 0)
+                state.entryEnded = true;
         } else if (pdb::StartsWith(line, "HELIX") || pdb::StartsWith(line, "SHEET") || pdb::StartsWith(line, "TURN")) {
             SetPDBHasSecondaryStructureRecords(true);
             m_secondaryLines.push_back(line);
@@ -442,6 +517,11 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     pdb::AtomValues values;
     if (!ReadAtomValues(line, values))
         return;
+    if (state.entryEnded) {
+        // The serials of the new entry start over: its CONECT records name its own atoms.
+        m_serialMap.Forget();
+        StartMolecule(state);
+    }
     std::string key(pdb::Columns(line, 22, 28));
     key.resize(7, ' ');
     const std::string atomName = ExtractAtomName(line);
@@ -513,7 +593,13 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
             number = pdb::LeadingInt(numberText);
         Object* residueParent = state.chain != nullptr ? static_cast<Object*>(state.chain) : state.molecule;
         state.lastResidue = CreateResidue(residueParent, residueName, residueName + numberText, number);
-        state.biopolymerNames = NamesStartWithElement(residueName);
+        // A four-letter name fills columns 18-21 (NALA, TIP3); column 21 is blank otherwise.
+        const std::string_view wideName = pdb::Column(line, 21) != ' ' && pdb::Column(line, 18) != ' '
+                                              ? pdb::Columns(line, 18, 21)
+                                              : std::string_view(residueName);
+        state.biopolymerNames = NamesStartWithElement(wideName);
+        state.residueName = residueName;
+        state.ion = IonElement(residueName);
         const char insertion = pdb::Column(line, 27);
         if (insertion != ' ')
             state.lastResidue->SetInsertionCode(std::string(1, insertion));
@@ -521,7 +607,8 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         state.residueAtomsKept = false;
     }
 
-    const NameSymbol nameSymbol = SymbolOfAtomName(line, state.biopolymerNames, ExtractElement(line));
+    const char* ion = state.ion != nullptr && EqualsNoCase(atomName, state.residueName) ? state.ion : nullptr;
+    const NameSymbol nameSymbol = SymbolOfAtomName(line, ion, state.biopolymerNames, ExtractElement(line));
     const auto byte = [](char c) { return static_cast<uint64_t>(static_cast<unsigned char>(c)); };
     // Each atom's own columns 77-78 and name symbol (one or two characters, none of them zero).
     const std::string& symbol = nameSymbol.symbol;
@@ -550,6 +637,7 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     if (static_cast<float>(values.displacement) != 0.0f)
         atom->SetIsotropicDisplacement(static_cast<float>(values.displacement));
     ++state.atomCount;
+    ++state.moleculeAtoms;
 }
 
 void ImportPDB::FlushAlternates(ReadState& state)
@@ -606,34 +694,56 @@ void ImportPDB::ReadHeaderRecord(ReadState& state, const std::string& line)
         while (!header.empty() && header.back() == ' ')
             header.pop_back();
         const std::size_t from = header.size() >= 4 ? header.size() - 4 : 0;
-        state.molecule->SetLabel(LowerCase(header.substr(from)));
+        if (state.entryEnded) {
+            // The header of the next entry names that entry's molecule, not the last one.
+            state.nextEntryLabel = LowerCase(header.substr(from));
+            state.nextEntryLabelled = true;
+        } else {
+            state.molecule->SetLabel(LowerCase(header.substr(from)));
+        }
     }
 }
 
-void ImportPDB::ReadModelRecord(ReadState& state, const std::string& line, Object* target)
+void ImportPDB::ReadModelRecord(ReadState& state, const std::string& line)
 {
     int number = 0;
     ReadIntAfterFirstToken(line, number);
-    if (state.firstModel) {
+    // A MODEL after an END starts the next entry's molecule itself.
+    const bool afterEntry = state.entryEnded;
+    if (state.firstModel && !afterEntry) {
         state.firstModel = false;
         state.molecule->SetID(number);
         return;
     }
+    state.firstModel = false;
+    if (afterEntry)
+        m_serialMap.Forget();
+    StartMolecule(state);
+    state.molecule->SetID(number);
+}
+
+void ImportPDB::StartMolecule(ReadState& state)
+{
     if (m_collectHETATMs && !state.hetatms->IsEmpty()) {
         state.hetatms.release()->SetParent(state.molecule);
         state.hetatms = std::make_unique<NamedCollection>(nullptr, "Hetatm");
     }
-    state.molecule = new Molecule(target);
+    state.molecule = new Molecule(state.target);
     new ProteinSequence(state.molecule);
-    state.molecule->SetLabel(state.nameFromFile ? state.moleculeName : std::string());
+    if (state.nextEntryLabelled)
+        state.molecule->SetLabel(state.nextEntryLabel);
+    else
+        state.molecule->SetLabel(state.nameFromFile ? state.moleculeName : std::string());
     if (state.cell != nullptr)
         state.molecule->SetParent(state.cell);
     state.chainID = kNoChain;
-    state.molecule->SetID(number);
     // A model starts its own chains: waters do not join the previous model's water chain.
     state.waterChain = nullptr;
     state.chain = nullptr;
     state.residueKey = "0";
+    state.entryEnded = false;
+    state.nextEntryLabelled = false;
+    state.moleculeAtoms = 0;
 }
 
 void ImportPDB::FinishInput(ReadState& state, Object* target)

@@ -135,7 +135,9 @@ private:
     void ReadAtomRecord(ReadState& state, const std::string& line);
     void ReadConnectivity(const std::string& line);
     void ReadHeaderRecord(ReadState& state, const std::string& line);
-    void ReadModelRecord(ReadState& state, const std::string& line, Object* target);
+    void ReadModelRecord(ReadState& state, const std::string& line);
+    // The next model's or entry's molecule under the target (or the cell) becomes current.
+    void StartMolecule(ReadState& state);
     // Pending alternate locations into a "Conformation B" of the last residue.
     void FlushAlternates(ReadState& state);
     void FinishInput(ReadState& state, Object* target);

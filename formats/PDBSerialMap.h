@@ -38,6 +38,14 @@ public:
         return it != m_others.end() ? it->second : nullptr;
     }
 
+    // No serial maps to an atom any more; the memory stays for the next entry's atoms.
+    void Forget()
+    {
+        m_table.clear();
+        m_others.clear();
+        m_count = 0;
+    }
+
     // Gives the memory back: the importer outlives its file, and the table is a word per atom.
     void Clear()
     {

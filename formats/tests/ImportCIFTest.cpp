@@ -702,9 +702,12 @@ TEST(ImportCIF, ACrossoverOfTwoFilesBuildsItsCrowdedCell)
     EXPECT_EQ(cells[0]->GetSymmetry()->GetTableNumber(), 227);
     EXPECT_EQ(OwnAtoms(r.root()).size(), 66u);
     // 12,606 symmetry images and the periodic images that bonds or packing reach; the 19,392
-    // hidden images without a bond that proximity bonding once made besides are not made.
-    EXPECT_EQ(Below<Atom>(r.root()).size(), 123822u);
-    EXPECT_EQ(Below<Bond>(r.root()).size(), 277980u);
+    // hidden images without a bond that proximity bonding once made besides are not made, nor
+    // the bonds (and the images only they reached) between sites closer than 0.4.
+    EXPECT_EQ(Below<Atom>(r.root()).size(), 121770u);
+    EXPECT_EQ(Below<Bond>(r.root()).size(), 270066u);
+    for (const Bond* bond : Below<Bond>(r.root()))
+        ASSERT_GE(Distance2(bond->GetAtom1()->GetXYZ(), bond->GetAtom2()->GetXYZ()), 0.16);
     for (const Atom* atom : Below<Atom>(r.root()))
         ASSERT_FALSE(atom->IsPeriodic() && atom->IsClipped() && atom->GetNumBonds() == 0);
 }

@@ -126,6 +126,70 @@ TEST(ImportPDBTest, ElementsOfNamesWithoutElementColumns)
     }
 }
 
+// The residues of the force fields' libraries beyond the residue table: caps, protonation
+// states, terminal and nucleotide forms, water models and ions read their names' elements
+// without element columns, wherever the name starts.
+TEST(ImportPDBTest, ForceFieldResiduesWithoutElementColumns)
+{
+    struct Case {
+        const char* field;
+        const char* residue; // columns 18-21: a fourth letter fills column 21
+        const char* symbol;
+    };
+    const Case cases[] = {
+        // caps
+        {"CH3 ", "NME", "C"}, {"HH31", "NME", "H"}, {"C   ", "NME", "C"}, {"H   ", "NME", "H"},
+        {"CH3 ", "ACE", "C"}, {"HH33", "ACE", "H"}, {"HN1 ", "NHE", "H"}, {"HN2 ", "NH2", "H"},
+        {"CH3 ", "NMA", "C"}, {"HH32", "NMA", "H"}, {"CA  ", "NME", "C"},
+        // protonation states and bridges
+        {"HD1 ", "HID", "H"}, {"HE2 ", "HIP", "H"}, {"HE2 ", "HSE", "H"}, {"HD2 ", "ASH", "H"},
+        {"HE2 ", "GLH", "H"}, {"HZ2 ", "LYN", "H"}, {"HG  ", "CYM", "H"}, {"HH  ", "TYM", "H"},
+        {"HD22", "HYP", "H"}, {"HE1 ", "HISE", "H"}, {"HD2 ", "ASPP", "H"},
+        // terminal forms and nucleotides
+        {"HG11", "NVAL", "H"}, {"HD21", "CLEU", "H"}, {"H5''", "DA5", "H"}, {"HO3'", "RU3", "H"},
+        {"H5T ", "DT5", "H"}, {"HO2'", "G5", "H"}, {"H3T ", "C3", "H"}, {"HO5'", "DGN", "H"},
+        // water models
+        {"OW  ", "SOL", "O"}, {"HW1 ", "SOL", "H"}, {"OH2 ", "TIP3", "O"}, {"H1  ", "TIP3", "H"},
+        {"H2  ", "T3P", "H"}, {"HW2 ", "SPC", "H"},
+        // ions named as their residue
+        {"SOD ", "SOD", "Na"}, {"POT ", "POT", "K"}, {"CLA ", "CLA", "Cl"}, {"CES ", "CES", "Cs"},
+        {"CAL ", "CAL", "Ca"}, {"LIT ", "LIT", "Li"}, {"K+  ", "K+", "K"}, {"Na+ ", "Na+", "Na"},
+        {"Cl- ", "Cl-", "Cl"}, {"F-  ", "F-", "F"}, {" NA ", "NA", "Na"}, {" CL ", "CL", "Cl"},
+        {"MG  ", "MG", "Mg"}, {"ZN  ", "ZN2", "Zn"}, {"IOD ", "IOD", "I"}, {"Br- ", "Br-", "Br"},
+        // other names keep the name rule
+        {"C1  ", "SOD", "C"}, {"HG21", "LIG", "Hg"}, {"CH3 ", "LIG", "H"},
+    };
+    for (const Case& c : cases) {
+        ChemDoc doc;
+        const std::string line = FormatText("ATOM      1 %-4s %-4sA   1       0.000   0.000   0.000  1.00  0.00\n",
+                                            c.field, c.residue);
+        const auto atoms = ReadAtoms(line, doc);
+        ASSERT_EQ(atoms.size(), 1u) << c.field;
+        EXPECT_EQ(atoms[0]->GetElementSymbol(), c.symbol) << c.field << "|" << c.residue;
+    }
+}
+
+// An ACE-ALA-NME peptide with every hydrogen as AMBER-style programs write it (names from
+// column 13, no element columns): each atom the element of its name, one chain of 21 bonds.
+TEST(ImportPDBTest, CappedPeptideWithoutElementColumns)
+{
+    ChemDoc doc;
+    PlainPDB reader;
+    CFile file(std::string(HALCYNE_TESTDATA) + "/pdb/capped_peptide.pdb", CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    ASSERT_TRUE(reader.Import(ar, doc.GetTreeRoot()));
+    const auto atoms = Below<Atom3d>(*doc.GetTreeRoot());
+    ASSERT_EQ(atoms.size(), 22u);
+    for (const Atom3d* atom : atoms)
+        EXPECT_EQ(atom->GetElementSymbol(), atom->GetLabel().substr(0, 1)) << atom->GetLabel();
+    EXPECT_EQ(Below<Bond>(*doc.GetTreeRoot()).size(), 21u);
+    const std::map<std::string, int> bondsOf = {{"CH3", 4}, {"CA", 4}, {"CB", 4}, {"C", 3}, {"N", 3}, {"O", 1}};
+    for (const Atom3d* atom : atoms) {
+        const auto found = bondsOf.find(atom->GetLabel());
+        EXPECT_EQ(atom->GetNumBonds(), found != bondsOf.end() ? found->second : 1) << atom->GetLabel();
+    }
+}
+
 // The residue templates hold only names whose first letter is their element, so the first
 // letter of a name is what the template gives for it.
 TEST(ImportPDBTest, TemplateNamesBeginWithTheirElement)
@@ -657,6 +721,108 @@ TEST(ImportPDBTest, ConectBondsOnlyWithinBondingDistance)
     ASSERT_EQ(atoms.size(), 5u);
     EXPECT_EQ(atoms[0]->GetNumBonds(), 3);
     EXPECT_EQ(atoms[4]->GetNumBonds(), 0);
+}
+
+// A ligand entry: serial 1 and 2 carbons 1.5 apart, serial 3 an oxygen (when three) 1.2 from
+// carbon 1 in z; placed at the offset, with CONECT records of its own serials.
+std::string LigandEntry(int atoms, double x, double y, double z, const std::string& conect)
+{
+    std::string text;
+    const double at[3][3] = {{0, 0, 0}, {1.5, 0, 0}, {0, 0, -1.2}};
+    for (int k = 0; k < atoms; ++k) {
+        AtomSpec a;
+        a.record = "HETATM";
+        a.residue = "LIG";
+        a.serial = k + 1;
+        a.name = k == 2 ? " O3 " : k == 0 ? " C1 " : " C2 ";
+        a.element = k == 2 ? " O" : " C";
+        a.x = x + at[k][0];
+        a.y = y + at[k][1];
+        a.z = z + at[k][2];
+        text += AtomLine(a);
+    }
+    return text + conect;
+}
+
+// Entries ended by END, as docking programs write one per pose, are molecules of their own,
+// each bonded within itself; a CONECT record names its own entry's atoms even where a serial
+// of an earlier entry is missing from it.
+TEST(ImportPDBTest, ConcatenatedEntriesAreSeparateMolecules)
+{
+    // Entry 2's carbon 1 lies 1.2 below entry 1's oxygen, and entry 2 names serial 3, which
+    // only entry 1 has.
+    const std::string first = LigandEntry(3, 0, 0, 0, "CONECT    1    2    3\n") + "END\n";
+    const std::string second = LigandEntry(2, 0, 0, -2.4, "CONECT    1    2    3\n") + "END\n";
+    ChemDoc doc;
+    PlainPDB reader;
+    Read(reader, first + second, doc);
+    const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+    ASSERT_EQ(molecules.size(), 2u);
+    ASSERT_EQ(Below<Atom3d>(*molecules[0]).size(), 3u);
+    ASSERT_EQ(Below<Atom3d>(*molecules[1]).size(), 2u);
+    for (const Atom3d* atom : Below<Atom3d>(*molecules[1]))
+        EXPECT_EQ(atom->GetNumBonds(), 1) << atom->GetLabel();
+    EXPECT_EQ(Below<Bond>(*doc.GetTreeRoot()).size(), 3u) << "C1-C2 and C1-O3 of entry 1, C1-C2 of entry 2";
+
+    // Ten copies on one spot: each copy's own two bonds, none of zero length, none between.
+    std::string copies;
+    for (int k = 0; k < 10; ++k)
+        copies += LigandEntry(3, 0, 0, 0, "CONECT    1    2    3\nCONECT    2    1\nCONECT    3    1\n") + "END\n";
+    ChemDoc spot;
+    Read(reader, copies, spot);
+    const auto spotMolecules = Below<Molecule>(*spot.GetTreeRoot());
+    ASSERT_EQ(spotMolecules.size(), 10u);
+    for (const Molecule* molecule : spotMolecules) {
+        EXPECT_EQ(Below<Atom3d>(*molecule).size(), 3u);
+        EXPECT_EQ(Below<Bond>(*molecule).size(), 2u);
+    }
+    EXPECT_EQ(Below<Bond>(*spot.GetTreeRoot()).size(), 20u);
+}
+
+// END only ends an entry that has atoms and is followed by more: at the end, twice in a row or
+// before any atom it changes nothing; a MODEL after it starts the next molecule itself.
+TEST(ImportPDBTest, EndStartsAMoleculeOnlyBeforeMoreAtoms)
+{
+    const std::string a = LigandEntry(2, 0, 0, 0, "");
+    const std::string b = LigandEntry(2, 0, 5, 0, "");
+    struct Case {
+        std::string text;
+        std::size_t molecules;
+    };
+    const Case cases[] = {
+        {a, 1},
+        {a + "END\n", 1},
+        {a + "END\nEND\n", 1},
+        {"END\n" + a, 1},
+        {a + "ENDMDL\n" + b, 1},
+        {a + "ENDROOT\n" + b, 1},
+        {a + "END\n" + b, 2},
+        {a + "END\nEND\n" + b + "END\n", 2},
+        {a + "END\nREMARK  pose 2\n" + b, 2},
+        {a + "END   \n" + b, 2},
+        {"MODEL        1\n" + a + "ENDMDL\nEND\nMODEL        2\n" + b + "ENDMDL\nEND\n", 2},
+        {"MODEL        1\n" + a + "ENDMDL\nMODEL        2\n" + b + "ENDMDL\nEND\n", 2},
+    };
+    for (const Case& c : cases) {
+        ChemDoc doc;
+        PlainPDB reader;
+        Read(reader, c.text, doc);
+        const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+        EXPECT_EQ(molecules.size(), c.molecules) << c.text;
+        EXPECT_EQ(Below<Atom3d>(*doc.GetTreeRoot()).size(), c.text.find(b) == std::string::npos ? 2u : 4u) << c.text;
+        for (const Molecule* molecule : molecules)
+            EXPECT_FALSE(Below<Atom3d>(*molecule).empty()) << c.text;
+    }
+
+    // A HEADER after END names the next entry's molecule.
+    ChemDoc doc;
+    PlainPDB reader;
+    Read(reader, "HEADER    LIGAND                                  01-JAN-00   1ABC\n" + a + "END\n" +
+                     "HEADER    LIGAND                                  01-JAN-00   2XYZ\n" + b, doc);
+    const auto molecules = Below<Molecule>(*doc.GetTreeRoot());
+    ASSERT_EQ(molecules.size(), 2u);
+    EXPECT_EQ(molecules[0]->GetLabel(), "1abc");
+    EXPECT_EQ(molecules[1]->GetLabel(), "2xyz");
 }
 
 // SEQRES chain A MET ALA GLY SER; coordinates hold ALA 2 and SER 4 of A.

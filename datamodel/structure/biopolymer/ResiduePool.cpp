@@ -317,8 +317,10 @@ bool ResiduePool::ConstructResidueBonds(Object* root)
 {
     if (root == nullptr)
         return true;
-    // Kept across chains: a chain's first residue may link to the previous chain's last.
+    // Kept across the chains of one molecule: a chain's first residue may link to the previous
+    // chain's last; the next model or entry starts over.
     Residue* previous = nullptr;
+    const TreeNode* previousParent = nullptr;
     bool disulfidesFound = false;
 
     // Collected first: bonding adds bonds to the tree that the walk would otherwise meet, and
@@ -329,6 +331,9 @@ bool ResiduePool::ConstructResidueBonds(Object* root)
             BondByDistance(chain);
             continue;
         }
+        if (chain->GetParent() != previousParent)
+            previous = nullptr;
+        previousParent = chain->GetParent();
         std::vector<Residue*> residues;
         ChildIterator children(chain, Residue::classType);
         while (Object* object = children.GetNext())

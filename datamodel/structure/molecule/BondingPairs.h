@@ -19,16 +19,19 @@ public:
         int rank;   // search rank of the second's cell seen from the first's (0 to 26)
     };
 
-    // Pairs (i, j), i < j, with squared distance at most the square of radii[i] + radii[j]
-    // summed in single precision. cellSize must be at least twice the largest radius; a
-    // position that is not finite is near nothing.
+    // Pairs (i, j), i < j, that IsWithinBondingDistance accepts. cellSize must be at least
+    // twice the largest radius; a position that is not finite is near nothing.
     static std::vector<Pair> Find(const Point3d::Array& positions, const std::vector<float>& radii, double cellSize);
 
-    // The bond rule for one pair.
+    // Atoms closer than this are one atom read twice (copies of a file over each other), not
+    // a bond: Open Babel's rule.
+    static constexpr double kMinBondDistance2 = 0.4 * 0.4;
+
+    // The bond rule for one pair: within the sum of the radii, and not closer than 0.4.
     static bool IsWithinBondingDistance(float radiusA, float radiusB, double distance2)
     {
         const double s = static_cast<float>(radiusA + radiusB);
-        return distance2 <= s * s;
+        return distance2 <= s * s && distance2 >= kMinBondDistance2;
     }
 };
 

@@ -107,6 +107,32 @@ TEST(BondPerception, PairExactlyAtTheSumOfRadiiIsBonded)
     EXPECT_EQ(Atom::ConstructBonds(holder.get()), 1);
 }
 
+// Atoms closer than 0.4 are the same atom read twice: neither perception nor the one-pair test
+// bonds them, whatever their radii; from 0.4 on the radii decide as before.
+TEST(BondPerception, AtomsCloserThanFourTenthsAreNotBonded)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        double distance;
+        bool bonded;
+    } cases[] = {
+        {"C", "C", 0.0, false}, {"C", "C", 0.05, false}, {"C", "C", 0.39, false}, {"C", "H", 0.2, false},
+        {"H", "H", 0.39, false}, {"C", "C", 0.4, true},  {"C", "C", 0.41, true},  {"H", "H", 0.41, true},
+        {"I", "I", 0.399, false}, {"I", "I", 0.41, true},
+    };
+    for (const Case& c : cases) {
+        auto holder = MakeHolder();
+        AddAtom(holder.get(), c.a, Point3d(0, 0, 0));
+        AddAtom(holder.get(), c.b, Point3d(c.distance, 0, 0));
+        EXPECT_EQ(Atom::ConstructBonds(holder.get()), c.bonded ? 1 : 0) << c.a << "-" << c.b << " " << c.distance;
+        auto single = MakeHolder();
+        Atom3d* p = AddAtom(single.get(), c.a, Point3d(0, 0, 0));
+        Atom3d* q = AddAtom(single.get(), c.b, Point3d(c.distance, 0, 0));
+        EXPECT_EQ(p->ConditionalBondAtoms(q) != nullptr, c.bonded) << c.a << "-" << c.b << " " << c.distance;
+    }
+}
+
 TEST(BondPerception, NumbersBondsFromOneAndASecondRunMakesNone)
 {
     auto holder = MakeHolder();
