@@ -1,15 +1,23 @@
-// links: estrava corlith
+// links: dunmere
 // Imports of many small parts through the import command, as a user opens such files: one
 // structure per frame, model or data block, and copies of one molecule concatenated with their
 // CONECT records. Each is measured at 10^4 and 10^5 parts (10^6 for the frames), so that the
-// growth from one to the next shows whether the import stays linear.
+// growth from one to the next shows whether the import stays linear. The PDB files are also
+// loaded through the viewer control's LoadNewFile (Qt's offscreen platform), as a user opens
+// them in the viewer.
 // - XYZFrames: one-atom XYZ frames (one molecule each, an animation over them);
 // - PDBModels: MODEL records of one atom each;
 // - CIFBlocks: one-line CIF data blocks (one empty molecule each);
 // - PDBConcatenatedCONECT: copies of a 36-atom PDB with 68 CONECT records on one spot, serials
-//   repeating; ...Apart: the same copies side by side.
-// Counters: parts per second and bytes of heap per part after the import.
+//   repeating, each ended by END as docking programs write their poses; ...Apart: the same
+//   copies side by side;
+// - LoadNewFile/PDBModels, LoadNewFile/PDBConcatenatedCONECT: the same files through the
+//   control.
+// Counters: parts per second and bytes of heap per part after the import (the heap that the
+// control holds for LoadNewFile).
 #include "commands/CmdImport.h"
+#include "control/core/ControlSite.h"
+#include "control/core/VeskControl.h"
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/structure/molecule/Atom.h"
@@ -21,6 +29,10 @@
 #include "platform/NumberText.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -46,9 +58,11 @@ const MoleculeIO& Registry()
     return io;
 }
 
+// Heap in use, the large blocks that malloc maps on their own included (the node slabs are).
 std::size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 std::string XYZFrames(long n)
@@ -212,5 +226,81 @@ BENCHMARK(PDBConcatenatedApartBench)
     ->Arg(10200)
     ->Arg(102000)
     ->Unit(benchmark::kMillisecond);
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "bench_import_many";
+    static char* argv[] = {name, nullptr};
+    static QTemporaryDir settings;
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        auto* made = new QApplication(argc, argv);
+        // The control's stored settings go to a scratch folder, never the user's profile.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        return made;
+    }();
+    return *app;
+}
+
+// Answers every message box and remembers that one came.
+class QuietSite : public ControlSite {
+public:
+    int32_t MessageBox(const std::string&, const std::string&, uint32_t) override
+    {
+        ++messages;
+        return MessageBoxFlags::kIdOk;
+    }
+    int messages = 0;
+};
+
+// As ImportThroughCommand, through a fresh control's LoadNewFile; the control's teardown is
+// left out of the time.
+void LoadThroughControl(benchmark::State& state, const std::string& text)
+{
+    Application();
+    const std::string path = FormatText("/tmp/bench_import_many_%d.pdb", static_cast<int>(::getpid()));
+    std::ofstream(path, std::ios::binary) << text;
+    std::size_t heap = 0;
+    int atoms = 0, bonds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QuietSite site;
+        auto control = std::make_unique<CqvxVeskCtrl>();
+        control->SetSite(&site);
+        malloc_trim(0);
+        const std::size_t before = HeapInUse();
+        state.ResumeTiming();
+        if (control->LoadNewFile(path) != 0 || site.messages != 0) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+        state.PauseTiming();
+        heap = HeapInUse() - before;
+        atoms = control->GetDoc().GetTreeRoot()->GetNumDescendents(Atom::classType);
+        bonds = control->GetDoc().GetTreeRoot()->GetNumDescendents(Bond::classType);
+        control.reset();
+        state.ResumeTiming();
+    }
+    std::remove(path.c_str());
+    const double parts = static_cast<double>(state.range(0));
+    state.counters["parts/s"] = benchmark::Counter(parts, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["B/part"] = static_cast<double>(heap) / parts;
+    state.counters["atoms"] = atoms;
+    state.counters["bonds"] = bonds;
+}
+
+void LoadPDBModels(benchmark::State& state)
+{
+    LoadThroughControl(state, PDBModels(state.range(0)));
+}
+BENCHMARK(LoadPDBModels)->Name("LoadNewFile/PDBModels")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void LoadPDBConcatenated(benchmark::State& state)
+{
+    LoadThroughControl(state, PDBConcatenated(state.range(0) / 68, false));
+}
+BENCHMARK(LoadPDBConcatenated)->Name("LoadNewFile/PDBConcatenatedCONECT")->Arg(6800)->Unit(benchmark::kMillisecond);
 
 } // namespace
