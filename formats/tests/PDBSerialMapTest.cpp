@@ -49,4 +49,23 @@ TEST(PDBSerialMap, EverySerialGivesTheAtomLastSetForIt)
     EXPECT_EQ(map.Find(100000), nullptr);
 }
 
+// The next entry of a file starts over: no serial of the last one answers, new ones do.
+TEST(PDBSerialMap, ForgetLeavesNoSerialOfTheLastEntry)
+{
+    PDBSerialMap map;
+    for (int serial = 1; serial <= 36; ++serial)
+        map.Set(serial, Fake(1));
+    map.Set(-2, Fake(2));
+    map.Set(INT_MAX, Fake(3));
+    map.Forget();
+    for (const int serial : {1, 2, 36, -2, INT_MAX})
+        EXPECT_EQ(map.Find(serial), nullptr) << serial;
+    map.Set(2, Fake(4));
+    map.Set(INT_MAX, Fake(5));
+    EXPECT_EQ(map.Find(2), Fake(4));
+    EXPECT_EQ(map.Find(1), nullptr);
+    EXPECT_EQ(map.Find(3), nullptr);
+    EXPECT_EQ(map.Find(INT_MAX), Fake(5));
+}
+
 } // namespace
