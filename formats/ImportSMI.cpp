@@ -349,9 +349,10 @@ void SmilesLineWriter::MarkBranches()
 // written after it on side m and one written before it on side -m. Each marked double bond asks
 // its two chosen neighbours for sides equal (cis) or opposite (trans), and every marked bond at
 // one of its atoms for the side opposite to the chosen neighbour there; marks shared by
-// conjugated double bonds must answer all of them. The constraints are solved as signs over
-// the marked bonds; a double bond that cannot be satisfied (a geometry that contradicts itself)
-// is left unmarked.
+// conjugated double bonds must answer all of them, and so must the marks next to a double bond
+// that is itself unmarked (in a small ring), since a reader takes them as its geometry too. The
+// constraints are solved as signs over the marked bonds; a double bond that cannot be satisfied
+// (a geometry that contradicts itself) is left unmarked.
 void SmilesLineWriter::MarkCisTrans()
 {
     const auto bondBetween = [this](int a, int b) -> const Bond* {
@@ -435,6 +436,33 @@ void SmilesLineWriter::MarkCisTrans()
             return -1; // written from the walk parent into a
         return m_parent[static_cast<std::size_t>(bond)] == a ? 1 : 0;
     };
+    // The atom across a tree bond from a, which the bond meets.
+    const auto across = [this](int bond, int a) { return bond == a ? m_parent[static_cast<std::size_t>(a)] : bond; };
+    // Every double bond of the fragment, marked or not: a reader takes the marks next to any
+    // double bond as its geometry, so the marks at each must agree with it.
+    std::vector<std::pair<int, int>> doubles;
+    for (int a : m_order) {
+        const WriterAtom& w = m_atoms[static_cast<std::size_t>(a)];
+        for (std::size_t i = 0; i < w.neighbours.size(); ++i) {
+            const int e = w.neighbours[i];
+            if (w.bonds[i]->GetType() == Bond::Double && m_id[static_cast<std::size_t>(e)] > m_id[static_cast<std::size_t>(a)])
+                doubles.emplace_back(a, e);
+        }
+    }
+    // Whether u and w, on the ends of the double bond x=y, lie on one side of it: 1 yes, -1 no,
+    // 0 when the geometry does not tell.
+    const auto sameSide = [this](int x, int y, int u, int w) {
+        const Point3d px = m_atoms[static_cast<std::size_t>(x)].atom->GetXYZ();
+        const Point3d py = m_atoms[static_cast<std::size_t>(y)].atom->GetXYZ();
+        Point3d axis = py - px;
+        if (axis.Length2() == 0)
+            return 0;
+        axis.Normalize();
+        const Point3d du = m_atoms[static_cast<std::size_t>(u)].atom->GetXYZ() - px;
+        const Point3d dw = m_atoms[static_cast<std::size_t>(w)].atom->GetXYZ() - py;
+        const double overlap = (du - axis * du.Dot(axis)).Dot(dw - axis * dw.Dot(axis));
+        return overlap > 0 ? 1 : overlap < 0 ? -1 : 0;
+    };
     // Signs with parity over the marked bonds: value(x) = parity(x) * value(root(x)).
     std::vector<int> root(m_atoms.size()), parity(m_atoms.size());
     const auto find = [&](int x) {
@@ -455,39 +483,69 @@ void SmilesLineWriter::MarkCisTrans()
         parity[static_cast<std::size_t>(ry)] = px * py * want;
         return true;
     };
-    std::vector<bool> dropped(marked.size(), false);
-    for (bool settled = false; !settled;) {
-        settled = true;
-        std::vector<bool> inUse(m_atoms.size(), false);
-        for (std::size_t d = 0; d < marked.size(); ++d) {
-            if (!dropped[d])
-                inUse[static_cast<std::size_t>(marked[d].bond1)] = inUse[static_cast<std::size_t>(marked[d].bond2)] = true;
+    // The marked single tree bonds at a, with their side factors there.
+    std::vector<bool> inUse(m_atoms.size(), false);
+    const auto marksAt = [&](int a, std::vector<std::pair<int, int>>& out) {
+        out.clear();
+        const auto i = static_cast<std::size_t>(a);
+        if (m_parent[i] >= 0 && inUse[i] && isSingle(bondBetween(a, m_parent[i])))
+            out.emplace_back(a, -1);
+        for (int c : m_children[i]) {
+            if (inUse[static_cast<std::size_t>(c)] && isSingle(bondBetween(a, c)))
+                out.emplace_back(c, factorAt(c, a));
         }
+    };
+    // Solves the marks in use afresh: the chosen pairs as the geometry asks, two marks at one
+    // double-bond atom on opposite sides, marks on the two ends as the geometry has them.
+    std::vector<std::pair<int, int>> at1, at2;
+    const auto solve = [&](const std::vector<bool>& accepted) {
         for (std::size_t x = 0; x < m_atoms.size(); ++x) {
             root[x] = static_cast<int>(x);
             parity[x] = 1;
         }
-        for (std::size_t d = 0; d < marked.size() && settled; ++d) {
-            if (dropped[d])
-                continue;
+        for (std::size_t d = 0; d < marked.size(); ++d) {
             const Marked& m = marked[d];
             // side1 = factor1 * mark1, side2 = factor2 * mark2; cis wants the sides equal.
-            bool fits = join(m.bond1, m.bond2, (m.cis ? 1 : -1) * m.factor1 * m.factor2);
-            for (int b : m_order) {
-                if (!inUse[static_cast<std::size_t>(b)] || m_parent[static_cast<std::size_t>(b)] < 0)
-                    continue;
-                for (const auto& [atom, chosen, factor] : {std::tuple(m.a1, m.bond1, m.factor1), std::tuple(m.a2, m.bond2, m.factor2)}) {
-                    const int f = factorAt(b, atom);
-                    if (b != chosen && f != 0 && isSingle(bondBetween(b, m_parent[static_cast<std::size_t>(b)])))
-                        fits = fits && join(b, chosen, -f * factor);
+            if (accepted[d] && !join(m.bond1, m.bond2, (m.cis ? 1 : -1) * m.factor1 * m.factor2))
+                return false;
+        }
+        for (const auto& [x, y] : doubles) {
+            marksAt(x, at1);
+            marksAt(y, at2);
+            for (const auto* end : {&at1, &at2}) {
+                for (std::size_t i = 0; i < end->size(); ++i) {
+                    for (std::size_t j = i + 1; j < end->size(); ++j) {
+                        if (!join((*end)[i].first, (*end)[j].first, -(*end)[i].second * (*end)[j].second))
+                            return false;
+                    }
                 }
             }
-            if (!fits) {
-                dropped[d] = true;
-                settled = false;
+            for (const auto& [b1, f1] : at1) {
+                for (const auto& [b2, f2] : at2) {
+                    const int side = sameSide(x, y, across(b1, x), across(b2, y));
+                    if (side != 0 && !join(b1, b2, side * f1 * f2))
+                        return false;
+                }
             }
         }
+        return true;
+    };
+    // Marked double bonds are taken in walk order, each kept when its marks agree with those
+    // already kept.
+    std::vector<bool> accepted(marked.size(), false);
+    std::vector<bool> dropped(marked.size(), true);
+    for (std::size_t d = 0; d < marked.size(); ++d) {
+        const std::vector<bool> before = inUse;
+        accepted[d] = true;
+        inUse[static_cast<std::size_t>(marked[d].bond1)] = inUse[static_cast<std::size_t>(marked[d].bond2)] = true;
+        if (solve(accepted)) {
+            dropped[d] = false;
+        } else {
+            accepted[d] = false;
+            inUse = before;
+        }
     }
+    solve(accepted);
     // The first marked bond of each set of joined marks is written "/".
     std::vector<int> value(m_atoms.size(), 0);
     for (int b : m_order) {

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -249,6 +251,59 @@ TEST(ImportSMI, DoubleBondMarksFromGeometry)
         bonds.push_back({i, (i + 1) % 6, i == 1 ? Bond::Double : Bond::Single});
     }
     EXPECT_EQ(WrittenOne(atoms, bonds), "C1C=CCCC1\n");
+}
+
+// The number of marked neighbours at each double-bond atom of a written line that a reader puts
+// on one side with another marked neighbour of that atom (a reader rejects such marks).
+int MarksOnOneSide(const std::string& line)
+{
+    const std::unique_ptr<SmilesGraph> g = parseSmiles(line.substr(0, line.find('\n')), kParseSmiles);
+    if (g == nullptr)
+        return -1;
+    int clashes = 0;
+    for (std::size_t i = 0; i < g->bonds.size(); ++i) {
+        const SmilesBond& d = g->bonds[i];
+        if (!d.IsReal() || d.code != kSmilesDouble)
+            continue;
+        for (const int atom : {d.atom1, d.atom2}) {
+            int up = 0, down = 0;
+            for (const int b : g->atoms[static_cast<std::size_t>(atom)].bonds) {
+                const SmilesBond& s = g->bonds[static_cast<std::size_t>(b)];
+                if (s.code != kSmilesUp && s.code != kSmilesDown)
+                    continue;
+                // The writer marks tree bonds only: the earlier atom is the one the mark runs from.
+                const int mark = s.code == kSmilesUp ? 1 : -1;
+                ++((std::min(s.atom1, s.atom2) == atom ? mark : -mark) > 0 ? up : down);
+            }
+            clashes += std::max(up - 1, 0) + std::max(down - 1, 0);
+        }
+    }
+    return clashes;
+}
+
+TEST(ImportSMI, MarksNextToAnUnmarkedRingDoubleBondAgree)
+{
+    // 3-phenyl-4-benzylidene-isoxazol-5-one (an MMFF geometry, Kekule bonds) in an atom order
+    // whose walk reaches the ring's C=N carbon with a marked bond to each of its two rings'
+    // double bonds. The C=N in its five-ring is not marked, yet its carbon's two marks must
+    // put the phenyl and the ring carbon on opposite sides of it.
+    const std::vector<AtomSpec> atoms = {
+        {"C", 0.003, -0.953, -0.756}, {"C", -1.427, -1.245, -0.748}, {"C", -4.417, -0.393, 1.345},
+        {"C", 0.580, -1.988, -1.630}, {"C", -3.502, 1.664, 0.462},   {"O", 1.736, -2.132, -1.980},
+        {"C", -2.450, -0.449, -0.061}, {"C", -2.502, 0.942, -0.194}, {"C", -4.454, 0.997, 1.234},
+        {"C", 4.820, 0.833, 0.087},   {"C", 2.775, 0.166, 1.189},    {"N", -1.703, -2.320, -1.426},
+        {"O", -0.473, -2.803, -1.984}, {"C", 2.081, 0.250, -0.024},  {"C", -3.421, -1.119, 0.692},
+        {"C", 0.638, -0.013, -0.040}, {"C", 4.141, 0.453, 1.243},    {"C", 2.767, 0.645, -1.177},
+        {"C", 4.134, 0.930, -1.122}};
+    const std::vector<BondSpec> bonds = {
+        {5, 3, Bond::Double}, {3, 12},  {12, 11}, {11, 1, Bond::Double}, {1, 6},  {6, 7, Bond::Double},
+        {7, 4},  {4, 8, Bond::Double}, {8, 2},  {2, 14, Bond::Double}, {1, 0},  {0, 15, Bond::Double},
+        {15, 13}, {13, 10, Bond::Double}, {10, 16}, {16, 9, Bond::Double}, {9, 18}, {18, 17, Bond::Double},
+        {0, 3},  {17, 13}, {14, 6}};
+    const std::string line = WrittenOne(atoms, bonds);
+    EXPECT_EQ(MarksOnOneSide(line), 0) << line;
+    // The exocyclic C=C keeps its marks: the ring carbon and the phenyl trans across it.
+    EXPECT_NE(line.find("/C1=C/C2"), std::string::npos) << line;
 }
 
 TEST(ImportSMI, MoleculesLabelsAndLines)
