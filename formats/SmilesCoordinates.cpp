@@ -9,15 +9,25 @@
 #include "core/Matrix3x3.h"
 #include "core/Vec3d.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace Halcyne {
 
 namespace {
 
 constexpr std::size_t kMaxDirections = 8;
+// Turns tried about a single bond at a join, the distance (in bond lengths) below which atoms of
+// the two fragments count as clashing, and the most atom pairs a join weighs.
+constexpr int kTurnSteps = 12;
+constexpr double kClearDistance = 2.0;
+constexpr std::size_t kClashPairBudget = 200000;
+// Passes of the clash relief over the chain bonds, and the most atom pairs it weighs in all.
+constexpr int kRelievePasses = 3;
+constexpr std::size_t kRelieveBudget = 4000000;
 
 struct Templates {
     std::array<Point3d, 4> tetrahedral;
@@ -147,6 +157,11 @@ private:
     int FragmentOf(int atom) const { return m_placed[static_cast<std::size_t>(atom)].fragment; }
     Point3d& Position(int atom) { return m_g.atoms[static_cast<std::size_t>(atom)].position; }
     bool Join(int bond);
+    // The turn about the new bond's axis (through the target, along axis) that keeps the
+    // moved fragment, already turned by m, and the directions where its next neighbours go
+    // clearest of the kept fragment's atoms; s joins along its direction j to r.
+    Matrix3x3 ClearestTurn(int from, int into, int s, int j, int r, const Matrix3x3& m, const Point3d& origin,
+                           const Point3d& target, const Point3d& axis) const;
     // Makes the double bond come out with its marked neighbours on the sides the line asks for.
     void PrepareCisTrans(int bond);
     bool CanJoin(int bond, int& r, int& s, int& i, int& j) const;
@@ -289,6 +304,49 @@ bool Builder::CanJoin(int bond, int& r, int& s, int& i, int& j) const
            static_cast<std::size_t>(j) < m_placed[static_cast<std::size_t>(s)].count;
 }
 
+Matrix3x3 Builder::ClearestTurn(int from, int into, int s, int j, int r, const Matrix3x3& m, const Point3d& origin,
+                                const Point3d& target, const Point3d& axis) const
+{
+    const auto& moved = m_members[static_cast<std::size_t>(from)];
+    const auto& kept = m_members[static_cast<std::size_t>(into)];
+    Matrix3x3 best(Matrix3x3::IdentityMatrix);
+    if (moved.size() * kept.size() * kMaxDirections > kClashPairBudget)
+        return best;
+    // The moved atoms and the tips of their directions, where their next neighbours go.
+    std::vector<Point3d> placed;
+    for (int a : moved) {
+        const Point3d at = (m_g.atoms[static_cast<std::size_t>(a)].position - origin) * m;
+        if (a != s)
+            placed.push_back(at);
+        const Placed& p = m_placed[static_cast<std::size_t>(a)];
+        for (std::size_t k = 0; k < p.count; ++k) {
+            if (a != s || static_cast<int>(k) != j)
+                placed.push_back(at + p.directions[k] * m);
+        }
+    }
+    double bestPenalty = 0;
+    for (int step = 0; step < kTurnSteps; ++step) {
+        const Matrix3x3 turn(axis, 360.0 * step / kTurnSteps);
+        double penalty = 0;
+        for (const Point3d& q : placed) {
+            const Point3d p = q * turn + target;
+            for (int k : kept) {
+                if (k == r)
+                    continue;
+                const double d = (p - m_g.atoms[static_cast<std::size_t>(k)].position).Length();
+                if (d < kClearDistance)
+                    penalty += (kClearDistance - d) * (kClearDistance - d);
+            }
+        }
+        // The first turn wins ties, so that joins without clashes stay as they were.
+        if (step == 0 || penalty < bestPenalty - 1e-9) {
+            bestPenalty = penalty;
+            best = turn;
+        }
+    }
+    return best;
+}
+
 bool Builder::Join(int bond)
 {
     int r = 0, s = 0, i = 0, j = 0;
@@ -302,11 +360,17 @@ bool Builder::Join(int bond)
     const Point3d origin = Position(s);
     const int from = FragmentOf(s);
     const int into = FragmentOf(r);
+    // About a single bond the fragment takes the turn about the bond that keeps it clear of the
+    // other: left as it comes, a chain curls back onto its ring and the clean-up cannot undo it.
+    const int code = m_g.bonds[static_cast<std::size_t>(bond)].code;
+    const Matrix3x3 turn = code != kSmilesDouble && code != kSmilesAromatic
+                               ? ClearestTurn(from, into, s, j, r, m, origin, target, dr)
+                               : Matrix3x3(Matrix3x3::IdentityMatrix);
     for (int a : m_members[static_cast<std::size_t>(from)]) {
         Placed& p = m_placed[static_cast<std::size_t>(a)];
         for (std::size_t k = 0; k < p.count; ++k)
-            p.directions[k] = p.directions[k] * m;
-        Position(a) = (Position(a) - origin) * m + target;
+            p.directions[k] = p.directions[k] * m * turn;
+        Position(a) = (Position(a) - origin) * m * turn + target;
         p.fragment = into;
     }
     auto& moved = m_members[static_cast<std::size_t>(from)];
@@ -439,6 +503,126 @@ void Builder::Run()
     }
 }
 
+// Joins see only the fragments of their moment: a branch turned clear of its own fragment can
+// still come to lie on a ring joined later. Each single bond outside rings is tried once more,
+// its smaller side turned rigidly about it, and the turn that clears the most is kept; rigid
+// turns about a bond keep every centre's hand and every double bond's sides.
+void RelieveClashes(SmilesGraph& g)
+{
+    const std::size_t n = g.atoms.size();
+    // Connected pieces: atoms of different pieces are spread apart afterwards.
+    std::vector<int> piece(n, -1);
+    std::vector<int> stack;
+    for (std::size_t start = 0, count = 0; start < n; ++start) {
+        if (piece[start] >= 0)
+            continue;
+        piece[start] = static_cast<int>(count);
+        stack.assign(1, static_cast<int>(start));
+        while (!stack.empty()) {
+            const int a = stack.back();
+            stack.pop_back();
+            for (int b : g.atoms[static_cast<std::size_t>(a)].bonds) {
+                const int o = g.bonds[static_cast<std::size_t>(b)].Other(a);
+                if (o >= 0 && piece[static_cast<std::size_t>(o)] < 0) {
+                    piece[static_cast<std::size_t>(o)] = static_cast<int>(count);
+                    stack.push_back(o);
+                }
+            }
+        }
+        ++count;
+    }
+    std::size_t work = 0;
+    std::vector<char> onSide(n);
+    std::vector<int> side, rest;
+    for (int pass = 0; pass < kRelievePasses; ++pass) {
+        bool turned = false;
+        for (std::size_t k = 0; k < g.bonds.size() && work < kRelieveBudget; ++k) {
+            const SmilesBond& b = g.bonds[k];
+            if (!b.IsReal() || b.code == kSmilesDouble || b.code == kSmilesTriple || b.code == kSmilesAromatic)
+                continue;
+            // The side of atom2 without passing atom1; a ring bond reaches atom1 again.
+            std::fill(onSide.begin(), onSide.end(), 0);
+            side.assign(1, b.atom2);
+            onSide[static_cast<std::size_t>(b.atom2)] = 1;
+            onSide[static_cast<std::size_t>(b.atom1)] = 1;
+            bool ring = false;
+            for (std::size_t i = 0; i < side.size() && !ring; ++i) {
+                for (int e : g.atoms[static_cast<std::size_t>(side[i])].bonds) {
+                    const SmilesBond& eb = g.bonds[static_cast<std::size_t>(e)];
+                    if (!eb.IsReal() || static_cast<int>(e) == static_cast<int>(k))
+                        continue;
+                    const int o = eb.Other(side[i]);
+                    if (o == b.atom1) {
+                        ring = true;
+                        break;
+                    }
+                    if (!onSide[static_cast<std::size_t>(o)]) {
+                        onSide[static_cast<std::size_t>(o)] = 1;
+                        side.push_back(o);
+                    }
+                }
+            }
+            if (ring || side.size() < 2)
+                continue;
+            onSide[static_cast<std::size_t>(b.atom1)] = 0;
+            rest.clear();
+            for (std::size_t a = 0; a < n; ++a) {
+                if (!onSide[a] && piece[a] == piece[static_cast<std::size_t>(b.atom1)])
+                    rest.push_back(static_cast<int>(a));
+            }
+            // Turn the smaller side; the bond atom of the other side stays on the axis.
+            int pivot = b.atom1;
+            if (rest.size() < side.size()) {
+                std::swap(side, rest);
+                pivot = b.atom2;
+            }
+            if (rest.size() < 2)
+                continue;
+            const int hinge = pivot == b.atom1 ? b.atom2 : b.atom1;
+            const Point3d centre = g.atoms[static_cast<std::size_t>(hinge)].position;
+            Point3d axis = centre - g.atoms[static_cast<std::size_t>(pivot)].position;
+            if (axis.Length2() < 1e-12)
+                continue;
+            axis.Normalize();
+            work += side.size() * rest.size() * kTurnSteps;
+            const auto penaltyOf = [&](const Matrix3x3* turn) {
+                double penalty = 0;
+                for (int a : side) {
+                    Point3d p = g.atoms[static_cast<std::size_t>(a)].position;
+                    if (turn != nullptr)
+                        p = (p - centre) * *turn + centre;
+                    for (int o : rest) {
+                        const double d = (p - g.atoms[static_cast<std::size_t>(o)].position).Length();
+                        if (d < kClearDistance)
+                            penalty += (kClearDistance - d) * (kClearDistance - d);
+                    }
+                }
+                return penalty;
+            };
+            double best = penaltyOf(nullptr);
+            int bestStep = 0;
+            for (int step = 1; step < kTurnSteps && best > 0; ++step) {
+                const Matrix3x3 turn(axis, 360.0 * step / kTurnSteps);
+                const double penalty = penaltyOf(&turn);
+                if (penalty < best - 1e-6) {
+                    best = penalty;
+                    bestStep = step;
+                }
+            }
+            if (bestStep == 0)
+                continue;
+            const Matrix3x3 turn(axis, 360.0 * bestStep / kTurnSteps);
+            for (int a : side) {
+                Point3d& p = g.atoms[static_cast<std::size_t>(a)].position;
+                p = (p - centre) * turn + centre;
+            }
+            turned = true;
+        }
+        if (!turned)
+            break;
+    }
+}
+
 } // namespace
 
 void BuildSmilesCoordinates(SmilesGraph& graph)
@@ -446,6 +630,7 @@ void BuildSmilesCoordinates(SmilesGraph& graph)
     if (graph.atoms.empty())
         return;
     Builder(graph).Run();
+    RelieveClashes(graph);
 }
 
 } // namespace Halcyne

@@ -493,6 +493,66 @@ std::vector<Atom3d*> ReadAtoms(Object& root, const std::string& line)
     return atoms;
 }
 
+// Lines whose chains the builder used to fold back onto a ring or whose rings it placed on one
+// another: the clean-up then tore bonds apart (a C-N bond of 3.97, a ring closure of 2.78).
+// Every bond comes out near the sum of its atoms' bond radii (0.75 to 1.12 of it: multiple and
+// aromatic bonds are shorter), and every atom with three neighbours and an aromatic bond is flat.
+TEST(ImportSMI, ReaderKeepsBondLengthsAndFlatRings)
+{
+    const char* const lines[] = {
+        "CN(C)CCCNc1ccnc2ccccc12",
+        "ClC1=C(OB(OC2=C(Cl)C=CC=C2)OC3=C(Cl)C=CC=C3)C=CC=C1",
+        "Ic1ccc(cc1)S(=O)(=O)NC(CC(C)(C)C)(C)C",
+        "s1c(nc2c1cccc2)SCc3nc(nc(n3)N)Nc4ccc(cc4)OC",
+        "Fc1c(cccc1)OCc2nc(c(o2)NCCc3cc(c(cc3)OC)OC)C#N",
+        "O1C(C(=O)C(=C1)c2c(cc(cc2OC)OC)OCc3ccccc3)(C)C",
+        "Cc1nc[nH]c1CSCCNC(=NC)NC#N",
+        "Nc1ncnc2c1ncn2C1OC(CO)C(O)C1O",
+    };
+    const auto radius = [](int z) {
+        switch (z) {
+        case 1: return 0.33;
+        case 5: return 0.84;
+        case 6: return 0.77;
+        case 7: return 0.70;
+        case 8: return 0.66;
+        case 9: return 0.61;
+        case 16: return 1.04;
+        case 17: return 0.997;
+        case 53: return 1.33;
+        default: return 1.0;
+        }
+    };
+    for (const char* line : lines) {
+        Object root(nullptr);
+        const std::vector<Atom3d*> atoms = ReadAtoms(root, line);
+        ASSERT_FALSE(atoms.empty()) << line;
+        ForEachBelowOfClass<Bond>(root, [&](Bond* b) {
+            const auto* a1 = static_cast<const Atom3d*>(b->GetAtom1());
+            const auto* a2 = static_cast<const Atom3d*>(b->GetAtom2());
+            const double ratio = a1->GetXYZ().Distance(a2->GetXYZ()) /
+                                 (radius(a1->GetAtomicNumber()) + radius(a2->GetAtomicNumber()));
+            EXPECT_GT(ratio, 0.75) << line << " " << a1->GetElementSymbol() << "-" << a2->GetElementSymbol();
+            EXPECT_LT(ratio, 1.12) << line << " " << a1->GetElementSymbol() << "-" << a2->GetElementSymbol()
+                                   << (b->HasProperty("BondClosure") ? " (ring closure)" : "");
+        });
+        for (const Atom3d* a : atoms) {
+            bool aromatic = false;
+            for (int i = 0; i < a->GetNumBonds(); ++i)
+                aromatic = aromatic || a->GetBond(i)->GetType() == Bond::Aromatic;
+            if (!aromatic || a->GetNumBonds() != 3)
+                continue;
+            double sum = 0;
+            for (int i = 0; i < 3; ++i) {
+                Point3d u = a->GetAttached(i)->GetXYZ() - a->GetXYZ();
+                Point3d w = a->GetAttached((i + 1) % 3)->GetXYZ() - a->GetXYZ();
+                sum += std::acos(std::clamp(u.Normalize().Dot(w.Normalize()), -1.0, 1.0)) * 180.0 / M_PI;
+            }
+            EXPECT_GE(sum, 350.0) << line << " " << a->GetElementSymbol();
+        }
+    }
+}
+
 // Whether a marked centre sits inside the tetrahedron of its neighbours with the marked hand:
 // seen from the centre, every three neighbours (in an even order of the line order) turn the
 // way the mark says, as programs that read a hand from three neighbours see it.
