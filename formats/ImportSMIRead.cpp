@@ -121,8 +121,9 @@ void SingleOutsideAromaticRings(Molecule* molecule, const std::vector<Bond*>& bo
 // The bond types the clean-up works with while the line is read: rings that are aromatic by
 // their electrons are aromatic also where the line wrote them with alternating bonds, and a ring
 // oxygen, sulphur or selenium that gives an aromatic ring its lone pair keeps single bonds (the
-// force field's aromatic length is far too short for those). The line's own types come back when
-// the guard ends.
+// force field's aromatic length is far too short for those), as does a bond of two aromatic
+// nitrogens; a thiocarbonyl is cleaned with the aromatic length. The line's own types come back
+// when the guard ends.
 class CleanUpBondTypes {
 public:
     CleanUpBondTypes(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms)
@@ -158,6 +159,45 @@ public:
             if (Bond* bond = Find(oid))
                 bond->SetType(Bond::Single);
         }
+        // Two aromatic nitrogens: the force field's aromatic bond of two nitrogens is 0.1 short
+        // of a pyrazole's or a triazole's; single it is within 0.05, and each keeps an aromatic
+        // bond to another atom that keeps it trigonal.
+        const auto keepsAromatic = [](const Atom3d* n, const Atom3d* other) {
+            for (int i = 0; i < n->GetNumBonds(); ++i) {
+                const Bond* b = n->GetBond(i);
+                const Atom3d* o = AsAtom3d(n->GetAttached(i));
+                if (o != nullptr && o != other && b->GetType() == Bond::Aromatic && o->GetAtomicNumber() != 7)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<Bond*> nitrogenPairs;
+        for (Atom3d* a : atoms) {
+            for (int i = 0; a != nullptr && a->GetAtomicNumber() == 7 && i < a->GetNumBonds(); ++i) {
+                Bond* b = a->GetBond(i);
+                const Atom3d* n = AsAtom3d(a->GetAttached(i));
+                if (n != nullptr && b->GetType() == Bond::Aromatic && n->GetAtomicNumber() == 7 &&
+                    a->GetOID() < n->GetOID() && keepsAromatic(a, n) &&
+                    keepsAromatic(n, a))
+                    nitrogenPairs.push_back(b);
+            }
+        }
+        for (Bond* b : nitrogenPairs)
+            Set(b, Bond::Single);
+        // A thiocarbonyl: the force field's double bond of carbon and sulphur is 0.1 short of
+        // one, its aromatic bond within 0.05; both keep the carbon trigonal.
+        for (const SmilesBond& b : graph.bonds) {
+            if (!b.IsReal() || b.code != kSmilesDouble)
+                continue;
+            const SmilesAtom& s1 = graph.atoms[static_cast<std::size_t>(b.atom1)];
+            const SmilesAtom& s2 = graph.atoms[static_cast<std::size_t>(b.atom2)];
+            const bool thione = (s1.atomicNumber == 16 && s1.bonds.size() == 1 && s2.atomicNumber == 6) ||
+                                (s2.atomicNumber == 16 && s2.bonds.size() == 1 && s1.atomicNumber == 6);
+            Atom3d* a1 = atoms[static_cast<std::size_t>(b.atom1)];
+            Atom3d* a2 = atoms[static_cast<std::size_t>(b.atom2)];
+            if (Bond* bond = thione && a1 != nullptr && a2 != nullptr ? a1->FindBond(a2) : nullptr)
+                Set(bond, Bond::Aromatic);
+        }
     }
     ~CleanUpBondTypes()
     {
@@ -191,12 +231,13 @@ private:
                 if (bond.code == kSmilesDouble)
                     ++(graph.ringSystem[static_cast<std::size_t>(o)] == graph.ringSystem[static_cast<std::size_t>(a)] ? inside : outside);
             }
-            if (inside + outside > 1)
+            // A ring atom with its double bond outside (a ring ketone, as in a pyrazolone or a
+            // barbiturate) leaves its ring bonds single: cleaned as aromatic they come out 0.1
+            // short.
+            if (inside + outside > 1 || outside == 1)
                 return false;
             if (inside == 1)
                 electrons += 1;
-            else if (outside == 1)
-                electrons += 0;
             else if (s.charge == 0 && ((s.atomicNumber == 7 && s.bonds.size() + static_cast<std::size_t>(s.implicitHydrogens) <= 3) ||
                                        (IsChalcogen(s.atomicNumber) && s.bonds.size() == 2)))
                 electrons += 2;

@@ -102,12 +102,17 @@ def closure_pairs(smiles):
 def geometry(lines):
     sdf = records(run("read", "".join(s + "\n" for s in lines)))
     assert len(sdf) == len(lines), "one record per line"
-    within = off3 = bonds3 = closures3 = closures = unread = aromatic = bent = bonds = 0
+    within = off3 = bonds3 = closures3 = closures = unread = unembedded = aromatic = bent = bonds = 0
     worst = 0.0
     for smiles, block in zip(lines, sdf):
         ref = mmff(smiles)
         ours = Chem.MolFromMolBlock(block, removeHs=False, sanitize=False)
-        if ref is None or ours is None or ours.GetNumAtoms() == 0:
+        if ref is None:
+            unembedded += 1
+            if LIST:
+                print("NO REFERENCE (RDKit cannot embed) %s" % smiles)
+            continue
+        if ours is None or ours.GetNumAtoms() == 0:
             unread += 1
             if LIST:
                 print("UNREAD %s" % smiles)
@@ -156,8 +161,9 @@ def geometry(lines):
                 faults.append("angle sum at %d (%s) %.1f" % (a, atom.GetSymbol(), total))
         if faults and LIST:
             print("BAD %s: %s" % (smiles, "; ".join(faults)))
-    read = len(lines) - unread
-    print("geometry: %d lines, %d read, %d heavy-atom bonds (%d ring closures)" % (len(lines), read, bonds, closures))
+    read = len(lines) - unread - unembedded
+    print("geometry: %d lines, %d without an RDKit embedding, %d read of the rest, %d heavy-atom bonds (%d ring closures)"
+          % (len(lines), unembedded, read, bonds, closures))
     print("  molecules with every bond within 0.1 A: %d of %d (%.1f %%)" % (within, read, 100.0 * within / max(read, 1)))
     print("  molecules with a bond more than 0.3 A off: %d (%d bonds, %d of them ring closures); largest %.2f A"
           % (off3, bonds3, closures3, worst))

@@ -553,6 +553,37 @@ TEST(ImportSMI, ReaderKeepsBondLengthsAndFlatRings)
     }
 }
 
+// Bonds the force field's own types leave 0.1 off: a thiocarbonyl, two aromatic nitrogens, and
+// the ring bonds of a ring ketone written with alternating bonds (not aromatic). Each within 0.05
+// of RDKit's MMFF length for the same line.
+TEST(ImportSMI, ReaderBondLengthsOfThionesNitrogenPairsAndRingKetones)
+{
+    const struct {
+        const char* line;
+        int a, b;
+        double mmff;
+    } cases[] = {
+        {"NC(=S)N", 1, 2, 1.650},
+        {"c1cn[nH]c1", 2, 3, 1.344},
+        {"CC1=CC(=O)N(N1C)c1ccccc1", 2, 3, 1.479}, // C-C(=O)
+        {"CC1=CC(=O)N(N1C)c1ccccc1", 5, 6, 1.429}, // N-N
+        {"CC1=CC(=O)N(N1C)c1ccccc1", 1, 2, 1.339}, // C=C
+    };
+    for (const auto& c : cases) {
+        Object root(nullptr);
+        std::vector<Atom3d*> atoms = ReadAtoms(root, c.line);
+        std::vector<Atom3d*> heavy;
+        for (Atom3d* a : atoms) {
+            if (a->GetAtomicNumber() != 1)
+                heavy.push_back(a);
+        }
+        ASSERT_GT(heavy.size(), static_cast<std::size_t>(std::max(c.a, c.b))) << c.line;
+        EXPECT_NEAR(heavy[static_cast<std::size_t>(c.a)]->GetXYZ().Distance(heavy[static_cast<std::size_t>(c.b)]->GetXYZ()),
+                    c.mmff, 0.05)
+            << c.line << " " << c.a << "-" << c.b;
+    }
+}
+
 // Whether a marked centre sits inside the tetrahedron of its neighbours with the marked hand:
 // seen from the centre, every three neighbours (in an even order of the line order) turn the
 // way the mark says, as programs that read a hand from three neighbours see it.
