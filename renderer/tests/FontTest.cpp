@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -35,6 +39,32 @@ std::string FcMatchFile(const std::string& pattern)
         pclose(pipe);
     }
     return out;
+}
+
+// The face's line gap at a point size at 96 dpi, in pixels, from its design units: what the
+// font height adds to ascent plus descent.
+struct LineGap {
+    bool read = false;
+    double pixels = 0;
+};
+
+LineGap FaceLineGap(const std::string& file, int points)
+{
+    LineGap gap;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return gap;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+        if (face->units_per_EM > 0) {
+            const double units = face->height - (face->ascender - face->descender);
+            gap.pixels = std::max(0.0, units * points * 96.0 / 72.0 / face->units_per_EM);
+            gap.read = true;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return gap;
 }
 
 TEST(Fonts, FacesAndStylesAreTheFilesFontconfigChooses)
@@ -126,14 +156,27 @@ TEST(Fonts, StringRectangleSitsOnTheBaseline)
     EXPECT_EQ(scale, -1);
 
     s.renderer->GetBitmapDisplayList(font);
-    const int height = s.renderer->GetFontHeight(font);
+    const int ascent = s.renderer->GetFontAscent(font);
     const int descent = s.renderer->GetFontDescent(font);
+    // The rectangle is the text height (ascent + descent); the font height adds the face's line
+    // gap (the external leading), which depends on the face fontconfig picks: none for DejaVu
+    // Sans, two pixels for Nimbus Sans at this size.
+    const int textHeight = ascent + descent;
     s.renderer->GetStringRectangle(font, "", lowerLeft, upperRight, scale);
     EXPECT_EQ(lowerLeft.GetX(), 0);
     EXPECT_EQ(lowerLeft.GetY(), -descent);
     EXPECT_EQ(upperRight.GetX(), 0);
-    EXPECT_EQ(upperRight.GetY(), height - descent);
+    EXPECT_EQ(upperRight.GetY(), textHeight - descent);
     EXPECT_EQ(scale, 0);
+    const int leading = s.renderer->GetFontHeight(font) - textHeight;
+    const LineGap gap = FaceLineGap(CFontManagerWGL::FontFileForFace("Arial"), 12);
+    ASSERT_TRUE(gap.read);
+    // Ascent and descent are rounded up to whole pixels and the line height to the nearest, so
+    // the leading is the gap less at most two and a half pixels, and never negative.
+    const std::string face = CFontManagerWGL::FontFileForFace("Arial");
+    EXPECT_GT(leading, gap.pixels - 2.5) << face;
+    EXPECT_LE(leading, gap.pixels + 0.5) << face;
+    EXPECT_GE(leading, 0) << face;
 
     s.renderer->GetStringRectangle(font, "Hello", lowerLeft, upperRight, scale);
     EXPECT_GT(upperRight.GetX(), 25);
