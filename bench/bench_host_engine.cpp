@@ -64,8 +64,10 @@ void RunFullCell(benchmark::State& state, int atoms)
     std::size_t bytes = 0;
     for (auto _ : state) {
         const TextResult result = RunCoordinateEngine(engineJob);
-        if (!result.ok())
+        if (!result.ok()) {
             state.SkipWithError("engine refused the job");
+            break;
+        }
         bytes = result.text.size();
         benchmark::DoNotOptimize(result.text.data());
     }

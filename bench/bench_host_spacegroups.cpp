@@ -67,11 +67,15 @@ void BM_ExpandHundredAtomsInFm3m(benchmark::State& state)
         atoms = 0;
         for (const std::string& part : parts) {
             const TextResult result = ExpandBySpaceGroup(ExpansionInput{part, "Fm-3m", {}, {12, 12, 12, 90, 90, 90}, {}});
-            if (!result.ok())
+            if (!result.ok()) {
                 state.SkipWithError("expansion refused");
+                break;
+            }
             for (char c : result.text)
                 atoms += c == '\n';
         }
+        if (state.error_occurred())
+            break;
     }
     state.counters["lines_written"] = static_cast<double>(atoms);
 }

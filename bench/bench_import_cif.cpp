@@ -218,8 +218,10 @@ void ImportCARRead(benchmark::State& state)
         NoPostProcessCAR reader;
         benchmark::DoNotOptimize(reader.Import(ar, doc->GetTreeRoot()));
         state.PauseTiming();
-        if (!reader.GetErrorMessage().empty())
+        if (!reader.GetErrorMessage().empty()) {
             state.SkipWithError(reader.GetErrorMessage().c_str());
+            break;
+        }
         heap = static_cast<double>(HeapInUse() - before) / static_cast<double>(atoms);
         doc.reset();
         state.ResumeTiming();

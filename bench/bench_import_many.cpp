@@ -7,7 +7,7 @@
 // them in the viewer.
 // - XYZFrames: one-atom XYZ frames (one molecule each, an animation over them);
 // - PDBModels: MODEL records of one atom each;
-// - CIFBlocks: one-line CIF data blocks (one empty molecule each);
+// - CIFBlocks: CIF data blocks of one site in a cubic cell (one structure each);
 // - PDBConcatenatedCONECT: copies of a 36-atom PDB with 68 CONECT records on one spot, serials
 //   repeating, each ended by END as docking programs write their poses; ...Apart: the same
 //   copies side by side;
@@ -90,11 +90,18 @@ std::string PDBModels(long n)
     return text + "END\n";
 }
 
+// Each block a small-molecule structure of its own: a cubic cell and one carbon site.
 std::string CIFBlocks(long n)
 {
     std::string text;
-    for (long i = 0; i < n; ++i)
-        text += FormatText("data_block_%07ld # one line\n", i);
+    for (long i = 0; i < n; ++i) {
+        text += FormatText("data_block_%07ld\n", i);
+        text += "_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 5.0\n"
+                "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                "_atom_site_fract_z\n";
+        text += FormatText("C1 C %.3f 0.250 0.250\n", 0.001 * static_cast<double>(i % 1000));
+    }
     return text;
 }
 
@@ -161,8 +168,11 @@ void ImportThroughCommand(benchmark::State& state, const std::string& text, cons
         auto doc = std::make_unique<ChemDoc>();
         const std::size_t before = HeapInUse();
         CmdImport command(Registry(), path.c_str(), CmdImport::LoadMolecule, true);
-        if (!command.Do(doc.get()))
+        if (!command.Do(doc.get())) {
+            // No timing call may follow a skip: the run ends here.
             state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         heap = HeapInUse() - before;
         atoms = doc->GetTreeRoot()->GetNumDescendents(Atom::classType);

@@ -108,8 +108,10 @@ void Read(benchmark::State& state, const std::string& text, long atoms)
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         NoPostProcess<Format> format;
-        if (!format.Import(ar, root.get()))
+        if (!format.Import(ar, root.get())) {
             state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         bytesPerAtom = static_cast<double>(HeapInUse() - before) / static_cast<double>(atoms);
         root.reset();
@@ -172,8 +174,10 @@ void ImportGRDRead(benchmark::State& state)
         auto root = std::make_unique<Object>(nullptr);
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
-        if (!ImportGRD().Import(ar, root.get()))
+        if (!ImportGRD().Import(ar, root.get())) {
             state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         root.reset();
         state.ResumeTiming();

@@ -98,8 +98,10 @@ void ImportPharlaneRead(benchmark::State& state)
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         NoPostProcess format;
-        if (!format.Import(ar, root.get()))
+        if (!format.Import(ar, root.get())) {
             state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         bytesPerAtom = static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(atoms);
         root.reset();

@@ -125,8 +125,10 @@ void ReadXYZ(benchmark::State& state)
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         ReadOnlyXYZ xyz;
-        if (!xyz.ReadStructures(ar, root.get()))
+        if (!xyz.ReadStructures(ar, root.get())) {
             state.SkipWithError("read failed");
+            break;
+        }
         state.PauseTiming();
         bytesPerAtom = static_cast<double>(HeapInUse() - before) / static_cast<double>(n);
         root.reset();
@@ -147,8 +149,10 @@ void ImportXYZWhole(benchmark::State& state)
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         ImportXYZ xyz;
-        if (!xyz.Import(ar, root.get()))
+        if (!xyz.Import(ar, root.get())) {
             state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         root.reset();
         state.ResumeTiming();
@@ -167,8 +171,10 @@ void ImportXYZBondsOnly(benchmark::State& state)
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         NoPostProcessXYZ xyz;
-        if (!xyz.Import(ar, root.get()))
+        if (!xyz.Import(ar, root.get())) {
             state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         root.reset();
         state.ResumeTiming();

@@ -97,8 +97,10 @@ void LoadZLV(benchmark::State& state)
         auto doc = std::make_unique<ChemDoc>();
         CMemFile file(bytes);
         CArchive ar(&file, CArchive::load);
-        if (!Registry().ImportMol(*doc, ar, "zlv"))
+        if (!Registry().ImportMol(*doc, ar, "zlv")) {
             state.SkipWithError("load failed");
+            break;
+        }
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
@@ -112,8 +114,10 @@ void SaveZLVCompound(benchmark::State& state)
     const auto doc = MakeProtein(state.range(0));
     for (auto _ : state) {
         auto root = CompoundStorage::CreateRoot("");
-        if (!ImportZLV::ExportStream(root.get(), *doc))
+        if (!ImportZLV::ExportStream(root.get(), *doc)) {
             state.SkipWithError("save failed");
+            break;
+        }
     }
     state.counters["atoms/s"] = benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -132,8 +136,10 @@ void LoadZLVCompound(benchmark::State& state)
     for (auto _ : state) {
         auto doc = std::make_unique<ChemDoc>();
         auto root = CompoundStorage::OpenRoot(bytes);
-        if (root == nullptr || !ImportZLV::ImportStream(root.get(), *doc))
+        if (root == nullptr || !ImportZLV::ImportStream(root.get(), *doc)) {
             state.SkipWithError("load failed");
+            break;
+        }
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();

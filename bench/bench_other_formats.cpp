@@ -201,8 +201,10 @@ void ImportMerrowRead(benchmark::State& state)
         {
             CArchive ar(&file, CArchive::load);
             MerrowReader reader;
-            if (!reader.Import(ar, doc->GetTreeRoot()))
+            if (!reader.Import(ar, doc->GetTreeRoot())) {
                 state.SkipWithError("the generated file was refused");
+                break;
+            }
         }
         heap = HeapInUse() - before;
         state.PauseTiming(); // the import, not the document's teardown

@@ -116,14 +116,17 @@ private:
     std::thread m_thread;
 };
 
-void Spool(const std::string& url, benchmark::State& state)
+// False (and the benchmark skipped) when the transfer came up short.
+bool Spool(const std::string& url, benchmark::State& state)
 {
     std::unique_ptr<CStdioFile> file = CURLHandler::GetURLHandler().OpenInputURL(url);
     auto* socket = dynamic_cast<CStdioSocketFile*>(file.get());
     socket->UseTempFile();
-    if (socket->GetLength() != static_cast<uint64_t>(state.range(0)))
+    const bool whole = socket->GetLength() == static_cast<uint64_t>(state.range(0));
+    if (!whole)
         state.SkipWithError("short transfer");
     file->Close();
+    return whole;
 }
 
 void UrlFetchHttp(benchmark::State& state)
@@ -139,7 +142,8 @@ void UrlFetchHttp(benchmark::State& state)
             SendAll(fd, body);
             ::close(fd);
         });
-        Spool("http://127.0.0.1:" + std::to_string(server.Port()) + "/big.pdb", state);
+        if (!Spool("http://127.0.0.1:" + std::to_string(server.Port()) + "/big.pdb", state))
+            break;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -171,8 +175,10 @@ void UrlFetchFtp(benchmark::State& state)
             ReadUntil(control, "\n");
             ::close(control);
         });
-        Spool("ftp://127.0.0.1:" + std::to_string(server.Port()) + "/big.pdb", state);
+        const bool whole = Spool("ftp://127.0.0.1:" + std::to_string(server.Port()) + "/big.pdb", state);
         ::close(dataListener);
+        if (!whole)
+            break;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }

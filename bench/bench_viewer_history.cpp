@@ -91,8 +91,10 @@ void BM_EditUndo(benchmark::State& state)
         MoveOneAtom move(SomeAtom(vd->GetDoc()), false);
         state.ResumeTiming();
         vd->Execute(move, false);
-        if (!vd->Undo())
+        if (!vd->Undo()) {
             state.SkipWithError("undo failed");
+            break;
+        }
     }
     state.counters["atoms"] = static_cast<double>(AtomCount(state.range(0)));
     state.SetComplexityN(state.range(0));
@@ -108,8 +110,10 @@ void BM_RedoCheckpointEntry(benchmark::State& state)
         state.PauseTiming();
         vd->Undo();
         state.ResumeTiming();
-        if (!vd->Redo())
+        if (!vd->Redo()) {
             state.SkipWithError("redo failed");
+            break;
+        }
     }
     state.SetComplexityN(state.range(0));
 }
