@@ -58,10 +58,42 @@ std::string SaveRefusal(const std::string& target)
         return "cannot save over something that is not a regular file";
     if ((st.st_mode & 0222) == 0)
         return "the file is read-only";
+    // Write bits that are someone else's: the folder may let the save replace the file, but the
+    // user may not change it.
+    if (::access(target.c_str(), W_OK) != 0 && errno != EROFS)
+        return "no permission to write the file";
     return {};
 }
 
 } // namespace
+
+CSaveFile::Refusal CSaveFile::CheckTarget(const std::string& path)
+{
+    std::string target;
+    int err = 0;
+    if (!FollowLinks(path, target, err))
+        return {CFileException::OsErrorToCause(err), ErrorReason(err)};
+    if (std::string why = SaveRefusal(target); !why.empty())
+        return {CFileException::accessDenied, std::move(why)};
+    return {};
+}
+
+std::string CSaveFile::ErrorReason(int osError)
+{
+    switch (osError) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EROFS: return "the file system is read-only";
+    case EACCES:
+    case EPERM: return "no permission to write in the folder";
+    case ENOENT: return "a folder of the path does not exist";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case ENAMETOOLONG: return "the name is too long";
+    case ELOOP: return "its symbolic links lead round in a circle";
+    case EIO: return "the device reported an input/output error";
+    default: return {};
+    }
+}
 
 CSaveFile::CSaveFile(const std::string& path)
 {
@@ -78,14 +110,17 @@ CSaveFile::~CSaveFile()
 bool CSaveFile::Open(const std::string& path, unsigned, CFileException* error)
 {
     Abort();
+    m_failureReason.clear();
     std::string target;
     int err = 0;
     if (!FollowLinks(path, target, err)) {
+        m_failureReason = ErrorReason(err);
         if (error != nullptr)
             *error = CFileException(CFileException::OsErrorToCause(err), err, path);
         return false;
     }
     if (const std::string why = SaveRefusal(target); !why.empty()) {
+        m_failureReason = why;
         if (error != nullptr)
             *error = CFileException(CFileException::accessDenied, path, why);
         return false;
@@ -96,6 +131,7 @@ bool CSaveFile::Open(const std::string& path, unsigned, CFileException* error)
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         err = errno;
+        m_failureReason = ErrorReason(err);
         if (error != nullptr)
             *error = CFileException(CFileException::OsErrorToCause(err), err, path);
         return false;
@@ -111,6 +147,10 @@ void CSaveFile::Write(const void* buffer, unsigned count)
 {
     try {
         CFile::Write(buffer, count);
+    } catch (const CFileException& e) {
+        m_failureReason = ErrorReason(e.m_lOsError);
+        Abort();
+        throw;
     } catch (...) {
         Abort();
         throw;
@@ -140,12 +180,14 @@ void CSaveFile::Close()
     // Looked at again: the target may have become a device or a FIFO while the data was written.
     if (const std::string why = err == 0 ? SaveRefusal(m_targetPath) : std::string(); !why.empty()) {
         RemoveTemp();
+        m_failureReason = why;
         throw CFileException(CFileException::accessDenied, m_path, why);
     }
     if (err == 0 && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0)
         err = errno;
     if (err != 0) {
         RemoveTemp();
+        m_failureReason = ErrorReason(err);
         throw CFileException(CFileException::OsErrorToCause(err), err, m_path);
     }
     m_tempPath.clear();

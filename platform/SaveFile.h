@@ -6,14 +6,28 @@
 // The target is looked at before anything is written. A symbolic link is followed (a chain of
 // them too) and the file it names is written, its temporary beside that file, so the link stays
 // a link; a dangling link gets the file it names created. A device, a FIFO, a folder or another
-// non-regular file, and a read-only file, are refused with a message. A file with several hard
-// links gets a new inode under the saved name only: its other names keep the previous content.
+// non-regular file, a read-only file and a file the user may not write are refused with a message.
+// A file with several hard links gets a new inode under the saved name only: its other names keep
+// the previous content.
 #pragma once
 
+#include "platform/Exceptions.h"
 #include "platform/File.h"
 
 class CSaveFile : public CFile {
 public:
+    // Why a save would be refused before anything is written: the reason in words, without the
+    // file name ("cannot save over a FIFO (named pipe), not a regular file", "the file is
+    // read-only", ...), and the cause it is reported under. An empty reason lets the save go on.
+    struct Refusal {
+        int cause = CFileException::none;
+        std::string reason;
+    };
+    static Refusal CheckTarget(const std::string& path);
+    // A system error of a save in words ("the disk is full", "the file system is read-only"),
+    // empty for one that has none of its own.
+    static std::string ErrorReason(int osError);
+
     CSaveFile() = default;
     // Opens for writing or throws CFileException.
     explicit CSaveFile(const std::string& path);
@@ -27,6 +41,9 @@ public:
     void Close() override;
     void Abort() override;
 
+    // Why the last Open, Write or Close failed, in words as CheckTarget and ErrorReason give them;
+    // empty when it did not fail or the system said nothing more than the cause.
+    const std::string& GetFailureReason() const { return m_failureReason; }
     const std::string& GetTempPath() const { return m_tempPath; }
     // The file the save replaces: the path itself, or what its symbolic links lead to.
     const std::string& GetTargetPath() const { return m_targetPath; }
@@ -36,4 +53,5 @@ private:
 
     std::string m_tempPath;
     std::string m_targetPath;
+    std::string m_failureReason;
 };

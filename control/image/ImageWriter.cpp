@@ -57,9 +57,9 @@ ImageWriteFailure& Failure()
     return failure;
 }
 
-int Fail(ImageWriteFailure::Stage stage, int cause)
+int Fail(ImageWriteFailure::Stage stage, int cause, std::string reason = {})
 {
-    Failure() = ImageWriteFailure{stage, cause};
+    Failure() = ImageWriteFailure{stage, cause, std::move(reason)};
     return 0;
 }
 
@@ -68,16 +68,16 @@ int SaveBytes(const std::vector<uint8_t>& bytes, const std::string& path)
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<unsigned>::max())
         return Fail(ImageWriteFailure::Stage::Encoding, CFileException::none);
+    CSaveFile file;
     try {
-        CSaveFile file;
         CFileException error;
         if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
-            return Fail(ImageWriteFailure::Stage::Opening, error.m_cause);
+            return Fail(ImageWriteFailure::Stage::Opening, error.m_cause, file.GetFailureReason());
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         file.Close();
         return 1;
     } catch (const CFileException& e) {
-        return Fail(ImageWriteFailure::Stage::Writing, e.m_cause);
+        return Fail(ImageWriteFailure::Stage::Writing, e.m_cause, file.GetFailureReason());
     } catch (const CException&) {
         return Fail(ImageWriteFailure::Stage::Writing, CFileException::generic);
     }

@@ -32,6 +32,7 @@ struct ImageWriteFailure {
     enum class Stage { None, Encoding, Opening, Writing };
     Stage stage = Stage::None;
     int cause = 0;
+    std::string reason; // the save's own words (CSaveFile's), when it has any
 };
 const ImageWriteFailure& GetImageWriteFailure();
 void ResetImageWriteFailure();

@@ -10,7 +10,6 @@
 #include "platform/SaveFile.h"
 #include "renderer/OffscreenPicture.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,16 +51,31 @@ const char* CauseText(int cause)
     }
 }
 
-// A folder or a file that cannot be written in the target's place: told before any work, as the
-// open would fail.
+// The cause's text, then the save's own reason on a line of its own when it says more.
+std::string CauseAndReason(int cause, const std::string& reason)
+{
+    std::string text = CauseText(cause);
+    if (reason.empty() || cause == CFileException::diskFull)
+        return text;
+    text += "\r\n";
+    text += static_cast<char>(reason[0] >= 'a' && reason[0] <= 'z' ? reason[0] - 'a' + 'A' : reason[0]);
+    return text + reason.substr(1) + ".";
+}
+
+std::string OpenErrorText(int cause, const std::string& reason)
+{
+    return std::string(kOpenForWritingError) + CauseAndReason(cause, reason);
+}
+
+// A target that a save may not replace (a device, a FIFO, a folder, a read-only file, links in
+// a circle): told before any work, as the open would refuse it.
 bool RefuseUnwritableTarget(CqvxVeskCtrl& control, const std::string& fileName)
 {
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::access(fileName.c_str(), W_OK) != 0)) {
-        control.ShowMessage(std::string(kOpenForWritingError) + kAccessDeniedText);
-        return true;
-    }
-    return false;
+    const CSaveFile::Refusal refusal = CSaveFile::CheckTarget(fileName);
+    if (refusal.reason.empty())
+        return false;
+    control.ShowMessage(OpenErrorText(refusal.cause, refusal.reason));
+    return true;
 }
 
 // The message of a picture writer's failure, as the structure saves word theirs.
@@ -69,8 +83,9 @@ std::string PictureFailureText(const std::string& fileName)
 {
     const ImageWriteFailure& failure = GetImageWriteFailure();
     switch (failure.stage) {
-    case ImageWriteFailure::Stage::Opening: return std::string(kOpenForWritingError) + CauseText(failure.cause);
-    case ImageWriteFailure::Stage::Writing: return CannotCreateFileText(fileName, CauseText(failure.cause));
+    case ImageWriteFailure::Stage::Opening: return OpenErrorText(failure.cause, failure.reason);
+    case ImageWriteFailure::Stage::Writing:
+        return CannotCreateFileText(fileName, CauseAndReason(failure.cause, failure.reason));
     case ImageWriteFailure::Stage::Encoding: return CannotCreateFileText(fileName, kPictureNotEncodedText);
     case ImageWriteFailure::Stage::None: break;
     }
@@ -125,7 +140,7 @@ int32_t SaveStructure(CqvxVeskCtrl& control, const std::string& fileName, const 
     const unsigned mode = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite |
                           (io.IsBinaryFile(fileType) ? CFile::typeBinary : CFile::typeText);
     if (!file.Open(fileName, mode, &openError)) {
-        control.ShowMessage(std::string(kOpenForWritingError) + CauseText(openError.m_cause));
+        control.ShowMessage(OpenErrorText(openError.m_cause, file.GetFailureReason()));
         return 1;
     }
     try {
@@ -144,7 +159,7 @@ int32_t SaveStructure(CqvxVeskCtrl& control, const std::string& fileName, const 
         file.Close();
     } catch (const CFileException& e) {
         file.Abort();
-        control.ShowMessage(CannotCreateFileText(fileName, CauseText(e.m_cause)));
+        control.ShowMessage(CannotCreateFileText(fileName, CauseAndReason(e.m_cause, file.GetFailureReason())));
         return 1;
     }
     if (io.IsFileGraphicFormat(fileType))

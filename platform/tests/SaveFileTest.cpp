@@ -157,6 +157,9 @@ TEST(SaveFile, ASymbolicLinkStaysALinkAndItsFileIsWritten)
     ASSERT_EQ(symlink("loop2.zlv", (folder.path + "/loop1.zlv").c_str()), 0);
     ASSERT_EQ(symlink("loop1.zlv", (folder.path + "/loop2.zlv").c_str()), 0);
     EXPECT_NE(SaveText(folder.path + "/loop1.zlv", "x"), "");
+    const CSaveFile::Refusal refusal = CSaveFile::CheckTarget(folder.path + "/loop1.zlv");
+    EXPECT_EQ(refusal.cause, CFileException::badPath);
+    EXPECT_EQ(refusal.reason, "its symbolic links lead round in a circle");
 }
 
 TEST(SaveFile, RefusesADeviceAFifoAFolderAndAReadOnlyFileBeforeWriting)
@@ -192,6 +195,13 @@ TEST(SaveFile, RefusesADeviceAFifoAFolderAndAReadOnlyFileBeforeWriting)
         const std::string message = SaveText(c.path, "new");
         EXPECT_NE(message.find(c.path), std::string::npos) << message;
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        // The same reason, without the file name, before any save and from a refused one.
+        const CSaveFile::Refusal refusal = CSaveFile::CheckTarget(c.path);
+        EXPECT_EQ(refusal.cause, CFileException::accessDenied);
+        EXPECT_EQ(refusal.reason.rfind(c.says, 0), 0u) << refusal.reason;
+        CSaveFile file;
+        EXPECT_FALSE(file.Open(c.path, CFile::modeCreate | CFile::modeWrite));
+        EXPECT_EQ(file.GetFailureReason(), refusal.reason);
         struct stat st {};
         ASSERT_EQ(stat(c.path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.path;

@@ -16,8 +16,6 @@
 #include <QImage>
 
 #include <cstdlib>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -164,20 +162,21 @@ TEST_F(SaveFixture, UnwritablePathShowsTheOpenErrorAndAnswersOne)
 {
     EXPECT_EQ(SaveToFile(control, Path("no/such/folder/model.xyz"), "xyz"), 1);
     ASSERT_EQ(site.messages.size(), 1u);
-    EXPECT_EQ(site.messages[0], "Error: Could not open file for writing:\r\nAll or part of the path is invalid.");
+    EXPECT_EQ(site.messages[0], "Error: Could not open file for writing:\r\nAll or part of the path is invalid.\r\n"
+                                "A folder of the path does not exist.");
 
     // A folder in the target's place.
     site.messages.clear();
     QDir(dir.path()).mkdir("folder.xyz");
     EXPECT_EQ(SaveToFile(control, Path("folder.xyz"), "xyz"), 1);
     ASSERT_EQ(site.messages.size(), 1u);
-    EXPECT_EQ(site.messages[0], "Error: Could not open file for writing:\r\nThe file could not be accessed.");
+    EXPECT_EQ(site.messages[0],
+              "Error: Could not open file for writing:\r\nThe file could not be accessed.\r\nCannot save over a folder.");
 }
 
 // A save through a symbolic link writes the file it names and the link stays; a dangling link
-// gets that file created. A FIFO, a device node and a read-only file are refused before
-// anything is written, and stay what they were.
-TEST_F(SaveFixture, LinksAreFollowedAndFifosDevicesAndReadOnlyFilesRefused)
+// gets that file created. (Refused targets: SaveRefusalTest.)
+TEST_F(SaveFixture, LinksAreFollowed)
 {
     const std::string real = WriteTextFile(dir, "real.xyz", "old");
     const std::string link = Path("link.xyz");
@@ -191,34 +190,6 @@ TEST_F(SaveFixture, LinksAreFollowedAndFifosDevicesAndReadOnlyFilesRefused)
     EXPECT_TRUE(QFileInfo(QString::fromStdString(dangling)).isSymLink());
     EXPECT_NE(ReadTextFile(Path("made.pdb")).find("ATOM"), std::string::npos);
     EXPECT_TRUE(site.messages.empty());
-
-    const std::string fifo = Path("pipe.xyz");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string readOnly = WriteTextFile(dir, "kept.xyz", "kept");
-    ::chmod(readOnly.c_str(), 0444);
-    const std::string node = Path("node.xyz");
-    const bool haveNode = ::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-    struct Case {
-        std::string path;
-        mode_t type;
-    };
-    std::vector<Case> cases = {{fifo, S_IFIFO}, {readOnly, S_IFREG}};
-    if (haveNode)
-        cases.push_back({node, S_IFCHR});
-    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const Case& c : cases) {
-        site.messages.clear();
-        EXPECT_EQ(SaveToFile(control, c.path, "xyz"), 1) << c.path;
-        ASSERT_EQ(site.messages.size(), 1u);
-        EXPECT_EQ(site.messages[0], "Error: Could not open file for writing:\r\nThe file could not be accessed.");
-        struct stat st {};
-        ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.path;
-    }
-    EXPECT_EQ(ReadTextFile(readOnly), "kept");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
-    if (!haveNode)
-        GTEST_SKIP() << "mknod is not permitted here; the private device node was not tried";
 }
 
 TEST_F(SaveFixture, FailedPictureSavesTellWhyLikeStructureSaves)
@@ -229,11 +200,14 @@ TEST_F(SaveFixture, FailedPictureSavesTellWhyLikeStructureSaves)
         const char* message;
     };
     std::vector<Case> cases = {
-        {Path("no/such/folder/view"), "Error: Could not open file for writing:\r\nAll or part of the path is invalid."},
-        {Path("folder.png"), "Error: Could not open file for writing:\r\nThe file could not be accessed."}};
+        {Path("no/such/folder/view"), "Error: Could not open file for writing:\r\nAll or part of the path is invalid.\r\n"
+                                      "A folder of the path does not exist."},
+        {Path("folder.png"), "Error: Could not open file for writing:\r\nThe file could not be accessed.\r\n"
+                             "Cannot save over a folder."}};
     // A file system that makes no files, whoever asks.
     if (QFileInfo("/sys").isDir())
-        cases.push_back({"/sys/view", "Error: Could not open file for writing:\r\nThe file could not be accessed."});
+        cases.push_back({"/sys/view", "Error: Could not open file for writing:\r\nThe file could not be accessed.\r\n"
+                                      "No permission to write in the folder."});
     for (const char* type : {"png", "jpg", "bmp", "gif"}) {
         for (const Case& c : cases) {
             site.messages.clear();
