@@ -315,8 +315,8 @@ void MainDialog::OpenCarFile(const std::string& path, const std::string& text)
         return;
     }
     const std::array<double, 6>& values = cell->values;
-    if (!WriteTextFile(WorkFileName(), text)) {
-        ShowMessage(WriteFailedMessage(WorkFileName()));
+    if (HostMessage failure; !WriteTextFile(WorkFileName(), text, &failure)) {
+        ShowMessage(failure);
         return;
     }
     std::remove(TwinFileName().c_str());

@@ -92,15 +92,17 @@ void MainDialog::OnCentreToOrigin()
 bool MainDialog::WriteResult(const std::string& text, const std::string& target, const std::string& type, bool convert)
 {
     if (!convert || type == "gjf") {
-        if (WriteTextFile(target, text))
+        HostMessage failure;
+        if (WriteTextFile(target, text, &failure))
             return true;
-        ShowMessage(WriteFailedMessage(target));
+        ShowMessage(failure);
         return false;
     }
     const std::string source = MakeTempName();
-    const bool written = WriteTextFile(source, text);
+    HostMessage failure;
+    const bool written = WriteTextFile(source, text, &failure);
     if (!written)
-        ShowMessage(WriteFailedMessage(target));
+        ShowMessage(failure);
     const bool done = written && ConvertWithViewer(source, target, type);
     std::remove(source.c_str());
     return done;

@@ -17,8 +17,6 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Lodrix {
 
@@ -43,18 +41,6 @@ std::optional<std::string> GaussianAtomsAsXyz(std::string_view gjf)
 void RemoveFile(const std::string& path)
 {
     std::remove(path.c_str());
-}
-
-// A target can be written when it is a writable file or a new name in a writable folder; nothing
-// is created to find out.
-bool CanWriteTarget(const std::string& path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0)
-        return ::access(path.c_str(), W_OK) == 0;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace
@@ -201,10 +187,11 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadFractionalFile(cons
 
 bool MainDialog::CommitWorkFiles(const ImportedStructure& structure)
 {
-    const bool written = WriteTextFile(WorkFileName(), structure.workText) &&
-                         (!structure.twin || WriteTextFile(TwinFileName(), *structure.twin));
+    HostMessage failure;
+    const bool written = WriteTextFile(WorkFileName(), structure.workText, &failure) &&
+                         (!structure.twin || WriteTextFile(TwinFileName(), *structure.twin, &failure));
     if (!written) {
-        ShowMessage(WriteFailedMessage(WorkFileName()));
+        ShowMessage(failure);
         return false;
     }
     if (!structure.twin)
@@ -244,10 +231,6 @@ std::optional<ChosenFile> MainDialog::ChooseTarget(const FileFilter& filter, con
         ShowMessage(*refusal);
         return std::nullopt;
     }
-    if (!CanWriteTarget(m_outputPath)) {
-        ShowMessage(WriteFailedMessage(m_outputPath));
-        return std::nullopt;
-    }
     return chosen;
 }
 
@@ -272,17 +255,20 @@ bool MainDialog::SaveAsThroughViewer(const std::string& target, const std::strin
             return false;
         }
         if (type == "gjf") {
-            if (WriteTextFile(target, expanded.text))
+            HostMessage failure;
+            if (WriteTextFile(target, expanded.text, &failure))
                 return true;
-            ShowMessage(WriteFailedMessage(target));
+            ShowMessage(failure);
             return false;
         }
         const std::string xyzPath = WorkFileName() + "_out.xyz";
         const TextResult xyz = GjfTextToXyz(expanded.text);
-        const bool done = xyz.ok() && WriteTextFile(xyzPath, xyz.text) && ExportThroughControl(xyzPath, target, type);
+        HostMessage failure = WriteFailedMessage(target);
+        const bool staged = xyz.ok() && WriteTextFile(xyzPath, xyz.text, &failure);
+        const bool done = staged && ExportThroughControl(xyzPath, target, type);
         RemoveFile(xyzPath);
-        if (!done && !xyz.ok())
-            ShowMessage(WriteFailedMessage(target));
+        if (!staged)
+            ShowMessage(failure);
         return done;
     }
     if (type == "gjf") {
@@ -290,8 +276,9 @@ bool MainDialog::SaveAsThroughViewer(const std::string& target, const std::strin
         TextResult gjf;
         if (ReadTextFile(TwinFileName(), twin))
             gjf = XyzTextToGjf(twin, [this](int count) { return ChooseStructure(count); });
-        if (twin.empty() || !gjf.ok() || !WriteTextFile(target, gjf.text)) {
-            ShowMessage(WriteFailedMessage(target));
+        HostMessage failure = WriteFailedMessage(target);
+        if (twin.empty() || !gjf.ok() || !WriteTextFile(target, gjf.text, &failure)) {
+            ShowMessage(failure);
             return false;
         }
         return true;
@@ -306,11 +293,16 @@ bool MainDialog::ConvertWithViewer(const std::string& source, const std::string&
     const std::string copy = MakeTempName();
     const std::string xyzPath = copy + ".xyz";
     std::string gjf;
-    bool done = ReadTextFile(source, gjf) && WriteTextFile(copy, gjf) && !GjfToXyz(copy, xyzPath);
+    HostMessage failure = WriteFailedMessage(target);
+    bool done = ReadTextFile(source, gjf) && WriteTextFile(copy, gjf, &failure);
+    if (done && GjfToXyz(copy, xyzPath)) {
+        failure = WriteFailedMessage(target);
+        done = false;
+    }
     if (done)
         done = ExportThroughControl(xyzPath, target, type);
     else
-        ShowMessage(WriteFailedMessage(target));
+        ShowMessage(failure);
     RemoveFile(copy);
     RemoveFile(xyzPath);
     return done;
@@ -329,8 +321,9 @@ bool MainDialog::ExportThroughControl(const std::string& xyzPath, const std::str
         if (m_viewer->LoadNewFile(xyzPath) && m_viewer->SaveToFile(stagingPath, type))
             ReadTextFile(stagingPath, output);
     }
-    if (output.empty() || !WriteTextFile(target, output)) {
-        ShowMessage(WriteFailedMessage(target));
+    HostMessage failure = WriteFailedMessage(target);
+    if (output.empty() || !WriteTextFile(target, output, &failure)) {
+        ShowMessage(failure);
         return false;
     }
     return true;

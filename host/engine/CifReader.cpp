@@ -283,8 +283,8 @@ std::optional<HostMessage> ReadCif(const std::string& cifPath, const std::string
     CifReading reading = ReadCifText(text, chooser);
     if (!reading.output.ok())
         return reading.output.error;
-    if (!WriteTextFile(outputPath, reading.output.text))
-        return WriteFailedMessage(outputPath);
+    if (HostMessage failure; !WriteTextFile(outputPath, reading.output.text, &failure))
+        return failure;
     spaceGroupName = reading.spaceGroupName;
     if (operations != nullptr)
         *operations = reading.operations;

@@ -228,8 +228,8 @@ std::optional<HostMessage> RunEngineJob(const EngineJob& job, const std::string&
     const TextResult result = RunCoordinateEngine(job);
     if (!result.ok())
         return result.error;
-    if (!WriteTextFile(outputPath, result.text))
-        return WriteFailedMessage(outputPath);
+    if (HostMessage failure; !WriteTextFile(outputPath, result.text, &failure))
+        return failure;
     return std::nullopt;
 }
 

@@ -114,8 +114,8 @@ std::optional<HostMessage> ConvertFile(const std::string& from, const std::strin
     TextResult result = convert(text);
     if (!result.ok())
         return result.error;
-    if (!WriteTextFile(to, result.text))
-        return WriteFailedMessage(to);
+    if (HostMessage failure; !WriteTextFile(to, result.text, &failure))
+        return failure;
     return std::nullopt;
 }
 

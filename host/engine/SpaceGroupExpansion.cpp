@@ -455,8 +455,8 @@ std::optional<HostMessage> ExpandBySpaceGroup(const ExpansionInput& input, const
     const TextResult result = ExpandBySpaceGroup(input);
     if (!result.ok())
         return result.error;
-    if (!WriteTextFile(targetPath, result.text))
-        return WriteFailedMessage(targetPath);
+    if (HostMessage failure; !WriteTextFile(targetPath, result.text, &failure))
+        return failure;
     return std::nullopt;
 }
 

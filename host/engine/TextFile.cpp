@@ -102,6 +102,34 @@ bool FollowLinks(const std::string& path, std::string& target)
     return false;
 }
 
+HostMessage CannotWrite(const std::string& path, const char* english, const char* chinese)
+{
+    return {"Cannot write " + path + ": " + english + ".", "无法写入" + path + "：" + chinese + "。"};
+}
+
+HostMessage LinkCircleMessage(const std::string& path)
+{
+    return CannotWrite(path, "its symbolic links lead round in a circle", "其符号链接形成循环");
+}
+
+// A system error of a write in words; the plain "Failed to write" for one without words of its own.
+HostMessage WriteErrorMessage(const std::string& path, int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return CannotWrite(path, "the disk is full", "磁盘已满");
+    case EROFS: return CannotWrite(path, "the file system is read-only", "文件系统是只读的");
+    case EACCES:
+    case EPERM: return CannotWrite(path, "no permission to write in its folder", "没有在其所在文件夹中写入的权限");
+    case ENOENT: return CannotWrite(path, "its folder does not exist", "其所在的文件夹不存在");
+    case ENOTDIR: return CannotWrite(path, "a part of its path is not a folder", "其路径中有一部分不是文件夹");
+    case ENAMETOOLONG: return CannotWrite(path, "the name is too long", "文件名太长");
+    case ELOOP: return LinkCircleMessage(path);
+    case EIO: return CannotWrite(path, "the device reported an input/output error", "设备报告了输入输出错误");
+    default: return WriteFailedMessage(path);
+    }
+}
+
 std::optional<HostMessage> WriteRefusal(const std::string& path, const std::string& target)
 {
     struct stat st {};
@@ -111,8 +139,10 @@ std::optional<HostMessage> WriteRefusal(const std::string& path, const std::stri
         return HostMessage{"Cannot write " + path + ": not a regular file but " + kind->english + ".",
                            "无法写入" + path + "：它不是普通文件，而是" + kind->chinese + "。"};
     if ((st.st_mode & 0222) == 0)
-        return HostMessage{"Cannot write " + path + ": the file is read-only.",
-                           "无法写入" + path + "：文件是只读的。"};
+        return CannotWrite(path, "the file is read-only", "文件是只读的");
+    // Write bits that are someone else's: the folder may allow the replacement, the file does not.
+    if (::access(target.c_str(), W_OK) != 0 && errno != EROFS)
+        return CannotWrite(path, "no permission to write the file", "没有写入该文件的权限");
     return std::nullopt;
 }
 
@@ -182,33 +212,47 @@ std::optional<HostMessage> WriteTargetRefusal(const std::string& path)
 {
     std::string target;
     if (!FollowLinks(path, target))
-        return HostMessage{"Cannot write " + path + ": its symbolic links lead round in a circle.",
-                           "无法写入" + path + "：其符号链接形成循环。"};
-    return WriteRefusal(path, target);
+        return LinkCircleMessage(path);
+    if (std::optional<HostMessage> refused = WriteRefusal(path, target))
+        return refused;
+    // A new file needs a folder it can be made in, as the temporary beside it does.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0)
+        return std::nullopt;
+    const std::string folder = FolderOf(target);
+    if (::stat(folder.c_str(), &st) != 0)
+        return WriteErrorMessage(path, errno);
+    if (!S_ISDIR(st.st_mode))
+        return WriteErrorMessage(path, ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return WriteErrorMessage(path, errno);
+    return std::nullopt;
 }
 
-bool WriteTextFile(const std::string& path, std::string_view text, HostMessage* refusal)
+bool WriteTextFile(const std::string& path, std::string_view text, HostMessage* failure)
 {
+    const auto fail = [&](HostMessage message) {
+        if (failure != nullptr)
+            *failure = std::move(message);
+        return false;
+    };
     std::string target;
     if (!FollowLinks(path, target))
-        return false;
-    if (std::optional<HostMessage> refused = WriteRefusal(path, target)) {
-        if (refusal != nullptr)
-            *refusal = std::move(*refused);
-        return false;
-    }
+        return fail(LinkCircleMessage(path));
+    if (std::optional<HostMessage> refused = WriteRefusal(path, target))
+        return fail(std::move(*refused));
     std::string temporary = target + ".~XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool ok = true;
+        return fail(WriteErrorMessage(path, errno));
+    int error = 0;
     std::size_t written = 0;
-    while (ok && written < text.size()) {
+    while (error == 0 && written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            ok = false;
+            error = errno;
         else
             written += static_cast<std::size_t>(n);
     }
@@ -223,16 +267,22 @@ bool WriteTextFile(const std::string& path, std::string_view text, HostMessage* 
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    // Looked at again: the target may have become a device or a FIFO while the text was written.
-    std::optional<HostMessage> refused = ok ? WriteRefusal(path, target) : std::nullopt;
-    if (refused && refusal != nullptr)
-        *refusal = *refused;
-    ok = ok && !refused && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        std::remove(temporary.c_str());
-    return ok;
+    if (error == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0) {
+        // Looked at again: the target may have become a device or a FIFO while the text was written.
+        if (std::optional<HostMessage> refused = WriteRefusal(path, target)) {
+            std::remove(temporary.c_str());
+            return fail(std::move(*refused));
+        }
+        if (std::rename(temporary.c_str(), target.c_str()) == 0)
+            return true;
+        error = errno;
+    }
+    std::remove(temporary.c_str());
+    return fail(WriteErrorMessage(path, error));
 }
 
 }  // namespace Lodrix

@@ -4,8 +4,8 @@
 // in one allocation of the file's size. A write goes to a temporary file beside the target and
 // replaces the target only when complete, so a failed save never leaves a half-written file nor
 // damages the previous one. A symbolic link is followed and the file it names is written (a
-// dangling link gets that file created), so the link stays a link; a device, a FIFO, a folder
-// and a read-only file are refused before anything is written. A file with several hard links
+// dangling link gets that file created), so the link stays a link; a device, a FIFO, a folder,
+// a read-only file and one the user may not write are refused before anything is written. A file with several hard links
 // gets a new inode under the written name only: its other names keep the previous content.
 #pragma once
 
@@ -27,13 +27,14 @@ void SetInputFileLimit(uint64_t bytes);
 // the limit) and refusal is given, *refusal says why; other failures leave it unset.
 bool ReadTextFile(const std::string& path, std::string& text, HostMessage* refusal = nullptr);
 
-// Why a write to path would be refused before anything is written (a device, a FIFO, a
-// folder or a read-only file, after following symbolic links); none for a file it may replace
-// or create.
+// Why a write to path would be refused before anything is written (symbolic links in a circle;
+// a device, a FIFO, a folder, a read-only file or one the user may not write; a new name in a
+// folder that is missing or cannot be written); none for a file it may replace or create.
 std::optional<HostMessage> WriteTargetRefusal(const std::string& path);
 
-// False when the text could not be written completely; the target is then as it was. A refused
-// target (device, FIFO, folder, read-only file) fills *refusal when given.
-bool WriteTextFile(const std::string& path, std::string_view text, HostMessage* refusal = nullptr);
+// False when the text could not be written completely; the target is then as it was, and
+// *failure (when given) says why: the refusal as WriteTargetRefusal words it, or the system's
+// error (the disk is full, the file system is read-only, ...), else "Failed to write %s!".
+bool WriteTextFile(const std::string& path, std::string_view text, HostMessage* failure = nullptr);
 
 }  // namespace Lodrix

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace LodrixTest {
@@ -106,6 +108,31 @@ ScriptedWindow MakeWindow()
     made.record = prompts->record;
     made.window = std::make_unique<Lodrix::MainDialog>(FakeControlLibrary(), std::move(prompts));
     return made;
+}
+
+FullDisk::FullDisk(const fs::path& folder, const std::string& fileName, const std::string& text)
+    : m_folder(folder), m_fileName(fileName)
+{
+    fs::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        return;
+    m_mounted = true;
+    std::ofstream(File(), std::ios::binary) << text;
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::vector<char> block(4096, 'x');
+    for (std::size_t size = block.size(); fd >= 0 && size > 0; size /= 2)
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+FullDisk::~FullDisk()
+{
+    if (m_mounted)
+        ::umount2(m_folder.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    fs::remove(m_folder, ignored);
 }
 
 std::vector<int> XyzStructureSizes(const std::string& xyz)

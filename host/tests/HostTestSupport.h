@@ -120,6 +120,23 @@ inline std::string Utf8(const QString& text)
     return text.toStdString();
 }
 
+// A small tmpfs mounted on a new folder and filled to the last byte, holding one file written
+// before it filled; only where mounting is permitted (root). Unmounted when destroyed.
+class FullDisk {
+public:
+    FullDisk(const std::filesystem::path& folder, const std::string& fileName, const std::string& text);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool Mounted() const { return m_mounted; }
+    std::filesystem::path File() const { return m_folder / m_fileName; }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_fileName;
+    bool m_mounted = false;
+};
+
 // Atom rows of an XYZ text's structures.
 std::vector<int> XyzStructureSizes(const std::string& xyz);
 

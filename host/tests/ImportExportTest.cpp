@@ -394,6 +394,55 @@ TEST_F(ImportExportTest, SaveAsWritesThroughLinksAndRefusesFifosDevicesAndReadOn
         GTEST_SKIP() << "mknod is not permitted here; the private device node was not tried";
 }
 
+// Save As onto what it may not replace, where it cannot make the file, or onto a full disk: the
+// message says why in the window's language, and the target stays as it was.
+TEST_F(ImportExportTest, RefusedAndFailedSavesSayWhyInBothLanguages)
+{
+    ImportCartesian(WriteFixture(m_data, "water.gjf", kWaterGjf));
+    ASSERT_TRUE(Messages().empty());
+    const fs::path folder = m_data / "folder.pdb";
+    fs::create_directory(folder);
+    const fs::path loop = m_data / "loop1.gjf";
+    fs::create_symlink("loop2.gjf", loop);
+    fs::create_symlink("loop1.gjf", m_data / "loop2.gjf");
+    FullDisk disk(m_data / "full", "old.pdb", "keep me");
+    struct Case {
+        fs::path path;
+        std::string english;
+        std::string chinese;
+    };
+    std::vector<Case> cases = {
+        {"/dev/null", ": not a regular file but a device.", "：它不是普通文件，而是设备。"},
+        {folder, ": not a regular file but a folder.", "：它不是普通文件，而是文件夹。"},
+        {loop, ": its symbolic links lead round in a circle.", "：其符号链接形成循环。"},
+        {m_data / "no" / "such.pdb", ": its folder does not exist.", "：其所在的文件夹不存在。"},
+    };
+    // The host writes Gaussian input itself and the control's other formats through a file of
+    // its own: either way the target's disk is the full one.
+    if (disk.Mounted()) {
+        cases.push_back({disk.File(), ": the disk is full.", "：磁盘已满。"});
+        cases.push_back({m_data / "full" / "new.gjf", ": the disk is full.", "：磁盘已满。"});
+    }
+    const std::vector<std::string> before = FolderNames(m_data);
+    for (const Language language : {Language::Chinese, Language::English}) {
+        if (Window().CurrentLanguage() != language)
+            Window().Action(MainCommand::SwitchLanguage)->trigger();
+        for (const Case& c : cases) {
+            const std::size_t shown = Messages().size();
+            SaveAs(c.path);
+            ASSERT_EQ(Messages().size(), shown + 1) << c.path;
+            EXPECT_EQ(Messages().back(), language == Language::English ? "Cannot write " + c.path.string() + c.english
+                                                                       : "无法写入" + c.path.string() + c.chinese);
+        }
+    }
+    EXPECT_EQ(FolderNames(m_data), before);
+    EXPECT_TRUE(fs::is_directory(folder));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small file system can be mounted here (needs root); the full disk was not tried";
+    EXPECT_EQ(ReadFile(disk.File()), "keep me");
+    EXPECT_EQ(FolderNames(m_data / "full"), (std::vector<std::string>{"filler", "old.pdb"}));
+}
+
 TEST_F(ImportExportTest, CancelChangesNothing)
 {
     Window().Action(MainCommand::ImportCartesian)->trigger();

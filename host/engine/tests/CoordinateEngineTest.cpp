@@ -476,7 +476,7 @@ TEST(CoordinateEngineJobTest, AFailedJobLeavesThePreviousResultFile)
     EXPECT_FALSE(RunEngineJob(fine, output).has_value());
     const auto unwritable = RunEngineJob(fine, (dir / "missing" / "x.gjf").string());
     ASSERT_TRUE(unwritable.has_value());
-    EXPECT_EQ(unwritable->chinese, "输出文件" + (dir / "missing" / "x.gjf").string() + "失败！");
+    EXPECT_EQ(unwritable->chinese, "无法写入" + (dir / "missing" / "x.gjf").string() + "：其所在的文件夹不存在。");
     std::filesystem::remove_all(dir);
 }
 

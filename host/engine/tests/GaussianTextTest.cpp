@@ -225,7 +225,7 @@ TEST_F(GaussianFileTest, FailedConversionsLeaveTheTargetAsItWas)
     ASSERT_TRUE(WriteTextFile(Path("good.gjf"), "#p\n\nt\n\n0 1\nC 0 0 0\n"));
     const auto unwritable = GjfToXyz(Path("good.gjf"), Path("no-such-dir/x.xyz"));
     ASSERT_TRUE(unwritable.has_value());
-    EXPECT_EQ(unwritable->english, "Failed to write " + Path("no-such-dir/x.xyz") + "!");
+    EXPECT_EQ(unwritable->english, "Cannot write " + Path("no-such-dir/x.xyz") + ": its folder does not exist.");
 }
 
 TEST_F(GaussianFileTest, FilesConvertBothWays)

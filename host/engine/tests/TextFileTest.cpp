@@ -154,7 +154,8 @@ TEST(TextFile, WritesThroughSymbolicLinksAndRefusesDevicesFifosAndReadOnlyFiles)
     std::vector<Case> cases = {{fifo, "not a regular file but a FIFO (named pipe).", S_IFIFO},
                                {toFifo, "not a regular file but a FIFO (named pipe).", S_IFIFO},
                                {readOnly, "the file is read-only.", S_IFREG},
-                               {folder.path, "not a regular file but a folder.", S_IFDIR}};
+                               {folder.path, "not a regular file but a folder.", S_IFDIR},
+                               {"/dev/null", "not a regular file but a device.", S_IFCHR}};
     if (haveNode)
         cases.push_back({node, "not a regular file but a device.", S_IFCHR});
     const int before = EntriesIn(folder.path);
@@ -169,8 +170,26 @@ TEST(TextFile, WritesThroughSymbolicLinksAndRefusesDevicesFifosAndReadOnlyFiles)
         ASSERT_EQ(stat(c.path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.path;
     }
+    // Where no file can be made: the system's reason, the same before and after trying.
+    const std::string loop = folder.path + "/loop1.gjf";
+    ASSERT_EQ(symlink("loop2.gjf", loop.c_str()), 0);
+    ASSERT_EQ(symlink("loop1.gjf", (folder.path + "/loop2.gjf").c_str()), 0);
+    const std::pair<std::string, std::string> unmade[] = {
+        {loop, "its symbolic links lead round in a circle."},
+        {folder.path + "/no/such.gjf", "its folder does not exist."},
+        {real + "/under.gjf", "a part of its path is not a folder."}};
+    for (const auto& [path, says] : unmade) {
+        HostMessage failure;
+        EXPECT_FALSE(WriteTextFile(path, "new", &failure)) << path;
+        EXPECT_EQ(failure.english, "Cannot write " + path + ": " + says);
+        EXPECT_EQ(failure.chinese.rfind("无法写入" + path + "：", 0), 0u) << failure.chinese;
+        const std::optional<HostMessage> beforehand = WriteTargetRefusal(path);
+        ASSERT_TRUE(beforehand.has_value()) << path;
+        EXPECT_EQ(beforehand->english, failure.english);
+        EXPECT_EQ(beforehand->chinese, failure.chinese);
+    }
     EXPECT_EQ(Contents(readOnly), "kept");
-    EXPECT_EQ(EntriesIn(folder.path), before); // no temporary left behind
+    EXPECT_EQ(EntriesIn(folder.path), before + 2); // the two links; no temporary left behind
     EXPECT_FALSE(WriteTargetRefusal(real).has_value());
     EXPECT_FALSE(WriteTargetRefusal(folder.path + "/new.gjf").has_value());
     if (!haveNode)
