@@ -1,15 +1,11 @@
 // Save As through the program's own dialogs on the test's Xvfb: Qt's file dialog (its widget
-// dialog) takes the typed name, and the message box says why the target is refused or could not
+// dialog) takes the chosen name, and the message box says why the target is refused or could not
 // be written, in the window's language; the target stays as it was.
 #include "../HostTestSupport.h"
-
-#include "host/engine/TextFile.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
