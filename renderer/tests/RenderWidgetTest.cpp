@@ -12,6 +12,8 @@
 #include "renderer/tests/RenderTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -120,6 +122,12 @@ protected:
             return;
         setenv("DISPLAY", server->Display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Qt makes a runtime folder in the temporary folder when the session names none: ours,
+        // removed after the application.
+        if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+            runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/gorvent_tests-XXXXXX"));
+            setenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit().constData(), 1);
+        }
         static int argc = 1;
         static char name[] = "gorvent_tests";
         static char* argv[] = {name, nullptr};
@@ -128,6 +136,10 @@ protected:
     static void TearDownTestSuite()
     {
         application.reset();
+        if (runtime) {
+            unsetenv("XDG_RUNTIME_DIR");
+            runtime.reset();
+        }
         server.reset();
     }
     void SetUp() override
@@ -147,11 +159,13 @@ protected:
     }
 
     static std::unique_ptr<XServer> server;
+    static std::unique_ptr<QTemporaryDir> runtime;
     static std::unique_ptr<QApplication> application;
     DisplayList3D list;
 };
 
 std::unique_ptr<XServer> RenderWidgetTest::server;
+std::unique_ptr<QTemporaryDir> RenderWidgetTest::runtime;
 std::unique_ptr<QApplication> RenderWidgetTest::application;
 
 TEST_F(RenderWidgetTest, ShowsTheFrameOfTheOffscreenPath)

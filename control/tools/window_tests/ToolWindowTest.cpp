@@ -601,6 +601,11 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Qt makes a runtime folder in the temporary folder when the session names none: ours,
+    // removed after the application.
+    QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/dunmere_window_tests-XXXXXX"));
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+        setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());

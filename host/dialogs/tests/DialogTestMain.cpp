@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -22,6 +24,11 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     defaultHandler = qInstallMessageHandler(QuietHandler);
+    // Qt makes a runtime folder in the temporary folder when the session names none: ours,
+    // removed after the application.
+    QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/lodrix_dialogs_tests-XXXXXX"));
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+        setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
