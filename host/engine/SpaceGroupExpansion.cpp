@@ -21,6 +21,15 @@ using OperationKey = std::array<int, 12>;  // rotation, then translation in 24th
 
 int Mod24(long v) { return static_cast<int>(((v % 24) + 24) % 24); }
 
+// A loop's translation within 0.001 of a twenty-fourth (twelfths included) is that fraction:
+// files write them with three decimals ("x+0.333,y+0.667,z+0.667"), and no other translation
+// of a space group lies that close to one.
+double LoopTranslation(double t)
+{
+    const double k = std::round(t * 24.0);
+    return std::fabs(t - k / 24.0) <= 1e-3 ? k / 24.0 : t;
+}
+
 std::optional<std::set<OperationKey>> CifOperationSet(const std::vector<std::string>& texts)
 {
     std::set<OperationKey> keys;
@@ -36,7 +45,7 @@ std::optional<std::set<OperationKey>> CifOperationSet(const std::vector<std::str
             key[i] = static_cast<int>(v);
         }
         for (int i = 0; i < 3; ++i) {
-            const double scaled = t->constants[i] * 24.0;
+            const double scaled = LoopTranslation(t->constants[i]) * 24.0;
             if (!std::isfinite(scaled) || std::fabs(scaled - std::round(scaled)) > 1e-3)
                 return std::nullopt;
             key[9 + i] = Mod24(std::lround(scaled));
@@ -318,7 +327,7 @@ std::optional<std::string> CifOperationsText(const std::vector<std::string>& tex
         }
         Operation op{t->coefficients, {}};
         for (int i = 0; i < 3; ++i)
-            op.translation[i] = FoldTranslation(t->constants[i]);
+            op.translation[i] = FoldTranslation(LoopTranslation(t->constants[i]));
         index.Add(op);
     }
     const std::vector<Operation>& operations = index.Operations();

@@ -275,6 +275,53 @@ TEST(SpaceGroupExpansionTest, EverySettingExpandsByItsOwnOperationLoop)
     }
 }
 
+// An operation as files write it with three decimals: "-x+y+0.333,x,z+0.667".
+std::string WithThreeDecimals(const std::string& text)
+{
+    const std::optional<CoordinateTriplet> op = ParseCoordinateTriplet(text);
+    EXPECT_TRUE(op) << text;
+    std::string out;
+    for (int r = 0; r < 3; ++r) {
+        std::string sum;
+        for (int c = 0; c < 3; ++c) {
+            const double v = op->coefficients.m[r][c];
+            if (v != 0.0)
+                sum += std::string(v < 0 ? "-" : sum.empty() ? "" : "+") + "xyz"[c];
+        }
+        if (op->constants[r] != 0.0) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%+.3f", op->constants[r]);
+            sum += number;
+        }
+        out += (r > 0 ? "," : "") + sum;
+    }
+    return out;
+}
+
+TEST(SpaceGroupExpansionTest, EverySettingExpandsByItsLoopWrittenWithThreeDecimals)
+{
+    int rounded = 0;  // settings whose loop has a translation that three decimals change
+    for (const GemmiSetting& s : GemmiSettings()) {
+        const std::vector<Vec3> expected = ExpectedImages(s);
+        std::vector<std::string> decimals;
+        for (const std::string& op : s.operations)
+            decimals.push_back(WithThreeDecimals(op));
+        bool changed = false;
+        for (std::size_t k = 0; k < decimals.size(); ++k)
+            for (int i = 0; i < 3; ++i)
+                changed = changed || ParseCoordinateTriplet(decimals[k])->constants[i] !=
+                                         ParseCoordinateTriplet(s.operations[k])->constants[i];
+        rounded += changed ? 1 : 0;
+        for (const std::string& name : {s.hm, std::string("not a group name")}) {
+            std::string message;
+            const auto got = ExpandedFractions(CifOf(name, decimals), &message);
+            ASSERT_TRUE(got) << s.xhm << " named " << name << ": " << message;
+            EXPECT_TRUE(SameImages(*got, expected)) << s.xhm << " named " << name << ": " << got->size() << " images";
+        }
+    }
+    EXPECT_GE(rounded, 20);  // the thirds and sixths of the trigonal and hexagonal screws and centrings
+}
+
 // The table's setting of a gemmi setting with the same operations, if any.
 std::optional<int> TableSetting(const GemmiSetting& s)
 {
@@ -392,6 +439,9 @@ TEST(SpaceGroupExpansionTest, OperationLoopsInTheFormsFilesWriteThemExpand)
         {"inversion off the origin", {"x,y,z", "-x+0.1,-y+0.2,-z+0.3"}, 2},
         {"upper case, sums first", {"X,Y,Z", "1/2+X,1/2-Y,-Z", "-X,1/2+Y,1/2-Z", "1/2-X,-Y,1/2+Z"}, 4},
         {"triple cell", {"x,y,z", "x+1/3,y,z", "x+2/3,y,z", "-x,-y,-z", "-x+1/3,-y,-z", "-x+2/3,-y,-z"}, 6},
+        {"thirds in three decimals", {"x,y,z", "x+0.667,y+0.333,z+0.333", "x+0.333,y+0.667,z+0.667"}, 3},
+        {"twenty-fourths in three decimals", {"x,y,z", "-x+0.042,-y+0.458,-z+0.917"}, 2},
+        {"four decimals", {"x,y,z", "x+0.3333,y+0.6667,z", "x+0.6667,y+0.3333,z"}, 3},
         {"translations", ManyTranslations(10, 10, 10), 1000},
     };
     for (const Case& c : cases) {
@@ -412,6 +462,8 @@ TEST(SpaceGroupExpansionTest, AnOperationLoopThatIsNoGroupIsRefused)
     const Case cases[] = {
         {"not closed", {"x,y,z", "-x,y,z+1/3"}, "Error: The symmetry operations of the CIF file do not form a group."},
         {"no identity", {"-x,-y,-z", "x+1/2,y,z"}, "Error: The symmetry operations of the CIF file do not form a group."},
+        {"a third beyond 0.001", {"x,y,z", "x+0.332,y,z", "x+0.668,y,z"},
+         "Error: The symmetry operations of the CIF file do not form a group."},
         {"singular", {"x,y,z", "x,x,z"}, "Error: The symmetry operation 'x,x,z' of the CIF file is singular."},
         {"no triplet", {"x,y,z", "x,y"}, "Error: The symmetry operation 'x,y' of the CIF file cannot be read."},
         {"not whole", {"x,y,z", "0.5*x,y,z"}, "Error: The symmetry operation '0.5*x,y,z' of the CIF file cannot be read."},
