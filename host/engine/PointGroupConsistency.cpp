@@ -276,53 +276,151 @@ public:
         return s;
     }
 
-    // The cubic groups by their counts of each kind that the run searched.
+    // The cubic groups as they sit on found elements: a frame of two perpendicular two-fold
+    // axes fixes where every element of the group lies, and each must be found there. Counts
+    // alone are not enough: nine two-fold axes and four three-fold ones of an icosahedral
+    // molecule are not an octahedral set. Every proper axis and plane of the group must be
+    // found; an improper axis may be missing only where the run did not search its order
+    // (it is then the product of found elements).
     std::optional<Selection> Cubic(const Group& g, bool exact) const
     {
-        struct Counts {
-            int c2, c3, c4, c5, planes, s4, s6, s10;
+        if (HasInversion(g) && !e_.inversion)
+            return std::nullopt;
+        const bool icosahedral = g.family == Family::I || g.family == Family::Ih;
+        const CubicWant want = Want(g.family);
+        const auto count = [](const std::vector<int>& orders, int o) {
+            return static_cast<int>(std::count(orders.begin(), orders.end(), o));
         };
-        Counts want{};
-        switch (g.family) {
-        case Family::T: want = {3, 4, 0, 0, 0, 0, 0, 0}; break;
-        case Family::Td: want = {3, 4, 0, 0, 6, 3, 0, 0}; break;
-        case Family::Th: want = {3, 4, 0, 0, 3, 0, 4, 0}; break;
-        case Family::O: want = {9, 4, 3, 0, 0, 0, 0, 0}; break;
-        case Family::Oh: want = {9, 4, 3, 0, 9, 3, 4, 0}; break;
-        case Family::I: want = {15, 10, 0, 6, 0, 0, 0, 0}; break;
-        case Family::Ih: want = {15, 10, 0, 6, 15, 0, 10, 6}; break;
-        default: return std::nullopt;
+        if (static_cast<int>(e_.c2.size()) < want.c2 || count(e_.cnOrder, 3) < want.c3 ||
+            count(e_.cnOrder, 4) < want.c4 || count(e_.cnOrder, 5) < want.c5 ||
+            static_cast<int>(e_.planes.size()) < want.planes)
+            return std::nullopt;
+        for (size_t i = 0; i < e_.c2.size(); ++i)
+            for (size_t j = i + 1; j < e_.c2.size(); ++j) {
+                if (LineCosine(e_.c2[i], e_.c2[j]) > tol_)
+                    continue;
+                Vec3 a, b;
+                if (!VecNormalize(e_.c2[i], a) || !VecNormalize(VecSub(e_.c2[j], VecScale(VecDot(e_.c2[j], a), a)), b))
+                    continue;
+                const Vec3 frame[3] = {a, b, VecCross(a, b)};
+                for (int hand = 0; hand < (icosahedral ? 2 : 1); ++hand)
+                    if (std::optional<Selection> s = OnFrame(g, frame, hand); s && (!exact || s->Covers(e_)))
+                        return s;
+            }
+        return std::nullopt;
+    }
+
+private:
+    struct CubicWant {
+        int c2, c3, c4, c5, planes;
+    };
+    static CubicWant Want(Family f)
+    {
+        switch (f) {
+        case Family::T: return {3, 4, 0, 0, 0};
+        case Family::Td: return {3, 4, 0, 0, 6};
+        case Family::Th: return {3, 4, 0, 0, 3};
+        case Family::O: return {9, 4, 3, 0, 0};
+        case Family::Oh: return {9, 4, 3, 0, 9};
+        case Family::I: return {15, 10, 0, 6, 0};
+        case Family::Ih: return {15, 10, 0, 6, 15};
+        default: return {0, 0, 0, 0, 0};
+        }
+    }
+
+    // The elements of cubic group g on the frame (three orthonormal two-fold axes); hand picks
+    // one of the two icosahedra that have those axes.
+    std::optional<Selection> OnFrame(const Group& g, const Vec3 (&frame)[3], int hand) const
+    {
+        const auto at = [&frame](double x, double y, double z) {
+            return VecAdd(VecAdd(VecScale(x, frame[0]), VecScale(y, frame[1])), VecScale(z, frame[2]));
+        };
+        std::vector<Vec3> c2, c3, c4, c5, planes;
+        const Family f = g.family;
+        if (f == Family::I || f == Family::Ih) {
+            // The vertices are the cyclic turns of (0, +-1, +-phi), or of (0, +-phi, +-1).
+            const double phi = (1 + std::sqrt(5.0)) / 2;
+            const double p = hand == 0 ? 1.0 : phi;
+            const double q = hand == 0 ? phi : 1.0;
+            std::vector<Vec3> vertices;
+            for (const double s1 : {1.0, -1.0})
+                for (const double s2 : {1.0, -1.0})
+                    for (const Vec3& v : {Vec3{0, s1 * p, s2 * q}, Vec3{s1 * p, s2 * q, 0}, Vec3{s2 * q, 0, s1 * p}}) {
+                        Vec3 u;
+                        VecNormalize(at(v.x, v.y, v.z), u);
+                        vertices.push_back(u);
+                    }
+            // Neighbouring vertices are 1/sqrt(5) apart in cosine, the others -1/sqrt(5) or -1.
+            const auto adjacent = [&vertices](size_t m, size_t n) { return VecDot(vertices[m], vertices[n]) > 0.3; };
+            for (size_t m = 0; m < vertices.size(); ++m) {
+                AddLine(c5, vertices[m]);
+                for (size_t n = m + 1; n < vertices.size(); ++n) {
+                    if (!adjacent(m, n))
+                        continue;
+                    AddLine(c2, VecAdd(vertices[m], vertices[n]));
+                    for (size_t k = n + 1; k < vertices.size(); ++k)
+                        if (adjacent(m, k) && adjacent(n, k))
+                            AddLine(c3, VecAdd(VecAdd(vertices[m], vertices[n]), vertices[k]));
+                }
+            }
+            if (f == Family::Ih)
+                planes = c2;
+        } else {
+            c2 = {frame[0], frame[1], frame[2]};
+            c3 = {at(1, 1, 1), at(1, 1, -1), at(1, -1, 1), at(-1, 1, 1)};
+            const std::vector<Vec3> diagonal = {at(1, 1, 0), at(1, -1, 0), at(0, 1, 1), at(0, 1, -1), at(1, 0, 1), at(-1, 0, 1)};
+            if (f == Family::O || f == Family::Oh) {
+                c4 = c2;
+                c2.insert(c2.end(), diagonal.begin(), diagonal.end());
+            }
+            if (f == Family::Th || f == Family::Oh)
+                planes = {frame[0], frame[1], frame[2]};
+            if (f == Family::Td || f == Family::Oh)
+                planes.insert(planes.end(), diagonal.begin(), diagonal.end());
         }
         Selection s(e_);
-        if (HasInversion(g)) {
-            if (!e_.inversion)
-                return std::nullopt;
-            s.inversion = true;
-        }
-        const auto take = [&](std::vector<bool>& chosen, const auto& isKind, int count, bool searched) {
-            int taken = 0;
-            for (size_t k = 0; k < chosen.size() && taken < count; ++k)
-                if (isKind(k)) {
-                    chosen[k] = true;
-                    ++taken;
-                }
-            return taken == count || !searched;
+        s.inversion = HasInversion(g);
+        const auto all = [this](const std::vector<Vec3>& lines, const std::vector<Vec3>& rows, std::vector<bool>& chosen,
+                                const std::vector<int>* orders, int order) {
+            for (const Vec3& line : lines)
+                if (!Pick(rows, chosen, line, orders, order))
+                    return false;
+            return true;
         };
-        const auto order = [this](int o) { return [this, o](size_t k) { return e_.cnOrder[k] == o; }; };
-        const auto improper = [this](int o) { return [this, o](size_t k) { return e_.inOrder[k] == o; }; };
-        const auto any = [](size_t) { return true; };
-        const bool found = take(s.c2, any, want.c2, true) && take(s.cn, order(3), want.c3, true) &&
-                           take(s.cn, order(4), want.c4, searched_.proper[4]) &&
-                           take(s.cn, order(5), want.c5, true) && take(s.planes, any, want.planes, true) &&
-                           take(s.in, improper(4), want.s4, searched_.improper[4]) &&
-                           take(s.in, improper(6), want.s6, searched_.improper[6]) &&
-                           take(s.in, improper(10), want.s10, searched_.improper[10]);
-        if (!found || (exact && !s.Covers(e_)))
+        if (!all(c2, e_.c2, s.c2, nullptr, 0) || !all(c3, e_.cn, s.cn, &e_.cnOrder, 3) ||
+            !all(c4, e_.cn, s.cn, &e_.cnOrder, 4) || !all(c5, e_.cn, s.cn, &e_.cnOrder, 5) ||
+            !all(planes, e_.planes, s.planes, nullptr, 0))
+            return std::nullopt;
+        // Improper axes: S4 along the four-fold axes of Oh and the two-fold ones of Td, S6 along
+        // the three-fold axes of Th, Oh and Ih, S10 along the five-fold axes of Ih.
+        const auto improper = [&](const std::vector<Vec3>& lines, int order) {
+            const bool searched = order < static_cast<int>(searched_.improper.size()) && searched_.improper[order];
+            for (const Vec3& line : lines)
+                if (!Pick(e_.in, s.in, line, &e_.inOrder, order) && searched)
+                    return false;
+            return true;
+        };
+        const std::vector<Vec3> none;
+        const bool ok = improper(f == Family::Oh ? c4 : f == Family::Td ? c2 : none, 4) &&
+                        improper(f == Family::Th || f == Family::Oh || f == Family::Ih ? c3 : none, 6) &&
+                        improper(f == Family::Ih ? c5 : none, 10);
+        if (!ok)
             return std::nullopt;
         return s;
     }
 
-private:
+    // Appends the line of v unless it is already listed (either way round).
+    static void AddLine(std::vector<Vec3>& lines, const Vec3& v)
+    {
+        Vec3 u;
+        if (!VecNormalize(v, u))
+            return;
+        for (const Vec3& l : lines)
+            if (std::fabs(VecDot(l, u)) > 1 - 1e-9)
+                return;
+        lines.push_back(u);
+    }
+
     // Marks the row not yet chosen nearest the line of direction (of that order, when orders
     // are given); false when none is on it.
     bool Pick(const std::vector<Vec3>& rows, std::vector<bool>& chosen, const Vec3& direction,

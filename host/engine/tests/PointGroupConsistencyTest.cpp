@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 
 // A named namespace keeps the using-directives out of the other files of a unity batch.
 namespace PointGroupConsistencyTests {
@@ -185,6 +188,51 @@ TEST(PointGroupConsistency, NoisyMoleculesGetTheirGroupAndItsElements)
             EXPECT_EQ(r.counts, c.counts) << what;
             ExpectListFitsName(r, what);
         }
+}
+
+PointGroupMolecule GaussianNoise(PointGroupMolecule m, double sigma, std::mt19937& random)
+{
+    std::normal_distribution<double> noise(0.0, sigma);
+    for (Vec3& p : m.positions)
+        p = VecAdd(p, {noise(random), noise(random), noise(random)});
+    return m;
+}
+
+// The cages' groups and their proper subgroups.
+const std::map<std::string, std::set<std::string>> kSubgroups = {
+    {"Ih", {"I", "Th", "T", "D5d", "D5", "C5v", "S10", "C5", "D3d", "D3", "C3v", "S6", "C3", "D2h", "D2", "C2v",
+            "C2h", "C2", "Cs", "Ci", "C1"}},
+    {"Oh", {"O", "Td", "Th", "T", "D4h", "D4", "C4v", "C4h", "S4", "C4", "D2d", "D3d", "D3", "C3v", "S6", "C3", "D2h",
+            "D2", "C2v", "C2h", "C2", "Cs", "Ci", "C1"}},
+    {"Td", {"T", "D2d", "S4", "C3v", "C3", "D2", "C2v", "C2", "Cs", "C1"}},
+};
+
+// Cages with noise up to half the tolerance: the true group or a subgroup of it, with every
+// element of the named group in its list. Icosahedral ones were named Oh or O, with no
+// four-fold axis found, from nine of their two-fold axes and four of their three-fold ones.
+TEST(PointGroupConsistency, NoisyCagesGetTheirGroupOrASubgroupWithAllItsElements)
+{
+    const std::vector<std::tuple<const char*, std::function<PointGroupMolecule()>, const char*>> cages = {
+        {"B12H12", ClosoDodecaborate, "Ih"}, {"C60", Buckminsterfullerene, "Ih"}, {"SF6", SulfurHexafluoride, "Oh"},
+        {"CH4", Methane, "Td"},             {"adamantane", Adamantane, "Td"},
+    };
+    const std::pair<double, double> levels[] = {{0.01, 0.002}, {0.01, 0.005}, {0.1, 0.02}, {0.1, 0.05}};  // tol, sigma
+    std::mt19937 random(85);
+    for (const auto& [molecule, build, group] : cages) {
+        EXPECT_EQ(Analyse(build(), 0.01).name, group) << molecule << " exact";
+        for (const auto& [tol, sigma] : levels)
+            for (int seed = 0; seed < 6; ++seed) {
+                const Result r = Analyse(GaussianNoise(RigidlyMoved(build(), random), sigma, random), tol);
+                const std::string what = std::string(molecule) + " at tol " + std::to_string(tol) + ", sigma " +
+                                         std::to_string(sigma) + ", seed " + std::to_string(seed);
+                EXPECT_TRUE(r.name == group || kSubgroups.at(group).count(r.name) == 1) << what << ": " << r.name;
+                ExpectListFitsName(r, what);
+                const int fourFold = static_cast<int>(std::count(r.entries.begin(), r.entries.end(), "C4  "));
+                const bool octahedral = r.name == "O" || r.name == "Oh";
+                const bool axialFour = r.name.size() > 1 && r.name[0] != 'S' && r.name[1] == '4';
+                EXPECT_EQ(fourFold, octahedral ? 3 : axialFour ? 1 : 0) << what << ": " << r.name;
+            }
+    }
 }
 
 TEST(PointGroupConsistency, TheExactIcosahedralClusterIsChiralToo)

@@ -169,6 +169,73 @@ inline PointGroupMolecule SulfurHexafluoride()
     return m;
 }
 
+// The twelve vertices of an icosahedron of that circumradius: the cyclic turns of
+// (0, +-1, +-phi).
+inline std::vector<Vec3> Icosahedron(double radius)
+{
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    const double s = radius / std::sqrt(1 + phi * phi);
+    std::vector<Vec3> points;
+    for (const double a : {1.0, -1.0})
+        for (const double b : {1.0, -1.0})
+            for (const Vec3& v : {Vec3{0, a * s, b * phi * s}, Vec3{a * s, b * phi * s, 0}, Vec3{b * phi * s, 0, a * s}})
+                points.push_back(v);
+    return points;
+}
+
+// closo-Dodecaborate, B12H12 2-: B-B 1.78, B-H 1.20, icosahedral.
+inline PointGroupMolecule ClosoDodecaborate()
+{
+    const double boron = 1.78 * std::sin(2 * PointGroup::kPi / 5);  // circumradius of the B12 icosahedron
+    PointGroupMolecule m;
+    for (const Vec3& p : Icosahedron(boron))
+        Add(m, "B", p.x, p.y, p.z);
+    for (const Vec3& p : Icosahedron(boron + 1.20))
+        Add(m, "H", p.x, p.y, p.z);
+    return m;
+}
+
+// Adamantane, C10H16: C-C 1.54, C-H 1.09, tetrahedral angles throughout; the bridgehead carbons
+// at t(1, 1, 1) and its even sign changes, the methylene carbons at 2t on the axes.
+inline PointGroupMolecule Adamantane()
+{
+    using PointGroup::VecAdd;
+    using PointGroup::VecScale;
+    const double t = 1.54 / std::sqrt(3.0);
+    const std::vector<Vec3> heads = {{t, t, t}, {t, -t, -t}, {-t, t, -t}, {-t, -t, t}};
+    PointGroupMolecule m;
+    for (const Vec3& h : heads)
+        Add(m, "C", h.x, h.y, h.z);
+    std::vector<Vec3> bridges;
+    for (int axis = 0; axis < 3; ++axis)
+        for (const double sign : {1.0, -1.0}) {
+            Vec3 b;
+            (axis == 0 ? b.x : axis == 1 ? b.y : b.z) = 2 * t * sign;
+            bridges.push_back(b);
+            Add(m, "C", b.x, b.y, b.z);
+        }
+    for (const Vec3& h : heads) {
+        const Vec3 p = VecScale(1 + 1.09 / 1.54, h);
+        Add(m, "H", p.x, p.y, p.z);
+    }
+    const double half = std::acos(-1.0 / 3) / 2;
+    for (const Vec3& b : bridges) {
+        std::vector<Vec3> bonded;
+        for (const Vec3& h : heads)
+            if (std::fabs(PointGroup::VecLength(PointGroup::VecSub(h, b)) - 1.54) < 1e-9)
+                bonded.push_back(PointGroup::VecSub(h, b));
+        Vec3 outward, across;
+        PointGroup::VecNormalize(VecScale(-1, VecAdd(bonded[0], bonded[1])), outward);
+        PointGroup::VecNormalize(PointGroup::VecCross(bonded[0], bonded[1]), across);
+        for (const double sign : {1.0, -1.0}) {
+            const Vec3 p = VecAdd(b, VecScale(1.09, VecAdd(VecScale(std::cos(half), outward),
+                                                               VecScale(sign * std::sin(half), across))));
+            Add(m, "H", p.x, p.y, p.z);
+        }
+    }
+    return m;
+}
+
 // Staggered ethane: C-C 1.536, C-H 1.091, H-C-C 110.9.
 inline PointGroupMolecule StaggeredEthane()
 {
