@@ -6,10 +6,11 @@ turns each to a random orientation and adds Gaussian noise of several sizes to e
 coordinate, then names each copy with tools' point_group_names (the host's analysis and the
 list its window shows) and with pymatgen (Debian python3-pymatgen, at its default tolerance).
 Per molecule, preset and noise it prints how many copies the host names with the exact
-molecule's group (pymatgen's name for it), how many as pymatgen names the noisy copy, how many
-a proper subgroup of the true group, how many something else, and how many get a name whose
-group holds an element that its own list does not show (the inversion, the planes, or axes of
-the orders every analysis searches: 2 to 5 and the principal one).
+molecule's group (pymatgen's name for the exact molecule), how many a proper subgroup of it,
+how many something else, and how many get a name whose group holds an element that its own
+list does not show (the inversion, the planes, or axes of the orders every analysis searches:
+2 to 5 and the principal one); then how many copies pymatgen names with the true group, and
+how many the host names as pymatgen does.
 
 Usage: /usr/bin/python3 tools/point_group_noise.py BUILD/tools/point_group_names [SEEDS]
 """
@@ -210,8 +211,9 @@ def main():
     seeds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     folder = tempfile.mkdtemp(prefix="point-group-noise-")
     totals = [0, 0, 0, 0, 0]
-    print("%-11s %6s %7s %5s %5s %8s %9s %6s %11s" % ("molecule", "preset", "sigma", "runs", "true", "pymatgen",
-                                                      "subgroup", "other", "not listed"))
+    print("%-11s %6s %7s %5s | %5s %8s %6s %10s | %13s %12s" % (
+        "molecule", "preset", "sigma", "runs", "true", "subgroup", "other", "not listed", "pymatgen true",
+        "as pymatgen"))
     for label, build in MOLECULES:
         exact = build()
         write_xyz(os.path.join(folder, "exact.xyz"), exact)
@@ -230,17 +232,18 @@ def main():
                 paths.append(path)
             output = subprocess.run([names_program, str(preset), "12"] + paths, check=True, capture_output=True,
                                     text=True).stdout.splitlines()
-            true = same = subgroup = unlisted = 0
+            true = same = subgroup = unlisted = theirs_true = 0
             for path, line in zip(paths, output):
                 name, _, entries = line.partition(" ")
                 theirs = pymatgen_name(path)
                 true += name == truth
                 same += name == theirs
+                theirs_true += theirs == truth
                 subgroup += name in SUBGROUPS.get(truth, set())
                 unlisted += holds_element_not_listed(name, entries)
             other = seeds - true - subgroup
-            print("%-11s %6g %7g %5d %5d %8d %9d %6d %11d" % (label, preset, sigma, seeds, true, same, subgroup,
-                                                              other, unlisted))
+            print("%-11s %6g %7g %5d | %5d %8d %6d %10d | %13d %12d" % (
+                label, preset, sigma, seeds, true, subgroup, other, unlisted, theirs_true, same))
             if sigma <= preset / 2:
                 for k, v in enumerate((seeds, true, same, subgroup, unlisted)):
                     totals[k] += v
