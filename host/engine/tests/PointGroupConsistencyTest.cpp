@@ -354,4 +354,70 @@ TEST(PointGroupConsistency, AListThatFitsNoGroupGetsTheLargestGroupFound)
     }
 }
 
+// The elements of an icosahedral molecule with one three-fold axis off the cube's diagonals
+// lost, as noise loses it: nine two-fold axes and four three-fold ones are there, but no
+// four-fold axis was found, so the group is Th on the three perpendicular two-fold axes, not Oh,
+// and not Td, whose planes an icosahedron does not have.
+TEST(PointGroupConsistency, AnIcosahedralListWithoutOneThreeFoldAxisIsTh)
+{
+    const std::vector<Vec3> vertices = Icosahedron(1.0);
+    std::vector<Vec3> c2, c3;
+    const auto addLine = [](std::vector<Vec3>& lines, const Vec3& v, double order) {
+        for (const Vec3& l : lines)
+            if (LineSine(l, v) < 1e-9)
+                return;
+        lines.push_back(VecScale(order / VecLength(v), v));
+    };
+    const auto adjacent = [&vertices](size_t a, size_t b) { return VecDot(vertices[a], vertices[b]) > 0.3; };
+    for (size_t a = 0; a < vertices.size(); ++a)
+        for (size_t b = a + 1; b < vertices.size(); ++b) {
+            if (!adjacent(a, b))
+                continue;
+            addLine(c2, VecAdd(vertices[a], vertices[b]), 2);
+            for (size_t c = b + 1; c < vertices.size(); ++c)
+                if (adjacent(a, c) && adjacent(b, c))
+                    addLine(c3, VecAdd(VecAdd(vertices[a], vertices[b]), vertices[c]), 3);
+        }
+    ASSERT_EQ(c2.size(), 15u);
+    ASSERT_EQ(c3.size(), 10u);
+    const auto onDiagonal = [](const Vec3& v) {
+        return std::fabs(std::fabs(v.x) - std::fabs(v.y)) < 1e-9 && std::fabs(std::fabs(v.y) - std::fabs(v.z)) < 1e-9;
+    };
+    const auto lost = std::find_if(c3.begin(), c3.end(), [&](const Vec3& v) { return !onDiagonal(v); });
+    ASSERT_NE(lost, c3.end());
+    c3.erase(lost);
+
+    SymmetryElementStore store;
+    store.WriteInversion(true, {});
+    for (const ElementFile file : {ElementFile::ReflectionPlanes, ElementFile::C2Axes, ElementFile::CnAxes})
+        store.Replace(file);
+    for (const Vec3& axis : c2) {
+        store.AppendRow(ElementFile::C2Axes, axis);
+        store.AppendRow(ElementFile::ReflectionPlanes, VecScale(0.5, axis));
+    }
+    for (const Vec3& axis : c3)
+        store.AppendRow(ElementFile::CnAxes, axis);
+    for (size_t a = 0; a < vertices.size(); ++a)
+        if (vertices[a].x > 1e-9 || (std::fabs(vertices[a].x) < 1e-9 && vertices[a].y > 1e-9))
+            store.AppendRow(ElementFile::CnAxes, VecScale(5, vertices[a]));
+    ASSERT_EQ(store.Rows(ElementFile::CnAxes).size(), 15u);
+    SearchedElements searched;
+    for (const int order : {2, 3, 5})
+        searched.Proper(order);
+    EXPECT_EQ(FitGroupToElements(store, "Ih", searched, 12, 0.01), "Th");
+    EXPECT_TRUE(store.HasInversion());
+    EXPECT_EQ(store.Rows(ElementFile::ReflectionPlanes).size(), 3u);
+    // One of the icosahedron's Th subgroups that kept all its axes: three perpendicular two-fold
+    // axes and four three-fold ones on the diagonals of their cube.
+    const std::vector<Vec3>& frame = store.Rows(ElementFile::C2Axes);
+    ASSERT_EQ(frame.size(), 3u);
+    EXPECT_LT(LineCosine(frame[0], frame[1]) + LineCosine(frame[1], frame[2]) + LineCosine(frame[0], frame[2]), 1e-6);
+    EXPECT_EQ(store.Rows(ElementFile::CnAxes).size(), 4u);
+    for (const Vec3& row : store.Rows(ElementFile::CnAxes)) {
+        EXPECT_NEAR(VecLength(row), 3.0, 1e-6);
+        for (const Vec3& axis : frame)
+            EXPECT_NEAR(LineCosine(row, axis), 1 / std::sqrt(3.0), 1e-6);
+    }
+}
+
 }  // namespace PointGroupConsistencyTests
