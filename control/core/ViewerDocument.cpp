@@ -3,6 +3,9 @@
 
 #include "datamodel/object/ChemDoc.h"
 #include "datamodel/object/Command.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
 
 #include <algorithm>
 #include <new>
@@ -12,17 +15,65 @@ using Halcyne::Command;
 
 namespace {
 
-// A deep copy of the document, or null when memory runs out (recording goes on without it).
-std::unique_ptr<ChemDoc> TakeCheckpoint(const ChemDoc& doc)
+// The document's state, or null when memory runs out (recording goes on without it).
+std::unique_ptr<CDocumentCheckpoint> TakeCheckpoint(const ChemDoc& doc)
+{
+    return CDocumentCheckpoint::Take(doc);
+}
+
+} // namespace
+
+// CDocumentCheckpoint
+
+CDocumentCheckpoint::~CDocumentCheckpoint() = default;
+
+std::unique_ptr<CDocumentCheckpoint> CDocumentCheckpoint::Take(const ChemDoc& doc)
 {
     try {
-        return doc.CreateCheckpoint();
+        std::unique_ptr<CDocumentCheckpoint> checkpoint(new CDocumentCheckpoint());
+        doc.GetOptions(checkpoint->m_options);
+        try {
+            CMemFile file(1 << 20);
+            {
+                CArchive ar(&file, CArchive::store, 1 << 16);
+                // Storing reads the document only; Serialize is one operation for both ways.
+                const_cast<ChemDoc&>(doc).Serialize(ar);
+                ar.Close();
+            }
+            checkpoint->m_bytes = file.Detach();
+            checkpoint->m_bytes.shrink_to_fit();
+        } catch (const CException&) {
+            // What a save refuses is still a state to go back to.
+            checkpoint->m_bytes.clear();
+            checkpoint->m_copy = doc.CreateCheckpoint();
+        }
+        return checkpoint;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
 
-} // namespace
+bool CDocumentCheckpoint::RestoreInto(ChemDoc& doc) const
+{
+    if (m_copy != nullptr)
+        return doc.RestoreCheckpoint(m_copy.get());
+    try {
+        // Read in place: the bytes outlive the file, which only borrows them.
+        CMemFile file(std::shared_ptr<const void>(&m_bytes, [](const void*) {}), m_bytes.data(), m_bytes.size());
+        CArchive ar(&file, CArchive::load, 1 << 16);
+        doc.Serialize(ar);
+    } catch (const CException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The stored view block is a part of the options: all of them come back as they were,
+    // while the process-wide view synchronisation stays as it is now.
+    Halcyne::DataModelOptions options = m_options;
+    options.SetSyncronizeViews(ChemDoc::GetSyncronizedViews());
+    doc.SetOptions(options);
+    return true;
+}
 
 // CHistoryEntry
 
@@ -62,7 +113,7 @@ bool CHistoryEntry::Apply(ChemDoc& doc)
 
 bool CHistoryEntry::Restore(ChemDoc& doc)
 {
-    if (m_checkpoint == nullptr || !doc.RestoreCheckpoint(m_checkpoint.get()))
+    if (m_checkpoint == nullptr || !m_checkpoint->RestoreInto(doc))
         return false;
     if (m_replayCommand && m_command != nullptr)
         return m_command->Do(&doc);
@@ -278,7 +329,7 @@ void CViewerDocument::RecoverFromFailedReplay(std::unique_ptr<CHistoryEntry> und
     if (newest == nullptr || newest->GetCheckpoint() == nullptr)
         return;
     if (!newest->Restore(*m_doc))
-        m_doc->RestoreCheckpoint(newest->GetCheckpoint());
+        newest->GetCheckpoint()->RestoreInto(*m_doc);
     NotifyObservers(1);
 }
 

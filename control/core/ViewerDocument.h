@@ -1,10 +1,13 @@
 // CViewerDocument: the control's document with its undo history and redo list. Every command
-// runs through Execute; undo restores the newest stored checkpoint (a deep copy of the whole
-// document) and runs again the commands recorded after it. CHistoryEntry holds one recorded
-// command and, at times, the checkpoint of the state after it; CHistoryList owns entries,
-// newest first.
+// runs through Execute; undo restores the newest stored checkpoint (the whole document, held as
+// its stored bytes) and runs again the commands recorded after it. CHistoryEntry holds one
+// recorded command and, at times, the checkpoint of the state after it; CHistoryList owns
+// entries, newest first.
 #pragma once
 
+#include "datamodel/object/DataModelOptions.h"
+
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -14,6 +17,32 @@ namespace Halcyne {
 class ChemDoc;
 class Command;
 } // namespace Halcyne
+
+// The state of a whole document kept for undo: its stored bytes (what a save writes, about a
+// third of the live tree) and the options those leave out. A document the store refuses (too
+// deeply nested to load again) is kept as a full copy instead.
+class CDocumentCheckpoint {
+public:
+    // Null when memory runs out.
+    static std::unique_ptr<CDocumentCheckpoint> Take(const Halcyne::ChemDoc& doc);
+    CDocumentCheckpoint(const CDocumentCheckpoint&) = delete;
+    CDocumentCheckpoint& operator=(const CDocumentCheckpoint&) = delete;
+    ~CDocumentCheckpoint();
+
+    // Replaces the document's tree, matrix and options with the kept ones; false, changing
+    // nothing, when they cannot be read back.
+    bool RestoreInto(Halcyne::ChemDoc& doc) const;
+    // Bytes held beyond the object itself.
+    std::size_t GetHeldBytes() const { return m_bytes.capacity(); }
+    bool IsFullCopy() const { return m_copy != nullptr; }
+
+private:
+    CDocumentCheckpoint() = default;
+
+    std::vector<uint8_t> m_bytes;
+    Halcyne::DataModelOptions m_options;
+    std::unique_ptr<Halcyne::ChemDoc> m_copy;
+};
 
 // Commands recorded between forced checkpoints, and the trimming depth of the history.
 inline constexpr int kDefaultHistoryDepth = 15;
@@ -45,7 +74,7 @@ public:
     bool HasCheckpoint() const { return m_checkpoint != nullptr; }
     bool HasCommand() const { return m_command != nullptr; }
     bool GetReplayCommand() const { return m_replayCommand; }
-    const Halcyne::ChemDoc* GetCheckpoint() const { return m_checkpoint.get(); }
+    const CDocumentCheckpoint* GetCheckpoint() const { return m_checkpoint.get(); }
     const Halcyne::Command* GetCommand() const { return m_command.get(); }
     // A merge asked for a fresh checkpoint, which is taken once the gesture ends rather than at
     // every step of a drag (see TakePendingCheckpoint).
@@ -56,7 +85,7 @@ public:
     void ForgetPendingCheckpoint();
 
 private:
-    std::unique_ptr<Halcyne::ChemDoc> m_checkpoint;
+    std::unique_ptr<CDocumentCheckpoint> m_checkpoint;
     std::unique_ptr<Halcyne::Command> m_command;
     bool m_replayCommand = false;
     bool m_checkpointPending = false;
