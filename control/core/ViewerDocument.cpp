@@ -7,6 +7,8 @@
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 
+#include <zstd.h>
+
 #include <algorithm>
 #include <new>
 
@@ -21,6 +23,101 @@ std::unique_ptr<CDocumentCheckpoint> TakeCheckpoint(const ChemDoc& doc)
     return CDocumentCheckpoint::Take(doc);
 }
 
+// Level 1: most of what compression gains, at several hundred megabytes a second.
+constexpr int kCompressionLevel = 1;
+
+// A write-only file that compresses what the archive writes into a growing vector, so the
+// uncompressed bytes never exist whole.
+class CompressingFile : public CFile {
+public:
+    CompressingFile() : m_stream(ZSTD_createCCtx())
+    {
+        if (m_stream == nullptr)
+            throw std::bad_alloc();
+        ZSTD_CCtx_setParameter(m_stream, ZSTD_c_compressionLevel, kCompressionLevel);
+    }
+    ~CompressingFile() override { ZSTD_freeCCtx(m_stream); }
+
+    void Write(const void* buffer, unsigned count) override
+    {
+        m_written += count;
+        ZSTD_inBuffer in{buffer, count, 0};
+        while (in.pos < in.size)
+            Step(in, ZSTD_e_continue);
+    }
+    uint64_t GetPosition() const override { return m_written; }
+    uint64_t GetLength() const override { return m_written; }
+    void Flush() override {}
+    void Close() override {}
+
+    // Ends the frame and hands the compressed bytes over.
+    std::vector<uint8_t> Finish()
+    {
+        ZSTD_inBuffer in{nullptr, 0, 0};
+        while (Step(in, ZSTD_e_end) != 0) {
+        }
+        m_out.resize(m_used);
+        m_out.shrink_to_fit();
+        return std::move(m_out);
+    }
+
+private:
+    std::size_t Step(ZSTD_inBuffer& in, ZSTD_EndDirective mode)
+    {
+        if (m_out.size() - m_used < ZSTD_CStreamOutSize())
+            m_out.resize(std::max(m_out.size() * 2, m_used + ZSTD_CStreamOutSize()));
+        ZSTD_outBuffer out{m_out.data(), m_out.size(), m_used};
+        const std::size_t left = ZSTD_compressStream2(m_stream, &out, &in, mode);
+        if (ZSTD_isError(left))
+            throw CFileException(CFileException::generic);
+        m_used = out.pos;
+        return left;
+    }
+
+    ZSTD_CCtx* m_stream;
+    std::vector<uint8_t> m_out;
+    std::size_t m_used = 0;
+    uint64_t m_written = 0;
+};
+
+// A read-only file over compressed bytes that it decompresses as the archive reads; its length
+// is that of the bytes before compression, so the archive's bounds checks hold as over a file.
+class DecompressingFile : public CFile {
+public:
+    DecompressingFile(const std::vector<uint8_t>& bytes, uint64_t length)
+        : m_stream(ZSTD_createDCtx()), m_in{bytes.data(), bytes.size(), 0}, m_length(length)
+    {
+        if (m_stream == nullptr)
+            throw std::bad_alloc();
+    }
+    ~DecompressingFile() override { ZSTD_freeDCtx(m_stream); }
+
+    unsigned Read(void* buffer, unsigned count) override
+    {
+        ZSTD_outBuffer out{buffer, count, 0};
+        while (out.pos < out.size && m_position + out.pos < m_length) {
+            const std::size_t before = out.pos;
+            const std::size_t result = ZSTD_decompressStream(m_stream, &out, &m_in);
+            if (ZSTD_isError(result))
+                throw CFileException(CFileException::generic);
+            if (out.pos == before && m_in.pos == m_in.size)
+                break; // the frame ended early
+        }
+        m_position += out.pos;
+        return static_cast<unsigned>(out.pos);
+    }
+    uint64_t Seek(int64_t, unsigned) override { throw CFileException(CFileException::badSeek); }
+    uint64_t GetPosition() const override { return m_position; }
+    uint64_t GetLength() const override { return m_length; }
+    void Close() override {}
+
+private:
+    ZSTD_DCtx* m_stream;
+    ZSTD_inBuffer m_in;
+    uint64_t m_length;
+    uint64_t m_position = 0;
+};
+
 } // namespace
 
 // CDocumentCheckpoint
@@ -33,15 +130,15 @@ std::unique_ptr<CDocumentCheckpoint> CDocumentCheckpoint::Take(const ChemDoc& do
         std::unique_ptr<CDocumentCheckpoint> checkpoint(new CDocumentCheckpoint());
         doc.GetOptions(checkpoint->m_options);
         try {
-            CMemFile file(1 << 20);
+            CompressingFile file;
             {
                 CArchive ar(&file, CArchive::store, 1 << 16);
                 // Storing reads the document only; Serialize is one operation for both ways.
                 const_cast<ChemDoc&>(doc).Serialize(ar);
                 ar.Close();
             }
-            checkpoint->m_bytes = file.Detach();
-            checkpoint->m_bytes.shrink_to_fit();
+            checkpoint->m_storedBytes = file.GetLength();
+            checkpoint->m_bytes = file.Finish();
         } catch (const CException&) {
             // What a save refuses is still a state to go back to.
             checkpoint->m_bytes.clear();
@@ -58,8 +155,7 @@ bool CDocumentCheckpoint::RestoreInto(ChemDoc& doc) const
     if (m_copy != nullptr)
         return doc.RestoreCheckpoint(m_copy.get());
     try {
-        // Read in place: the bytes outlive the file, which only borrows them.
-        CMemFile file(std::shared_ptr<const void>(&m_bytes, [](const void*) {}), m_bytes.data(), m_bytes.size());
+        DecompressingFile file(m_bytes, m_storedBytes);
         CArchive ar(&file, CArchive::load, 1 << 16);
         doc.Serialize(ar);
     } catch (const CException&) {

@@ -18,9 +18,10 @@ class ChemDoc;
 class Command;
 } // namespace Halcyne
 
-// The state of a whole document kept for undo: its stored bytes (what a save writes, about a
-// third of the live tree) and the options those leave out. A document the store refuses (too
-// deeply nested to load again) is kept as a full copy instead.
+// The state of a whole document kept for undo: its stored bytes (what a save writes), zstd
+// compressed as they are written, and the options those leave out: about a tenth of the live
+// tree, so that a load keeps one live document. A document the store refuses (too deeply
+// nested to load again) is kept as a full copy instead.
 class CDocumentCheckpoint {
 public:
     // Null when memory runs out.
@@ -34,12 +35,15 @@ public:
     bool RestoreInto(Halcyne::ChemDoc& doc) const;
     // Bytes held beyond the object itself.
     std::size_t GetHeldBytes() const { return m_bytes.capacity(); }
+    // The stored bytes before compression.
+    uint64_t GetStoredBytes() const { return m_storedBytes; }
     bool IsFullCopy() const { return m_copy != nullptr; }
 
 private:
     CDocumentCheckpoint() = default;
 
-    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> m_bytes; // compressed
+    uint64_t m_storedBytes = 0;
     Halcyne::DataModelOptions m_options;
     std::unique_ptr<Halcyne::ChemDoc> m_copy;
 };
