@@ -25,6 +25,7 @@ std::unique_ptr<CDocumentCheckpoint> TakeCheckpoint(const ChemDoc& doc)
 
 // Level 1: most of what compression gains, at several hundred megabytes a second.
 constexpr int kCompressionLevel = 1;
+constexpr int kCompressionThreads = 2;
 
 // A write-only file that compresses what the archive writes into a growing vector, so the
 // uncompressed bytes never exist whole.
@@ -35,6 +36,9 @@ public:
         if (m_stream == nullptr)
             throw std::bad_alloc();
         ZSTD_CCtx_setParameter(m_stream, ZSTD_c_compressionLevel, kCompressionLevel);
+        // Compressing on two threads of zstd's own keeps the store's walk the only cost on this
+        // one; a library built without threads ignores it.
+        ZSTD_CCtx_setParameter(m_stream, ZSTD_c_nbWorkers, kCompressionThreads);
     }
     ~CompressingFile() override { ZSTD_freeCCtx(m_stream); }
 
