@@ -12,8 +12,9 @@
 //   through the dispatch call, then builds the first display list ("loadnewfile"), or that only
 //   runs the import command on a document ("import"), each iteration followed in turn by the C++
 //   peer (peer_gemmi_contacts: gemmi reads the file, fills a neighbour search and finds the
-//   contacts within 2 A); wall times, peak resident memory and their ratios to the peer's;
-//   "import" also gives the heap after the import command per atom;
+//   contacts within 2 A); wall times, peak resident memory and their ratios to the peer's, the
+//   heap held after the load or the import command per atom, and for a load the peak before
+//   the first display list;
 // - TwentyLoads/1tii/<atoms>: twenty LoadNewFile calls in turn of the same file into one
 //   control; resident memory after the first load and the most above it later.
 // Files are written to HALCYNE_BENCH_PDB_DIR when set, else to a temporary folder.
@@ -134,6 +135,7 @@ const bool kChild = [] {
         return false;
     bool ok = false;
     double heap = 0;
+    double loadPeak = 0;
     if (std::string(what) == "import") {
         MoleculeIO io;
         RegisterFormats(io);
@@ -148,11 +150,13 @@ const bool kChild = [] {
         CqvxVeskCtrl control;
         control.SetSite(&site);
         const double before = HeapInUse();
-        ok = DispatchLoadNewFile(control, path) && site.messages == 0 && !control.GetListInUse().IsEmpty();
+        ok = DispatchLoadNewFile(control, path) && site.messages == 0;
         heap = HeapInUse() - before;
+        loadPeak = StatusBytes("VmHWM:");
+        ok = ok && !control.GetListInUse().IsEmpty();
     }
     if (const char* report = std::getenv(kReportVariable))
-        std::ofstream(report) << StatusBytes("VmHWM:") << " " << heap;
+        std::ofstream(report) << StatusBytes("VmHWM:") << " " << heap << " " << loadPeak;
     _exit(ok ? 0 : 1);
 }();
 
@@ -331,6 +335,7 @@ struct ChildRun {
     double seconds = 0;
     double peak = 0;
     double heap = 0;
+    double loadPeak = 0; // before the first display list
     bool ok = false;
 };
 
@@ -386,7 +391,7 @@ void Process(benchmark::State& state, const std::string& what, const std::string
             state.SkipWithError("the child's load failed");
             break;
         }
-        std::ifstream(reportPath) >> ours.peak >> ours.heap;
+        std::ifstream(reportPath) >> ours.peak >> ours.heap >> ours.loadPeak;
         state.SetIterationTime(ours.seconds);
 #ifdef HALCYNE_PEER_GEMMI
         peer = Spawn(HALCYNE_PEER_GEMMI, {input.path}, {}, peerOut);
@@ -400,8 +405,9 @@ void Process(benchmark::State& state, const std::string& what, const std::string
     state.counters["atoms"] = made;
     state.counters["peak MiB"] = ours.peak / (1024.0 * 1024.0);
     state.counters["peak B/atom"] = ours.peak / made;
-    if (what == "import")
-        state.counters["heap B/atom"] = ours.heap / made;
+    state.counters["heap B/atom"] = ours.heap / made;
+    if (what == "loadnewfile")
+        state.counters["peak before display MiB"] = ours.loadPeak / (1024.0 * 1024.0);
     if (peer.ok) {
         state.counters["gemmi s"] = peer.seconds;
         state.counters["gemmi peak MiB"] = peer.peak / (1024.0 * 1024.0);
