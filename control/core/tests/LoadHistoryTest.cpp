@@ -112,6 +112,24 @@ TEST_F(LoadHistoryFixture, StoredCheckpointsRestoreWhatAFullCopyRestores)
     }
 }
 
+// A save refuses a tree deeper than a load takes; its checkpoint is a full copy instead.
+TEST(DocumentCheckpoint, ATreeTooDeepToStoreIsKeptAsAFullCopy)
+{
+    for (const int levels : {Halcyne::TreeNode::kMaxLoadedTreeDepth, Halcyne::TreeNode::kMaxLoadedTreeDepth + 1}) {
+        SCOPED_TRACE(levels);
+        ChemDoc doc;
+        Halcyne::TreeNode* parent = doc.GetTreeRoot();
+        for (int i = 0; i < levels; ++i)
+            parent = new Object(parent); // owned by its parent
+        const std::unique_ptr<CDocumentCheckpoint> kept = CDocumentCheckpoint::Take(doc);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->IsFullCopy(), levels > Halcyne::TreeNode::kMaxLoadedTreeDepth);
+        ChemDoc restored;
+        ASSERT_TRUE(kept->RestoreInto(restored));
+        EXPECT_EQ(Dump(restored), Dump(doc));
+    }
+}
+
 TEST_F(LoadHistoryFixture, AFailedLoadKeepsItsSelectAndDeleteStepsAndNothingHalfRead)
 {
     const std::string good = TestFile("pdb/helix_standard.pdb");
