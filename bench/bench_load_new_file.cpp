@@ -12,11 +12,12 @@
 //   through the dispatch call, then builds the first display list ("loadnewfile"), or that only
 //   runs the import command on a document ("import"), each iteration followed in turn by the C++
 //   peer (peer_gemmi_contacts: gemmi reads the file, fills a neighbour search and finds the
-//   contacts within 2 A); wall times, peak resident memory and their ratios to the peer's, the
-//   heap held after the load or the import command per atom, and for a load the peak before
-//   the first display list;
-// - TwentyLoads/1tii/<atoms>: twenty LoadNewFile calls in turn of the same file into one
-//   control; resident memory after the first load and the most above it later.
+//   contacts within 2 A); wall times, peak resident memory and their ratios to the peer's (times
+//   over all iterations), the heap held after the load or the import command per atom, and for
+//   a load the peak before the first display list;
+// - TwentyLoads/1tii/<atoms>: in a fresh process, twenty LoadNewFile calls in turn of the same
+//   file into one control (the history keeps the last loads undoable); resident memory after
+//   the first load and the most above it after a later one.
 // Files are written to HALCYNE_BENCH_PDB_DIR when set, else to a temporary folder.
 #include "bench/GeneratedProtein.h"
 #include "bench/TiledPdb.h"
@@ -136,7 +137,21 @@ const bool kChild = [] {
     bool ok = false;
     double heap = 0;
     double loadPeak = 0;
-    if (std::string(what) == "import") {
+    if (std::string(what) == "twenty") {
+        // Resident memory after the first load, and the most after any later one.
+        Application();
+        QuietSite site;
+        CqvxVeskCtrl control;
+        control.SetSite(&site);
+        ok = true;
+        for (int i = 0; i < 20 && ok; ++i) {
+            ok = DispatchLoadNewFile(control, path) && site.messages == 0;
+            const double rss = StatusBytes("VmRSS:");
+            if (i == 0)
+                heap = rss;
+            loadPeak = std::max(loadPeak, rss);
+        }
+    } else if (std::string(what) == "import") {
         MoleculeIO io;
         RegisterFormats(io);
         ChemDoc doc;
@@ -382,6 +397,7 @@ void Process(benchmark::State& state, const std::string& what, const std::string
     const std::string peerOut = Folder() + "/peer_out";
     const std::string nothing = Folder() + "/child_out";
     ChildRun ours, peer;
+    double oursTotal = 0, peerTotal = 0;
     for (auto _ : state) {
         ours = Spawn("/proc/self/exe", {},
                      {std::string(kChildVariable) + "=" + what, std::string(kChildFileVariable) + "=" + input.path,
@@ -393,57 +409,36 @@ void Process(benchmark::State& state, const std::string& what, const std::string
         }
         std::ifstream(reportPath) >> ours.peak >> ours.heap >> ours.loadPeak;
         state.SetIterationTime(ours.seconds);
+        oursTotal += ours.seconds;
+        if (what == "twenty")
+            continue;
 #ifdef HALCYNE_PEER_GEMMI
         peer = Spawn(HALCYNE_PEER_GEMMI, {input.path}, {}, peerOut);
         std::ifstream out(peerOut);
         const std::string line((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
         if (const std::size_t at = line.find("peak "); at != std::string::npos)
             peer.peak = 1024.0 * std::strtod(line.c_str() + at + 5, nullptr);
+        peerTotal += peer.seconds;
 #endif
     }
     const double made = static_cast<double>(input.atoms);
     state.counters["atoms"] = made;
+    if (what == "twenty") {
+        state.counters["first MB"] = ours.heap / 1e6;
+        state.counters["above first MB"] = (ours.loadPeak - ours.heap) / 1e6;
+        return;
+    }
     state.counters["peak MiB"] = ours.peak / (1024.0 * 1024.0);
     state.counters["peak B/atom"] = ours.peak / made;
     state.counters["heap B/atom"] = ours.heap / made;
     if (what == "loadnewfile")
         state.counters["peak before display MiB"] = ours.loadPeak / (1024.0 * 1024.0);
     if (peer.ok) {
-        state.counters["gemmi s"] = peer.seconds;
+        state.counters["gemmi s"] = peerTotal / static_cast<double>(state.iterations());
         state.counters["gemmi peak MiB"] = peer.peak / (1024.0 * 1024.0);
-        state.counters["time x gemmi"] = ours.seconds / peer.seconds;
+        state.counters["time x gemmi"] = oursTotal / peerTotal;
         state.counters["peak x gemmi"] = peer.peak > 0 ? ours.peak / peer.peak : 0;
     }
-}
-
-void TwentyLoads(benchmark::State& state)
-{
-    Application();
-    const long atoms = state.range(0);
-    const Input& input = InputOf("1tii", atoms);
-    if (input.path.empty()) {
-        state.SkipWithError("pymol-data's 1tii.pdb is not installed");
-        return;
-    }
-    double first = 0, most = 0;
-    for (auto _ : state) {
-        QuietSite site;
-        auto control = std::make_unique<CqvxVeskCtrl>();
-        control->SetSite(&site);
-        for (int i = 0; i < 20; ++i) {
-            if (!DispatchLoadNewFile(*control, input.path)) {
-                state.SkipWithError("a load failed");
-                return;
-            }
-            const double rss = StatusBytes("VmRSS:");
-            if (i == 0)
-                first = rss;
-            most = std::max(most, rss);
-        }
-    }
-    state.counters["atoms"] = static_cast<double>(input.atoms);
-    state.counters["first MB"] = first / 1e6;
-    state.counters["above first MB"] = (most - first) / 1e6;
 }
 
 void RegisterAll()
@@ -463,7 +458,8 @@ void RegisterAll()
             benchmark::RegisterBenchmark((std::string("Process/") + what + "/" + kind).c_str(),
                                          [what, kind](benchmark::State& s) { Process(s, what, kind); })
                 ->Arg(100000)->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("TwentyLoads/1tii", TwentyLoads)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TwentyLoads/1tii", [](benchmark::State& s) { Process(s, "twenty", "1tii"); })
+        ->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 const bool kRegistered = (RegisterAll(), true);
