@@ -17,6 +17,8 @@ using Halcyne::Command;
 
 namespace {
 
+using Block = CDocumentCheckpoint::Block;
+
 // The document's state, or null when memory runs out (recording goes on without it).
 std::unique_ptr<CDocumentCheckpoint> TakeCheckpoint(const ChemDoc& doc)
 {
@@ -54,33 +56,41 @@ public:
     void Flush() override {}
     void Close() override {}
 
-    // Ends the frame and hands the compressed bytes over.
-    std::vector<uint8_t> Finish()
+    // Ends the frame and hands the compressed blocks over.
+    std::vector<Block> Finish()
     {
         ZSTD_inBuffer in{nullptr, 0, 0};
         while (Step(in, ZSTD_e_end) != 0) {
         }
-        m_out.resize(m_used);
-        m_out.shrink_to_fit();
-        return std::move(m_out);
+        if (!m_blocks.empty() && m_blocks.back().size < m_blocks.back().capacity) {
+            // The last block is cut to its bytes: a copy of at most one block.
+            Block& last = m_blocks.back();
+            auto exact = std::make_unique_for_overwrite<uint8_t[]>(last.size);
+            std::copy(last.bytes.get(), last.bytes.get() + last.size, exact.get());
+            last.bytes = std::move(exact);
+            last.capacity = last.size;
+        }
+        return std::move(m_blocks);
     }
 
 private:
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
     std::size_t Step(ZSTD_inBuffer& in, ZSTD_EndDirective mode)
     {
-        if (m_out.size() - m_used < ZSTD_CStreamOutSize())
-            m_out.resize(std::max(m_out.size() * 2, m_used + ZSTD_CStreamOutSize()));
-        ZSTD_outBuffer out{m_out.data(), m_out.size(), m_used};
+        if (m_blocks.empty() || m_blocks.back().size == m_blocks.back().capacity)
+            m_blocks.push_back(Block{std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes), 0, kBlockBytes});
+        Block& block = m_blocks.back();
+        ZSTD_outBuffer out{block.bytes.get(), block.capacity, block.size};
         const std::size_t left = ZSTD_compressStream2(m_stream, &out, &in, mode);
         if (ZSTD_isError(left))
             throw CFileException(CFileException::generic);
-        m_used = out.pos;
+        block.size = out.pos;
         return left;
     }
 
     ZSTD_CCtx* m_stream;
-    std::vector<uint8_t> m_out;
-    std::size_t m_used = 0;
+    std::vector<Block> m_blocks;
     uint64_t m_written = 0;
 };
 
@@ -88,8 +98,8 @@ private:
 // is that of the bytes before compression, so the archive's bounds checks hold as over a file.
 class DecompressingFile : public CFile {
 public:
-    DecompressingFile(const std::vector<uint8_t>& bytes, uint64_t length)
-        : m_stream(ZSTD_createDCtx()), m_in{bytes.data(), bytes.size(), 0}, m_length(length)
+    DecompressingFile(const std::vector<Block>& blocks, uint64_t length)
+        : m_stream(ZSTD_createDCtx()), m_blocks(blocks), m_length(length)
     {
         if (m_stream == nullptr)
             throw std::bad_alloc();
@@ -100,11 +110,16 @@ public:
     {
         ZSTD_outBuffer out{buffer, count, 0};
         while (out.pos < out.size && m_position + out.pos < m_length) {
-            const std::size_t before = out.pos;
+            if (m_in.pos == m_in.size && m_next < m_blocks.size()) {
+                m_in = ZSTD_inBuffer{m_blocks[m_next].bytes.get(), m_blocks[m_next].size, 0};
+                ++m_next;
+            }
+            const std::size_t produced = out.pos;
+            const std::size_t consumed = m_in.pos;
             const std::size_t result = ZSTD_decompressStream(m_stream, &out, &m_in);
             if (ZSTD_isError(result))
                 throw CFileException(CFileException::generic);
-            if (out.pos == before && m_in.pos == m_in.size)
+            if (out.pos == produced && m_in.pos == consumed && m_next == m_blocks.size())
                 break; // the frame ended early
         }
         m_position += out.pos;
@@ -117,7 +132,9 @@ public:
 
 private:
     ZSTD_DCtx* m_stream;
-    ZSTD_inBuffer m_in;
+    const std::vector<Block>& m_blocks;
+    std::size_t m_next = 0;
+    ZSTD_inBuffer m_in{nullptr, 0, 0};
     uint64_t m_length;
     uint64_t m_position = 0;
 };
@@ -142,10 +159,10 @@ std::unique_ptr<CDocumentCheckpoint> CDocumentCheckpoint::Take(const ChemDoc& do
                 ar.Close();
             }
             checkpoint->m_storedBytes = file.GetLength();
-            checkpoint->m_bytes = file.Finish();
+            checkpoint->m_blocks = file.Finish();
         } catch (const CException&) {
             // What a save refuses is still a state to go back to.
-            checkpoint->m_bytes.clear();
+            checkpoint->m_blocks.clear();
             checkpoint->m_copy = doc.CreateCheckpoint();
         }
         return checkpoint;
@@ -154,12 +171,20 @@ std::unique_ptr<CDocumentCheckpoint> CDocumentCheckpoint::Take(const ChemDoc& do
     }
 }
 
+std::size_t CDocumentCheckpoint::GetHeldBytes() const
+{
+    std::size_t bytes = m_blocks.capacity() * sizeof(Block);
+    for (const Block& block : m_blocks)
+        bytes += block.capacity;
+    return bytes;
+}
+
 bool CDocumentCheckpoint::RestoreInto(ChemDoc& doc) const
 {
     if (m_copy != nullptr)
         return doc.RestoreCheckpoint(m_copy.get());
     try {
-        DecompressingFile file(m_bytes, m_storedBytes);
+        DecompressingFile file(m_blocks, m_storedBytes);
         CArchive ar(&file, CArchive::load, 1 << 16);
         doc.Serialize(ar);
     } catch (const CException&) {

@@ -24,6 +24,13 @@ class Command;
 // nested to load again) is kept as a full copy instead.
 class CDocumentCheckpoint {
 public:
+    // A block of the compressed bytes.
+    struct Block {
+        std::unique_ptr<uint8_t[]> bytes;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+    };
+
     // Null when memory runs out.
     static std::unique_ptr<CDocumentCheckpoint> Take(const Halcyne::ChemDoc& doc);
     CDocumentCheckpoint(const CDocumentCheckpoint&) = delete;
@@ -34,7 +41,7 @@ public:
     // nothing, when they cannot be read back.
     bool RestoreInto(Halcyne::ChemDoc& doc) const;
     // Bytes held beyond the object itself.
-    std::size_t GetHeldBytes() const { return m_bytes.capacity(); }
+    std::size_t GetHeldBytes() const;
     // The stored bytes before compression.
     uint64_t GetStoredBytes() const { return m_storedBytes; }
     bool IsFullCopy() const { return m_copy != nullptr; }
@@ -42,7 +49,8 @@ public:
 private:
     CDocumentCheckpoint() = default;
 
-    std::vector<uint8_t> m_bytes; // compressed
+    // The compressed bytes in blocks: growing never copies what was written, nor holds it twice.
+    std::vector<Block> m_blocks;
     uint64_t m_storedBytes = 0;
     Halcyne::DataModelOptions m_options;
     std::unique_ptr<Halcyne::ChemDoc> m_copy;
