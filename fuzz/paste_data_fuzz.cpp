@@ -1,6 +1,6 @@
 // links: dunmere
 // sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp datamodel/measure/*.cpp datamodel/surface/*.cpp chemistry/*.cpp formats/*.cpp commands/*.cpp control/transfer/PasteBlock.cpp control/core/ViewerDocument.cpp
-// packages: libgsf-1
+// packages: libgsf-1 libzstd
 //
 // A pasted or dropped block as the control reads it: the first byte picks the format (the
 // viewer's own document, MOL text records, a binary sketch), the rest is the block, run through

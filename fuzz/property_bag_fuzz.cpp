@@ -1,6 +1,6 @@
 // links: dunmere
 // sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp datamodel/measure/*.cpp datamodel/surface/*.cpp chemistry/*.cpp formats/*.cpp commands/*.cpp renderer/*.cpp control/core/*.cpp control/settings/*.cpp control/dialogs/*.cpp control/image/*.cpp control/dispatch/*.cpp control/transfer/*.cpp control/commands/*.cpp control/options/*.cpp control/styles/*.cpp control/tools/*.cpp control/menu/*.cpp
-// packages: libgsf-1 egl gl glu freetype2 fontconfig libpng libjpeg libgif Qt6Widgets Qt6OpenGLWidgets
+// packages: libgsf-1 egl gl glu freetype2 fontconfig libpng libjpeg libgif libzstd Qt6Widgets Qt6OpenGLWidgets
 //
 // A container's stored property set as the control loads it: any names, in any order, with
 // values of any kind. Each entry is a name byte (the stored names, then names a container may
