@@ -6,6 +6,7 @@
 #include "commands/ColorLabelCommands.h"
 #include "commands/DeleteGroupCommands.h"
 #include "commands/SelectionCommands.h"
+#include "commands/tests/CommandHistory.h"
 #include "control/core/ControlModule.h"
 #include "control/core/VeskControl.h"
 #include "control/core/ViewerDocument.h"
@@ -29,6 +30,12 @@ namespace {
 constexpr int32_t kLoadNewFile = 68;
 constexpr int32_t kUndo = 44;
 constexpr int32_t kRedo = 45;
+
+// The command tests' canonical dump and the control's own, which adds selection and bonds.
+std::string Canonical(ChemDoc& doc)
+{
+    return commandtest::DumpDocument(doc) + "\n" + Dump(doc);
+}
 
 std::string TestFile(const char* relative)
 {
@@ -91,7 +98,7 @@ TEST_F(LoadHistoryFixture, StoredCheckpointsRestoreWhatAFullCopyRestores)
         SCOPED_TRACE(path);
         ASSERT_EQ(control.LoadNewFile(path), 0);
         ChemDoc& doc = control.GetDoc();
-        const std::string live = Dump(doc);
+        const std::string live = Canonical(doc);
         const std::unique_ptr<CDocumentCheckpoint> stored = CDocumentCheckpoint::Take(doc);
         const std::unique_ptr<ChemDoc> copy = doc.CreateCheckpoint();
         ASSERT_NE(stored, nullptr);
@@ -100,15 +107,15 @@ TEST_F(LoadHistoryFixture, StoredCheckpointsRestoreWhatAFullCopyRestores)
         ChemDoc fromCopy;
         ASSERT_TRUE(stored->RestoreInto(fromBytes));
         ASSERT_TRUE(fromCopy.RestoreCheckpoint(copy.get()));
-        EXPECT_EQ(Dump(fromBytes), Dump(fromCopy));
-        EXPECT_EQ(Dump(fromBytes), live);
+        EXPECT_EQ(Canonical(fromBytes), Canonical(fromCopy));
+        EXPECT_EQ(Canonical(fromBytes), live);
         // The history holds the load's checkpoint as bytes, and redo of the load restores it.
         const CHistoryEntry* load = control.GetViewerDocument().GetUndoList().GetHead();
         ASSERT_NE(load->GetCheckpoint(), nullptr);
         EXPECT_FALSE(load->GetCheckpoint()->IsFullCopy());
         ASSERT_EQ(Call(control, kUndo), 0);
         ASSERT_EQ(Call(control, kRedo), 0);
-        EXPECT_EQ(Dump(doc), live);
+        EXPECT_EQ(Canonical(doc), live);
     }
 }
 
@@ -126,7 +133,7 @@ TEST(DocumentCheckpoint, ATreeTooDeepToStoreIsKeptAsAFullCopy)
         EXPECT_EQ(kept->IsFullCopy(), levels > Halcyne::TreeNode::kMaxLoadedTreeDepth);
         ChemDoc restored;
         ASSERT_TRUE(kept->RestoreInto(restored));
-        EXPECT_EQ(Dump(restored), Dump(doc));
+        EXPECT_EQ(Canonical(restored), Canonical(doc));
     }
 }
 
@@ -136,9 +143,9 @@ TEST_F(LoadHistoryFixture, AFailedLoadKeepsItsSelectAndDeleteStepsAndNothingHalf
     for (const BadFile& bad : BadFiles(dir)) {
         SCOPED_TRACE(bad.why);
         ASSERT_EQ(Call(control, kLoadNewFile, &good), 0);
-        const std::string loaded = Dump(control.GetDoc());
+        const std::string loaded = Canonical(control.GetDoc());
         CmdSelectAll selectAll;
-        const std::string selected = Dump(*After(control.GetDoc(), selectAll));
+        const std::string selected = Canonical(*After(control.GetDoc(), selectAll));
         const CViewerDocument& history = control.GetViewerDocument();
         const int entries = history.GetUndoList().GetCount();
         site.messages.clear();
@@ -149,24 +156,24 @@ TEST_F(LoadHistoryFixture, AFailedLoadKeepsItsSelectAndDeleteStepsAndNothingHalf
         ASSERT_EQ(history.GetUndoList().GetCount(), entries + 2);
         EXPECT_EQ(history.GetUndoList().GetAt(0)->GetName(), "Delete");
         EXPECT_EQ(history.GetUndoList().GetAt(1)->GetName(), "Select All");
-        const std::string empty = Dump(control.GetDoc());
+        const std::string empty = Canonical(control.GetDoc());
         // A checkpoint there is only a forced one, of the states the steps left.
         const std::string after[] = {empty, selected};
         for (int i = 0; i < 2; ++i) {
             if (const CDocumentCheckpoint* kept = history.GetUndoList().GetAt(i)->GetCheckpoint()) {
                 ChemDoc restored;
                 ASSERT_TRUE(kept->RestoreInto(restored));
-                EXPECT_EQ(Dump(restored), after[i]) << i;
+                EXPECT_EQ(Canonical(restored), after[i]) << i;
             }
         }
 
         ASSERT_EQ(Call(control, kUndo), 0);
-        EXPECT_EQ(Dump(control.GetDoc()), selected);
+        EXPECT_EQ(Canonical(control.GetDoc()), selected);
         ASSERT_EQ(Call(control, kUndo), 0);
-        EXPECT_EQ(Dump(control.GetDoc()), loaded);
+        EXPECT_EQ(Canonical(control.GetDoc()), loaded);
         ASSERT_EQ(Call(control, kRedo), 0);
         ASSERT_EQ(Call(control, kRedo), 0);
-        EXPECT_EQ(Dump(control.GetDoc()), empty);
+        EXPECT_EQ(Canonical(control.GetDoc()), empty);
         EXPECT_FALSE(history.CanRedo());
     }
 }
@@ -205,7 +212,7 @@ class LoadSession {
 public:
     LoadSession(CqvxVeskCtrl& control, const QTemporaryDir& dir, unsigned seed)
         : m_control(control), m_files(SessionFiles(dir)), m_bad(BadFiles(dir)), m_random(seed),
-          m_model(Dump(control.GetDoc()))
+          m_model(Canonical(control.GetDoc()))
     {
     }
 
@@ -230,7 +237,7 @@ public:
             Redo();
             break;
         }
-        ASSERT_EQ(Dump(m_control.GetDoc()), m_model.Now());
+        ASSERT_EQ(Canonical(m_control.GetDoc()), m_model.Now());
     }
 
     // Undoes as far as the history holds, then redoes to the end, checking every state.
@@ -260,7 +267,7 @@ private:
     void Run(Halcyne::Command& command)
     {
         std::unique_ptr<Halcyne::Command> modelCommand = command.Copy();
-        const std::string expected = Dump(*After(Doc(), *modelCommand));
+        const std::string expected = Canonical(*After(Doc(), *modelCommand));
         ASSERT_EQ(m_control.Execute(command, 0, 1), 1);
         m_model.Record(expected);
     }
@@ -272,11 +279,11 @@ private:
         CmdDelete del;
         std::unique_ptr<ChemDoc> emptied = After(*selected, del);
         const int32_t result = Call(m_control, kLoadNewFile, &path);
-        m_model.Record(Dump(*selected));
-        m_model.Record(Dump(*emptied));
+        m_model.Record(Canonical(*selected));
+        m_model.Record(Canonical(*emptied));
         if (result == 0) {
             EXPECT_NE(Doc().GetTreeRoot()->GetNumChildren(), 0);
-            m_model.Record(Dump(Doc()));
+            m_model.Record(Canonical(Doc()));
         }
     }
 
@@ -312,7 +319,7 @@ private:
         ASSERT_TRUE(m_model.CanUndo());
         ASSERT_EQ(Call(m_control, kUndo), 0);
         m_model.Undo();
-        ASSERT_EQ(Dump(Doc()), m_model.Now());
+        ASSERT_EQ(Canonical(Doc()), m_model.Now());
     }
 
     void Redo()
@@ -322,7 +329,7 @@ private:
             return;
         ASSERT_EQ(Call(m_control, kRedo), 0);
         m_model.Redo();
-        ASSERT_EQ(Dump(Doc()), m_model.Now());
+        ASSERT_EQ(Canonical(Doc()), m_model.Now());
     }
 
     CqvxVeskCtrl& m_control;
@@ -357,7 +364,7 @@ TEST_F(LoadHistoryFixture, UndoThroughEveryHeldLoadAndRedoToTheLast)
     std::vector<std::string> loaded;
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(Call(control, kLoadNewFile, &files[static_cast<std::size_t>(i) % files.size()]), 0);
-        loaded.push_back(Dump(control.GetDoc()));
+        loaded.push_back(Canonical(control.GetDoc()));
     }
     CViewerDocument& history = control.GetViewerDocument();
     int loadsBack = 0;
@@ -368,7 +375,7 @@ TEST_F(LoadHistoryFixture, UndoThroughEveryHeldLoadAndRedoToTheLast)
         if (name == "Select All") {
             ++loadsBack;
             ASSERT_LT(static_cast<std::size_t>(loadsBack), loaded.size());
-            EXPECT_EQ(Dump(control.GetDoc()), loaded[loaded.size() - 1 - static_cast<std::size_t>(loadsBack)]);
+            EXPECT_EQ(Canonical(control.GetDoc()), loaded[loaded.size() - 1 - static_cast<std::size_t>(loadsBack)]);
         }
     }
     EXPECT_GE(loadsBack, 5);
@@ -377,11 +384,11 @@ TEST_F(LoadHistoryFixture, UndoThroughEveryHeldLoadAndRedoToTheLast)
         ASSERT_EQ(Call(control, kRedo), 0);
         if (load) {
             --loadsBack;
-            EXPECT_EQ(Dump(control.GetDoc()), loaded[loaded.size() - 1 - static_cast<std::size_t>(loadsBack)]);
+            EXPECT_EQ(Canonical(control.GetDoc()), loaded[loaded.size() - 1 - static_cast<std::size_t>(loadsBack)]);
         }
     }
     EXPECT_EQ(loadsBack, 0);
-    EXPECT_EQ(Dump(control.GetDoc()), loaded.back());
+    EXPECT_EQ(Canonical(control.GetDoc()), loaded.back());
 }
 
 } // namespace
