@@ -19,18 +19,12 @@ namespace {
 
 using Block = CDocumentCheckpoint::Block;
 
-// The document's state, or null when memory runs out (recording goes on without it).
-std::unique_ptr<CDocumentCheckpoint> TakeCheckpoint(const ChemDoc& doc)
-{
-    return CDocumentCheckpoint::Take(doc);
-}
-
 // Level 1: most of what compression gains, at several hundred megabytes a second.
 constexpr int kCompressionLevel = 1;
 constexpr int kCompressionThreads = 2;
 
-// A write-only file that compresses what the archive writes into a growing vector, so the
-// uncompressed bytes never exist whole.
+// A write-only file that compresses what the archive writes into blocks, so the uncompressed
+// bytes never exist whole.
 class CompressingFile : public CFile {
 public:
     CompressingFile() : m_stream(ZSTD_createCCtx())
@@ -205,10 +199,10 @@ bool CDocumentCheckpoint::RestoreInto(ChemDoc& doc) const
 CHistoryEntry::CHistoryEntry(const Command& command, const ChemDoc& doc) : m_command(command.Copy())
 {
     if (m_command != nullptr && command.WantsCheckpoint() == Command::NeedsCheckpoint)
-        m_checkpoint = TakeCheckpoint(doc);
+        m_checkpoint = CDocumentCheckpoint::Take(doc);
 }
 
-CHistoryEntry::CHistoryEntry(const ChemDoc& doc) : m_checkpoint(TakeCheckpoint(doc)) {}
+CHistoryEntry::CHistoryEntry(const ChemDoc& doc) : m_checkpoint(CDocumentCheckpoint::Take(doc)) {}
 
 CHistoryEntry::~CHistoryEntry() = default;
 
@@ -279,7 +273,7 @@ bool CHistoryEntry::Merge(const Command& newer, ChemDoc&)
 bool CHistoryEntry::RetakeCheckpoint(const ChemDoc& doc)
 {
     m_checkpoint.reset();
-    m_checkpoint = TakeCheckpoint(doc);
+    m_checkpoint = CDocumentCheckpoint::Take(doc);
     // The new checkpoint already holds the stored command's effect.
     m_replayCommand = false;
     m_checkpointPending = false;
