@@ -17,12 +17,11 @@
 #include "datamodel/structure/biopolymer/Residue.h"
 #include "datamodel/structure/biopolymer/ResiduePool.h"
 #include "datamodel/structure/crystal/Cell3d.h"
-#include "datamodel/structure/crystal/SpaceGroupBuilder.h"
-#include "datamodel/structure/crystal/SpaceGroupTables.h"
 #include "datamodel/structure/crystal/Symmetry.h"
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "formats/CifSymmetry.h"
 #include "formats/CrystalBuildGuard.h"
 #include "formats/TextArchiveParser.h"
 #include "platform/Archive.h"
@@ -48,8 +47,6 @@ constexpr double kLargestValue = FLT_MAX;
 constexpr double kBuildTolerance = 0.001;
 constexpr const char* kAlternateLabel = "Conformation B";
 constexpr const char* kNotBuiltMessage = "The crystal was not built: its sites do not fit in its cell.";
-constexpr const char* kNoSettingMessage =
-    "The symmetry operators of the file match no setting of its space group; the setting of its name is used.";
 
 bool IsBlank(char c)
 {
@@ -192,120 +189,6 @@ std::string GroupName(std::string_view line)
     return name;
 }
 
-// One symmetry operator of the file: p -> R p + t on fractional coordinates.
-struct SymOp {
-    int rotation[3][3] = {};
-    double translation[3] = {};
-};
-
-// "-x+1/2, y, z+1/2", "x-y,x,z", "1/2+x,0.5-y,z": three comma-separated sums of signed terms,
-// each an axis letter or a number (a fraction "1/2" included). False for anything else.
-bool ParseSymOp(std::string_view text, SymOp& op)
-{
-    op = SymOp{};
-    int row = 0;
-    std::size_t i = 0;
-    bool termSeen = false;
-    while (i <= text.size()) {
-        const char c = i < text.size() ? text[i] : ',';
-        if (IsBlank(c)) {
-            ++i;
-            continue;
-        }
-        if (c == ',') {
-            if (!termSeen || row > 2)
-                return false;
-            ++row;
-            termSeen = false;
-            ++i;
-            continue;
-        }
-        if (row > 2)
-            return false; // a fourth component
-        double sign = 1;
-        if (c == '+' || c == '-') {
-            sign = c == '-' ? -1 : 1;
-            ++i;
-            while (i < text.size() && IsBlank(text[i]))
-                ++i;
-        }
-        if (i >= text.size())
-            return false;
-        const char l = StringUtils::FoldAscii(text[i]);
-        if (l == 'x' || l == 'y' || l == 'z') {
-            op.rotation[row][l - 'x'] += static_cast<int>(sign);
-            ++i;
-        } else {
-            double value = 0;
-            const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-            if (ec != std::errc() || !std::isfinite(value))
-                return false;
-            i = static_cast<std::size_t>(end - text.data());
-            if (i < text.size() && text[i] == '/') {
-                double denominator = 0;
-                const auto [end2, ec2] = std::from_chars(text.data() + i + 1, text.data() + text.size(), denominator);
-                if (ec2 != std::errc() || denominator == 0 || !std::isfinite(denominator))
-                    return false;
-                value /= denominator;
-                i = static_cast<std::size_t>(end2 - text.data());
-            }
-            op.translation[row] += sign * value;
-        }
-        termSeen = true;
-    }
-    return row == 3;
-}
-
-bool SameTranslation(double a, double b)
-{
-    const double d = a - b;
-    return std::fabs(d - std::floor(d + 0.5)) < 1e-3;
-}
-
-bool SameOp(const SymOp& op, const BuiltOperator& built)
-{
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::lround(built.matrix[r][c]) != op.rotation[r][c])
-                return false;
-        }
-        if (!SameTranslation(op.translation[r], built.translation[r]))
-            return false;
-    }
-    return true;
-}
-
-// Whether the two lists hold the same operators (translations modulo whole cells).
-bool SameOperatorSet(const std::vector<SymOp>& ops, const std::vector<BuiltOperator>& built)
-{
-    if (ops.size() != built.size())
-        return false;
-    std::vector<bool> used(built.size(), false);
-    for (const SymOp& op : ops) {
-        bool found = false;
-        for (std::size_t k = 0; k < built.size() && !found; ++k) {
-            if (!used[k] && SameOp(op, built[k])) {
-                used[k] = true;
-                found = true;
-            }
-        }
-        if (!found)
-            return false;
-    }
-    return true;
-}
-
-// The record of the group's setting whose operators are the file's; null when none is.
-const SpaceGroupSetting* MatchingSetting(int number, const std::vector<SymOp>& ops)
-{
-    for (int i = 1; i < kSpaceGroupSettingCount; ++i) {
-        const SpaceGroupSetting& s = SpaceGroupSettings[i];
-        if (s.number == number && SameOperatorSet(ops, SpaceGroupBuilder::BuildOperators(s)))
-            return &s;
-    }
-    return nullptr;
-}
-
 // What one data block has read so far.
 struct Block {
     Molecule* molecule = nullptr;
@@ -325,8 +208,13 @@ struct Block {
     Matrix3x3 fracToCart;
     // Fractional sites read while the block had no cell.
     std::vector<Atom3d*> unconverted;
-    std::vector<SymOp> symOps;
-    bool symOpsBad = false;
+    // The texts of the symmetry-operator loop, when the block has one.
+    std::vector<std::string> symOpTexts;
+    bool symOpLoop = false;
+    std::string hallSymbol;
+    bool hallSeen = false;
+    // The name was looked up in the tables since it was last read.
+    bool nameTried = false;
 };
 
 // Column indices of an atom loop; -1 for an item the header does not name.
@@ -422,7 +310,9 @@ private:
     void StartResidue(const std::string& residueName, const std::string& chainId, const std::string& number);
     void FinishAlternates();
     void TryCell();
-    bool FinishBlock(Block& block);
+    // The block's warning, if any.
+    std::string FinishBlock(Block& block);
+    std::string SettleSymmetry(Block& block);
     void AdoptCell(Block& block, std::unique_ptr<Cell3d> cell);
 
     Block* Current() { return m_blocks.empty() ? nullptr : &m_blocks.back(); }
@@ -495,7 +385,15 @@ void Reader::Interpret(const std::string& text)
         StartsWithNoCase(first, "_symmetry.space_group_name_H-M") ||
         EqualsNoCase(first, "_space_group_name_H-M_alt") || EqualsNoCase(first, "_space_group.name_H-M_alt")) {
         block->groupName = GroupName(line);
-        block->groupNameSeen = true;
+        block->groupNameSeen = !block->groupName.empty() && !IsNoValue(block->groupName);
+        block->nameTried = false;
+    } else if (EqualsNoCase(first, "_symmetry_space_group_name_Hall") ||
+               EqualsNoCase(first, "_symmetry.space_group_name_Hall") ||
+               EqualsNoCase(first, "_space_group_name_Hall") || EqualsNoCase(first, "_space_group.name_Hall")) {
+        std::size_t n = 0;
+        SplitWords(rest, m_words, n);
+        block->hallSymbol = n > 0 ? m_words[0] : std::string();
+        block->hallSeen = !block->hallSymbol.empty() && !IsNoValue(block->hallSymbol);
     } else if (StartsWithNoCase(first, "_symmetry_Int_Tables_numbe") ||
                StartsWithNoCase(first, "_symmetry_long_Tables_numbe") ||
                EqualsNoCase(first, "_space_group_IT_number") || EqualsNoCase(first, "_space_group.IT_number")) {
@@ -535,21 +433,33 @@ void Reader::Interpret(const std::string& text)
     TryCell();
 }
 
+// All six parameters read, each length above 1.
+bool GeometryComplete(const Block& block)
+{
+    for (int k = 0; k < 6; ++k) {
+        if (!block.seen[k])
+            return false;
+    }
+    for (double length : block.lengths) {
+        if (!(length > 1))
+            return false;
+    }
+    return true;
+}
+
+// A cell with a known name is made as soon as it is complete, so that the sites that follow are
+// converted as they are read; every other cell is made when the block is finished.
 void Reader::TryCell()
 {
     Block* block = Current();
-    if (block == nullptr || block->cellTried || !block->groupNameSeen)
+    if (block == nullptr || block->cellTried || !block->groupNameSeen || block->nameTried || !GeometryComplete(*block))
         return;
-    for (int k = 0; k < 6; ++k) {
-        if (!block->seen[k])
-            return;
-    }
-    for (double length : block->lengths) {
-        if (!(length > 1))
-            return;
-    }
+    block->nameTried = true;
+    auto symmetry = CifSymmetry::NamedSymmetry(block->groupName);
+    if (symmetry == nullptr)
+        return;
     block->cellTried = true;
-    AdoptCell(*block, std::make_unique<Cell3d>(m_parent, block->angles, block->lengths, block->groupName, "", 0));
+    AdoptCell(*block, std::make_unique<Cell3d>(m_parent, block->angles, block->lengths, std::move(symmetry)));
 }
 
 // Takes a new cell over the block's molecule when it found a parent; one that refused its group
@@ -638,8 +548,8 @@ void Reader::ReadLoop()
 void Reader::ReadSymOpRows(int column, int count)
 {
     Block& block = *Current();
-    block.symOps.clear();
-    block.symOpsBad = false;
+    block.symOpTexts.clear();
+    block.symOpLoop = true;
     std::string line;
     std::size_t n = 0;
     while (m_lines->Next(line)) {
@@ -654,11 +564,7 @@ void Reader::ReadSymOpRows(int column, int count)
             break;
         if (n < static_cast<std::size_t>(count))
             continue;
-        SymOp op;
-        if (ParseSymOp(m_words[static_cast<std::size_t>(column)], op))
-            block.symOps.push_back(op);
-        else
-            block.symOpsBad = true;
+        block.symOpTexts.push_back(m_words[static_cast<std::size_t>(column)]);
         n = 0;
     }
 }
@@ -877,8 +783,9 @@ std::string Reader::Finish()
 {
     m_alternates.clear(); // those of the last residue have no next residue to finish them
     for (Block& block : m_blocks) {
-        if (!FinishBlock(block) && m_message.empty())
-            m_message = kNoSettingMessage;
+        const std::string warning = FinishBlock(block);
+        if (m_message.empty())
+            m_message = warning;
     }
     if (m_unreadSites == 0)
         return m_message;
@@ -891,29 +798,105 @@ std::string Reader::Finish()
     return m_message.empty() ? unread : unread + " " + m_message;
 }
 
-// False when the block's operator loop fit no setting of its group.
-bool Reader::FinishBlock(Block& block)
+// The block's cell with the group the block gives: its operator loop when that passes the
+// checks, else its name, its Hall symbol, its table number or P1 in turn. The warning says what
+// was wrong and what was used; empty when the block said what was used.
+std::string Reader::SettleSymmetry(Block& block)
 {
-    // A table number stands over a name that gave P1 or was refused.
-    if (block.tableNumberSeen && block.tableNumber != 1 && block.cellTried) {
-        const Symmetry* symmetry = block.cell != nullptr ? block.cell->GetSymmetry() : nullptr;
-        if (block.cell == nullptr || (symmetry != nullptr && symmetry->GetTableNumber() == 1))
-            AdoptCell(block, std::make_unique<Cell3d>(m_parent, block.angles, block.lengths, block.tableNumber, "", 0));
-    }
+    if ((block.cellTried && block.cell == nullptr) || !GeometryComplete(block))
+        return {}; // no cell, or one whose geometry was refused
+    block.cellTried = true;
 
-    bool settingFound = true;
-    if (block.cell != nullptr && (!block.symOps.empty() || block.symOpsBad)) {
-        Symmetry* symmetry = block.cell->GetSymmetry();
-        const SpaceGroupSetting* setting =
-            block.symOpsBad || symmetry == nullptr ? nullptr : MatchingSetting(symmetry->GetTableNumber(), block.symOps);
-        if (setting == nullptr) {
-            settingFound = false;
-        } else {
-            auto chosen = std::make_unique<Symmetry>();
-            if (chosen->LoadSpaceGroup(setting->number, setting->qualifier, setting->choice & 0xFFFF))
-                block.cell->SetSymmetry(std::move(chosen));
+    std::unique_ptr<Symmetry> named;
+    std::string namedText; // what the warnings call the name's group
+    std::vector<std::string> faults;
+    if (block.cell != nullptr) {
+        named = std::make_unique<Symmetry>(*block.cell->GetSymmetry());
+        named->CopyOperatorData(*block.cell->GetSymmetry());
+        namedText = "the group of its name " + block.groupName;
+    }
+    // A table number stands over a name that gives P1.
+    if (named != nullptr && named->GetTableNumber() == 1 && block.tableNumberSeen && block.tableNumber != 1) {
+        if (auto numbered = CifSymmetry::NumberedSymmetry(block.tableNumber)) {
+            named = std::move(numbered);
+            namedText = "the first setting of its table number " + std::to_string(block.tableNumber);
         }
     }
+    const bool nameKnown = named != nullptr;
+    std::optional<std::vector<CifSymmetry::Operation>> hall;
+    if (block.hallSeen)
+        hall = CifSymmetry::HallGroup(block.hallSymbol);
+    const int preferred = named != nullptr ? named->GetTableNumber() : (block.tableNumberSeen ? block.tableNumber : 0);
+    const std::string ownName = block.groupNameSeen ? block.groupName : block.hallSymbol;
+
+    // The group the block names, without its loop.
+    std::string used;
+    const auto namedGroup = [&]() -> std::unique_ptr<Symmetry> {
+        if (named != nullptr) {
+            used = namedText;
+            return std::move(named);
+        }
+        if (hall) {
+            used = "its Hall symbol " + block.hallSymbol;
+            return CifSymmetry::SymmetryFor(*hall, preferred, ownName);
+        }
+        if (auto numbered = CifSymmetry::NumberedSymmetry(block.tableNumberSeen ? block.tableNumber : 0)) {
+            used = "the first setting of its table number " + std::to_string(block.tableNumber);
+            return numbered;
+        }
+        used = "P1";
+        return CifSymmetry::NumberedSymmetry(1);
+    };
+
+    std::unique_ptr<Symmetry> chosen;
+    if (block.symOpLoop) {
+        const CifSymmetry::LoopCheck check = CifSymmetry::CheckOperatorLoop(block.symOpTexts);
+        if (check.fault != CifSymmetry::LoopFault::None) {
+            faults.insert(faults.begin(), CifSymmetry::LoopFaultText(check));
+        } else if (check.group.empty()) {
+            faults.insert(faults.begin(), "the symmetry-operator loop of the file is empty");
+        } else {
+            std::vector<CifSymmetry::Operation> whole;
+            if (named != nullptr)
+                whole = CifSymmetry::OperationsOf(*named);
+            else if (hall)
+                whole = *hall;
+            if (!whole.empty() && CifSymmetry::LacksOnlyCentring(check.group, whole))
+                faults.push_back("the symmetry operations of the file lack the centring translations of its name");
+            else // the loop holds whatever the name says, and is all a setting outside the table has
+                chosen = CifSymmetry::SymmetryFor(check.group, preferred, ownName);
+        }
+    }
+    if (chosen == nullptr) {
+        chosen = namedGroup();
+        // What the block gave and could not be used.
+        if (!nameKnown && !hall) {
+            if (block.groupNameSeen)
+                faults.push_back("the space group '" + block.groupName + "' of the file is not in the table");
+            if (block.hallSeen)
+                faults.push_back("the Hall symbol '" + block.hallSymbol + "' of the file cannot be read");
+        }
+        if (used == "P1" && faults.empty())
+            faults.push_back("the file names no space group");
+    }
+    std::string warning;
+    if (!faults.empty() && !block.cartesian) {
+        for (const std::string& fault : faults)
+            warning += (warning.empty() ? "" : "; ") + fault;
+        warning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(warning[0])));
+        warning += used == "P1" ? "; the cell is built in P1." : "; " + used + " is used.";
+    }
+
+    if (block.cell != nullptr)
+        block.cell->SetSymmetry(std::move(chosen));
+    else
+        AdoptCell(block, std::make_unique<Cell3d>(m_parent, block.angles, block.lengths, std::move(chosen)));
+    return warning;
+}
+
+std::string Reader::FinishBlock(Block& block)
+{
+    std::string warning = SettleSymmetry(block);
 
     if (block.cell != nullptr) {
         for (Atom3d* atom : block.unconverted)
@@ -923,7 +906,7 @@ bool Reader::FinishBlock(Block& block)
             if (CrystalFitsItsCell(*block.cell))
                 block.cell->Build(Cell3d::BuildInfo(SymBuildDefault, kBuildTolerance, true, LatticeOffset(1, 1, 1)));
             else
-                m_message = kNotBuiltMessage;
+                warning += (warning.empty() ? "" : " ") + std::string(kNotBuiltMessage);
         }
     }
     block.unconverted.clear();
@@ -933,7 +916,7 @@ bool Reader::FinishBlock(Block& block)
     else
         RemoveNode(block.sequence);
     block.sequence = nullptr;
-    return settingFound;
+    return warning;
 }
 
 } // namespace cif
