@@ -537,12 +537,14 @@ std::optional<std::vector<Operation>> HallGroup(std::string_view symbol)
             return std::nullopt;
         symbol = symbol.substr(0, open);
     }
+    // Unquoted CIF values write the blanks as underscores ("-P_2ybc").
+    const auto separates = [](char c) { return IsBlank(c) || c == '_'; };
     std::vector<std::string_view> words;
     for (std::size_t i = 0; i < symbol.size();) {
-        while (i < symbol.size() && IsBlank(symbol[i]))
+        while (i < symbol.size() && separates(symbol[i]))
             ++i;
         const std::size_t begin = i;
-        while (i < symbol.size() && !IsBlank(symbol[i]))
+        while (i < symbol.size() && !separates(symbol[i]))
             ++i;
         if (i > begin)
             words.push_back(symbol.substr(begin, i - begin));

@@ -16,6 +16,7 @@
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "formats/CifSymmetry.h"
 #include "formats/ImportCIF.h"
 #include "formats/tests/FormatsTestUtil.h"
 #include "formats/tests/StructureTestUtil.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -344,17 +346,183 @@ TEST(ImportCIF, OperatorLoopChoosesTheSetting)
         EXPECT_EQ(Below<Cell3d>(r.root()).at(0)->GetSymmetry()->GetNumSymmetryOps(), operators);
     }
 
-    // Operators of another group, and texts that are no operators, keep the name's setting.
-    const std::string loops[] = {origin2Ops, "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z,x'\n-x,-y,-z\n",
-                                 "loop_\n_symmetry_equiv_pos_as_xyz\nx,y\n'x,y,z+1/0'\n"};
-    for (const std::string& loop : loops) {
-        Read mismatch;
-        ReadText(mismatch, SmallFile("_symmetry_space_group_name_H-M 'P 21/c'\n", loop, "C1 0.1 0.2 0.3\n"));
-        ASSERT_TRUE(mismatch.ok);
-        EXPECT_EQ(mismatch.message,
-                  "The symmetry operators of the file match no setting of its space group; the setting of its name is used.");
-        EXPECT_EQ(Below<Cell3d>(mismatch.root()).at(0)->GetSymmetry()->GetNumSymmetryOps(), 4);
+    // Operators of another group hold over the name.
+    Read other;
+    ReadText(other, SmallFile("_symmetry_space_group_name_H-M 'P 21/c'\n", origin2Ops, "C1 0.1 0.2 0.3\n"));
+    EXPECT_EQ(other.message, "");
+    EXPECT_EQ(Below<Cell3d>(other.root()).at(0)->GetSymmetry()->GetNumSymmetryOps(), 8);
+
+    // A loop that fails its checks leaves the name's group, and the message says why.
+    const std::pair<std::string, std::string> faults[] = {
+        {"loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z,x'\n-x,-y,-z\n",
+         "The symmetry operation 'x,y,z,x' of the file cannot be read; the group of its name P21/c is used."},
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'2x,y,z'\n",
+         "The symmetry operation '2x,y,z' of the file cannot be read; the group of its name P21/c is used."},
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'x,x,z'\n",
+         "The symmetry operation 'x,x,z' of the file is singular; the group of its name P21/c is used."},
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'x+1/3,y,z'\n",
+         "The symmetry operations of the file do not form a group; the group of its name P21/c is used."},
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'x+y,y,z'\n",
+         "The symmetry operations of the file do not form a group; the group of its name P21/c is used."},
+    };
+    for (const auto& [loop, message] : faults) {
+        SCOPED_TRACE(loop);
+        Read r;
+        ReadText(r, SmallFile("_symmetry_space_group_name_H-M 'P 21/c'\n", loop, "C1 0.1 0.2 0.3\n"));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.message, message);
+        EXPECT_EQ(Below<Cell3d>(r.root()).at(0)->GetSymmetry()->GetNumSymmetryOps(), 4);
     }
+}
+
+// The images of (0.1, 0.2, 0.3) in a built cell, folded into it, each once.
+std::vector<Point3d> FoldedImages(const Cell3d& cell)
+{
+    std::vector<Point3d> images;
+    ForEachBelowOfClass<Atom>(cell, [&](Atom* a) {
+        Point3d f = Frac(cell, a->GetXYZ());
+        for (int k = 0; k < 3; ++k)
+            f[k] = static_cast<float>(f[k] - std::floor(f[k] + 1e-4));
+        const double p[3] = {f[0], f[1], f[2]};
+        for (const Point3d& q : images)
+            if (SamePeriodic(q, p, 1e-3))
+                return;
+        images.push_back(f);
+    });
+    return images;
+}
+
+bool SameImages(const std::vector<Point3d>& got, const std::vector<std::array<double, 3>>& want)
+{
+    if (got.size() != want.size())
+        return false;
+    for (const auto& w : want) {
+        bool found = false;
+        for (const Point3d& g : got)
+            found = found || SamePeriodic(g, w.data(), 1e-3);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// A cell without a name: from the operator loop, the Hall symbol, the table number, or P1 with a
+// warning. Either way the fractions are converted with the cell, and the images of the site are
+// gemmi's (the expected sets are gemmi's expansion of the site).
+TEST(ImportCIF, CellWithoutAName)
+{
+    const std::string p21cLoop =
+        "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\nx,-y+1/2,z+1/2\n";
+    const std::vector<std::array<double, 3>> p21c = {{0.1, 0.2, 0.3}, {0.9, 0.7, 0.2}, {0.9, 0.8, 0.7}, {0.1, 0.3, 0.8}};
+    const std::vector<std::array<double, 3>> p1 = {{0.1, 0.2, 0.3}};
+    struct Case {
+        const char* name;
+        std::string header;
+        int group;
+        std::vector<std::array<double, 3>> images;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"loop only", p21cLoop, 14, p21c, ""},
+        {"Hall symbol only", "_space_group_name_Hall '-P 2ybc'\n", 14, p21c, ""},
+        {"older Hall item, unquoted", "_symmetry_space_group_name_Hall -P_2ybc\n", 14, p21c, ""},
+        {"Hall symbol that is none", "_space_group_name_Hall 'P 5'\n", 1, p1,
+         "The Hall symbol 'P 5' of the file cannot be read; the cell is built in P1."},
+        {"table number only", "_space_group_IT_number 14\n", 14, p21c, ""},
+        {"nothing", "", 1, p1, "The file names no space group; the cell is built in P1."},
+        {"unknown name", "_symmetry_space_group_name_H-M 'Q 9'\n", 1, p1,
+         "The space group 'Q9' of the file is not in the table; the cell is built in P1."},
+        {"unknown name and a number", "_symmetry_space_group_name_H-M 'Q 9'\n_space_group_IT_number 14\n", 14, p21c,
+         "The space group 'Q9' of the file is not in the table; the first setting of its table number 14 is used."},
+        {"unknown name with its Hall symbol", "_symmetry_space_group_name_H-M 'Q 9'\n_space_group_name_Hall '-P 2ybc'\n",
+         14, p21c, ""},
+        {"bad loop and a Hall symbol", "_space_group_name_Hall '-P 2ybc'\nloop_\n_space_group_symop_operation_xyz\nx,y\n",
+         14, p21c, "The symmetry operation 'x,y' of the file cannot be read; its Hall symbol -P 2ybc is used."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read r;
+        ReadText(r, SmallFile(c.header, "", "C1 0.1 0.2 0.3\n"));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        const auto cells = Below<Cell3d>(r.root());
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(cells[0]->GetSymmetry()->GetTableNumber(), c.group);
+        const auto own = OwnAtoms(*cells[0]);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_NEAR(own[0]->GetXYZ().GetY(), 1.2, 1e-5); // 0.2 of b = 6
+        EXPECT_TRUE(SameImages(FoldedImages(*cells[0]), c.images));
+    }
+}
+
+// Settings outside the table keep their own operators: a name the table lacks, and one whose
+// table setting has another origin. A loop that left out its name's centring gets it back.
+TEST(ImportCIF, SettingsOutsideTheTableKeepTheirOperators)
+{
+    struct Case {
+        const char* name;
+        std::string header;
+        int group;
+        std::vector<std::array<double, 3>> images;
+        std::string message;
+    };
+    const std::vector<std::array<double, 3>> c121 = {{0.1, 0.2, 0.3}, {0.4, 0.2, 0.7}, {0.6, 0.7, 0.3}, {0.9, 0.7, 0.7}};
+    const std::vector<std::array<double, 3>> p2212 = {{0.1, 0.2, 0.3}, {0.1, 0.3, 0.7}, {0.9, 0.7, 0.7}, {0.9, 0.8, 0.3}};
+    const std::vector<std::array<double, 3>> c2c = {{0.1, 0.2, 0.3}, {0.1, 0.8, 0.8}, {0.4, 0.3, 0.7}, {0.4, 0.7, 0.2},
+                                                    {0.6, 0.3, 0.8}, {0.6, 0.7, 0.3}, {0.9, 0.2, 0.2}, {0.9, 0.8, 0.7}};
+    const Case cases[] = {
+        {"name the table lacks",
+         "_symmetry_space_group_name_H-M 'C 1 21 1'\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+         "x,y,z\n-x,y+1/2,-z\nx+1/2,y+1/2,z\n-x+1/2,y,-z\n",
+         5, c121, ""},
+        {"its Hall symbol", "_space_group_name_Hall 'C 2yb'\n", 5, c121, ""},
+        {"name of another origin",
+         "_symmetry_space_group_name_H-M 'P 2 21 2'\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+         "x,y,z\n-x,-y,z\nx,-y+1/2,-z\n-x,y+1/2,-z\n",
+         17, p2212, ""},
+        {"loop without the centring of its name",
+         "_symmetry_space_group_name_H-M 'C 1 2/c 1'\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+         "x,y,z\n-x,y,-z+1/2\n-x,-y,-z\nx,-y,z+1/2\n",
+         15, c2c,
+         "The symmetry operations of the file lack the centring translations of its name; the group of its name C12/c1 "
+         "is used."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read r;
+        ReadText(r, SmallFile(c.header, "", "C1 0.1 0.2 0.3\n"));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        const auto cells = Below<Cell3d>(r.root());
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(cells[0]->GetSymmetry()->GetTableNumber(), c.group);
+        EXPECT_TRUE(SameImages(FoldedImages(*cells[0]), c.images));
+    }
+}
+
+// Hall symbols: group orders, origin shifts and texts that are none.
+TEST(ImportCIF, HallSymbols)
+{
+    const std::pair<const char*, std::size_t> groups[] = {
+        {"P 1", 1},        {"-P 1", 2},         {"-P 2ybc", 4},   {"C 2yb", 4},       {"P 2 2ab (0 0 1)", 4},
+        {"-R 3", 18},      {"P 3*", 3},         {"P 61 2 (0 0 5)", 12}, {"-P 6 2", 24}, {"P 4nw 2abw", 8},
+        {"F 4d 2 3 -1d", 192}, {"-I 4bd 2c 3", 96}, {"p 2\"", 2},
+    };
+    for (const auto& [symbol, order] : groups) {
+        const auto group = CifSymmetry::HallGroup(symbol);
+        ASSERT_TRUE(group.has_value()) << symbol;
+        EXPECT_EQ(group->size(), order) << symbol;
+    }
+    for (const char* bad : {"", "Q 2", "P 5", "P 2 2 2 2 2", "P 2x 3", "P 4 (1 2)", "P 2 (0 0 1", "-", "P 21x'"})
+        EXPECT_FALSE(CifSymmetry::HallGroup(bad).has_value()) << bad;
+    // A shift along z leaves a twofold axis along z alone and gives one along x twice the shift.
+    const auto shifted = CifSymmetry::HallGroup("P 2 (0 0 3)");
+    ASSERT_TRUE(shifted.has_value());
+    ASSERT_EQ(shifted->size(), 2u);
+    EXPECT_NEAR((*shifted)[1].translation[2], 0.0, 1e-9);
+    const auto moved = CifSymmetry::HallGroup("P 2x (0 0 3)");
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_NEAR((*moved)[1].translation[2], 0.5, 1e-9);
 }
 
 TEST(ImportCIF, CellBeforeOrAfterTheAtoms)
@@ -373,7 +541,7 @@ TEST(ImportCIF, CellBeforeOrAfterTheAtoms)
     }
 }
 
-// Cells that are not made: a parameter or the name missing, a length of 1 or less, a value that
+// Cells that are not made: a parameter missing, a length of 1 or less, a value that
 // is no finite number, an indented b; the fractional coordinates then stay.
 TEST(ImportCIF, IncompleteCellsMakeNoCell)
 {
@@ -387,7 +555,6 @@ TEST(ImportCIF, IncompleteCellsMakeNoCell)
         "data_a\n" + group + "_cell_length_a 5\n _cell_length_b 6\n" + rest + atoms,
         "data_a\n" + group + "_cell_length_a nan\n_cell_length_b 6\n" + rest + atoms,
         "data_a\n" + group + "_cell_length_a inf\n_cell_length_b 6\n" + rest + atoms,
-        "data_a\n_cell_length_a 5\n_cell_length_b 6\n" + rest + atoms,
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
