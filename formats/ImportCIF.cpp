@@ -4,8 +4,8 @@
 // as keywords. Numbers follow C-locale rules, an uncertainty in parentheses after a number is
 // ignored; a site whose coordinate is not a number ("?", ".") is not made and the message names
 // its row. Each data block keeps its own state, so blocks are finished one by one after the last
-// line: cell from the table number, setting from the symmetry-operator loop, conversion of the
-// sites read before the cell, crystal build.
+// line: the cell's group (from the operator loop, else the name, the Hall symbol, the table
+// number or P1), conversion of the sites read before the cell, crystal build.
 #include "formats/ImportCIF.h"
 
 #include "core/Matrix3x3.h"

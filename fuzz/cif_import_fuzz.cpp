@@ -2,7 +2,7 @@
 // sources: platform/*.cpp core/*.cpp datamodel/object/*.cpp datamodel/structure/elements/*.cpp datamodel/structure/molecule/*.cpp datamodel/structure/biopolymer/*.cpp datamodel/structure/crystal/*.cpp datamodel/structure/dynamics/*.cpp datamodel/measure/*.cpp datamodel/surface/*.cpp chemistry/*.cpp formats/*.cpp
 // packages: libgsf-1
 //
-// Arbitrary bytes into the CIF reader: blocks, cells with their space groups and operator loops,
+// Arbitrary bytes into the CIF reader: blocks, cells with their space groups, operator loops and Hall symbols,
 // atom loops of both dialects and the crystal build. Odd-sized inputs read
 // alternate locations too.
 #include "datamodel/object/ChemDoc.h"
