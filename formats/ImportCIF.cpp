@@ -852,9 +852,9 @@ std::string Reader::SettleSymmetry(Block& block)
     if (block.symOpLoop) {
         const CifSymmetry::LoopCheck check = CifSymmetry::CheckOperatorLoop(block.symOpTexts);
         if (check.fault != CifSymmetry::LoopFault::None) {
-            faults.insert(faults.begin(), CifSymmetry::LoopFaultText(check));
+            faults.push_back(CifSymmetry::LoopFaultText(check));
         } else if (check.group.empty()) {
-            faults.insert(faults.begin(), "the symmetry-operator loop of the file is empty");
+            faults.push_back("the symmetry-operator loop of the file is empty");
         } else {
             std::vector<CifSymmetry::Operation> whole;
             if (named != nullptr)
@@ -891,7 +891,7 @@ std::string Reader::SettleSymmetry(Block& block)
         block.cell->SetSymmetry(std::move(chosen));
     else
         AdoptCell(block, std::make_unique<Cell3d>(m_parent, block.angles, block.lengths, std::move(chosen)));
-    return warning;
+    return block.cell != nullptr ? warning : std::string(); // a refused geometry makes no cell to warn of
 }
 
 std::string Reader::FinishBlock(Block& block)

@@ -587,6 +587,13 @@ TEST(ImportCIF, RefusedCellKeepsTheMolecule)
     ASSERT_EQ(Below<Molecule>(r.root()).size(), 1u);
     EXPECT_EQ(OwnAtoms(r.root()).size(), 1u);
 
+    // Without a name the cell is made at the end, and refused the same way.
+    Read unnamed;
+    ReadText(unnamed, "data_a\n" + badAngles + atoms);
+    EXPECT_TRUE(Below<Cell3d>(unnamed.root()).empty());
+    EXPECT_EQ(OwnAtoms(unnamed.root()).size(), 1u);
+    EXPECT_EQ(unnamed.message, "");
+
     Read numbered;
     ReadText(numbered, "data_a\n_symmetry_space_group_name_H-M '?'\n_symmetry_Int_Tables_number 2\n" +
                            std::string(kCellP1) + atoms);
