@@ -198,12 +198,18 @@ public:
             if (Bond* bond = thione && a1 != nullptr && a2 != nullptr ? a1->FindBond(a2) : nullptr)
                 Set(bond, Bond::Aromatic);
         }
+        ConjugatedSingles(atoms);
     }
     ~CleanUpBondTypes()
     {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
             if (Bond* bond = Find(it->first))
                 bond->SetType(it->second);
+        }
+        for (const auto& [oid, h] : m_hybridization) {
+            Base* o = Base::GetObject(oid);
+            if (o != nullptr && o->IsA(Atom3d::classType))
+                static_cast<Atom3d*>(o)->SetHybridization(h);
         }
     }
     CleanUpBondTypes(const CleanUpBondTypes&) = delete;
@@ -247,6 +253,59 @@ private:
         return electrons % 4 == 2;
     }
 
+    static bool HasMultipleBond(const Atom3d* a)
+    {
+        for (int i = 0; i < a->GetNumBonds(); ++i) {
+            const Bond::BondType t = a->GetBond(i)->GetType();
+            if (t == Bond::Double || t == Bond::Aromatic || t == Bond::Triple)
+                return true;
+        }
+        return false;
+    }
+
+    // A nitrogen or an oxygen whose lone pair a neighbouring pi system takes.
+    static bool IsDonor(const Atom3d* a)
+    {
+        if (a->GetFormalCharge() != Rational(0, 1) || HasMultipleBond(a))
+            return false;
+        const int z = a->GetAtomicNumber();
+        return (z == 7 && a->GetNumBonds() <= 3) || (z == 8 && a->GetNumBonds() == 2);
+    }
+
+    static bool IsPiCarbon(const Atom3d* a) { return a->GetAtomicNumber() == 6 && HasMultipleBond(a); }
+
+    // Single bonds of a lone pair into a pi system (amides, esters, carbamates, ureas, aryl
+    // amines and ethers, enamines): the force field's single length is 0.1 too long for them and
+    // its single force constant lets the crowd of a carbonyl stretch them further. Cleaned as
+    // aromatic they come out within 0.05. The lone-pair atom is cleaned as tetrahedral (its
+    // aromatic bond would make it trigonal): that keeps the conjugated bond 0.03 longer and its
+    // other bonds at their own lengths; the amide rule of the angle terms still flattens an
+    // amide nitrogen. The line's hybridisations come back with its types.
+    void ConjugatedSingles(const std::vector<Atom3d*>& atoms)
+    {
+        std::vector<std::pair<Bond*, Atom3d*>> found;
+        for (Atom3d* a : atoms) {
+            if (a == nullptr || !IsPiCarbon(a))
+                continue;
+            for (int i = 0; i < a->GetNumBonds(); ++i) {
+                Bond* b = a->GetBond(i);
+                Atom3d* d = AsAtom3d(a->GetAttached(i));
+                if (d != nullptr && b->GetType() == Bond::Single && IsDonor(d))
+                    found.emplace_back(b, d);
+            }
+        }
+        std::vector<std::pair<Atom3d*, Atom::HybridizationType>> donors;
+        for (const auto& [b, d] : found)
+            donors.emplace_back(d, d->GetHybridization());
+        for (const auto& [b, d] : found)
+            Set(b, Bond::Aromatic);
+        for (const auto& [d, h] : donors) {
+            if (std::none_of(m_hybridization.begin(), m_hybridization.end(), [&](const auto& e) { return e.first == d->GetOID(); }))
+                m_hybridization.emplace_back(d->GetOID(), h);
+            d->SetHybridization(Atom::Sp3);
+        }
+    }
+
     static Bond* Find(uint32_t oid)
     {
         Base* o = Base::GetObject(oid);
@@ -265,6 +324,7 @@ private:
 
     std::vector<std::pair<uint32_t, Bond::BondType>> m_saved;
     std::vector<std::pair<uint32_t, Bond::BondType>> m_single;
+    std::vector<std::pair<uint32_t, Atom::HybridizationType>> m_hybridization;
 };
 
 // Unjoined fragments of a line are laid side by side along x instead of on one another.

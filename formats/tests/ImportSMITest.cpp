@@ -584,6 +584,40 @@ TEST(ImportSMI, ReaderBondLengthsOfThionesNitrogenPairsAndRingKetones)
     }
 }
 
+// Single bonds of a lone pair into a pi system, which the force field's single length leaves
+// 0.1 long: an ester, an amide, a carbamate, an aryl amine and an aryl ether. Each within 0.1
+// of RDKit's MMFF length for the same line, and the other bonds of the lone-pair atom too.
+TEST(ImportSMI, ReaderBondLengthsOfConjugatedSingleBonds)
+{
+    const struct {
+        const char* line;
+        int a, b;
+        double mmff;
+    } cases[] = {
+        {"COC(=O)c1ccccc1", 1, 2, 1.357}, // ester C(=O)-O
+        {"COC(=O)c1ccccc1", 0, 1, 1.428}, // its O-CH3
+        {"CNC(C)=O", 1, 2, 1.377},        // amide C-N
+        {"CNC(C)=O", 0, 1, 1.441},        // its N-CH3
+        {"COC(=O)N(C)C", 2, 4, 1.386},    // carbamate C-N
+        {"CC(=O)Nc1ccccc1", 3, 4, 1.410}, // anilide N-aryl
+        {"Nc1ccccc1", 0, 1, 1.400},       // aryl amine
+        {"COc1ccccc1", 1, 2, 1.368},      // aryl ether
+    };
+    for (const auto& c : cases) {
+        Object root(nullptr);
+        std::vector<Atom3d*> atoms = ReadAtoms(root, c.line);
+        std::vector<Atom3d*> heavy;
+        for (Atom3d* a : atoms) {
+            if (a->GetAtomicNumber() != 1)
+                heavy.push_back(a);
+        }
+        ASSERT_GT(heavy.size(), static_cast<std::size_t>(std::max(c.a, c.b))) << c.line;
+        EXPECT_NEAR(heavy[static_cast<std::size_t>(c.a)]->GetXYZ().Distance(heavy[static_cast<std::size_t>(c.b)]->GetXYZ()),
+                    c.mmff, 0.1)
+            << c.line << " " << c.a << "-" << c.b;
+    }
+}
+
 // Whether a marked centre sits inside the tetrahedron of its neighbours with the marked hand:
 // seen from the centre, every three neighbours (in an even order of the line order) turn the
 // way the mark says, as programs that read a hand from three neighbours see it.
