@@ -665,6 +665,50 @@ bool SettleDoubleBonds(const SmilesGraph& graph, const GraphAtoms& atoms, bool r
     return turned;
 }
 
+// A chain bond that the crowd about it left stretched or squeezed (a carbonyl between two ortho
+// groups, a sulphonamide) gets the clean-up's own length for it: the smaller side slides along
+// the bond, so no angle, torsion, hand or ring changes.
+void RestChainBondLengths(const SmilesGraph& graph, const GraphAtoms& atoms)
+{
+    constexpr double kSlack = 0.03;
+    for (const SmilesBond& s : graph.bonds) {
+        if (!s.IsReal())
+            continue;
+        Atom3d* a1 = atoms[static_cast<std::size_t>(s.atom1)];
+        Atom3d* a2 = atoms[static_cast<std::size_t>(s.atom2)];
+        if (a1 == nullptr || a2 == nullptr || a1->GetAtomicNumber() == 1 || a2->GetAtomicNumber() == 1)
+            continue;
+        const Bond* bond = a1->FindBond(a2);
+        if (bond == nullptr || bond->IsInRing())
+            continue;
+        BondTerm term;
+        term.SetConstants(*a1, *bond, *a2);
+        Point3d axis = a2->GetXYZ() - a1->GetXYZ();
+        const double length = axis.Length();
+        const double shift = term.GetDistance() - length;
+        if (length == 0 || std::abs(shift) <= kSlack)
+            continue;
+        axis = axis * (1.0 / length);
+        std::vector<Atom3d*> side2 = ReachableWithout(a2, a1);
+        std::vector<Atom3d*> side1 = ReachableWithout(a1, a2);
+        // A bond the ring flags missed: one side reaches the other end's neighbours.
+        const auto reaches = [](const std::vector<Atom3d*>& side, const Atom3d* end, const Atom3d* from) {
+            for (int i = 0; i < end->GetNumAttached(); ++i) {
+                const Bondable* n = end->GetAttached(i);
+                if (n != from && std::find(side.begin(), side.end(), n) != side.end())
+                    return true;
+            }
+            return false;
+        };
+        if (reaches(side2, a1, a2))
+            continue;
+        const bool second = side2.size() <= side1.size();
+        const Point3d move = axis * (second ? shift : -shift);
+        for (Atom3d* a : second ? side2 : side1)
+            a->SetXYZ(a->GetXYZ() + move);
+    }
+}
+
 // The turns of the reader's stereo check: the first inverts mirrored centres and turns chain
 // double bonds; the later ones build centres afresh and turn ring double bonds too; the last,
 // which no clean-up follows, only builds centres afresh.
@@ -824,6 +868,7 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
     // keep the centres built afresh.
     held.clear();
     SettleStereo(*graph, atoms, SettleTurn::Last, held);
+    RestChainBondLengths(*graph, atoms);
     return true;
 }
 

@@ -585,8 +585,9 @@ TEST(ImportSMI, ReaderBondLengthsOfThionesNitrogenPairsAndRingKetones)
 }
 
 // Single bonds of a lone pair into a pi system, which the force field's single length leaves
-// 0.1 long: an ester, an amide, a carbamate, an aryl amine and an aryl ether. Each within 0.1
-// of RDKit's MMFF length for the same line, and the other bonds of the lone-pair atom too.
+// 0.1 long: an ester, an amide, a carbamate, an aryl amine and an aryl ether; and chain bonds
+// the crowd about them stretches. Each within 0.1 of RDKit's MMFF length for the same line, and
+// the other bonds of the lone-pair atom too.
 TEST(ImportSMI, ReaderBondLengthsOfConjugatedSingleBonds)
 {
     const struct {
@@ -602,6 +603,8 @@ TEST(ImportSMI, ReaderBondLengthsOfConjugatedSingleBonds)
         {"CC(=O)Nc1ccccc1", 3, 4, 1.410}, // anilide N-aryl
         {"Nc1ccccc1", 0, 1, 1.400},       // aryl amine
         {"COc1ccccc1", 1, 2, 1.368},      // aryl ether
+        {"Clc1c(c(ccc1)NC(=O)c2n(ncc2)C)C", 8, 10, 1.453}, // aryl-C(=O) between ortho groups
+        {"Clc1cc(c(cc1)C)N(S(=O)(=O)C)CC(=O)NC", 8, 9, 1.683}, // sulphonamide N-S
     };
     for (const auto& c : cases) {
         Object root(nullptr);
