@@ -128,6 +128,8 @@ class CleanUpBondTypes {
 public:
     CleanUpBondTypes(const SmilesGraph& graph, const std::vector<Atom3d*>& atoms)
     {
+        for (const Atom3d* a : atoms)
+            m_own.emplace_back(a, a != nullptr ? a->GetHybridization() : Atom::Sp3);
         for (const std::vector<int>& ring : graph.rings) {
             std::vector<Bond*> bonds;
             bool written = true;
@@ -160,26 +162,20 @@ public:
                 bond->SetType(Bond::Single);
         }
         // Two aromatic nitrogens: the force field's aromatic bond of two nitrogens is 0.1 short
-        // of a pyrazole's or a triazole's; single it is within 0.05, and each keeps an aromatic
-        // bond to another atom that keeps it trigonal.
-        const auto keepsAromatic = [](const Atom3d* n, const Atom3d* other) {
-            for (int i = 0; i < n->GetNumBonds(); ++i) {
-                const Bond* b = n->GetBond(i);
-                const Atom3d* o = AsAtom3d(n->GetAttached(i));
-                if (o != nullptr && o != other && b->GetType() == Bond::Aromatic && o->GetAtomicNumber() != 7)
-                    return true;
-            }
-            return false;
-        };
+        // of a pyrazole's, a triazole's or a tetrazole's; single it is within 0.05. Each
+        // nitrogen stays trigonal, also one between two others (a tetrazole's) that keeps no
+        // aromatic bond.
         std::vector<Bond*> nitrogenPairs;
+        std::vector<Atom3d*> ringNitrogens;
         for (Atom3d* a : atoms) {
             for (int i = 0; a != nullptr && a->GetAtomicNumber() == 7 && i < a->GetNumBonds(); ++i) {
                 Bond* b = a->GetBond(i);
-                const Atom3d* n = AsAtom3d(a->GetAttached(i));
-                if (n != nullptr && b->GetType() == Bond::Aromatic && n->GetAtomicNumber() == 7 &&
-                    a->GetOID() < n->GetOID() && keepsAromatic(a, n) &&
-                    keepsAromatic(n, a))
+                Atom3d* n = AsAtom3d(a->GetAttached(i));
+                if (n != nullptr && b->GetType() == Bond::Aromatic && n->GetAtomicNumber() == 7 && a->GetOID() < n->GetOID()) {
                     nitrogenPairs.push_back(b);
+                    ringNitrogens.push_back(a);
+                    ringNitrogens.push_back(n);
+                }
             }
         }
         for (Bond* b : nitrogenPairs)
@@ -199,6 +195,8 @@ public:
                 Set(bond, Bond::Aromatic);
         }
         ConjugatedSingles(atoms);
+        for (Atom3d* n : ringNitrogens)
+            Hybridize(n, Atom::Sp2);
     }
     ~CleanUpBondTypes()
     {
@@ -294,16 +292,21 @@ private:
                     found.emplace_back(b, d);
             }
         }
-        std::vector<std::pair<Atom3d*, Atom::HybridizationType>> donors;
-        for (const auto& [b, d] : found)
-            donors.emplace_back(d, d->GetHybridization());
         for (const auto& [b, d] : found)
             Set(b, Bond::Aromatic);
-        for (const auto& [d, h] : donors) {
-            if (std::none_of(m_hybridization.begin(), m_hybridization.end(), [&](const auto& e) { return e.first == d->GetOID(); }))
-                m_hybridization.emplace_back(d->GetOID(), h);
-            d->SetHybridization(Atom::Sp3);
-        }
+        for (const auto& [b, d] : found)
+            Hybridize(d, Atom::Sp3);
+    }
+
+    // Sets an atom's hybridisation for the clean-up, keeping the one it had from the line.
+    void Hybridize(Atom3d* a, Atom::HybridizationType type)
+    {
+        const uint32_t oid = a->GetOID();
+        const auto own = std::find_if(m_own.begin(), m_own.end(), [&](const auto& e) { return e.first == a; });
+        if (own != m_own.end() &&
+            std::none_of(m_hybridization.begin(), m_hybridization.end(), [&](const auto& e) { return e.first == oid; }))
+            m_hybridization.emplace_back(oid, own->second);
+        a->SetHybridization(type);
     }
 
     static Bond* Find(uint32_t oid)
@@ -325,6 +328,7 @@ private:
     std::vector<std::pair<uint32_t, Bond::BondType>> m_saved;
     std::vector<std::pair<uint32_t, Bond::BondType>> m_single;
     std::vector<std::pair<uint32_t, Atom::HybridizationType>> m_hybridization;
+    std::vector<std::pair<const Atom3d*, Atom::HybridizationType>> m_own;
 };
 
 // Unjoined fragments of a line are laid side by side along x instead of on one another.

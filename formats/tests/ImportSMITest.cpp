@@ -553,9 +553,9 @@ TEST(ImportSMI, ReaderKeepsBondLengthsAndFlatRings)
     }
 }
 
-// Bonds the force field's own types leave 0.1 off: a thiocarbonyl, two aromatic nitrogens, and
-// the ring bonds of a ring ketone written with alternating bonds (not aromatic). Each within 0.05
-// of RDKit's MMFF length for the same line.
+// Bonds the force field's own types leave 0.1 off: a thiocarbonyl, two aromatic nitrogens (also
+// in a tetrazole), and the ring bonds of a ring ketone written with alternating bonds (not
+// aromatic). Each within 0.05 of RDKit's MMFF length for the same line.
 TEST(ImportSMI, ReaderBondLengthsOfThionesNitrogenPairsAndRingKetones)
 {
     const struct {
@@ -565,6 +565,8 @@ TEST(ImportSMI, ReaderBondLengthsOfThionesNitrogenPairsAndRingKetones)
     } cases[] = {
         {"NC(=S)N", 1, 2, 1.650},
         {"c1cn[nH]c1", 2, 3, 1.344},
+        {"Cn1nnnc1C", 2, 3, 1.325}, // a tetrazole's middle nitrogens, with no other neighbour
+        {"Cn1nnnc1C", 3, 4, 1.373},
         {"CC1=CC(=O)N(N1C)c1ccccc1", 2, 3, 1.479}, // C-C(=O)
         {"CC1=CC(=O)N(N1C)c1ccccc1", 5, 6, 1.429}, // N-N
         {"CC1=CC(=O)N(N1C)c1ccccc1", 1, 2, 1.339}, // C=C
