@@ -916,6 +916,12 @@ std::string Reader::FinishBlock(Block& block)
     else
         RemoveNode(block.sequence);
     block.sequence = nullptr;
+    // A block of publication data only (a journal's "data_global") is no structure: it leaves
+    // nothing behind, so the structures of the blocks after it come first.
+    if (block.cell == nullptr && !block.molecule->HasDescendent(Atom3d::classType)) {
+        RemoveNode(block.molecule);
+        block.molecule = nullptr;
+    }
     return warning;
 }
 

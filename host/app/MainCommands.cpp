@@ -220,6 +220,33 @@ HostMessage InvalidCartesianFormatMessage(std::string_view extension)
     return {e + "Invalid file format!", e + "不是支持的文件格式！"};
 }
 
+std::string PlainMenuText(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "(&") == 0 && i + 3 < text.size() && text[i + 3] == ')') {
+            i += 3;
+            continue;
+        }
+        if (text[i] != '&')
+            plain += text[i];
+    }
+    while (!plain.empty() && plain.back() == '.')
+        plain.pop_back();
+    return plain;
+}
+
+HostMessage CifOnCommandLineMessage(std::string_view path)
+{
+    auto road = [](Language language) {
+        return PlainMenuText(PopupTitle(MenuPopup::File, language)) + " > " +
+               PlainMenuText(MenuText(MainCommand::ImportFractional, language));
+    };
+    const std::string file(path);
+    return {file + " is a CIF file, which is not opened at start: open it with " + road(Language::English) + ".",
+            file + "是CIF文件，启动时不能打开：请用“" + road(Language::Chinese) + "”打开。"};
+}
+
 HostMessage InvalidFractionalFormatMessage(std::string_view extension)
 {
     const std::string e(extension);

@@ -91,6 +91,12 @@ bool IsControlImportExtension(std::string_view extension);
 // The messages of a refused extension: it is followed directly by the text.
 HostMessage InvalidCartesianFormatMessage(std::string_view extension);
 HostMessage InvalidFractionalFormatMessage(std::string_view extension);
+// A menu entry as a sentence names it: "Import F&ractional Coordinates..." is "Import Fractional
+// Coordinates", "导入分数坐标(&R)..." is "导入分数坐标".
+std::string PlainMenuText(std::string_view text);
+// A CIF named on the command line, which opens only Gaussian input and CAR files: the way to read
+// it, "File > Import Fractional Coordinates" in the language's menu words.
+HostMessage CifOnCommandLineMessage(std::string_view path);
 // A cell box that holds no number.
 HostMessage NotANumberMessage();
 

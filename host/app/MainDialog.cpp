@@ -178,7 +178,9 @@ void MainDialog::ApplyLanguage()
     }
     m_cellGroup->setTitle(Text(m_language == Language::English ? kCellGroupEnglish : kCellGroupChinese));
     UpdateCaption();
-    SetStatusText(0);
+    // The status says what it said, in the new language: "select an input file" only while none
+    // is loaded.
+    SetStatusText(m_statusIndex);
 }
 
 void MainDialog::SwitchLanguage()
@@ -204,8 +206,10 @@ void MainDialog::SetStage(Stage stage, bool fractionalFromCif)
 
 void MainDialog::SetStatusText(int index)
 {
-    if (const std::optional<std::string_view> text = StatusText(index, m_language))
+    if (const std::optional<std::string_view> text = StatusText(index, m_language)) {
         m_statusPane->setText(Text(*text));
+        m_statusIndex = index;
+    }
 }
 
 void MainDialog::SetBusyStatus()
@@ -300,6 +304,8 @@ bool MainDialog::RunCommandLine(const std::string& commandLine)
         OpenCarFile(path, text);
     } else if (extension == ".gjf") {
         ImportFile(ImportKind::Cartesian, path, "gjf");
+    } else if (extension == ".cif") {
+        ShowMessage(CifOnCommandLineMessage(path));
     } else {
         ShowMessage(InvalidCartesianFormatMessage(extension));
     }

@@ -144,11 +144,17 @@ private:
     // The engine's result for the job (the working file and the cell boxes are filled in here)
     // written to m_outputPath; the busy and finished status texts.
     void RunEngineToOutput(EngineJob job, const std::string& type, bool convertThroughControl);
+    // The engine's result text for the job, or nullopt after the message that says why not.
+    std::optional<std::string> EngineResult(EngineJob job);
     std::optional<ImportedStructure> ReadCartesianFile(const std::string& path, const std::string& extension,
                                                        const std::string& text);
     std::optional<ImportedStructure> ReadFractionalFile(const std::string& path, const std::string& extension,
                                                         const std::string& text);
     bool CommitWorkFiles(const ImportedStructure& structure);
+    // The fractional structure expanded by its space group (Cartesian Gaussian input), or nullopt
+    // after the message that says why not.
+    std::optional<std::string> ExpandedStructure();
+    bool SaveExpanded(const std::string& expanded, const std::string& target, const std::string& type);
     void OpenCarFile(const std::string& path, const std::string& text);
     bool ExportThroughControl(const std::string& xyzPath, const std::string& target, const std::string& type);
     std::string ReadWorkFile();
@@ -180,6 +186,7 @@ private:
     QGroupBox* m_cellGroup = nullptr;
     std::array<QLineEdit*, 6> m_cellEdits{};
     QLabel* m_statusPane = nullptr;
+    int m_statusIndex = 0;  // the status text shown, kept across a language switch
 };
 
 }  // namespace Lodrix

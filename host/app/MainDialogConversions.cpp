@@ -46,9 +46,16 @@ void MainDialog::RunConversion(const EngineRun& run)
 
 void MainDialog::RunEngineToOutput(EngineJob job, const std::string& type, bool convertThroughControl)
 {
+    if (const std::optional<std::string> result = EngineResult(job))
+        if (WriteResult(*result, m_outputPath, type, convertThroughControl))
+            SetStatusText(2);
+}
+
+std::optional<std::string> MainDialog::EngineResult(EngineJob job)
+{
     const std::optional<UnitCell> cell = CellFromEdits();
     if (!cell)
-        return;
+        return std::nullopt;
     std::string work;
     ReadTextFile(WorkFileName(), work);
     const std::string jobText = MakeJobText(work);
@@ -56,14 +63,13 @@ void MainDialog::RunEngineToOutput(EngineJob job, const std::string& type, bool 
     job.cell = *cell;
     job.sourceName = m_inputPath;
     SetBusyStatus();
-    const TextResult result = RunCoordinateEngine(job);
+    TextResult result = RunCoordinateEngine(job);
     if (!result.ok()) {
         ShowMessage(*result.error);
         SetStatusText(1);
-        return;
+        return std::nullopt;
     }
-    if (WriteResult(result.text, m_outputPath, type, convertThroughControl))
-        SetStatusText(2);
+    return std::move(result.text);
 }
 
 void MainDialog::OnCentreToOrigin()

@@ -26,6 +26,16 @@ void MainDialog::OnPileUp()
         return;
     m_pileCounts = dialog.Counts();
 
+    // The pile-up is built before the name is asked for: one past the engine's limit is refused
+    // with its count first.
+    EngineJob job;
+    job.kind = m_coordKind;
+    job.counts = m_pileCounts;
+    job.keepInCell = false;
+    const std::optional<std::string> result = EngineResult(job);
+    if (!result)
+        return;
+    SetStatusText(m_statusIndex);
     const bool cartesian = m_coordKind == CoordinateKind::Cartesian;
     const std::optional<ChosenFile> chosen =
         ChooseTarget(cartesian ? ExportFilter() : GaussianOnlyFilter(), DerivedResultName(m_inputPath, "-pil"));
@@ -33,11 +43,8 @@ void MainDialog::OnPileUp()
         return;
     // A pile-up applies no operations, and the next symmetry dialog starts from an empty list.
     m_symmetryText.clear();
-    EngineJob job;
-    job.kind = m_coordKind;
-    job.counts = m_pileCounts;
-    job.keepInCell = false;
-    RunEngineToOutput(job, chosen->extension, cartesian);
+    if (WriteResult(*result, m_outputPath, chosen->extension, cartesian))
+        SetStatusText(2);
 }
 
 void MainDialog::OnSymmetryOperations()

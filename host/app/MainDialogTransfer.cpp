@@ -124,7 +124,7 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadCartesianFile(const
     if (extension == "gjf") {
         structure.twin = GaussianAtomsAsXyz(text);
         if (!structure.twin) {
-            ShowMessage(OpenFailedMessage(path));
+            ShowMessage(NoStructureFoundMessage(path));
             return std::nullopt;
         }
         structure.workText = text;
@@ -138,8 +138,9 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadCartesianFile(const
     const std::string twinPath = MakeTempName() + ".xyz";
     const int messagesBefore = m_controlMessages;
     std::string twin;
-    const bool read = m_viewer->LoadNewFile(path) && m_viewer->SaveToFile(twinPath, "xyz") &&
-                      ReadTextFile(twinPath, twin) && HasAtoms(twin);
+    const bool written = m_viewer->LoadNewFile(path) && m_viewer->SaveToFile(twinPath, "xyz") &&
+                         ReadTextFile(twinPath, twin);
+    const bool read = written && HasAtoms(twin);
     RemoveFile(twinPath);
     RemoveFile(twinPath.substr(0, twinPath.size() - 4));
     TextResult gjf;
@@ -148,7 +149,7 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadCartesianFile(const
     if (!read || !gjf.ok()) {
         // The control has said why it could not read the file: one message is enough.
         if (m_controlMessages == messagesBefore)
-            ShowMessage(OpenFailedMessage(path));
+            ShowMessage(written ? NoStructureFoundMessage(path) : OpenFailedMessage(path));
         return std::nullopt;
     }
     structure.workText = std::move(gjf.text);
@@ -163,7 +164,7 @@ std::optional<MainDialog::ImportedStructure> MainDialog::ReadFractionalFile(cons
     ImportedStructure structure;
     if (extension == "gjf") {
         if (!GaussianAtomsAsXyz(text)) {
-            ShowMessage(OpenFailedMessage(path));
+            ShowMessage(NoStructureFoundMessage(path));
             return std::nullopt;
         }
         structure.workText = text;
@@ -236,40 +237,63 @@ std::optional<ChosenFile> MainDialog::ChooseTarget(const FileFilter& filter, con
 
 void MainDialog::OnSaveAs()
 {
-    if (const std::optional<ChosenFile> chosen = ChooseTarget(ExportFilter(), DerivedResultName(m_inputPath, "")))
-        if (SaveAsThroughViewer(chosen->path, chosen->extension))
-            SetStatusText(2);
+    // A fractional structure is expanded before the name is asked for, so that one that cannot be
+    // (no space group, a loop that is no group) is refused first.
+    std::optional<std::string> expanded;
+    if (m_coordKind == CoordinateKind::Fractional) {
+        expanded = ExpandedStructure();
+        if (!expanded)
+            return;
+    }
+    const std::optional<ChosenFile> chosen = ChooseTarget(ExportFilter(), DerivedResultName(m_inputPath, ""));
+    if (!chosen)
+        return;
+    if (expanded ? SaveExpanded(*expanded, chosen->path, chosen->extension)
+                 : SaveAsThroughViewer(chosen->path, chosen->extension))
+        SetStatusText(2);
+}
+
+std::optional<std::string> MainDialog::ExpandedStructure()
+{
+    const std::optional<UnitCell> cell = CellFromEdits();
+    if (!cell)
+        return std::nullopt;
+    const std::string work = ReadWorkFile();
+    SetBusyStatus();
+    TextResult expanded = ExpandBySpaceGroup({work, m_spaceGroupName, m_cifOperations, *cell, m_inputPath});
+    SetStatusText(m_statusIndex);
+    if (!expanded.ok()) {
+        ShowMessage(*expanded.error);
+        return std::nullopt;
+    }
+    return std::move(expanded.text);
+}
+
+bool MainDialog::SaveExpanded(const std::string& expanded, const std::string& target, const std::string& type)
+{
+    if (type == "gjf") {
+        HostMessage failure;
+        if (WriteTextFile(target, expanded, &failure))
+            return true;
+        ShowMessage(failure);
+        return false;
+    }
+    const std::string xyzPath = WorkFileName() + "_out.xyz";
+    const TextResult xyz = GjfTextToXyz(expanded);
+    HostMessage failure = WriteFailedMessage(target);
+    const bool staged = xyz.ok() && WriteTextFile(xyzPath, xyz.text, &failure);
+    const bool done = staged && ExportThroughControl(xyzPath, target, type);
+    RemoveFile(xyzPath);
+    if (!staged)
+        ShowMessage(failure);
+    return done;
 }
 
 bool MainDialog::SaveAsThroughViewer(const std::string& target, const std::string& type)
 {
     if (m_coordKind == CoordinateKind::Fractional) {
-        const std::optional<UnitCell> cell = CellFromEdits();
-        if (!cell)
-            return false;
-        const std::string work = ReadWorkFile();
-        SetBusyStatus();
-        const TextResult expanded = ExpandBySpaceGroup({work, m_spaceGroupName, m_cifOperations, *cell, m_inputPath});
-        if (!expanded.ok()) {
-            ShowMessage(*expanded.error);
-            return false;
-        }
-        if (type == "gjf") {
-            HostMessage failure;
-            if (WriteTextFile(target, expanded.text, &failure))
-                return true;
-            ShowMessage(failure);
-            return false;
-        }
-        const std::string xyzPath = WorkFileName() + "_out.xyz";
-        const TextResult xyz = GjfTextToXyz(expanded.text);
-        HostMessage failure = WriteFailedMessage(target);
-        const bool staged = xyz.ok() && WriteTextFile(xyzPath, xyz.text, &failure);
-        const bool done = staged && ExportThroughControl(xyzPath, target, type);
-        RemoveFile(xyzPath);
-        if (!staged)
-            ShowMessage(failure);
-        return done;
+        const std::optional<std::string> expanded = ExpandedStructure();
+        return expanded && SaveExpanded(*expanded, target, type);
     }
     if (type == "gjf") {
         std::string twin;

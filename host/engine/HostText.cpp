@@ -37,6 +37,11 @@ HostMessage NoAtomsFoundMessage(std::string_view path)
     return {FormatMessage("No atoms were found in %s.", path), FormatMessage("在%s中没有找到原子！", path)};
 }
 
+HostMessage NoStructureFoundMessage(std::string_view path)
+{
+    return {FormatMessage("No structure was found in %s.", path), FormatMessage("在%s中没有找到结构！", path)};
+}
+
 std::vector<TextLine> SplitLines(std::string_view text)
 {
     std::vector<TextLine> lines;

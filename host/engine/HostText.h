@@ -37,6 +37,8 @@ HostMessage WriteFailedMessage(std::string_view path);
 HostMessage IncompleteRowsMessage();
 // "No atoms were found in %s." with the file's path.
 HostMessage NoAtomsFoundMessage(std::string_view path);
+// "No structure was found in %s.", as the viewer says it, for a structure file that holds no atom.
+HostMessage NoStructureFoundMessage(std::string_view path);
 
 // One line of a text file: its text without the line end ("\n", "\r\n"), and whether it had one.
 struct TextLine {

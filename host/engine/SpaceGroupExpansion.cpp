@@ -365,6 +365,13 @@ HostMessage NoSuchSpaceGroupMessage(std::string_view name)
     return {FormatMessage("Error - No space group named %s.", name), FormatMessage("错误 - 没有符号为%s的空间群", name)};
 }
 
+HostMessage NoSpaceGroupMessage(std::string_view source)
+{
+    return {FormatMessage("Error: %s names no space group and lists no symmetry operations, so the cell "
+                          "cannot be filled.", source),
+            FormatMessage("错误：%s中既没有空间群符号，也没有对称操作，无法扩展晶胞！", source)};
+}
+
 HostMessage UnreadableOperationMessage(std::string_view text)
 {
     return {FormatMessage("Error: The symmetry operation '%s' of the CIF file cannot be read.", text),
@@ -406,7 +413,10 @@ std::optional<ExpansionSetting> ChooseExpansionSetting(const ExpansionInput& inp
                 return match;
     if (named == 0) {
         if (error != nullptr)
-            *error = NoSuchSpaceGroupMessage(name);
+            // CIF writes an unknown value as "?" and an inapplicable one as ".".
+            *error = (base.empty() || base == "?" || base == ".") && input.cifOperations.empty()
+                         ? NoSpaceGroupMessage(input.sourceName)
+                         : NoSuchSpaceGroupMessage(name);
         return std::nullopt;
     }
     const SpaceGroupRecord group(named);

@@ -37,7 +37,8 @@ struct ExpansionSetting {
 };
 
 // The group and setting to expand in; no choice, with "Error - No space group named %s.", for a
-// name the table does not hold (parentheses removed: P2(1)/c is P21/c).
+// name the table does not hold (parentheses removed: P2(1)/c is P21/c), and with
+// NoSpaceGroupMessage when there is neither a name nor an operation loop.
 std::optional<ExpansionSetting> ChooseExpansionSetting(const ExpansionInput& input, HostMessage* error);
 
 // The whole cell in Cartesian coordinates as the engine's result text.
@@ -51,6 +52,8 @@ std::optional<HostMessage> ExpandBySpaceGroup(const ExpansionInput& input, const
 TextResult PileUp(std::string_view workFile, CoordinateKind kind, const UnitCell& cell, CellCounts counts);
 
 HostMessage NoSuchSpaceGroupMessage(std::string_view name);
+// A structure whose CIF named no space group and had no operation loop: nothing to expand by.
+HostMessage NoSpaceGroupMessage(std::string_view source);
 // The CIF's own operation loop: a text that does not read as an operation, a singular one, or a
 // set that does not close into a group modulo lattice translations.
 HostMessage UnreadableOperationMessage(std::string_view text);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -281,24 +282,39 @@ TEST_F(ImportExportTest, UnreadableFilesKeepThePreviousStructure)
     ASSERT_TRUE(Messages().empty());
     const std::string work = ReadFile(Window().WorkFileName());
     const std::string twin = ReadFile(Window().TwinFileName());
-    const std::vector<fs::path> bad = {
-        m_data / "missing.xyz",
-        WriteFixture(m_data, "garbage.xyz", "not a structure at all\n"),
-        WriteFixture(m_data, "empty.xyz", "0\nno atoms\n"),
-        WriteFixture(m_data, "nothing.pdb", "HEADER    NOTHING\nEND\n"),
-        WriteFixture(m_data, "noatoms.gjf", "#p hf\n\ntitle\n\n0 1\n\n"),
-        WriteFixture(m_data, "noatoms2.gjf", "just one line\n"),
+    // Why each is refused; empty where the control reads the file and says why itself (the
+    // stand-in says nothing, and the host tells what it found: no file or no atom).
+    struct Case {
+        fs::path path;
+        std::string why;
     };
-    for (const fs::path& path : bad) {
+    auto noStructure = [](const fs::path& path) { return "在" + path.string() + "中没有找到结构！"; };
+    const fs::path gjfNoAtoms = WriteFixture(m_data, "noatoms.gjf", "#p hf\n\ntitle\n\n0 1\n\n");
+    const fs::path gjfOneLine = WriteFixture(m_data, "noatoms2.gjf", "just one line\n");
+    const fs::path gjfEmpty = WriteFixture(m_data, "empty.gjf", "");
+    const fs::path gjfComment = WriteFixture(m_data, "comment.gjf", "! written by a program\n#p hf\n\ntitle\n\n0 1\n");
+    const std::vector<Case> bad = {
+        {m_data / "missing.xyz", "打开文件" + (m_data / "missing.xyz").string() + "失败！"},
+        {WriteFixture(m_data, "garbage.xyz", "not a structure at all\n"), ""},
+        {WriteFixture(m_data, "empty.xyz", "0\nno atoms\n"), ""},
+        {WriteFixture(m_data, "nothing.pdb", "HEADER    NOTHING\nEND\n"), ""},
+        {gjfNoAtoms, noStructure(gjfNoAtoms)},
+        {gjfOneLine, noStructure(gjfOneLine)},
+        {gjfEmpty, noStructure(gjfEmpty)},
+        {gjfComment, noStructure(gjfComment)},
+    };
+    for (const auto& [path, why] : bad) {
         const std::size_t before = Messages().size();
         ImportCartesian(path);
         // One message: the real control's own when it says why it could not read the file,
         // else the host's.
         ASSERT_EQ(Messages().size() - before, 1u) << path;
-        if (Messages().back().rfind("Could not read file: ", 0) == 0)
-            EXPECT_FALSE(UsesStandInControl());
+        if (!why.empty())
+            EXPECT_EQ(Messages().back(), why);
+        else if (UsesStandInControl())
+            EXPECT_THAT(Messages().back(), ::testing::AnyOf("打开文件" + path.string() + "失败！", noStructure(path)));
         else
-            EXPECT_EQ(Messages().back(), "打开文件" + path.string() + "失败！");
+            EXPECT_EQ(Messages().back().rfind("Could not read file: " + path.string() + "\n", 0), 0u) << Messages().back();
         EXPECT_EQ(ReadFile(Window().WorkFileName()), work) << path;
         EXPECT_EQ(ReadFile(Window().TwinFileName()), twin) << path;
         EXPECT_EQ(Window().CurrentStage(), Stage::Cartesian);
@@ -308,6 +324,12 @@ TEST_F(ImportExportTest, UnreadableFilesKeepThePreviousStructure)
     Window().SwitchLanguage();
     ImportFractional(m_data / "missing.cif");
     EXPECT_EQ(Messages().back(), "Failed to open " + (m_data / "missing.cif").string() + "!");
+    // Import Fractional of a Gaussian input without atoms says the same as the viewer.
+    for (const fs::path& path : {gjfNoAtoms, gjfEmpty, gjfComment}) {
+        ImportFractional(path);
+        EXPECT_EQ(Messages().back(), "No structure was found in " + path.string() + ".");
+        EXPECT_EQ(ReadFile(Window().WorkFileName()), work) << path;
+    }
 }
 
 // What is no regular file, or is past the input limit, is refused before it is read (a FIFO

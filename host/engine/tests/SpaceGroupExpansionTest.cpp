@@ -490,6 +490,26 @@ TEST(SpaceGroupExpansionTest, AnOperationLoopThatIsNoGroupIsRefused)
     std::filesystem::remove_all(dir);
 }
 
+TEST(SpaceGroupExpansionTest, WithoutANameOrALoopTheFileIsNamedAndTheReasonGiven)
+{
+    for (const char* name : {"", "?", "."}) {
+        ExpansionInput input = Input(name);
+        input.sourceName = "/data/nogroup.cif";
+        HostMessage error;
+        EXPECT_FALSE(ChooseExpansionSetting(input, &error).has_value()) << name;
+        EXPECT_EQ(error.english, "Error: /data/nogroup.cif names no space group and lists no symmetry operations, "
+                                 "so the cell cannot be filled.")
+            << name;
+        EXPECT_EQ(error.chinese, "错误：/data/nogroup.cif中既没有空间群符号，也没有对称操作，无法扩展晶胞！") << name;
+        const TextResult expanded = ExpandBySpaceGroup(input);
+        ASSERT_FALSE(expanded.ok());
+        EXPECT_EQ(expanded.error->english, error.english);
+    }
+    // An operation loop alone is enough.
+    ExpansionInput loop = Input("", {}, {"x,y,z", "-x,-y,-z"});
+    EXPECT_TRUE(ChooseExpansionSetting(loop, nullptr).has_value());
+}
+
 TEST(SpaceGroupExpansionTest, UnknownNamesAreRefusedAndTheTargetIsKept)
 {
     HostMessage error;
