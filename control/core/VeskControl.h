@@ -183,12 +183,15 @@ public:
     // with the read-error message, unless a caller that tries several paths reports itself.
     bool ImportFile(const std::string& path, int importType);
     void ReportReadError(const std::string& path);
+    // Why the last import failed, in the words the read-error message uses.
+    std::string LastReadErrorReason() const;
     int32_t ImportFromFile(const std::string& path);
     // Empties the document, then imports; the properties stay as they were before the load.
     int32_t LoadNewFile(const std::string& path);
     const std::string& GetLastImportedFile() const { return m_lastImportedFile; }
     // Files dropped on the control: each imported in the drop's order, appending after the
-    // first; one that cannot be read is skipped without a message. True when any was read.
+    // first; the ones that cannot be read are skipped, and one message afterwards names them
+    // with their reasons. True when any was read.
     bool OnDropFiles(const std::vector<std::string>& paths);
     // Selects everything; deletes the selection (everything when nothing is selected).
     int32_t SelectAll();

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kCouldNotRead = "Could not read file: ";
 constexpr const char* kNoFileName = "No file name was given.";
+constexpr const char* kCouldNotReadSeveral = "Could not read these files:";
 
 bool IsBlank(const std::string& text)
 {
@@ -67,15 +68,18 @@ bool CqvxVeskCtrl::ImportFile(const std::string& path, int importType)
     return false;
 }
 
+std::string CqvxVeskCtrl::LastReadErrorReason() const
+{
+    // The import command reads through its own copy of the registry, so its reason is the
+    // registry's message of this read.
+    return m_lastReadError.empty() ? GetControlApp().GetMoleculeIO().GetErrorMessage() : m_lastReadError;
+}
+
 void CqvxVeskCtrl::ReportReadError(const std::string& path)
 {
     if (m_inDesignPaint)
         return;
-    // The import command reads through its own copy of the registry, so its reason is the
-    // registry's message of this read.
-    const std::string reason =
-        m_lastReadError.empty() ? GetControlApp().GetMoleculeIO().GetErrorMessage() : m_lastReadError;
-    ShowMessage(kCouldNotRead + path + "\n" + reason);
+    ShowMessage(kCouldNotRead + path + "\n" + LastReadErrorReason());
 }
 
 int32_t CqvxVeskCtrl::ImportFromFile(const std::string& path)
@@ -148,9 +152,24 @@ bool CqvxVeskCtrl::OnDropFiles(const std::vector<std::string>& paths)
     const bool defer = m_deferReadErrors;
     m_deferReadErrors = true;
     bool any = false;
-    for (const std::string& path : paths)
-        any = ImportFromFile(path) == 0 || any;
+    // A drop that reads nothing must not look like nothing happened: the files that could not
+    // be read are told once, after the others are in.
+    std::vector<std::pair<std::string, std::string>> unread;
+    for (const std::string& path : paths) {
+        if (ImportFromFile(path) == 0)
+            any = true;
+        else
+            unread.emplace_back(path, IsBlank(path) ? kNoFileName : LastReadErrorReason());
+    }
     m_deferReadErrors = defer;
+    if (unread.size() == 1) {
+        ShowMessage(kCouldNotRead + unread[0].first + "\n" + unread[0].second);
+    } else if (!unread.empty()) {
+        std::string text = kCouldNotReadSeveral;
+        for (const auto& [path, reason] : unread)
+            text += "\n\n" + path + "\n" + reason;
+        ShowMessage(text);
+    }
     return any;
 }
 

@@ -187,14 +187,17 @@ TEST_F(LoadFixture, EveryFailedImportFromFileShowsOneMessage)
     }
 }
 
-TEST_F(LoadFixture, DroppedFilesAreImportedInOrderSkippingUnreadableOnes)
+TEST_F(LoadFixture, DroppedFilesAreImportedInOrderAndTheUnreadableOnesNamedOnce)
 {
     const std::string first = WriteTextFile(dir, "a.xyz", kSmallXyz);
     const std::string second = WriteTextFile(dir, "b.xyz", "1\nsingle\nN 5 5 5\n");
-    control.OnDropFiles({first, dir.filePath("missing.xyz").toStdString(), "relative-missing.xyz", second});
+    const std::string missing = dir.filePath("missing.xyz").toStdString();
+    control.OnDropFiles({first, missing, "relative-missing.xyz", second});
     EXPECT_EQ(TopLevelCount(), 2);
     EXPECT_EQ(control.GetLastImportedFile(), second);
-    EXPECT_TRUE(site.messages.empty());
+    ASSERT_EQ(site.messages.size(), 1u);
+    EXPECT_EQ(site.messages[0].rfind("Could not read these files:\n\n" + missing + "\n", 0), 0u) << site.messages[0];
+    EXPECT_NE(site.messages[0].find("\n\nrelative-missing.xyz\n"), std::string::npos) << site.messages[0];
 }
 
 TEST_F(LoadFixture, SourceLoadsAndAppliesTheDefaultAtomStyle)
