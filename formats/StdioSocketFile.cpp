@@ -429,6 +429,32 @@ uint64_t CStdioSocketFile::GetLength() const
     return m_temp->GetLength();
 }
 
+std::unique_ptr<CFile> CStdioSocketFile::Duplicate()
+{
+    if (m_temp == nullptr)
+        AfxThrowNotSupportedException();
+    // Bytes buffered here are given back to the spool, so that both files stand at the same byte.
+    if (m_readPosition < m_readCount) {
+        m_temp->Seek(-static_cast<int64_t>(m_readCount - m_readPosition), CFile::current);
+        m_readCount = m_readPosition = 0;
+    }
+    return m_temp->Duplicate();
+}
+
+void CStdioSocketFile::LockRange(uint64_t position, uint64_t count)
+{
+    if (m_temp == nullptr)
+        AfxThrowNotSupportedException();
+    m_temp->LockRange(position, count);
+}
+
+void CStdioSocketFile::UnlockRange(uint64_t position, uint64_t count)
+{
+    if (m_temp == nullptr)
+        AfxThrowNotSupportedException();
+    m_temp->UnlockRange(position, count);
+}
+
 void CStdioSocketFile::SetLength(uint64_t)
 {
     AfxThrowNotSupportedException();

@@ -54,6 +54,11 @@ public:
     // Forwarded to the spool; CNotSupportedException before it exists.
     uint64_t GetPosition() const override;
     uint64_t GetLength() const override;
+    // Forwarded to the spool; CNotSupportedException before it exists. The duplicate reads on
+    // from the first byte not yet consumed here.
+    std::unique_ptr<CFile> Duplicate() override;
+    void LockRange(uint64_t position, uint64_t count) override;
+    void UnlockRange(uint64_t position, uint64_t count) override;
     void SetLength(uint64_t length) override;
     void Flush() override;
     void Close() override;

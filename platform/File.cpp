@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +170,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     m_fd = fd;
     m_path = path;
     m_aheadAt = m_aheadEnd = 0;
+    m_sharesPosition = false;
     return true;
 }
 
@@ -189,6 +191,8 @@ unsigned CFile::Read(void* buffer, unsigned count)
     if (m_fd < 0)
         throw CFileException(CFileException::invalidFile, 0, m_path);
     auto* out = static_cast<char*>(buffer);
+    if (m_sharesPosition)
+        return ReadDirect(out, count);
     unsigned total = 0;
     while (total < count) {
         if (Unread() == 0) {
@@ -320,6 +324,58 @@ void CFile::Abort()
     }
 }
 
+std::unique_ptr<CFile> CFile::Duplicate()
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, m_path);
+    GiveBackReadAhead(); // the shared position is where this file's reader stands
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        ThrowErrno(m_path);
+    auto copy = std::make_unique<CFile>();
+    copy->m_fd = fd;
+    copy->m_path = m_path;
+    copy->m_sharesPosition = m_sharesPosition = true;
+    return copy;
+}
+
+namespace {
+
+// Sets or clears an open-file-description lock; a count of 0 is refused, as it would lock to the
+// end of the file and beyond.
+void RangeLock(int fd, const std::string& path, uint64_t position, uint64_t count, short type)
+{
+    if (fd < 0)
+        throw CFileException(CFileException::invalidFile, 0, path);
+    constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+    if (count == 0 || position > kMaxOffset || count > kMaxOffset - position)
+        throw CFileException(CFileException::badSeek, EINVAL, path);
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(position);
+    lock.l_len = static_cast<off_t>(count);
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        const int cause = err == EAGAIN || err == EACCES ? CFileException::lockViolation : CFileException::OsErrorToCause(err);
+        throw CFileException(cause, err, path);
+    }
+}
+
+} // namespace
+
+void CFile::LockRange(uint64_t position, uint64_t count)
+{
+    RangeLock(m_fd, m_path, position, count, F_WRLCK);
+}
+
+void CFile::UnlockRange(uint64_t position, uint64_t count)
+{
+    RangeLock(m_fd, m_path, position, count, F_UNLCK);
+}
+
 std::string CFile::GetFileName() const
 {
     const auto slash = m_path.find_last_of('/');
@@ -433,6 +489,21 @@ void CMemFile::SetLength(uint64_t length)
     Own();
     m_data.resize(length);
     m_position = std::min<std::size_t>(m_position, m_data.size());
+}
+
+std::unique_ptr<CFile> CMemFile::Duplicate()
+{
+    AfxThrowNotSupportedException();
+}
+
+void CMemFile::LockRange(uint64_t, uint64_t)
+{
+    AfxThrowNotSupportedException();
+}
+
+void CMemFile::UnlockRange(uint64_t, uint64_t)
+{
+    AfxThrowNotSupportedException();
 }
 
 void CMemFile::Close()

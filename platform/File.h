@@ -58,6 +58,15 @@ public:
     virtual void Close();
     // Closes without raising.
     virtual void Abort();
+    // A second file over the same open file (dup): it shares the position and the locks, and
+    // closing one leaves the other open. It starts where this file's reader stands; from then on
+    // both read without reading ahead, so that each read moves the shared position by its bytes.
+    virtual std::unique_ptr<CFile> Duplicate();
+    // An exclusive lock of count bytes from position, held by this open file (and its duplicates)
+    // against every other open of the file, in this process or another (open file description
+    // locks of fcntl); CFileException lockViolation when another holds a part of the range.
+    virtual void LockRange(uint64_t position, uint64_t count);
+    virtual void UnlockRange(uint64_t position, uint64_t count);
 
     void SeekToBegin() { Seek(0, begin); }
     uint64_t SeekToEnd() { return Seek(0, end); }
@@ -84,6 +93,7 @@ private:
     std::unique_ptr<char[]> m_ahead;
     std::size_t m_aheadAt = 0;
     std::size_t m_aheadEnd = 0;
+    bool m_sharesPosition = false; // a duplicate exists: no read-ahead
 };
 
 class CMemFile : public CFile {
@@ -107,6 +117,10 @@ public:
     void Flush() override {}
     void Close() override;
     void Abort() override { Close(); }
+    // A file in memory has no descriptor to share or lock: CNotSupportedException.
+    std::unique_ptr<CFile> Duplicate() override;
+    void LockRange(uint64_t position, uint64_t count) override;
+    void UnlockRange(uint64_t position, uint64_t count) override;
 
     // The bytes as a vector; a part of another owner's buffer is copied the first time.
     const std::vector<uint8_t>& Data() const;

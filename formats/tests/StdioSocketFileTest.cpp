@@ -216,6 +216,60 @@ TEST(SocketFile, FileOperationsASocketCannotDo)
     EXPECT_THROW(file.Open("x", CFile::modeRead), CNotSupportedException);
     EXPECT_THROW(file.GetLength(), CNotSupportedException);
     EXPECT_THROW(file.SetLength(3), CNotSupportedException);
+    EXPECT_THROW(file.Duplicate(), CNotSupportedException);
+    EXPECT_THROW(file.LockRange(0, 1), CNotSupportedException);
+    EXPECT_THROW(file.UnlockRange(0, 1), CNotSupportedException);
+}
+
+// Another open of the spool, through the process's descriptor table (the spool has no name).
+std::string SpoolReopenPath(const std::string& folder)
+{
+    std::string found;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            char target[4096];
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind(folder, 0) == 0)
+                found = link;
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+TEST(SocketFile, SpoolDuplicatesAndLocks)
+{
+    TempFolder folder;
+    LoopbackPeer peer({LoopbackPeer::Send("head\nline one\nline two\n"), LoopbackPeer::Close()});
+    CStdioSocketFile file("127.0.0.1", peer.Port());
+    ASSERT_EQ(file.ReadChar(), 'h');
+    ASSERT_TRUE(file.UseTempFile());
+    std::string line;
+    ASSERT_TRUE(file.ReadString(line));
+    EXPECT_EQ(line, "ead");
+    // The duplicate reads on from the first byte not consumed here, and shares the position.
+    std::unique_ptr<CFile> copy = file.Duplicate();
+    char bytes[9] = {};
+    ASSERT_EQ(copy->Read(bytes, 9), 9u);
+    EXPECT_EQ(std::string(bytes, 9), "line one\n");
+    ASSERT_TRUE(file.ReadString(line));
+    EXPECT_EQ(line, "line two");
+
+    // A lock of the spool holds against another open of it until it is released.
+    const std::string reopen = SpoolReopenPath(folder.path);
+    ASSERT_FALSE(reopen.empty());
+    CFile other(reopen, CFile::modeReadWrite);
+    file.LockRange(0, 4);
+    try {
+        other.LockRange(2, 1);
+        ADD_FAILURE() << "the spool's lock did not hold";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::lockViolation);
+    }
+    file.UnlockRange(0, 4);
+    EXPECT_NO_THROW(other.LockRange(2, 1));
+    EXPECT_THROW(file.LockRange(0, 0), CFileException);
 }
 
 } // namespace
