@@ -423,7 +423,11 @@ TEST(ImportZELCrystal, LaterVersionsLinkImagesWhereTheirOperatorsPutThem)
         AtomObject(2, "C", 1, 2, 3, "  (A O SymChildren (3 \\\n   ))\n", 21) +
         AtomObject(3, "C", 0, 0, 0, "  (A C SymType \"Symmetric\")\n", 22) +
         AtomObject(4, "C", 0, 0, 0, "  (A C SymType \"Periodic\")\n  (A I PerParent 2)\n  (A O PerTrans (1 0 -1))\n", 23) +
-        AtomObject(5, "O", 2, 2, 3) + BondObject(6, 2, 5, 2) + BondObject(7, 3, 5, 0, "  (A I PerParent 6)\n");
+        AtomObject(5, "O", 2, 2, 3) + BondObject(6, 2, 5, 2) + BondObject(7, 3, 5, 0, "  (A I PerParent 6)\n") +
+        // The periodic image is bonded like its parent: a hidden image that no bond reaches is
+        // not kept.
+        AtomObject(8, "O", 0, 0, 0, "  (A C SymType \"Periodic\")\n  (A I PerParent 5)\n  (A O PerTrans (1 0 -1))\n", 24) +
+        BondObject(9, 4, 8, 0, "  (A I PerParent 6)\n");
     Read r;
     // P-1 (group 2): the list position 1 is the inversion.
     ReadZel(r, CrystalModel(3, kCubicCell + "  (A C SpaceGroup \"2 1\")\n", body));
@@ -451,15 +455,19 @@ TEST(ImportZELCrystal, LaterVersionsLinkImagesWhereTheirOperatorsPutThem)
             ++linked;
             EXPECT_TRUE(image->GetXYZ().Compare(Point3d(11, 2, -7), 1e-3));
         }
+        if (image->GetID() == 24) {
+            ++linked;
+            EXPECT_TRUE(image->GetXYZ().Compare(Point3d(12, 2, -7), 1e-3));
+        }
     }
-    EXPECT_EQ(linked, 2);
+    EXPECT_EQ(linked, 3);
     // The image bond takes its parent bond's type.
     const auto atoms = OwnAtoms(r.root());
     ASSERT_EQ(atoms.size(), 2u);
     int doubles = 0;
     for (Bond* bond : Below<Bond>(r.root()))
         doubles += bond->GetType() == Bond::Double;
-    EXPECT_EQ(doubles, 2);
+    EXPECT_EQ(doubles, 3);
 }
 
 TEST(ImportZELCrystal, RangesSetTheTileAndGeneralPositionsMakeNoCell)
@@ -482,7 +490,8 @@ TEST(ImportZELCrystal, RangesSetTheTileAndGeneralPositionsMakeNoCell)
 
 // A damaged first-version file that a fuzzer found, kept in the replayed corpus: two atoms in
 // group 228 build 342 per cell, and its damaged "ARange3" line reads as a tile of 100 cells.
-// The whole tile is built, every image with its proximity bonds.
+// The whole tile is built, every image with its proximity bonds; the 9 hidden images that no
+// bond reaches are not kept.
 TEST(ImportZELCrystal, ADamagedRangeBuildsItsWholeTile)
 {
     std::ifstream in(std::string(HALCYNE_TESTDATA) + "/../fuzz/corpus/zel_import/slow_tile_build_group228.zel",
@@ -496,7 +505,7 @@ TEST(ImportZELCrystal, ADamagedRangeBuildsItsWholeTile)
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_TRUE(cells[0]->GetTileSettings().IsSame(LatticeOffset(100, 1, 1)));
     EXPECT_EQ(OwnAtoms(r.root()).size(), 2u);
-    EXPECT_EQ(Below<Atom>(r.root()).size(), 34251u);
+    EXPECT_EQ(Below<Atom>(r.root()).size(), 34242u);
     EXPECT_EQ(Below<Bond>(r.root()).size(), 204327u);
 }
 

@@ -170,6 +170,8 @@ private:
     // The image of other at the offset for atom to bond with by distance: an existing one, or a
     // new one only when it would lie within bonding distance of atom.
     Atom* ProximityPartner(const Atom& atom, Atom* other, LatticeOffset offset);
+    // Removes the hidden periodic images that no bond reaches, once packing and tiling are done.
+    void RemoveUnbondedHiddenImages();
     static int NextPrime(int n);
     static bool IsPrime(int x);
 

@@ -166,8 +166,26 @@ bool Cell3d::BuildDisplay(BuildInfo info)
         DropUnbuildable(list);
     }
     Tile(list);
+    RemoveUnbondedHiddenImages();
     SetDirty(false);
     return true;
+}
+
+void Cell3d::RemoveUnbondedHiddenImages()
+{
+    // Such an image shows nothing and joins nothing (an operator that maps an atom on a special
+    // position onto itself a cell away makes one, and packing or a smaller tile hides shown
+    // ones), yet it would go into saved documents and through rings and charges. A later step
+    // that needs it makes it again. The image index is not asked again after this.
+    std::vector<TreeNode*> unbonded;
+    DescendentIterator it(this, ReplicateAtom::classType, false);
+    while (Object* o = it.GetNext()) {
+        auto* image = static_cast<ReplicateAtom*>(o);
+        if (image->IsPeriodic() && image->IsClipped() && image->GetNumBonds() == 0 && image->GetNumChildren() == 0)
+            unbonded.push_back(image);
+    }
+    if (!unbonded.empty())
+        TreeNode::RemoveNodes(unbonded);
 }
 
 bool Cell3d::Unbuild()

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,19 +121,31 @@ TEST(CrystalBuild, RepeatedOwnAtomsAreMerged)
 
 TEST(CrystalBuild, SpecialPositionsMakeNoSymmetryImage)
 {
-    // P-1: the origin and (1/2, 0, 0) are inversion centres.
-    TestCrystal c(8, 9, 10, 80, 85, 95, 2);
-    c.Add(ElementSodium, 0.0, 0.0, 0.0);
-    Atom3d* half = c.Add(ElementChlorine, 0.5, 0.0, 0.0);
-    c.Add(ElementCarbon, 0.2, 0.3, 0.4);
-    ASSERT_TRUE(c.Build(SymBuildNoPacking));
-    EXPECT_EQ(c.OwnAtoms(), 3u);
-    EXPECT_EQ(c.SymmetryImages(), 1u); // only the general atom's
-    // The inversion maps (1/2, 0, 0) onto itself moved by -a: a periodic image of the atom.
-    ReplicateAtom* moved = ReplicateAtom::FindReplicateAtom(half, 0, LatticeOffset(-1, 0, 0));
-    ASSERT_NE(moved, nullptr);
-    EXPECT_TRUE(moved->IsPeriodic());
-    EXPECT_TRUE(NearFrac(c.Frac(*moved), -0.5, 0, 0));
+    // P-1: the origin and (1/2, 0, 0) are inversion centres. The inversion maps (1/2, 0, 0) onto
+    // itself moved by -a: the atom's periodic image there, which stays only when a bond reaches
+    // it (here from the inversion image of a carbon next to the centre).
+    for (const bool bonded : {false, true}) {
+        SCOPED_TRACE(bonded);
+        TestCrystal c(8, 9, 10, 80, 85, 95, 2);
+        c.Add(ElementSodium, 0.0, 0.0, 0.0);
+        Atom3d* half = c.Add(ElementChlorine, 0.5, 0.0, 0.0);
+        c.Add(ElementCarbon, 0.2, 0.3, 0.4);
+        if (bonded)
+            c.Add(ElementCarbon, 0.55, 0.1, 0.0);
+        ASSERT_TRUE(c.Build(SymBuildNoPacking, bonded));
+        EXPECT_EQ(c.OwnAtoms(), bonded ? 4u : 3u);
+        EXPECT_EQ(c.SymmetryImages(), bonded ? 2u : 1u); // only the general atoms'
+        ReplicateAtom* moved = ReplicateAtom::FindReplicateAtom(half, 0, LatticeOffset(-1, 0, 0));
+        if (!bonded) {
+            EXPECT_EQ(moved, nullptr);
+            continue;
+        }
+        ASSERT_NE(moved, nullptr);
+        EXPECT_TRUE(moved->IsPeriodic());
+        EXPECT_TRUE(NearFrac(c.Frac(*moved), -0.5, 0, 0));
+        ASSERT_EQ(moved->GetNumBonds(), 1);
+        EXPECT_TRUE(static_cast<Atom*>(moved->GetAttached(0))->IsSymmetric());
+    }
 }
 
 TEST(CrystalBuild, OwnAtomOnAnImageIsDeleted)
@@ -409,6 +422,121 @@ TEST(CrystalBuild, ProximityBondingMakesOnlyTheImagesItBondsTo)
         EXPECT_EQ(c.Bonds(), k.bonds);
         if (!k.shownAndBonded.empty()) {
             EXPECT_EQ(ShownAndBonded(c), k.shownAndBonded);
+        }
+    }
+}
+
+// Each shown atom's label and position in hexadecimal, sorted.
+std::vector<std::string> ShownPositions(const TestCrystal& c)
+{
+    std::vector<std::string> lines;
+    for (const Atom* a : c.Shown()) {
+        std::ostringstream line;
+        line << std::hexfloat << a->GetLabel() << " " << a->GetXYZ().GetX() << " " << a->GetXYZ().GetY() << " "
+             << a->GetXYZ().GetZ();
+        lines.push_back(line.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+bool IsUnbondedHiddenImage(const Atom& a)
+{
+    return a.IsPeriodic() && a.IsClipped() && a.GetNumBonds() == 0;
+}
+
+// A CsCl-like cell (P m -3 m): Cs on the corner, Cl in the centre, both on special positions,
+// too far apart to bond; and the same cell with a water-like O-H2 group around the Cl site
+// (O on the centre, H on the 3-fold axes) that bonds across the faces. Every operator that
+// moves the centre onto itself a cell away makes a periodic image of it; with nothing bonded
+// to it, none stays hidden. What is shown and bonded is what the build showed and bonded when
+// those images stayed.
+TEST(CrystalBuild, AtomsOnSpecialPositionsKeepNoUnbondedHiddenImage)
+{
+    struct Case {
+        bool molecule;
+        int method;
+        LatticeOffset tile;
+        std::size_t atoms;
+        std::vector<std::string> shownAndBonded; // empty: only the counts below are checked
+        std::size_t shown, bonds;
+    };
+    const std::vector<Case> cases = {
+        {false, SymBuildAsymmetricOnly, LatticeOffset(1, 1, 1), 2, {}, 2, 0},
+        {false, SymBuildDefault, LatticeOffset(1, 1, 1), 9, {
+              "shown Cl", "shown Cs", "shown Cs@0,0,1", "shown Cs@0,1,0",
+              "shown Cs@0,1,1", "shown Cs@1,0,0", "shown Cs@1,0,1", "shown Cs@1,1,0",
+              "shown Cs@1,1,1"}, 9, 0},
+        {false, SymBuildUnitCell, LatticeOffset(1, 1, 1), 2, {}, 2, 0},
+        {false, SymBuildNoPacking, LatticeOffset(1, 1, 1), 2, {}, 2, 0},
+        {false, SymBuildDefault, LatticeOffset(2, 1, 1), 14, {}, 14, 0},
+        {false, SymBuildUnitCell, LatticeOffset(1, 2, 2), 8, {}, 8, 0},
+        {true, SymBuildDefault, LatticeOffset(1, 1, 1), 31, {
+              "bond H O", "bond H#1 O@-1,-1,0", "bond H#12 O@0,0,-1", "bond H#12@0,0,1 O",
+              "bond H#13 O@-1,-1,-1", "bond H#13@1,1,1 O", "bond H#14 O@0,-1,0", "bond H#14@0,1,0 O",
+              "bond H#15 O@-1,0,0", "bond H#15@1,0,0 O", "bond H#1@1,1,0 O", "bond H#2 O@-1,0,-1",
+              "bond H#2@1,0,1 O", "bond H#3 O@0,-1,-1", "bond H#3@0,1,1 O", "shown Cs",
+              "shown Cs@0,0,1", "shown Cs@0,1,0", "shown Cs@0,1,1", "shown Cs@1,0,0",
+              "shown Cs@1,0,1", "shown Cs@1,1,0", "shown Cs@1,1,1", "shown H",
+              "shown H#12@0,0,1", "shown H#13@1,1,1", "shown H#14@0,1,0", "shown H#15@1,0,0",
+              "shown H#1@1,1,0", "shown H#2@1,0,1", "shown H#3@0,1,1", "shown O"}, 17, 15},
+        {true, SymBuildNoPacking, LatticeOffset(1, 1, 1), 24, {}, 10, 15},
+        {true, SymBuildDefault, LatticeOffset(2, 2, 1), 68, {}, 54, 39},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.molecule << " " << k.method << " " << k.tile.GetAt(0) << k.tile.GetAt(1)
+                                        << k.tile.GetAt(2));
+        TestCrystal c(4.2, 4.2, 4.2, 90, 90, 90, 221);
+        c.Add(ElementCesium, 0, 0, 0)->SetLabel("Cs");
+        if (k.molecule) {
+            c.Add(ElementOxygen, 0.5, 0.5, 0.5)->SetLabel("O");
+            c.Add(ElementHydrogen, 0.64, 0.64, 0.64)->SetLabel("H");
+        } else {
+            c.Add(ElementChlorine, 0.5, 0.5, 0.5)->SetLabel("Cl");
+        }
+        ASSERT_TRUE(c.Build(k.method, true, k.tile));
+        EXPECT_EQ(c.Count(IsUnbondedHiddenImage), 0u);
+        const std::vector<std::string> listing = ShownAndBonded(c);
+        EXPECT_EQ(c.Count([](const Atom&) { return true; }), k.atoms);
+        EXPECT_EQ(c.Shown().size(), k.shown);
+        EXPECT_EQ(c.Bonds(), k.bonds);
+        if (!k.shownAndBonded.empty()) {
+            EXPECT_EQ(listing, k.shownAndBonded);
+        }
+    }
+}
+
+// Packing and tiling again on the kept images: a smaller tile or another packing method hides
+// shown images, and those without a bond go; showing them again makes them again, where the
+// first build put them.
+TEST(CrystalBuild, PackingAndTilingAgainKeepNoUnbondedHiddenImage)
+{
+    struct Step {
+        int method;
+        LatticeOffset tile;
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{SymBuildDefault, LatticeOffset(2, 2, 2)}, {SymBuildDefault, LatticeOffset(1, 1, 1)}},
+        {{SymBuildUnitCell, LatticeOffset(1, 1, 1)}, {SymBuildAsymmetricOnly, LatticeOffset(1, 1, 1)}},
+        {{SymBuildDefault, LatticeOffset(1, 1, 1)}, {SymBuildDefault, LatticeOffset(3, 1, 2)},
+         {SymBuildUnitCell, LatticeOffset(1, 1, 1)}, {SymBuildDefault, LatticeOffset(2, 1, 1)}},
+    };
+    for (const auto& run : runs) {
+        TestCrystal c(4.2, 4.2, 4.2, 90, 90, 90, 221);
+        c.Add(ElementCesium, 0, 0, 0)->SetLabel("Cs");
+        c.Add(ElementChlorine, 0.5, 0.5, 0.5)->SetLabel("Cl");
+        for (std::size_t n = 0; n < run.size(); ++n) {
+            SCOPED_TRACE(n);
+            const Step& step = run[n];
+            ASSERT_TRUE(c.Build(step.method, true, step.tile));
+            EXPECT_EQ(c.Count(IsUnbondedHiddenImage), 0u);
+            // The same as a first build with these settings, positions to the last bit.
+            TestCrystal fresh(4.2, 4.2, 4.2, 90, 90, 90, 221);
+            fresh.Add(ElementCesium, 0, 0, 0)->SetLabel("Cs");
+            fresh.Add(ElementChlorine, 0.5, 0.5, 0.5)->SetLabel("Cl");
+            ASSERT_TRUE(fresh.Build(step.method, true, step.tile));
+            EXPECT_EQ(ShownAndBonded(c), ShownAndBonded(fresh));
+            EXPECT_EQ(ShownPositions(c), ShownPositions(fresh));
         }
     }
 }
