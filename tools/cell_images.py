@@ -90,10 +90,7 @@ def write_generated(folder):
             small.add_site(site)
         doc = gemmi.cif.Document()
         block = small.make_cif_block()
-        # Both names of the group and its operators, as CIFs that gemmi writes from a structure
-        # carry them.
-        block.set_pair("_symmetry_space_group_name_H-M", gemmi.cif.quote(sg.hm))
-        block.set_pair("_space_group_name_H-M_alt", gemmi.cif.quote(sg.hm))
+        # gemmi names the setting (with its origin choice or axes); the operators as well.
         loop = block.init_loop("_space_group_symop_", ["operation_xyz"])
         for op in sg.operations():
             loop.add_row([gemmi.cif.quote(op.triplet())])
@@ -169,9 +166,22 @@ def gemmi_cells(path):
         if block.find_value("_cell_length_a") is None or not block.find_loop("_atom_site_fract_x"):
             continue
         try:
-            out.append(gemmi.make_small_structure_from_block(block))
+            small = gemmi.make_small_structure_from_block(block)
         except Exception:
             out.append(None)
+            continue
+        # A name that gemmi does not know (pymatgen writes "P2_1/c"): the group of the file's
+        # operators.
+        if small.find_spacegroup() is None:
+            ops = list(block.find_values("_space_group_symop_operation_xyz")) or \
+                list(block.find_values("_symmetry_equiv_pos_as_xyz"))
+            try:
+                sg = gemmi.find_spacegroup_by_ops(gemmi.GroupOps([gemmi.Op(gemmi.cif.as_string(t)) for t in ops]))
+            except Exception:
+                sg = None
+            small.spacegroup_hm = sg.xhm() if sg is not None else ""
+            small.setup_cell_images()
+        out.append(small)
     return out
 
 
