@@ -11,8 +11,9 @@
 #
 # Each file is also built again with every packing method and with tiles (SETTINGS).
 # Prints per corpus and in total: builds, cells, atoms, hidden periodic images without a bond (goal 0),
-# shown atoms and shown bonds that differ from the --before build (goal 0), all bonds that
-# differ, the saved document's size, and cells whose shown atoms, folded into the unit cell, are
+# shown atoms and shown bonds that differ from the --before build (goal 0; an image that a
+# build with other settings makes again may differ from the kept one by rounding), all bonds
+# that differ, the saved document's size, and cells whose shown atoms, folded into the unit cell, are
 # gemmi's get_all_unit_cell_sites() (same element within 0.1 A, nothing left over either side).
 import argparse
 import glob
@@ -253,22 +254,27 @@ def main():
                 for c_new, c_old in zip(cells, old):
                     na, nb = shown(c_new)
                     oa, ob = shown(c_old)
-                    changed = set(na.items()) ^ set(oa.items())
-                    atoms_changed += len(changed)
-                    # The same atoms with their positions apart by more than rounding.
                     for key in set(na) | set(oa):
+                        if na.get(key) == oa.get(key):
+                            continue
+                        atoms_changed += 1
+                        if args.verbose:
+                            print("  shown atom changed: %s %s %s: %s -> %s" % (
+                                os.path.basename(path), settings, key, oa.get(key), na.get(key)))
+                        # Apart by more than rounding, or not shown in one of them.
                         if key not in na or key not in oa or na[key][0] != oa[key][0] or max(
                                 abs(float(x) - float(y)) for x, y in zip(na[key][1], oa[key][1])) > 1e-5:
                             atoms_moved += 1
-                    if changed and args.verbose:
-                        print("  shown atoms changed: %s %s: %s" % (os.path.basename(path), settings, sorted(changed)))
                     bonds_changed += len(nb ^ ob)
                     all_bonds_changed += len(c_new["bonds"] ^ c_old["bonds"])
-                f["shown atoms changed"] = atoms_changed
-                f["shown atoms changed by more than 1e-5 A"] = atoms_moved
+                # The import's own build, and the builds again with other settings.
+                tag = "import" if settings is None else "again"
+                f["shown atoms changed, %s" % tag] = atoms_changed
+                f["shown atoms changed by more than 1e-5 A, %s" % tag] = atoms_moved
                 f["shown bonds changed"] = bonds_changed
                 f["bonds changed"] = all_bonds_changed
             f["cells as gemmi's P1 cell"] = 0
+            f["cells of the import"] = len(cells) if settings is None else 0
             if settings is not None:
                 # Only the import's own build (default packing) shows the P1 cell.
                 for k, v in f.items():
@@ -296,8 +302,9 @@ def main():
     print("total:")
     for k, v in total.items():
         print("  %-45s %d" % (k, v))
-    bad = total["hidden periodic images without a bond"] + total.get("shown atoms changed", 0) + \
-        total.get("shown bonds changed", 0) + total["dump failures"]
+    bad = total["hidden periodic images without a bond"] + total.get("shown atoms changed, import", 0) + \
+        total.get("shown atoms changed by more than 1e-5 A, again", 0) + total.get("shown bonds changed", 0) + \
+        total.get("bonds changed", 0) + total["dump failures"]
     return 1 if bad else 0
 
 
