@@ -507,8 +507,9 @@ TEST(CrystalBuild, AtomsOnSpecialPositionsKeepNoUnbondedHiddenImage)
 }
 
 // Packing and tiling again on the kept images: a smaller tile or another packing method hides
-// shown images, and those without a bond go; showing them again makes them again, where the
-// first build put them.
+// shown images, and those without a bond go; a later step makes again those it shows, from
+// their sources (here where a first build with those settings puts them; an image that an
+// operator made may come back apart from its first place by rounding).
 TEST(CrystalBuild, PackingAndTilingAgainKeepNoUnbondedHiddenImage)
 {
     struct Step {
