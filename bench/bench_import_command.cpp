@@ -13,6 +13,7 @@
 //   peer's whole process (gemmi read and contacts) on the same file.
 // Files are written to HALCYNE_BENCH_PDB_DIR when set (pdb_<atoms>.pdb and .cif), else to a
 // temporary folder that is removed at the end.
+#include "bench/ControlBench.h"
 #include "bench/GeneratedProtein.h"
 #include "commands/CmdImport.h"
 #include "control/core/ControlModule.h"
@@ -157,33 +158,8 @@ void ImportCommand(benchmark::State& state, const std::string& form)
 BENCHMARK_CAPTURE(ImportCommand, pdb, std::string("pdb"))->Name("ImportCommand/pdb")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(ImportCommand, cif, std::string("cif"))->Name("ImportCommand/cif")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_import_command";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir settings;
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto* made = new QApplication(argc, argv);
-        // The control's stored settings go to a scratch folder, never the user's profile.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        return made;
-    }();
-    return *app;
-}
-
-// Answers every message box and remembers that one came.
-class QuietSite : public ControlSite {
-public:
-    int32_t MessageBox(const std::string&, const std::string&, uint32_t) override
-    {
-        ++messages;
-        return MessageBoxFlags::kIdOk;
-    }
-    int messages = 0;
-};
+using controlbench::Application;
+using controlbench::QuietSite;
 
 void LoadNewFile(benchmark::State& state, const std::string& form)
 {

@@ -15,6 +15,7 @@
 //   control.
 // Counters: parts per second and bytes of heap per part after the import (the heap that the
 // control holds for LoadNewFile).
+#include "bench/ControlBench.h"
 #include "commands/CmdImport.h"
 #include "control/core/ControlSite.h"
 #include "control/core/VeskControl.h"
@@ -237,33 +238,8 @@ BENCHMARK(PDBConcatenatedApartBench)
     ->Arg(102000)
     ->Unit(benchmark::kMillisecond);
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_import_many";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir settings;
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto* made = new QApplication(argc, argv);
-        // The control's stored settings go to a scratch folder, never the user's profile.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        return made;
-    }();
-    return *app;
-}
-
-// Answers every message box and remembers that one came.
-class QuietSite : public ControlSite {
-public:
-    int32_t MessageBox(const std::string&, const std::string&, uint32_t) override
-    {
-        ++messages;
-        return MessageBoxFlags::kIdOk;
-    }
-    int messages = 0;
-};
+using controlbench::Application;
+using controlbench::QuietSite;
 
 // As ImportThroughCommand, through a fresh control's LoadNewFile; the control's teardown is
 // left out of the time.

@@ -19,6 +19,7 @@
 //   file into one control (the history keeps the last loads undoable); resident memory after
 //   the first load and the most above it after a later one.
 // Files are written to HALCYNE_BENCH_PDB_DIR when set, else to a temporary folder.
+#include "bench/ControlBench.h"
 #include "bench/GeneratedProtein.h"
 #include "bench/TiledPdb.h"
 #include "commands/CmdImport.h"
@@ -92,33 +93,8 @@ double StatusBytes(const char* key)
     return 0;
 }
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_load_new_file";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir settings;
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto* made = new QApplication(argc, argv);
-        // The control's stored settings go to a scratch folder, never the user's profile.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        return made;
-    }();
-    return *app;
-}
-
-// Answers every message box and remembers that one came.
-class QuietSite : public ControlSite {
-public:
-    int32_t MessageBox(const std::string&, const std::string&, uint32_t) override
-    {
-        ++messages;
-        return MessageBoxFlags::kIdOk;
-    }
-    int messages = 0;
-};
+using controlbench::Application;
+using controlbench::QuietSite;
 
 // LoadNewFile through the dispatch table, as the container's DunmereInvoke reaches it.
 bool DispatchLoadNewFile(CqvxVeskCtrl& control, const std::string& path)
