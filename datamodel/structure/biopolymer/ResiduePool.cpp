@@ -16,6 +16,7 @@
 #include "datamodel/structure/biopolymer/ResidueTable.h"
 #include "datamodel/structure/elements/Element.h"
 #include "datamodel/structure/molecule/Atom3d.h"
+#include "datamodel/structure/molecule/BondingPairs.h"
 #include "datamodel/structure/molecule/Molecule.h"
 
 namespace Halcyne {
@@ -403,7 +404,9 @@ bool ResiduePool::BondHydrogens(Residue* residue)
         for (Atom3d* other : atoms) {
             if (other == hydrogen || other->GetElementType() == 1)
                 continue;
-            if (Distance2(hydrogen->GetXYZ(), other->GetXYZ()) <= 1.44 && !hydrogen->IsBonded(other))
+            // The same floor as bonding by distance: a hydrogen on top of an atom is a copy.
+            const double d2 = Distance2(hydrogen->GetXYZ(), other->GetXYZ());
+            if (d2 <= 1.44 && d2 >= BondingPairs::kMinBondDistance2 && !hydrogen->IsBonded(other))
                 hydrogen->MakeBond(residue, other, Bond::Single);
         }
     }

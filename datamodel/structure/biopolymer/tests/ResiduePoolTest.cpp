@@ -152,7 +152,10 @@ TEST(ResiduePool, HydrogensBondToEveryHeavyAtomWithinReach)
     Atom3d* n = AddAtom(&residue, "N", "N", Point3d(1.575, 0.996, 0));
     Atom3d* far = AddAtom(&residue, "O", "O", Point3d(5, 0, 0));
     Atom3d* h2 = AddAtom(&residue, "H2", "H", Point3d(1.0, 0.8, 0));
+    // 0.3 from the oxygen: two atoms on one spot are never bonded.
+    Atom3d* h3 = AddAtom(&residue, "H3", "H", Point3d(5.3, 0, 0));
     EXPECT_TRUE(Pool().BondHydrogens(&residue));
+    EXPECT_EQ(h3->GetNumAttached(), 0);
     EXPECT_TRUE(h->IsBonded(c));
     EXPECT_TRUE(h->IsBonded(n));
     EXPECT_FALSE(h->IsBonded(h2));
