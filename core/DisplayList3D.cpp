@@ -27,11 +27,17 @@ constexpr auto DisplayList3D::Arrays()
 
 namespace {
 
-template <typename P>
-int AppendPrimitive(std::vector<P>& v, const P& p)
+template <typename Array, typename P>
+int AppendPrimitive(Array& v, const P& p)
 {
     v.push_back(p);
     return static_cast<int>(v.size()) - 1;
+}
+
+template <typename P>
+int FilePrimitive(PrimitiveArray<P>& opaque, PrimitiveArray<P>& transparent, const P& p, const Color& deciding)
+{
+    return AppendPrimitive(deciding.GetA() > 0 ? transparent : opaque, p);
 }
 
 template <typename P>
@@ -51,6 +57,12 @@ void AppendAllPrimitives(std::vector<P>& to, const std::vector<P>& from)
     to.reserve(2 * n); // no reallocation below, so to[i] stays valid while it is copied
     for (std::size_t i = 0; i < n; ++i)
         to.push_back(to[i]);
+}
+
+template <typename P>
+void AppendAllPrimitives(PrimitiveArray<P>& to, const PrimitiveArray<P>& from)
+{
+    to.append(from.begin(), from.size());
 }
 
 void AddPickDot(DisplayList3D::DotArray& dots, const Point3d& p, unsigned id)
@@ -155,7 +167,7 @@ int DisplayList3D::Add(const TextCalloutPrimitive& p) { return AppendPrimitive(m
 void DisplayList3D::Add(const DisplayList3D& other)
 {
     const auto append = [this](auto& to, const auto& from) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(from)>, std::vector<LinePrimitive>>) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(from)>, PrimitiveArray<LinePrimitive>>) {
             if (m_lineSink) {
                 for (const LinePrimitive& line : from)
                     Add(line);

@@ -7,6 +7,7 @@
 
 #include "core/AnnotationPrimitives.h"
 #include "core/LinePrimitives.h"
+#include "core/PrimitiveArray.h"
 #include "core/SolidPrimitives.h"
 #include "core/TetrahedronPrimitive.h"
 #include "core/TextPrimitives.h"
@@ -156,8 +157,8 @@ private:
     // Hands each pick dot's point and identifier to emit, in GetPickDots's order.
     template <class Emit>
     void WalkPickDots(Emit&& emit) const;
-    template <typename P>
-    static int Count(const std::vector<P>& v)
+    template <typename Array>
+    static int Count(const Array& v)
     {
         return static_cast<int>(v.size());
     }
@@ -168,22 +169,22 @@ private:
     RenderMode m_renderMode = Normal;
     std::function<void(const DotPrimitive&)> m_lineSink;
     int m_streamedLines = 0;
-    std::vector<LinePrimitive> m_lines;
-    std::vector<DashedLinePrimitive> m_dashedLines;
+    PrimitiveArray<LinePrimitive> m_lines;
+    PrimitiveArray<DashedLinePrimitive> m_dashedLines;
     std::vector<LineArrayPrimitive> m_lineArrays;
-    std::vector<TetrahedronPrimitive> m_opaqueTetrahedra;
-    std::vector<TetrahedronPrimitive> m_transparentTetrahedra;
-    std::vector<SpherePrimitive> m_opaqueSpheres;
-    std::vector<SpherePrimitive> m_transparentSpheres;
-    std::vector<EllipsoidPrimitive> m_opaqueEllipsoids;
-    std::vector<EllipsoidPrimitive> m_transparentEllipsoids;
-    std::vector<CylinderPrimitive> m_opaqueCylinders;
-    std::vector<CylinderPrimitive> m_transparentCylinders;
-    std::vector<ConePrimitive> m_cones;
-    std::vector<TrianglePrimitive> m_triangles;
+    PrimitiveArray<TetrahedronPrimitive> m_opaqueTetrahedra;
+    PrimitiveArray<TetrahedronPrimitive> m_transparentTetrahedra;
+    PrimitiveArray<SpherePrimitive> m_opaqueSpheres;
+    PrimitiveArray<SpherePrimitive> m_transparentSpheres;
+    PrimitiveArray<EllipsoidPrimitive> m_opaqueEllipsoids;
+    PrimitiveArray<EllipsoidPrimitive> m_transparentEllipsoids;
+    PrimitiveArray<CylinderPrimitive> m_opaqueCylinders;
+    PrimitiveArray<CylinderPrimitive> m_transparentCylinders;
+    PrimitiveArray<ConePrimitive> m_cones;
+    PrimitiveArray<TrianglePrimitive> m_triangles;
     std::vector<TriangleMeshPrimitive> m_opaqueMeshes;
     std::vector<TriangleMeshPrimitive> m_transparentMeshes;
-    std::vector<DotPrimitive> m_dots;
+    PrimitiveArray<DotPrimitive> m_dots;
     std::vector<ArcPrimitive> m_arcs;
     std::vector<Text3DPrimitive> m_texts3D;
     std::vector<Rect2DPrimitive> m_rects2D;
