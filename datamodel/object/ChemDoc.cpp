@@ -14,6 +14,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -366,9 +367,39 @@ void ChemDoc::DisplayExtents(DisplayList3D& list, bool selectedOnly) const
     m_root->DisplayAllExtents(list, selectedOnly);
 }
 
+namespace {
+
+// Matrix4x4::Transform, inline for a matrix without perspective: there w is exactly 1 for a
+// finite point, so the division that Transform makes changes no bit. Other points and matrices
+// take Transform itself.
+class ExtentTransform {
+public:
+    explicit ExtentTransform(const Matrix4x4& m)
+        : m_m(m), m_affine(m.Get(0, 3) == 0 && m.Get(1, 3) == 0 && m.Get(2, 3) == 0 && m.Get(3, 3) == 1)
+    {
+    }
+
+    Point3d operator()(const Point3d& p) const
+    {
+        const double x = p.GetX(), y = p.GetY(), z = p.GetZ();
+        if (!m_affine || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+            return m_m.Transform(p);
+        return Point3d(x * m_m.Get(0, 0) + y * m_m.Get(1, 0) + z * m_m.Get(2, 0) + m_m.Get(3, 0),
+                       x * m_m.Get(0, 1) + y * m_m.Get(1, 1) + z * m_m.Get(2, 1) + m_m.Get(3, 1),
+                       x * m_m.Get(0, 2) + y * m_m.Get(1, 2) + z * m_m.Get(2, 2) + m_m.Get(3, 2));
+    }
+
+private:
+    const Matrix4x4& m_m;
+    bool m_affine;
+};
+
+} // namespace
+
 void ChemDoc::ForEachExtentPoint(bool selectedOnly, const std::function<void(const Point3d&)>& visit) const
 {
-    const auto each = [&](const DotPrimitive& dot) { visit(m_matrix->Transform(dot.GetCoord())); };
+    const ExtentTransform transform(*m_matrix);
+    const auto each = [&](const DotPrimitive& dot) { visit(transform(dot.GetCoord())); };
     DisplayList3D list;
     list.SetRenderMode(DisplayList3D::Fast);
     // Dot by dot, and the lines (two a bond) never kept: at a million atoms they alone would
