@@ -422,6 +422,41 @@ TEST(DocumentView, BoundingBoxCentreAndBaking)
     EXPECT_EQ(a->GetXYZ().GetX(), -1.0);
 }
 
+TEST(DocumentView, BoundingBoxTransformsEveryPointAsTheViewMatrixDoes)
+{
+    const std::vector<Point3d> points{Point3d(1.25, -3.5, 7), Point3d(-0.0, 2, -4.75), Point3d(9.5, 0.125, 1)};
+    Matrix4x4 turned(ZAxis, 30.0);
+    Matrix4x4 moved(Matrix4x4::IdentityMatrix);
+    moved.SetTranslation(Point3d(4.5, -6, 0.3));
+    turned *= moved;
+    Matrix4x4 perspective(turned);
+    perspective(0, 3) = 0.01;
+    perspective(3, 3) = 1.5;
+    for (const Matrix4x4& view : {turned, perspective}) {
+        ChemDoc doc;
+        for (const Point3d& p : points)
+            new Dotted(doc.GetTreeRoot(), p);
+        doc.SetMatrix(view);
+        Point3d lower = Point3d::maximum, upper = Point3d::minimum;
+        double sum[3] = {0, 0, 0};
+        for (const Point3d& p : points) {
+            const Point3d t = view.Transform(p);
+            lower.Minimum(t);
+            upper.Maximum(t);
+            sum[0] += t.GetX();
+            sum[1] += t.GetY();
+            sum[2] += t.GetZ();
+        }
+        Point3d low, high;
+        const Point3d mean = doc.GetBoundingBox(low, high, false);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(low[i], lower[i]) << i;
+            EXPECT_EQ(high[i], upper[i]) << i;
+            EXPECT_EQ(mean[i], Point3d(sum[0] / 3, sum[1] / 3, sum[2] / 3)[i]) << i;
+        }
+    }
+}
+
 TEST(DocumentOptions, OptionsCarryTheViewMatrixAndSharedSynchronisation)
 {
     ChemDoc doc;
