@@ -2,9 +2,11 @@
 #include "datamodel/structure/biopolymer/BackboneHydrogenBonds.h"
 
 #include "core/NeighborList.h"
+#include "core/Vec3d.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace Halcyne::Protein {
@@ -37,14 +39,22 @@ namespace {
 constexpr double kHBondCutoff = 8.0;
 constexpr int kHBondGridBuckets = 1003;
 
+// Point3d's Distance, inline and bit for bit: a chain's first drawing takes four for every
+// donor and acceptor whose C-alpha atoms are near.
+double Separation(const Point3d& a, const Point3d& b)
+{
+    const detail::Vec3d d = detail::Vec3d(a) - detail::Vec3d(b);
+    return std::sqrt(detail::Dot(d, d));
+}
+
 // 27.888 (1/r(O,N) + 1/r(C,H) - 1/r(O,H) - 1/r(C,N)): the donor's N and H against the
 // acceptor's C and O.
 double HBondEnergy(const BackboneResidue& donor, const BackboneResidue& acceptor)
 {
-    const double rON = Distance(acceptor.oxygen, donor.nitrogen);
-    const double rCH = Distance(acceptor.carbon, donor.hydrogen);
-    const double rOH = Distance(acceptor.oxygen, donor.hydrogen);
-    const double rCN = Distance(acceptor.carbon, donor.nitrogen);
+    const double rON = Separation(acceptor.oxygen, donor.nitrogen);
+    const double rCH = Separation(acceptor.carbon, donor.hydrogen);
+    const double rOH = Separation(acceptor.oxygen, donor.hydrogen);
+    const double rCN = Separation(acceptor.carbon, donor.nitrogen);
     return 27.888 * (1.0 / rON + 1.0 / rCH - 1.0 / rOH - 1.0 / rCN);
 }
 
