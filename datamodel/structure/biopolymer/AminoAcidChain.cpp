@@ -170,18 +170,39 @@ void AminoAcidChain::SetDisplayStyle(int style, unsigned classType, bool recursi
     Chain::SetDisplayStyle(style, classType, recursive, selectedOnly);
 }
 
-int AminoAcidChain::GetAminoAcidDisplayStyle() const
+namespace {
+
+// The common style of the amino acids, or Mixed (also for none).
+int CommonStyle(const std::vector<AminoAcid*>& residues)
 {
     int style = -1;
-    bool mixed = false;
-    ForEachAminoAcid(this, [&](AminoAcid* residue) {
+    for (const AminoAcid* residue : residues) {
         const int s = residue->GetDisplayStyle();
         if (style == -1)
             style = s;
         else if (s != style)
-            mixed = true;
-    });
-    return style == -1 || mixed ? Mixed : style;
+            return AminoAcidChain::Mixed;
+    }
+    return style == -1 ? AminoAcidChain::Mixed : style;
+}
+
+std::vector<AminoAcid*> AminoAcidsOf(const AminoAcidChain* chain)
+{
+    std::vector<AminoAcid*> residues;
+    ForEachAminoAcid(chain, [&](AminoAcid* residue) { residues.push_back(residue); });
+    return residues;
+}
+
+} // namespace
+
+int AminoAcidChain::GetAminoAcidDisplayStyle() const
+{
+    return CommonStyle(AminoAcidsOf(this));
+}
+
+std::vector<AminoAcid*> AminoAcidChain::GetAminoAcids() const
+{
+    return AminoAcidsOf(this);
 }
 
 void AminoAcidChain::UpdateAminoAcidDisplayStyles(int style)
@@ -396,18 +417,22 @@ void AminoAcidChain::Display(DisplayList3D& list)
 {
     if (!IsActive())
         return;
-    const int residueStyle = GetAminoAcidDisplayStyle();
+    // Styles and colours change no amino acid's place: one walk serves the whole drawing.
+    const std::vector<AminoAcid*> residues = AminoAcidsOf(this);
+    const int residueStyle = CommonStyle(residues);
     if (GetDisplayStyle() != residueStyle)
         SetDisplayStyle(residueStyle);
     if (m_colorScheme.empty())
         SetColorScheme("Secondary Type");
     if (list.GetRenderMode() == DisplayList3D::Normal)
-        NormalDisplay(list);
+        NormalDisplay(list, residues);
     else if (list.GetRenderMode() == DisplayList3D::Fast)
-        FastDisplay(list);
+        FastDisplay(list, residues);
 }
 
-void AminoAcidChain::NormalDisplay(DisplayList3D& list)
+void AminoAcidChain::NormalDisplay(DisplayList3D& list) { NormalDisplay(list, AminoAcidsOf(this)); }
+
+void AminoAcidChain::NormalDisplay(DisplayList3D& list, const std::vector<AminoAcid*>& residues)
 {
     if (GetDisplayStyle() == Schematic) {
         if (IsVisible() && !IsClipped()) {
@@ -416,24 +441,27 @@ void AminoAcidChain::NormalDisplay(DisplayList3D& list)
         }
         return;
     }
-    DisplayAminoAcidsNormally(list);
+    DisplayRuns(list, false, residues);
     m_geometryStale = true;
 }
 
-void AminoAcidChain::FastDisplay(DisplayList3D& list)
+void AminoAcidChain::FastDisplay(DisplayList3D& list) { FastDisplay(list, AminoAcidsOf(this)); }
+
+void AminoAcidChain::FastDisplay(DisplayList3D& list, const std::vector<AminoAcid*>& residues)
 {
     if (GetDisplayStyle() == Schematic) {
         if (IsVisible() && !IsClipped()) {
             GenerateSplines();
             OrdCollection all;
-            ForEachAminoAcid(this, [&](AminoAcid* residue) { all.Add(residue); });
+            for (AminoAcid* residue : residues)
+                all.Add(residue);
             BeginDisulfidePass();
             DisplayCAlpha(list, Wire, all);
             EndDisulfidePass();
         }
         return;
     }
-    DisplayAminoAcidsQuickly(list);
+    DisplayRuns(list, true, residues);
     m_geometryStale = true;
 }
 
@@ -441,10 +469,10 @@ void AminoAcidChain::DisplayAminoAcidsNormally(DisplayList3D& list) { DisplayRun
 
 void AminoAcidChain::DisplayAminoAcidsQuickly(DisplayList3D& list) { DisplayRuns(list, true); }
 
-void AminoAcidChain::DisplayRuns(DisplayList3D& list, bool fast)
+void AminoAcidChain::DisplayRuns(DisplayList3D& list, bool fast) { DisplayRuns(list, fast, AminoAcidsOf(this)); }
+
+void AminoAcidChain::DisplayRuns(DisplayList3D& list, bool fast, const std::vector<AminoAcid*>& residues)
 {
-    std::vector<AminoAcid*> residues;
-    ForEachAminoAcid(this, [&](AminoAcid* residue) { residues.push_back(residue); });
     const auto drawable = [](const AminoAcid* residue) { return residue->IsVisible() && !residue->IsClipped(); };
 
     BeginDisulfidePass();

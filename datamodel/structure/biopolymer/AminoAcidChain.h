@@ -69,6 +69,9 @@ public:
 
     // The style shared by every descendant amino acid; 8 when two differ or there is none.
     int GetAminoAcidDisplayStyle() const;
+    // The amino acids below the chain in pre-order, as a descendant iterator with the
+    // amino-acid type filter gives them, in one walk that asks each class once.
+    std::vector<AminoAcid*> GetAminoAcids() const;
     // The scheme shared by every descendant amino acid (ignoring case); empty when two differ
     // or there is none.
     std::string GetAminoAcidColorScheme() const;
@@ -139,6 +142,11 @@ private:
 
     // Draws the runs of one drawing column.
     void DisplayRuns(DisplayList3D& list, bool fast);
+    // The same over the chain's amino acids in walk order, already collected.
+    void DisplayRuns(DisplayList3D& list, bool fast, const std::vector<AminoAcid*>& residues);
+    // NormalDisplay and FastDisplay with the amino acids collected: Display walks the chain once.
+    void NormalDisplay(DisplayList3D& list, const std::vector<AminoAcid*>& residues);
+    void FastDisplay(DisplayList3D& list, const std::vector<AminoAcid*>& residues);
     void DisplayRun(DisplayList3D& list, int style, const OrdCollection& run, bool fast);
     // Per-point colours and identifiers of the owners.
     void FillPointStyle();

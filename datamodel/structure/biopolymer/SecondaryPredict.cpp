@@ -1,7 +1,6 @@
 // SecondaryPredict: the backbone of a chain handed to the hydrogen-bond assignment.
 #include "datamodel/structure/biopolymer/SecondaryPredict.h"
 
-#include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/biopolymer/AminoAcid.h"
 #include "datamodel/structure/biopolymer/AminoAcidChain.h"
 #include "datamodel/structure/biopolymer/BackboneHydrogenBonds.h"
@@ -85,10 +84,7 @@ bool SecondaryPredict::Predict(AminoAcidChain* chain)
 {
     if (chain == nullptr)
         return true;
-    std::vector<AminoAcid*> residues;
-    DescendentIterator it(chain, AminoAcid::classType);
-    while (Object* o = it.GetNext())
-        residues.push_back(static_cast<AminoAcid*>(o));
+    const std::vector<AminoAcid*> residues = chain->GetAminoAcids();
 
     std::vector<Protein::BackboneResidue> backbone(residues.size());
     for (std::size_t i = 0; i < residues.size(); ++i) {
