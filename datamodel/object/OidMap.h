@@ -1,13 +1,15 @@
 // OidMap: identifier to identifier for one property stream (the identifiers written while
 // storing, file identifier to the new object's identifier while loading). The identifiers of a
-// stream mostly run in sequence from somewhere: those within reach of the first one live in an
-// array indexed from it, the rest (scattered, or far from the others) in a hash map, so that a
-// look-up is one array access and memory stays bounded by the entries.
+// stream mostly run in sequence, in one or a few runs far apart (a document's root is made long
+// before the atoms of its latest load): they live in pages of consecutive keys found through a
+// directory, so that a look-up is two array accesses wherever the runs lie; keys too scattered
+// to fill pages go to a hash map, so that memory stays bounded by the entries.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -17,33 +19,36 @@ class OidMap {
 public:
     void Set(uint32_t key, uint32_t value)
     {
-        if (!m_started) {
-            m_started = true;
-            m_base = key & ~(kPage - 1);
-        }
-        if (InArray(key) || Grow(key)) {
-            uint64_t& slot = m_array[key - m_base];
-            if (slot == 0)
-                ++m_count;
-            slot = uint64_t{value} + 1;
+        uint32_t* slot = Slot(key);
+        if (slot == nullptr)
+            slot = MakeSlot(key);
+        if (slot != nullptr && value != kNoSlotValue) {
+            if (*slot == 0) {
+                // A key the map sent away before its page existed moves into the page.
+                if (m_far.empty() || m_far.erase(key) == 0)
+                    ++m_count;
+            }
+            *slot = value + 1;
             return;
+        }
+        if (slot != nullptr && *slot != 0) {
+            *slot = 0;
+            --m_count;
         }
         if (m_far.insert_or_assign(key, value).second)
             ++m_count;
     }
     bool Contains(uint32_t key) const
     {
-        if (InArray(key))
-            return m_array[key - m_base] != 0;
+        if (const uint32_t* slot = Slot(key); slot != nullptr && *slot != 0)
+            return true;
         return !m_far.empty() && m_far.count(key) != 0;
     }
     // The value, or 0 when the key has none.
     uint32_t Find(uint32_t key) const
     {
-        if (InArray(key)) {
-            const uint64_t slot = m_array[key - m_base];
-            return slot != 0 ? static_cast<uint32_t>(slot - 1) : 0;
-        }
+        if (const uint32_t* slot = Slot(key); slot != nullptr && *slot != 0)
+            return *slot - 1;
         if (m_far.empty())
             return 0;
         const auto it = m_far.find(key);
@@ -51,36 +56,50 @@ public:
     }
 
 private:
-    static constexpr uint32_t kPage = 1024;
-    // Keys up to twice the entries (plus this many) past the start go to the array.
-    static constexpr std::size_t kMargin = 4096;
+    static constexpr unsigned kPageBits = 10;
+    static constexpr uint32_t kPageKeys = uint32_t{1} << kPageBits;
+    // A value whose slot form (value + 1) would read as empty.
+    static constexpr uint32_t kNoSlotValue = UINT32_MAX;
+    // Pages beyond these many need 64 entries each on average.
+    static constexpr std::size_t kFreePages = 8;
+    // The directory spans at most this many pages more than 1024 for each page it holds
+    // (512 kB of directory: runs up to 64 million identifiers apart).
+    static constexpr std::size_t kDirectorySlack = std::size_t{1} << 16;
 
-    bool InArray(uint32_t key) const { return key >= m_base && key - m_base < m_array.size(); }
-    bool Grow(uint32_t key)
+    uint32_t* Slot(uint32_t key) const
     {
-        if (key < m_base)
-            return false;
-        const std::size_t offset = key - m_base;
-        const std::size_t limit = 2 * (m_count + 1) + kMargin;
-        if (offset >= limit)
-            return false;
-        const std::size_t size = std::min(std::max({offset + 1, m_array.size() * 2, std::size_t{kPage}}), limit);
-        m_array.resize(size, 0);
-        // Keys of the map that the array covers now move into it.
-        for (auto it = m_far.begin(); it != m_far.end();) {
-            if (InArray(it->first)) {
-                m_array[it->first - m_base] = uint64_t{it->second} + 1;
-                it = m_far.erase(it);
-            } else {
-                ++it;
-            }
+        const std::size_t page = (key >> kPageBits) - std::size_t{m_firstPage};
+        if ((key >> kPageBits) < m_firstPage || page >= m_directory.size())
+            return nullptr;
+        uint32_t* bytes = m_directory[page];
+        return bytes != nullptr ? bytes + (key & (kPageKeys - 1)) : nullptr;
+    }
+    uint32_t* MakeSlot(uint32_t key)
+    {
+        if (m_pages.size() >= kFreePages + m_count / 64)
+            return nullptr;
+        const uint32_t page = key >> kPageBits;
+        if (m_directory.empty()) {
+            m_firstPage = page;
+            m_directory.assign(1, nullptr);
+        } else if (page < m_firstPage || page - m_firstPage >= m_directory.size()) {
+            const std::size_t first = std::min<std::size_t>(page, m_firstPage);
+            const std::size_t end = std::max<std::size_t>(std::size_t{page} + 1, m_firstPage + m_directory.size());
+            if (end - first > kDirectorySlack + kPageKeys * (m_pages.size() + 1))
+                return nullptr;
+            std::vector<uint32_t*> directory(end - first, nullptr);
+            std::copy(m_directory.begin(), m_directory.end(), directory.begin() + (m_firstPage - first));
+            m_directory = std::move(directory);
+            m_firstPage = static_cast<uint32_t>(first);
         }
-        return true;
+        m_pages.push_back(std::make_unique<uint32_t[]>(kPageKeys));
+        m_directory[page - m_firstPage] = m_pages.back().get();
+        return m_pages.back().get() + (key & (kPageKeys - 1));
     }
 
-    bool m_started = false;
-    uint32_t m_base = 0;
-    std::vector<uint64_t> m_array; // value + 1; 0 for none
+    uint32_t m_firstPage = 0;
+    std::vector<uint32_t*> m_directory;            // by page from m_firstPage; null for none
+    std::vector<std::unique_ptr<uint32_t[]>> m_pages; // value + 1 by key; 0 for none
     std::unordered_map<uint32_t, uint32_t> m_far;
     std::size_t m_count = 0;
 };

@@ -33,5 +33,36 @@ TEST(OidMap, SequentialScatteredAndEarlierKeysAnswerAlike)
     EXPECT_EQ(map.Find(100), 11u);
 }
 
+// A document's root is made long before the atoms of its latest load: a long run far above the
+// first key, scattered keys among the run, and the one value a page slot cannot hold.
+TEST(OidMap, RunsFarFromTheFirstKeyAndScatteredKeysAnswerAlike)
+{
+    OidMap map;
+    map.Set(100, 1);
+    constexpr uint32_t kRun = 5000000;
+    for (uint32_t key = kRun; key < kRun + 300000; ++key)
+        map.Set(key, key - kRun);
+    for (uint32_t key = 0; key < 2000; ++key)
+        map.Set(3000000000u + key * 4096u, key); // a page each: most go to the hash map
+    map.Set(kRun + 7, UINT32_MAX);
+    map.Set(3000000000u, UINT32_MAX);
+    EXPECT_EQ(map.Find(100), 1u);
+    EXPECT_EQ(map.Find(kRun), 0u);
+    EXPECT_TRUE(map.Contains(kRun));
+    EXPECT_EQ(map.Find(kRun + 299999), 299999u);
+    EXPECT_FALSE(map.Contains(kRun + 300000));
+    EXPECT_FALSE(map.Contains(kRun - 1));
+    EXPECT_FALSE(map.Contains(101));
+    EXPECT_EQ(map.Find(kRun + 7), UINT32_MAX);
+    EXPECT_EQ(map.Find(3000000000u), UINT32_MAX);
+    EXPECT_EQ(map.Find(3000000000u + 1999u * 4096u), 1999u);
+    EXPECT_FALSE(map.Contains(3000000000u + 1));
+    map.Set(kRun + 7, 3); // back from the hash map into its page
+    EXPECT_EQ(map.Find(kRun + 7), 3u);
+    map.Set(3000000000u, 4);
+    EXPECT_EQ(map.Find(3000000000u), 4u);
+    EXPECT_EQ(map.Find(3000000000u + 4096u), 1u);
+}
+
 } // namespace
 } // namespace Halcyne
