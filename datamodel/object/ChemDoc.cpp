@@ -54,21 +54,31 @@ std::unique_ptr<TreeRoot> CopyTree(const TreeRoot& root)
     return std::unique_ptr<TreeRoot>(static_cast<TreeRoot*>(copy.release()));
 }
 
-// The levels below the node, counted as a load counts them (a leaf has none).
-int TreeHeight(const TreeNode& top)
+// Whether the levels below the node, counted as a load counts them (a leaf has none), pass the
+// bound. Only nodes with children are stacked: the leaves, most of a document, are looked at
+// once and never pushed.
+bool TreeDeeperThan(const TreeNode& top, int bound)
 {
-    int height = 0;
-    std::vector<std::pair<const TreeNode*, int>> stack{{&top, 0}};
+    struct Frame {
+        const TreeNode* node;
+        int next;
+    };
+    std::vector<Frame> stack{{&top, 0}};
     while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        height = std::max(height, depth);
-        for (int i = 0; i < node->GetNumChildren(); ++i) {
-            if (const TreeNode* child = node->GetChild(i))
-                stack.emplace_back(child, depth + 1);
+        Frame& frame = stack.back();
+        if (frame.next == frame.node->GetNumChildren()) {
+            stack.pop_back();
+            continue;
         }
+        const TreeNode* child = frame.node->GetChild(frame.next++);
+        if (child == nullptr || child->GetNumChildren() == 0)
+            continue;
+        // The child's children lie as many levels down as the stack will then hold.
+        if (static_cast<int>(stack.size()) >= bound)
+            return true;
+        stack.push_back({child, 0});
     }
-    return height;
+    return false;
 }
 
 } // namespace
@@ -165,7 +175,7 @@ void ChemDoc::PreProcess(CArchive&) {}
 void ChemDoc::Store(CArchive& ar)
 {
     // What a save writes must load again.
-    if (TreeHeight(*m_root) > TreeNode::kMaxLoadedTreeDepth)
+    if (TreeDeeperThan(*m_root, TreeNode::kMaxLoadedTreeDepth))
         throw CTreeDepthException();
     ar << std::string(GetHeader()) << kVersion << kDocumentSchema;
     ar.SetObjectSchema(kDocumentSchema);
