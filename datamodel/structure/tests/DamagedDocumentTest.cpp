@@ -294,6 +294,20 @@ TEST(DamagedDocument, WhatSavesLoadsAndTooDeepATreeIsRefusedAtSave)
     } catch (const CTreeDepthException& e) {
         EXPECT_STREQ(e.what(), CTreeDepthException::kMessage);
     }
+
+    // Among leaves and shallow branches, the deepest branch decides, wherever it lies.
+    for (const int levels : {TreeNode::kMaxLoadedTreeDepth, TreeNode::kMaxLoadedTreeDepth + 1}) {
+        ChemDoc branched;
+        new Object(branched.GetTreeRoot());
+        AddChainOfLevels(branched, 3);
+        AddChainOfLevels(branched, levels);
+        AddChainOfLevels(branched, 2);
+        new Object(branched.GetTreeRoot());
+        if (levels > TreeNode::kMaxLoadedTreeDepth)
+            EXPECT_THROW(Save(branched), CTreeDepthException);
+        else
+            EXPECT_NO_THROW(Save(branched));
+    }
 }
 
 // Two nodes that hold one logical identifier: the file is refused, so that no later save
