@@ -62,9 +62,11 @@ private:
     static constexpr uint32_t kNoSlotValue = UINT32_MAX;
     // Pages beyond these many need 64 entries each on average.
     static constexpr std::size_t kFreePages = 8;
-    // The directory spans at most this many pages more than 1024 for each page it holds
-    // (512 kB of directory: runs up to 64 million identifiers apart).
+    // The pages a directory may have to span reach at most this many more than 1024 for each page
+    // it holds (512 kB of directory: runs up to 64 million identifiers apart); it is made up to
+    // twice that.
     static constexpr std::size_t kDirectorySlack = std::size_t{1} << 16;
+    static constexpr std::size_t kDirectoryPages = std::size_t{1} << (32 - kPageBits);
 
     uint32_t* Slot(uint32_t key) const
     {
@@ -83,10 +85,17 @@ private:
             m_firstPage = page;
             m_directory.assign(1, nullptr);
         } else if (page < m_firstPage || page - m_firstPage >= m_directory.size()) {
-            const std::size_t first = std::min<std::size_t>(page, m_firstPage);
-            const std::size_t end = std::max<std::size_t>(std::size_t{page} + 1, m_firstPage + m_directory.size());
+            const std::size_t oldEnd = m_firstPage + m_directory.size();
+            std::size_t first = std::min<std::size_t>(page, m_firstPage);
+            std::size_t end = std::max<std::size_t>(std::size_t{page} + 1, oldEnd);
             if (end - first > kDirectorySlack + kPageKeys * (m_pages.size() + 1))
                 return nullptr;
+            // At least doubled, so that keys reaching out page by page copy it only a few times.
+            const std::size_t span = std::max(end - first, 2 * m_directory.size());
+            if (page >= oldEnd)
+                end = std::min(kDirectoryPages, first + span);
+            else
+                first = end - std::min(end, span);
             std::vector<uint32_t*> directory(end - first, nullptr);
             std::copy(m_directory.begin(), m_directory.end(), directory.begin() + (m_firstPage - first));
             m_directory = std::move(directory);

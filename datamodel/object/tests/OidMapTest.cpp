@@ -64,5 +64,22 @@ TEST(OidMap, RunsFarFromTheFirstKeyAndScatteredKeysAnswerAlike)
     EXPECT_EQ(map.Find(3000000000u + 4096u), 1u);
 }
 
+// A key on every page, downwards from the first and then upwards: the directory grows both ways.
+TEST(OidMap, KeysAPageApartInBothDirectionsAnswerAlike)
+{
+    OidMap map;
+    constexpr uint32_t kStart = 1u << 31;
+    for (uint32_t i = 0; i < 50000; ++i)
+        map.Set(kStart - i * 1024u, i);
+    for (uint32_t i = 1; i < 50000; ++i)
+        map.Set(kStart + i * 1024u + 3u, i + 7);
+    for (uint32_t i = 0; i < 50000; i += 997) {
+        EXPECT_EQ(map.Find(kStart - i * 1024u), i);
+        EXPECT_FALSE(map.Contains(kStart - i * 1024u + 1u));
+    }
+    for (uint32_t i = 1; i < 50000; i += 991)
+        EXPECT_EQ(map.Find(kStart + i * 1024u + 3u), i + 7);
+}
+
 } // namespace
 } // namespace Halcyne
