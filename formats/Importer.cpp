@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace Halcyne {
 
@@ -219,38 +220,35 @@ void Importer::FindNamedCollections(Molecule& molecule)
     auto& acidic = *new NamedCollection(&molecule, "Acidic");
     auto& basic = *new NamedCollection(&molecule, "Basic");
 
-    // Counted first, so that each group takes its room once: nearly every atom of a protein
-    // joins the backbone or the side chains.
-    int backboneAtoms = 0;
-    int sidechainAtoms = 0;
-    ForEachBelowOfClass<Atom>(molecule, [&](Atom* atom) {
-        if (InAminoAcid(atom))
-            ++(IsBackboneLabel(atom->GetLabel()) ? backboneAtoms : sidechainAtoms);
+    // One walk sorts the atoms and residues into their groups in iteration order, and each
+    // group takes its members at once: nearly every atom of a protein joins the backbone or
+    // the side chains.
+    std::vector<const Object*> atoms[2];
+    std::vector<const Object*> residues[4];
+    WalkBelow(molecule, [&](Object* node) {
+        if (node->IsA(Atom::classType)) {
+            const auto* atom = static_cast<const Atom*>(node);
+            if (InAminoAcid(atom))
+                atoms[IsBackboneLabel(atom->GetLabel()) ? 0 : 1].push_back(atom);
+        } else if (node->IsA(Residue::classType)) {
+            const auto* residue = static_cast<const Residue*>(node);
+            if (IsHydrophobic(residue))
+                residues[0].push_back(residue);
+            if (IsHydrophilic(residue))
+                residues[1].push_back(residue);
+            if (IsAcidic(residue))
+                residues[2].push_back(residue);
+            if (IsBasic(residue))
+                residues[3].push_back(residue);
+        }
+        return WalkStep::Descend;
     });
-    int counts[4] = {};
-    ForEachBelowOfClass<Residue>(molecule, [&](Residue* residue) {
-        counts[0] += IsHydrophobic(residue);
-        counts[1] += IsHydrophilic(residue);
-        counts[2] += IsAcidic(residue);
-        counts[3] += IsBasic(residue);
-    });
-    backbone.Reserve(backboneAtoms);
-    sidechain.Reserve(sidechainAtoms);
-    hydrophobic.Reserve(counts[0]);
-    hydrophilic.Reserve(counts[1]);
-    acidic.Reserve(counts[2]);
-    basic.Reserve(counts[3]);
-
-    ForEachBelowOfClass<Atom>(molecule, [&](Atom* atom) {
-        AddToBackboneSet(atom, backbone);
-        AddToSidechainSet(atom, sidechain);
-    });
-    ForEachBelowOfClass<Residue>(molecule, [&](Residue* residue) {
-        AddToHydrophobicSet(residue, hydrophobic);
-        AddToHydrophilicSet(residue, hydrophilic);
-        AddToAcidicSet(residue, acidic);
-        AddToBasicSet(residue, basic);
-    });
+    backbone.AddAll(atoms[0]);
+    sidechain.AddAll(atoms[1]);
+    hydrophobic.AddAll(residues[0]);
+    hydrophilic.AddAll(residues[1]);
+    acidic.AddAll(residues[2]);
+    basic.AddAll(residues[3]);
 }
 
 void Importer::AddToBackboneSet(const Atom* atom, NamedCollection& set)

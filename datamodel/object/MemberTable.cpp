@@ -163,6 +163,11 @@ void MemberTable::Compact()
     Rebuild(m_slots.size());
 }
 
+void MemberTable::Reindex()
+{
+    Rebuild(std::max(m_slots.size(), SlotsFor(m_keys.size())));
+}
+
 void MemberTable::Rebuild(std::size_t slots)
 {
     m_slots.assign(slots, kEmptySlot);

@@ -8,6 +8,8 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/PropertyList.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -250,6 +252,53 @@ bool SetCollection::Add(const Object* o)
         Watch(o);
     m_members.Insert(o, o->GetOID());
     return true;
+}
+
+namespace {
+
+// Whether no object of the list is null or repeated, by identifier (no two live objects share
+// one); false also when the identifiers lie too far apart for a bitmap over their range.
+bool AreDistinct(const std::vector<const Object*>& objects)
+{
+    uint32_t low = UINT32_MAX;
+    uint32_t high = 0;
+    for (const Object* o : objects) {
+        if (o == nullptr)
+            return false;
+        low = std::min(low, o->GetOID());
+        high = std::max(high, o->GetOID());
+    }
+    if (objects.empty())
+        return true;
+    const std::size_t span = std::size_t{high} - low + 1;
+    if (span / 64 > objects.size() + 64)
+        return false;
+    std::vector<uint64_t> seen(span / 64 + 1, 0);
+    for (const Object* o : objects) {
+        const std::size_t bit = o->GetOID() - low;
+        uint64_t& word = seen[bit / 64];
+        const uint64_t mask = uint64_t{1} << (bit % 64);
+        if ((word & mask) != 0)
+            return false;
+        word |= mask;
+    }
+    return true;
+}
+
+} // namespace
+
+void SetCollection::AddAll(const std::vector<const Object*>& objects)
+{
+    if (!m_members.Empty() || !AreDistinct(objects)) {
+        for (const Object* o : objects)
+            Add(o);
+        return;
+    }
+    if (m_validate) {
+        for (const Object* o : objects)
+            Watch(o);
+    }
+    m_members.AppendDistinct(objects.data(), objects.size(), [](const Object* o) { return o->GetOID(); });
 }
 
 bool SetCollection::IsMember(const Object* o) const

@@ -5,6 +5,8 @@
 #include "datamodel/object/BaseCollection.h"
 #include "datamodel/object/MemberTable.h"
 
+#include <vector>
+
 namespace Halcyne {
 
 class Event;
@@ -37,6 +39,9 @@ public:
     using BaseCollection::Add;
     // False for null and for a member.
     bool Add(const Object* o) override;
+    // Adds the objects in their order as Add does one by one; an empty set takes a list of
+    // distinct objects in one step, without a look-up each.
+    void AddAll(const std::vector<const Object*>& objects);
     int GetNumItems() const override { return GetSize(); }
     int GetSize() const override;
     void RemoveAll() override;

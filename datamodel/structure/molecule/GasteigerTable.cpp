@@ -246,7 +246,7 @@ void GasteigerTable::AddNeighbor(int entry, int neighbor, int code)
     m_filed = false;
 }
 
-GasteigerTable::Range GasteigerTable::Links(int entry) const
+void GasteigerTable::File() const
 {
     if (!m_filed) {
         // A counting sort by entry, which keeps each entry's links in the order listed.
@@ -264,8 +264,6 @@ GasteigerTable::Range GasteigerTable::Links(int entry) const
     }
     if (m_firstLink.size() != m_entries.size() + 1)
         m_firstLink.resize(m_entries.size() + 1, m_firstLink.empty() ? 0 : m_firstLink.back());
-    const Link* base = m_links.data();
-    return Range{base + m_firstLink[Index(entry)], base + m_firstLink[Index(entry) + 1]};
 }
 
 int GasteigerTable::GetBondOrderSum(int entry) const
@@ -274,16 +272,6 @@ int GasteigerTable::GetBondOrderSum(int entry) const
     for (const Link& link : Links(entry))
         sum += link.Code() == AromaticCode ? 1.5 : link.Code();
     return static_cast<int>(sum + 0.1) - (At(entry).nLP ? 1 : 0);
-}
-
-double GasteigerTable::Divisor(int entry, const GasteigerParameters& parameters) const
-{
-    const Entry& e = At(entry);
-    if (e.row < 0)
-        return 0;
-    if (e.group >= 1 && e.group <= 3)
-        return kGasteigerGroupTerms[e.group - 1].divisor;
-    return parameters.rows[Index(e.row)].divisor;
 }
 
 bool GasteigerTable::IsTerminalOxygenPair(int o, int x, int maxNeighbors, bool exact) const
@@ -396,9 +384,52 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     for (int i = 0; i < n; ++i)
         AssignRow(i, parameters);
 
-    // The divisors are looked up from row and group as they are needed: an array of them
-    // would be as large again as chi.
     std::vector<double> chi(static_cast<std::size_t>(n));
+    File();
+    const Link* const links = m_links.data();
+    const int* const first = m_firstLink.data();
+    Entry* const entries = m_entries.data();
+
+    // The divisor of each entry by a place in one small table: none, the three group terms,
+    // then the rows. A table of a few hundred rows or more has its divisors found by row and
+    // group instead.
+    std::vector<double> divisors = {0.0, kGasteigerGroupTerms[0].divisor, kGasteigerGroupTerms[1].divisor,
+                                    kGasteigerGroupTerms[2].divisor};
+    for (const GasteigerParameter& row : parameters.rows)
+        divisors.push_back(row.divisor);
+    const bool byTerm = divisors.size() <= 256;
+    for (int i = 0; byTerm && i < n; ++i) {
+        Entry& e = entries[i];
+        e.term = static_cast<uint8_t>(e.row < 0 ? 0 : (e.group >= 1 && e.group <= 3) ? e.group : 4 + e.row);
+    }
+    const auto divisorOf = [&parameters](const Entry& e) {
+        if (e.row < 0)
+            return 0.0;
+        if (e.group >= 1 && e.group <= 3)
+            return kGasteigerGroupTerms[e.group - 1].divisor;
+        return parameters.rows[Index(e.row)].divisor;
+    };
+
+    // One pass of exchanges over fixed chi; each entry's charge is summed in a register, link
+    // by link in the order listed. The donor is chosen by value, not by branch: which side
+    // gives is as good as random.
+    const auto exchange = [&](double damping, auto donorDivisor) {
+        double largest = 0;
+        for (int i = 0; i < n; ++i) {
+            Entry& entry = entries[i];
+            const double chiI = chi[Index(i)];
+            double charge = entry.charge;
+            for (const Link* link = links + first[i], *last = links + first[i + 1]; link != last; ++link) {
+                const int j = link->Neighbor();
+                const double chiJ = chi[Index(j)];
+                const double delta = (chiJ - chiI) * donorDivisor(entry, i, j, chiJ <= chiI) * damping;
+                charge += delta;
+                largest = std::max(largest, std::fabs(delta));
+            }
+            entry.charge = charge;
+        }
+        return largest;
+    };
 
     double damping = 1;
     m_passes = 0;
@@ -406,7 +437,7 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
         ++m_passes;
         damping *= parameters.damping;
         for (int i = 0; i < n; ++i) {
-            const Entry& entry = At(i);
+            const Entry& entry = entries[i];
             if (entry.row < 0) {
                 chi[Index(i)] = 0;
                 continue;
@@ -422,18 +453,14 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
             const double q = entry.charge;
             chi[Index(i)] = a + b * q + c * q * q;
         }
-        double largest = 0;
-        for (int i = 0; i < n; ++i) {
-            Entry& entry = m_entries[Index(i)];
-            const double chiI = chi[Index(i)];
-            for (const Link& link : Links(i)) {
-                const double chiJ = chi[Index(link.Neighbor())];
-                const int donor = chiJ <= chiI ? link.Neighbor() : i;
-                const double delta = (chiJ - chiI) * Divisor(donor, parameters) * damping;
-                entry.charge += delta;
-                largest = std::max(largest, std::fabs(delta));
-            }
-        }
+        const double largest =
+            byTerm ? exchange(damping,
+                              [&divisors, entries](const Entry& own, int, int j, bool jGives) {
+                                  return divisors[jGives ? entries[j].term : own.term];
+                              })
+                   : exchange(damping, [&divisorOf, entries](const Entry&, int i, int j, bool jGives) {
+                         return divisorOf(entries[jGives ? j : i]);
+                     });
         if (largest < kConvergenceLimit)
             break;
     }

@@ -86,8 +86,9 @@ private:
         double charge = 0;
         int row = -1;
         int16_t atomicNumber = 0;
-        int8_t group = 0; // 0 to 5
-        bool nLP = false;
+        uint8_t group : 7 = 0; // 0 to 5
+        uint8_t nLP : 1 = 0;
+        uint8_t term = 0; // the place of the entry's divisor in the iteration's table
     };
     struct Range {
         const Link* first;
@@ -98,14 +99,20 @@ private:
         const Link& operator[](std::size_t i) const { return first[i]; }
     };
     // The entry's links in the order listed.
-    Range Links(int entry) const;
+    Range Links(int entry) const
+    {
+        if (!m_filed || m_firstLink.size() != m_entries.size() + 1)
+            File();
+        const Link* base = m_links.data();
+        return Range{base + m_firstLink[Index(entry)], base + m_firstLink[Index(entry) + 1]};
+    }
+    // Files the links listed since the last filing, one range per entry.
+    void File() const;
 
     static std::size_t Index(int entry) { return static_cast<std::size_t>(entry); }
     const Entry& At(int entry) const { return m_entries[Index(entry)]; }
     int AtomicNumber(int entry) const { return At(entry).atomicNumber; }
     int FirstNeighbor(int entry) const { return Links(entry).size() == 0 ? -1 : Links(entry)[0].Neighbor(); }
-    // The damping divisor of the entry once its row and group are known.
-    double Divisor(int entry, const GasteigerParameters& parameters) const;
 
     // Whether o is an oxygen bound only to x, and x holds another such oxygen among at most
     // (or, when exact, exactly) maxNeighbors neighbours.

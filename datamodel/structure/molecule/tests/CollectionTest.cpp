@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Halcyne {
@@ -268,6 +269,51 @@ TEST(SetCollectionValidation, SwitchingWatchesEveryMemberOnce)
     SetCollection joined = s | SetCollection();
     EXPECT_TRUE(joined.GetValidate());
     EXPECT_FALSE((s & s).GetValidate());
+}
+
+// AddAll against Add one by one: members, order, watches and what a deletion leaves.
+TEST(SetCollectionValidation, AddAllAddsAsAddDoesOneByOne)
+{
+    MoleculeTree t;
+    std::vector<Object*> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(new TestAtom(t.r2, std::to_string(i)));
+    std::vector<Object*> reversed(many.rbegin(), many.rend());
+    const struct Case {
+        const char* name;
+        std::vector<Object*> first; // added one by one before
+        std::vector<Object*> list;
+    } cases[] = {
+        {"distinct into an empty set", {}, {t.c, t.a, t.b}},
+        {"many into an empty set", {}, reversed},
+        {"repeats and null", {}, {t.a, nullptr, t.a, t.b}},
+        {"into a set with members", {t.b}, {t.a, t.b, t.c}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SetCollection expected, actual;
+        expected.SetValidate(true);
+        actual.SetValidate(true);
+        for (Object* o : c.first) {
+            expected.Add(o);
+            actual.Add(o);
+        }
+        for (Object* o : c.list)
+            expected.Add(o);
+        actual.AddAll(std::vector<const Object*>(c.list.begin(), c.list.end()));
+        EXPECT_EQ(Walk(actual), Walk(expected)) << c.name;
+        for (Object* o : Walk(expected)) {
+            EXPECT_TRUE(actual.IsMember(o)) << c.name;
+            EXPECT_EQ(o->GetNumRegistrations(), 2) << c.name;
+        }
+        EXPECT_EQ(actual.Add(t.a), expected.Add(t.a)) << c.name;
+    }
+    SetCollection group;
+    group.SetValidate(true);
+    group.AddAll(std::vector<const Object*>(many.begin(), many.end()));
+    delete many[7];
+    many.erase(many.begin() + 7);
+    EXPECT_EQ(Walk(group), many);
 }
 
 TEST(NamedCollection, SelectingTheGroupSelectsItsMembers)
