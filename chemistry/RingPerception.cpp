@@ -5,6 +5,7 @@
 #include "chemistry/RingPerception.h"
 
 #include "datamodel/object/BaseCollection.h"
+#include "datamodel/object/OidNumbers.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/molecule/Atom.h"
 #include "datamodel/structure/molecule/Bond.h"
@@ -102,13 +103,11 @@ private:
 } // namespace
 
 // The bond graph of everything reachable from the object's bondable descendants. Neighbours
-// keep each atom's bond order; a dangling bond keeps its slot with no neighbour.
-//
-// While it lives, each node's scratch word holds its number, so that finding a neighbour's
-// number costs no look-up; the words are given back as they were when the graph goes.
+// keep each atom's bond order; a dangling bond keeps its slot with no neighbour. A node's number
+// is found by its identifier; the objects' scratch words stay the callers'.
 struct RingPerception::Graph {
     std::vector<Bondable*> nodes;
-    std::vector<void*> savedScratch; // per node
+    OidNumbers numbers;
     std::vector<int> first;          // adjacency of node i: [first[i], first[i + 1])
     std::vector<int> neighbor;       // node number or kNone
     std::vector<Bond*> bond;
@@ -129,9 +128,12 @@ struct RingPerception::Graph {
             DescendentIterator it(object, Bondable::classType);
             while (Object* o = it.GetNext())
                 byOid.push_back({o->GetOID(), static_cast<Bondable*>(o)});
-            std::sort(byOid.begin(), byOid.end());
+            // A walk of objects made in file order mostly meets them in identifier order.
+            if (!std::is_sorted(byOid.begin(), byOid.end()))
+                std::sort(byOid.begin(), byOid.end());
+            if (!byOid.empty())
+                numbers = OidNumbers(byOid.front().first, byOid.back().first, byOid.size());
             nodes.reserve(byOid.size());
-            savedScratch.reserve(byOid.size());
             for (const auto& entry : byOid) {
                 Number(entry.second);
                 slots += static_cast<std::size_t>(std::max(entry.second->GetNumBonds(), 0));
@@ -164,12 +166,6 @@ struct RingPerception::Graph {
         }
     }
 
-    ~Graph()
-    {
-        for (std::size_t i = nodes.size(); i-- > 0;)
-            nodes[i]->SetTempData(savedScratch[i], false);
-    }
-
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
 
@@ -181,17 +177,14 @@ struct RingPerception::Graph {
             return known;
         const int number = static_cast<int>(nodes.size());
         nodes.push_back(b);
-        savedScratch.push_back(b->GetTempData());
-        b->SetTempData(reinterpret_cast<void*>(static_cast<std::intptr_t>(number) + 1), false);
+        numbers.Set(b->GetOID(), number);
         return number;
     }
 
     int IndexOf(const Bondable* b) const
     {
-        const auto word = reinterpret_cast<std::intptr_t>(b->GetTempData()) - 1;
-        if (word >= 0 && word < static_cast<std::intptr_t>(nodes.size()) && nodes[static_cast<std::size_t>(word)] == b)
-            return static_cast<int>(word);
-        return kNone;
+        const int number = numbers.Find(b->GetOID());
+        return number >= 0 && nodes[static_cast<std::size_t>(number)] == b ? number : kNone;
     }
 
     int Size() const { return static_cast<int>(nodes.size()); }

@@ -40,19 +40,9 @@ public:
     void Clear();
     // Makes room for n members without growing again.
     void Reserve(std::size_t n);
-    // Appends keys that are neither present nor repeated, in their order, each with
-    // value(key), and indexes them in one pass instead of a look-up each.
-    template <typename Value>
-    void AppendDistinct(const Object* const* keys, std::size_t count, Value&& value)
-    {
-        Reserve(m_keys.size() + count);
-        for (std::size_t i = 0; i < count; ++i) {
-            m_keys.push_back(keys[i]);
-            m_values.push_back(value(keys[i]));
-        }
-        m_count += count;
-        Reindex();
-    }
+    // Appends keys that are neither present nor repeated, in their order, with their values,
+    // and indexes them in one pass instead of a look-up each.
+    void AppendDistinct(const Object* const* keys, const uint32_t* values, std::size_t count);
 
     // Walk in insertion order. A position is the index of an entry plus 1; 0 ends the walk.
     std::size_t First() const { return NextFrom(0); }
@@ -94,8 +84,6 @@ private:
     // Room for that many entries, with an index that holds them at three quarters at most.
     void Grow(std::size_t entries);
     void Rebuild(std::size_t slots);
-    // The index made again over every entry, grown to hold them at three quarters at most.
-    void Reindex();
     void Compact();
 
     std::vector<const Object*> m_keys; // null marks a removed member

@@ -256,26 +256,19 @@ bool SetCollection::Add(const Object* o)
 
 namespace {
 
-// Whether no object of the list is null or repeated, by identifier (no two live objects share
-// one); false also when the identifiers lie too far apart for a bitmap over their range.
-bool AreDistinct(const std::vector<const Object*>& objects)
+// Whether no identifier of the list is repeated; false also when they lie too far apart for a
+// bitmap over their range.
+bool AreDistinct(const std::vector<uint32_t>& oids)
 {
-    uint32_t low = UINT32_MAX;
-    uint32_t high = 0;
-    for (const Object* o : objects) {
-        if (o == nullptr)
-            return false;
-        low = std::min(low, o->GetOID());
-        high = std::max(high, o->GetOID());
-    }
-    if (objects.empty())
+    if (oids.empty())
         return true;
-    const std::size_t span = std::size_t{high} - low + 1;
-    if (span / 64 > objects.size() + 64)
+    const auto [low, high] = std::minmax_element(oids.begin(), oids.end());
+    const std::size_t span = std::size_t{*high} - *low + 1;
+    if (span / 64 > oids.size() + 64)
         return false;
     std::vector<uint64_t> seen(span / 64 + 1, 0);
-    for (const Object* o : objects) {
-        const std::size_t bit = o->GetOID() - low;
+    for (const uint32_t oid : oids) {
+        const std::size_t bit = oid - *low;
         uint64_t& word = seen[bit / 64];
         const uint64_t mask = uint64_t{1} << (bit % 64);
         if ((word & mask) != 0)
@@ -289,16 +282,30 @@ bool AreDistinct(const std::vector<const Object*>& objects)
 
 void SetCollection::AddAll(const std::vector<const Object*>& objects)
 {
-    if (!m_members.Empty() || !AreDistinct(objects)) {
+    if (!m_members.Empty()) {
         for (const Object* o : objects)
             Add(o);
         return;
     }
-    if (m_validate) {
-        for (const Object* o : objects)
+    // Each object is touched once, watched as its identifier is taken (no two live objects
+    // share one); a null or a repeat undoes that and takes the objects one by one.
+    std::vector<uint32_t> oids;
+    oids.reserve(objects.size());
+    for (const Object* o : objects) {
+        if (o == nullptr)
+            break;
+        if (m_validate)
             Watch(o);
+        oids.push_back(o->GetOID());
     }
-    m_members.AppendDistinct(objects.data(), objects.size(), [](const Object* o) { return o->GetOID(); });
+    if (oids.size() == objects.size() && AreDistinct(oids)) {
+        m_members.AppendDistinct(objects.data(), oids.data(), objects.size());
+        return;
+    }
+    for (std::size_t i = 0; m_validate && i < oids.size(); ++i)
+        Unwatch(objects[i]);
+    for (const Object* o : objects)
+        Add(o);
 }
 
 bool SetCollection::IsMember(const Object* o) const

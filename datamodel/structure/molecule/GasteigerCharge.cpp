@@ -2,6 +2,7 @@
 #include "datamodel/structure/molecule/GasteigerCharge.h"
 
 #include "core/Rational.h"
+#include "datamodel/object/OidNumbers.h"
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/TreeIterators.h"
 #include "datamodel/structure/elements/Element.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace Halcyne {
@@ -64,23 +66,15 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
     m_indexed = false;
     const auto at = [](int k) { return static_cast<std::size_t>(k); };
 
-    // A neighbour's index is its scratch word, when the atom at that index is the neighbour; a
-    // neighbour outside the set may hold any word. An atom listed twice answers its last place.
-    const auto indexOf = [&atoms, n](const Atom* atom) {
-        const intptr_t k = reinterpret_cast<intptr_t>(atom->GetTempData());
-        return k >= 0 && k < n && atoms[static_cast<std::size_t>(k)] == atom ? static_cast<int>(k) : -1;
-    };
-
     // Implicit hydrogens: what the element's common oxidation state, the formal charge and the
     // "nLP" marker ask for beyond the valence the bonds use.
     std::vector<uint8_t> implicit(atoms.size(), 0);
     std::vector<bool> nLP(atoms.size(), false);
-    // The scratch words go back as they were once the charges are known: left set, they would
-    // keep a word per object alive beside a million atoms after every import. Most are empty.
-    std::vector<std::pair<int, void*>> scratch;
+    std::vector<uint32_t> oids(atoms.size());
     std::size_t bondSlots = 0;
     for (int k = 0; k < n; ++k) {
         Atom* atom = atoms[at(k)];
+        oids[at(k)] = atom->GetOID();
         double contribution = 0;
         for (int i = 0; i < atom->GetNumBonds(); ++i)
             contribution += atom->GetBond(i)->GetValenceContribution(atom);
@@ -91,15 +85,21 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
         const Element* element = atom->GetElement();
         const int state = element != nullptr ? element->GetCommonOxidationState() : 0;
         implicit[at(k)] = static_cast<uint8_t>(std::clamp(state + charge + (nLP[at(k)] ? 1 : 0) - used, 0, 255));
-        // The temporary data carries the index, as other code of the system expects.
-        // A word that is the index of an earlier place of the same atom is this loop's own.
-        if (void* word = atom->GetTempData()) {
-            const intptr_t earlier = reinterpret_cast<intptr_t>(word);
-            if (earlier < 0 || earlier >= k || atoms[static_cast<std::size_t>(earlier)] != atom)
-                scratch.emplace_back(k, word);
-        }
-        atom->SetTempData(reinterpret_cast<void*>(static_cast<intptr_t>(k)), false);
     }
+    // Each atom's place by identifier, for its neighbours to find; an atom listed twice answers
+    // its last place. The objects' scratch words stay the callers'.
+    auto places = std::make_unique<OidNumbers>();
+    if (n > 0) {
+        const auto [low, high] = std::minmax_element(oids.begin(), oids.end());
+        places = std::make_unique<OidNumbers>(*low, *high, oids.size());
+    }
+    for (int k = 0; k < n; ++k)
+        places->Set(oids[at(k)], k);
+    std::vector<uint32_t>().swap(oids);
+    const auto indexOf = [&atoms, &places](const Object* attached) {
+        const int k = attached != nullptr ? places->Find(attached->GetOID()) : OidNumbers::kNone;
+        return k >= 0 && atoms[static_cast<std::size_t>(k)] == attached ? k : -1;
+    };
 
     {
         GasteigerTable table;
@@ -120,10 +120,7 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
         for (int k = 0; k < n; ++k) {
             const Atom* atom = atoms[at(k)];
             for (int i = 0; i < atom->GetNumBonds(); ++i) {
-                const Object* attached = atom->GetAttached(i);
-                const int found = attached != nullptr && attached->IsA(Atom::classType)
-                                      ? indexOf(static_cast<const Atom*>(attached))
-                                      : -1;
+                const int found = indexOf(atom->GetAttached(i));
                 if (found >= 0)
                     table.AddNeighbor(k, found, GasteigerBondCode(atom->GetBond(i)->GetType()));
             }
@@ -135,6 +132,7 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
             for (int h = 0; h < implicit[at(k)]; ++h)
                 table.AddNeighbor(hydrogen++, k, GasteigerTable::SingleCode);
         }
+        places.reset(); // not needed beside the iteration's arrays
 
         table.Equalize();
         m_lowest = table.GetLowest();
@@ -152,10 +150,6 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
                 atoms[at(k)]->SetCharge(charge);
         }
     }
-    for (int k = n - 1; k >= 0; --k)
-        atoms[at(k)]->SetTempData(nullptr, false);
-    for (const auto& [k, word] : scratch)
-        atoms[at(k)]->SetTempData(word, false);
     m_atoms.assign(atoms.begin(), atoms.end());
 }
 

@@ -201,6 +201,7 @@ void GasteigerTable::Reserve(int entries)
 {
     if (entries > 0) {
         m_entries.reserve(static_cast<std::size_t>(entries));
+        m_charges.reserve(static_cast<std::size_t>(entries));
         m_firstLink.reserve(static_cast<std::size_t>(entries) + 1);
     }
 }
@@ -211,6 +212,7 @@ int GasteigerTable::AddEntry(int atomicNumber, bool nLP)
     entry.atomicNumber = static_cast<int16_t>(std::clamp(atomicNumber, -32768, 32767));
     entry.nLP = nLP;
     m_entries.push_back(std::move(entry));
+    m_charges.push_back(0.0);
     return GetSize() - 1;
 }
 
@@ -295,7 +297,7 @@ void GasteigerTable::AssignGroup(int i)
 {
     Entry& entry = m_entries[Index(i)];
     entry.group = 0;
-    entry.charge = 0;
+    m_charges[Index(i)] = 0;
     const int z = entry.atomicNumber;
     const int f = FirstNeighbor(i);
     if (f >= 0) {
@@ -388,101 +390,87 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     File();
     const Link* const links = m_links.data();
     const int* const first = m_firstLink.data();
-    Entry* const entries = m_entries.data();
+    const Entry* const entries = m_entries.data();
+    double* const charges = m_charges.data();
 
-    // The divisor of each entry by a place in one small table: none, the three group terms,
-    // then the rows. A table of a few hundred rows or more has its divisors found by row and
+    // Each entry's polynomial and divisor by a place in one small table: none, the three group
+    // terms, then the rows. A table of a few hundred rows or more has them found by row and
     // group instead.
-    std::vector<double> divisors = {0.0, kGasteigerGroupTerms[0].divisor, kGasteigerGroupTerms[1].divisor,
-                                    kGasteigerGroupTerms[2].divisor};
-    for (const GasteigerParameter& row : parameters.rows)
-        divisors.push_back(row.divisor);
-    const bool byTerm = divisors.size() <= 256;
-    for (int i = 0; byTerm && i < n; ++i) {
-        Entry& e = entries[i];
-        e.term = static_cast<uint8_t>(e.row < 0 ? 0 : (e.group >= 1 && e.group <= 3) ? e.group : 4 + e.row);
-    }
-    const auto divisorOf = [&parameters](const Entry& e) {
-        if (e.row < 0)
-            return 0.0;
-        if (e.group >= 1 && e.group <= 3)
-            return kGasteigerGroupTerms[e.group - 1].divisor;
-        return parameters.rows[Index(e.row)].divisor;
+    struct Terms {
+        double a, b, c, divisor;
     };
+    std::vector<Terms> table = {{0, 0, 0, 0}};
+    for (const GasteigerGroupTerms& g : kGasteigerGroupTerms)
+        table.push_back({g.a, g.b, g.c, g.divisor});
+    for (const GasteigerParameter& row : parameters.rows)
+        table.push_back({row.a, row.b, row.c, row.divisor});
+    const auto termOf = [](const Entry& e) {
+        return e.row < 0 ? 0 : (e.group >= 1 && e.group <= 3) ? e.group : 4 + static_cast<std::size_t>(e.row);
+    };
+    const bool byTerm = table.size() <= 256;
+    std::vector<uint8_t> terms(byTerm ? static_cast<std::size_t>(n) : 0);
+    for (std::size_t i = 0; i < terms.size(); ++i)
+        terms[i] = static_cast<uint8_t>(termOf(entries[i]));
 
-    // One pass of exchanges over fixed chi; each entry's charge is summed in a register, link
-    // by link in the order listed. The donor is chosen by value, not by branch: which side
-    // gives is as good as random.
-    const auto exchange = [&](double damping, auto donorDivisor) {
+    // One pass: chi from each charge, then the exchanges over fixed chi, each entry's charge
+    // summed in a register link by link in the order listed. The donor is chosen by value, not
+    // by branch: which side gives is as good as random.
+    const auto pass = [&](double damping, auto termAt) {
+        for (int i = 0; i < n; ++i) {
+            const std::size_t t = termAt(i);
+            const double q = charges[i];
+            chi[Index(i)] = t == 0 ? 0.0 : table[t].a + table[t].b * q + table[t].c * q * q;
+        }
         double largest = 0;
         for (int i = 0; i < n; ++i) {
-            Entry& entry = entries[i];
             const double chiI = chi[Index(i)];
-            double charge = entry.charge;
+            const std::size_t own = termAt(i);
+            double charge = charges[i];
             for (const Link* link = links + first[i], *last = links + first[i + 1]; link != last; ++link) {
                 const int j = link->Neighbor();
                 const double chiJ = chi[Index(j)];
-                const double delta = (chiJ - chiI) * donorDivisor(entry, i, j, chiJ <= chiI) * damping;
+                const std::size_t jTerm = termAt(j);
+                const double delta = (chiJ - chiI) * table[chiJ <= chiI ? jTerm : own].divisor * damping;
                 charge += delta;
                 largest = std::max(largest, std::fabs(delta));
             }
-            entry.charge = charge;
+            charges[i] = charge;
         }
         return largest;
     };
 
     double damping = 1;
     m_passes = 0;
-    for (int pass = 0; pass < parameters.maxIterations; ++pass) {
+    for (int iteration = 0; iteration < parameters.maxIterations; ++iteration) {
         ++m_passes;
         damping *= parameters.damping;
-        for (int i = 0; i < n; ++i) {
-            const Entry& entry = entries[i];
-            if (entry.row < 0) {
-                chi[Index(i)] = 0;
-                continue;
-            }
-            const GasteigerParameter& row = parameters.rows[Index(entry.row)];
-            double a = row.a, b = row.b, c = row.c;
-            if (entry.group >= 1 && entry.group <= 3) {
-                const GasteigerGroupTerms& terms = kGasteigerGroupTerms[entry.group - 1];
-                a = terms.a;
-                b = terms.b;
-                c = terms.c;
-            }
-            const double q = entry.charge;
-            chi[Index(i)] = a + b * q + c * q * q;
-        }
         const double largest =
-            byTerm ? exchange(damping,
-                              [&divisors, entries](const Entry& own, int, int j, bool jGives) {
-                                  return divisors[jGives ? entries[j].term : own.term];
-                              })
-                   : exchange(damping, [&divisorOf, entries](const Entry&, int i, int j, bool jGives) {
-                         return divisorOf(entries[jGives ? j : i]);
-                     });
+            byTerm ? pass(damping, [&terms](int i) -> std::size_t { return terms[Index(i)]; })
+                   : pass(damping, [&termOf, entries](int i) { return termOf(entries[i]); });
         if (largest < kConvergenceLimit)
             break;
     }
 
-    for (Entry& entry : m_entries) {
-        if (entry.group == 1)
-            entry.charge -= 0.5;
-        else if (entry.group == 2)
-            entry.charge += 1.0;
-        else if (anyHydrogen && entry.group == 4)
-            entry.charge -= 1.0;
-        else if (anyHydrogen && entry.group == 5)
-            entry.charge += 1.0;
+    for (int i = 0; i < n; ++i) {
+        const int group = entries[i].group;
+        double& charge = charges[i];
+        if (group == 1)
+            charge -= 0.5;
+        else if (group == 2)
+            charge += 1.0;
+        else if (anyHydrogen && group == 4)
+            charge -= 1.0;
+        else if (anyHydrogen && group == 5)
+            charge += 1.0;
     }
 
     m_lowest = m_highest = m_total = 0;
-    for (const Entry& entry : m_entries) {
-        if (entry.charge > m_highest)
-            m_highest = entry.charge;
-        else if (entry.charge < m_lowest)
-            m_lowest = entry.charge;
-        m_total += entry.charge;
+    for (const double charge : m_charges) {
+        if (charge > m_highest)
+            m_highest = charge;
+        else if (charge < m_lowest)
+            m_lowest = charge;
+        m_total += charge;
     }
 }
 

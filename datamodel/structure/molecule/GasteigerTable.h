@@ -61,7 +61,7 @@ public:
     // Group codes, parameter rows, the damped iteration, group charges, extremes and total.
     void Equalize(const GasteigerParameters& parameters = GasteigerParameters::Get());
 
-    double GetCharge(int entry) const { return m_entries[Index(entry)].charge; }
+    double GetCharge(int entry) const { return m_charges[Index(entry)]; }
     int GetGroup(int entry) const { return m_entries[Index(entry)].group; }
     int GetRow(int entry) const { return m_entries[Index(entry)].row; }
     // The sum of the entry's bond codes (aromatic as 1.5), less one for nLP.
@@ -81,14 +81,13 @@ private:
         int Code() const { return static_cast<int>(bits & 7); }
         uint32_t bits = 0;
     };
-    // 16 bytes: a model's table holds an entry for every atom and implicit hydrogen.
+    // 8 bytes, and the charge beside it: a model's table holds an entry for every atom and
+    // implicit hydrogen, and the iteration streams the charges alone.
     struct Entry {
-        double charge = 0;
         int row = -1;
         int16_t atomicNumber = 0;
-        uint8_t group : 7 = 0; // 0 to 5
-        uint8_t nLP : 1 = 0;
-        uint8_t term = 0; // the place of the entry's divisor in the iteration's table
+        int8_t group = 0; // 0 to 5
+        bool nLP = false;
     };
     struct Range {
         const Link* first;
@@ -122,6 +121,7 @@ private:
     void AssignRow(int i, const GasteigerParameters& parameters);
 
     std::vector<Entry> m_entries;
+    std::vector<double> m_charges; // per entry
     // A table holds every atom and implicit hydrogen of a model: the links are listed as they
     // come and filed by entry, in one array, when they are first read.
     mutable std::vector<std::pair<int, Link>> m_listed;

@@ -289,8 +289,8 @@ TEST(GasteigerCharge, CollectionsAndAtomsOutsideTheSet)
     EXPECT_EQ(total, 0.0f);
 }
 
-// The calculation keeps each atom's index in its scratch word while it runs: a neighbour outside
-// the set whose word happens to be an index is still no member, and the callers' words come back.
+// The calculation finds its atoms' places by identifier: a neighbour outside the set whose
+// scratch word happens to be an index is still no member, and the callers' words stay.
 TEST(GasteigerCharge, ScratchWordsComeBackAndStaleOnesJoinNothing)
 {
     auto water = WaterMolecule();
