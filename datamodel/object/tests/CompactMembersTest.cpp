@@ -3,6 +3,7 @@
 #include "datamodel/object/CompactText.h"
 #include "datamodel/object/CompactVector.h"
 #include "datamodel/object/MemberTable.h"
+#include "datamodel/object/OidNumbers.h"
 #include "datamodel/object/OidSideTable.h"
 #include "datamodel/object/Object.h"
 #include "datamodel/object/Property.h"
@@ -197,6 +198,33 @@ TEST(OidSideTable, AnswersAsAMapAcrossListedAndFullPages)
             }
         }
     }
+}
+
+// Numbers by identifier against a map: inside the array's range, below and above it, numbers
+// set again, and a range too wide for an array; what was never set answers none.
+TEST(OidNumbers, AnswersAsAMapInsideAndOutsideTheRange)
+{
+    const struct Case {
+        uint32_t low, high;
+        std::size_t count;
+    } cases[] = {{1000, 1999, 1000}, {1000, 1000, 1}, {7, 5, 3}, {0, 4000000000u, 10}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        OidNumbers numbers(c.low, c.high, c.count);
+        std::map<uint32_t, int> model;
+        for (int i = 0; i < 3000; ++i) {
+            const uint32_t oid = i % 5 == 0 ? static_cast<uint32_t>(random()) : 900 + static_cast<uint32_t>(random() % 1200);
+            numbers.Set(oid, i);
+            model[oid] = i;
+        }
+        for (uint32_t oid = 0; oid < 2500; ++oid) {
+            const auto it = model.find(oid);
+            ASSERT_EQ(numbers.Find(oid), it == model.end() ? OidNumbers::kNone : it->second) << c.low << " " << oid;
+        }
+        for (const auto& [oid, number] : model)
+            ASSERT_EQ(numbers.Find(oid), number) << c.low << " " << oid;
+    }
+    EXPECT_EQ(OidNumbers().Find(1), OidNumbers::kNone);
 }
 
 // Insertions, removals and walks against a plain list in insertion order: every member found,
