@@ -64,9 +64,19 @@ void LogicalIdentifierList::Reserve(std::size_t entries)
     m_dense.reserve(std::min<std::size_t>(entries + 1, std::size_t{2} * entries + kDenseMargin));
 }
 
+bool LogicalIdentifierList::WouldScatter() const
+{
+    // Each new entry moves the limit on by two and the counter by one: past the dense part,
+    // the counter is caught up with once it lies no further beyond the limit than the entries
+    // taken since the dense part ended.
+    const std::size_t next = m_next;
+    const std::size_t ahead = next - std::min(next, m_dense.size() > next ? m_dense.size() - next : 0);
+    return ahead >= std::size_t{2} * (m_size + 1) + kDenseMargin;
+}
+
 bool LogicalIdentifierList::GrowDense(uint32_t lid)
 {
-    const std::size_t limit = std::size_t{2} * (m_size + 1) + kDenseMargin;
+    const std::size_t limit = std::size_t{2} * (std::max(m_size, m_expected) + 1) + kDenseMargin;
     if (lid >= limit)
         return false;
     const std::size_t size = std::min(std::max<std::size_t>({std::size_t{lid} + 1, m_dense.size() * 2, kMinCapacity}), limit);

@@ -26,6 +26,13 @@ public:
     void Clear();
     // Room for that many entries without growing.
     void Reserve(std::size_t entries);
+    // Whether LIDs handed out in sequence from now on would go to the hash table before the
+    // entries catch up with the counter (everything held before was removed).
+    bool WouldScatter() const;
+    // That many entries are about to be added (0 when they are in): the LIDs they take count as
+    // sequential from the first, so the dense part grows to them at once instead of the hash
+    // table taking the first ones until the entries catch up with the counter.
+    void ExpectEntries(std::size_t entries) { m_expected = entries == 0 ? 0 : m_size + entries; }
 
     uint32_t GetNextLid() const { return m_next; }
     std::size_t GetSize() const { return m_size; }
@@ -65,6 +72,7 @@ private:
     std::vector<Slot> m_slots;
     std::size_t m_hashSize = 0;
     std::size_t m_size = 0; // both parts
+    std::size_t m_expected = 0; // entries expected once a coming subtree is in, else 0
     unsigned m_shift = 32;
     uint32_t m_next = 1;
 };

@@ -125,7 +125,16 @@ void TreeRoot::NodeInserted(TreeNode* node, bool recursive)
 {
     if (node == nullptr)
         return;
+    // A subtree coming into a root that held as many nodes before (a new load after everything
+    // was deleted) is counted first, so that its LIDs enter the dense part of the table.
+    std::size_t coming = 0;
+    if (recursive && m_lids->WouldScatter()) {
+        ForNodeAndBelow(node, true, [&coming](TreeNode*) { ++coming; });
+        m_lids->ExpectEntries(coming);
+    }
     ForNodeAndBelow(node, recursive, [this](TreeNode* n) { AddObjectLid(n); });
+    if (coming > 0)
+        m_lids->ExpectEntries(0);
 }
 
 void TreeRoot::NodeRemoved(TreeNode* node, bool recursive)

@@ -122,6 +122,38 @@ TEST(LogicalIdentifiers, ScatteredAndSequentialIdentifiersAnswerAlike)
     EXPECT_EQ(list.GetLogicalObject(1), 0u);
 }
 
+// A second load after everything was removed: the counter stands far past the entries, and the
+// entries said to come take their LIDs in sequence, every one answering, with or without the
+// word; after them, a lone far LID scatters again.
+TEST(LogicalIdentifiers, ExpectedEntriesAfterARemovalAnswerAsBefore)
+{
+    for (const bool expect : {false, true}) {
+        LogicalIdentifierList list;
+        constexpr uint32_t kCount = 20000;
+        for (uint32_t oid = 1; oid <= kCount; ++oid)
+            ASSERT_EQ(list.AddObjectLid(oid), oid);
+        for (uint32_t lid = 1; lid <= kCount; ++lid)
+            list.RemoveObjectLid(lid, lid);
+        EXPECT_EQ(list.GetSize(), 0u);
+        EXPECT_TRUE(list.WouldScatter());
+        if (expect)
+            list.ExpectEntries(kCount);
+        for (uint32_t k = 1; k <= kCount; ++k)
+            ASSERT_EQ(list.AddObjectLid(100000 + k), kCount + k) << expect;
+        list.ExpectEntries(0);
+        for (uint32_t k = 1; k <= kCount; ++k)
+            ASSERT_EQ(list.GetLogicalObject(kCount + k), 100000 + k) << expect;
+        EXPECT_EQ(list.GetLogicalObject(1), 0u);
+        EXPECT_EQ(list.GetSize(), std::size_t{kCount});
+        EXPECT_FALSE(list.WouldScatter());
+        EXPECT_EQ(list.AddObjectLidCopy(3000000000u, 7), 3000000000u);
+        EXPECT_EQ(list.GetLogicalObject(3000000000u), 7u);
+        list.RemoveObjectLid(kCount + 5, 100005);
+        EXPECT_EQ(list.GetLogicalObject(kCount + 5), 0u);
+        EXPECT_EQ(list.GetSize(), std::size_t{kCount});
+    }
+}
+
 TEST(TreeCopies, CopyKeepsShapeFlagsAndIdentifiersWithNewOids)
 {
     Document d;
