@@ -23,7 +23,6 @@
 
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 namespace Halcyne {
 
@@ -220,35 +219,37 @@ void Importer::FindNamedCollections(Molecule& molecule)
     auto& acidic = *new NamedCollection(&molecule, "Acidic");
     auto& basic = *new NamedCollection(&molecule, "Basic");
 
-    // One walk sorts the atoms and residues into their groups in iteration order, and each
-    // group takes its members at once: nearly every atom of a protein joins the backbone or
-    // the side chains.
-    std::vector<const Object*> atoms[2];
-    std::vector<const Object*> residues[4];
-    WalkBelow(molecule, [&](Object* node) {
+    // Counted first, so that each group takes its room once, then filled in iteration order
+    // by a second walk, each member appended without a look-up (a walk meets every node
+    // once): nearly every atom of a protein joins the backbone or the side chains.
+    NamedCollection* const groups[6] = {&backbone, &sidechain, &hydrophobic, &hydrophilic, &acidic, &basic};
+    const auto sort = [](Object* node, auto&& join) {
         if (node->IsA(Atom::classType)) {
             const auto* atom = static_cast<const Atom*>(node);
             if (InAminoAcid(atom))
-                atoms[IsBackboneLabel(atom->GetLabel()) ? 0 : 1].push_back(atom);
+                join(IsBackboneLabel(atom->GetLabel()) ? 0 : 1, atom);
         } else if (node->IsA(Residue::classType)) {
             const auto* residue = static_cast<const Residue*>(node);
             if (IsHydrophobic(residue))
-                residues[0].push_back(residue);
+                join(2, residue);
             if (IsHydrophilic(residue))
-                residues[1].push_back(residue);
+                join(3, residue);
             if (IsAcidic(residue))
-                residues[2].push_back(residue);
+                join(4, residue);
             if (IsBasic(residue))
-                residues[3].push_back(residue);
+                join(5, residue);
         }
         return WalkStep::Descend;
+    };
+    int counts[6] = {};
+    WalkBelow(molecule, [&](Object* node) { return sort(node, [&counts](int group, const Object*) { ++counts[group]; }); });
+    for (int g = 0; g < 6; ++g)
+        groups[g]->Reserve(counts[g]);
+    WalkBelow(molecule, [&](Object* node) {
+        return sort(node, [&groups](int group, const Object* member) { groups[group]->AppendNew(member); });
     });
-    backbone.AddAll(atoms[0]);
-    sidechain.AddAll(atoms[1]);
-    hydrophobic.AddAll(residues[0]);
-    hydrophilic.AddAll(residues[1]);
-    acidic.AddAll(residues[2]);
-    basic.AddAll(residues[3]);
+    for (NamedCollection* group : groups)
+        group->FinishAppending();
 }
 
 void Importer::AddToBackboneSet(const Atom* atom, NamedCollection& set)

@@ -163,12 +163,8 @@ void MemberTable::Compact()
     Rebuild(m_slots.size());
 }
 
-void MemberTable::AppendDistinct(const Object* const* keys, const uint32_t* values, std::size_t count)
+void MemberTable::Reindex()
 {
-    Reserve(m_keys.size() + count);
-    m_keys.insert(m_keys.end(), keys, keys + count);
-    m_values.insert(m_values.end(), values, values + count);
-    m_count += count;
     Rebuild(std::max(m_slots.size(), SlotsFor(m_keys.size())));
 }
 

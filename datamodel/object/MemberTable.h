@@ -40,9 +40,16 @@ public:
     void Clear();
     // Makes room for n members without growing again.
     void Reserve(std::size_t n);
-    // Appends keys that are neither present nor repeated, in their order, with their values,
-    // and indexes them in one pass instead of a look-up each.
-    void AppendDistinct(const Object* const* keys, const uint32_t* values, std::size_t count);
+    // Appends a key that is neither present nor appended before, with its value; the table
+    // finds it only once Reindex has run, which indexes all such keys in one pass instead of a
+    // look-up each.
+    void AppendUnindexed(const Object* key, uint32_t value)
+    {
+        m_keys.push_back(key);
+        m_values.push_back(value);
+        ++m_count;
+    }
+    void Reindex();
 
     // Walk in insertion order. A position is the index of an entry plus 1; 0 ends the walk.
     std::size_t First() const { return NextFrom(0); }

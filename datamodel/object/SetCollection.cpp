@@ -8,8 +8,6 @@
 #include "datamodel/object/OrdCollection.h"
 #include "datamodel/object/PropertyList.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -254,58 +252,18 @@ bool SetCollection::Add(const Object* o)
     return true;
 }
 
-namespace {
-
-// Whether no identifier of the list is repeated; false also when they lie too far apart for a
-// bitmap over their range.
-bool AreDistinct(const std::vector<uint32_t>& oids)
+void SetCollection::AppendNew(const Object* o)
 {
-    if (oids.empty())
-        return true;
-    const auto [low, high] = std::minmax_element(oids.begin(), oids.end());
-    const std::size_t span = std::size_t{*high} - *low + 1;
-    if (span / 64 > oids.size() + 64)
-        return false;
-    std::vector<uint64_t> seen(span / 64 + 1, 0);
-    for (const uint32_t oid : oids) {
-        const std::size_t bit = oid - *low;
-        uint64_t& word = seen[bit / 64];
-        const uint64_t mask = uint64_t{1} << (bit % 64);
-        if ((word & mask) != 0)
-            return false;
-        word |= mask;
-    }
-    return true;
+    if (o == nullptr)
+        return;
+    if (m_validate)
+        Watch(o);
+    m_members.AppendUnindexed(o, o->GetOID());
 }
 
-} // namespace
-
-void SetCollection::AddAll(const std::vector<const Object*>& objects)
+void SetCollection::FinishAppending()
 {
-    if (!m_members.Empty()) {
-        for (const Object* o : objects)
-            Add(o);
-        return;
-    }
-    // Each object is touched once, watched as its identifier is taken (no two live objects
-    // share one); a null or a repeat undoes that and takes the objects one by one.
-    std::vector<uint32_t> oids;
-    oids.reserve(objects.size());
-    for (const Object* o : objects) {
-        if (o == nullptr)
-            break;
-        if (m_validate)
-            Watch(o);
-        oids.push_back(o->GetOID());
-    }
-    if (oids.size() == objects.size() && AreDistinct(oids)) {
-        m_members.AppendDistinct(objects.data(), oids.data(), objects.size());
-        return;
-    }
-    for (std::size_t i = 0; m_validate && i < oids.size(); ++i)
-        Unwatch(objects[i]);
-    for (const Object* o : objects)
-        Add(o);
+    m_members.Reindex();
 }
 
 bool SetCollection::IsMember(const Object* o) const

@@ -5,8 +5,6 @@
 #include "datamodel/object/BaseCollection.h"
 #include "datamodel/object/MemberTable.h"
 
-#include <vector>
-
 namespace Halcyne {
 
 class Event;
@@ -39,9 +37,12 @@ public:
     using BaseCollection::Add;
     // False for null and for a member.
     bool Add(const Object* o) override;
-    // Adds the objects in their order as Add does one by one; an empty set takes a list of
-    // distinct objects in one step, without a look-up each.
-    void AddAll(const std::vector<const Object*>& objects);
+    // For a caller that adds many objects known to be distinct and no members yet (the nodes
+    // of one walk): each is watched as Add does and appended without a look-up, and the set
+    // finds them once FinishAppending has indexed them all. Nothing else may use the set in
+    // between.
+    void AppendNew(const Object* o);
+    void FinishAppending();
     int GetNumItems() const override { return GetSize(); }
     int GetSize() const override;
     void RemoveAll() override;

@@ -201,7 +201,6 @@ void GasteigerTable::Reserve(int entries)
 {
     if (entries > 0) {
         m_entries.reserve(static_cast<std::size_t>(entries));
-        m_charges.reserve(static_cast<std::size_t>(entries));
         m_firstLink.reserve(static_cast<std::size_t>(entries) + 1);
     }
 }
@@ -212,7 +211,6 @@ int GasteigerTable::AddEntry(int atomicNumber, bool nLP)
     entry.atomicNumber = static_cast<int16_t>(std::clamp(atomicNumber, -32768, 32767));
     entry.nLP = nLP;
     m_entries.push_back(std::move(entry));
-    m_charges.push_back(0.0);
     return GetSize() - 1;
 }
 
@@ -297,7 +295,7 @@ void GasteigerTable::AssignGroup(int i)
 {
     Entry& entry = m_entries[Index(i)];
     entry.group = 0;
-    m_charges[Index(i)] = 0;
+    entry.charge = 0;
     const int z = entry.atomicNumber;
     const int f = FirstNeighbor(i);
     if (f >= 0) {
@@ -390,8 +388,7 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     File();
     const Link* const links = m_links.data();
     const int* const first = m_firstLink.data();
-    const Entry* const entries = m_entries.data();
-    double* const charges = m_charges.data();
+    Entry* const entries = m_entries.data();
 
     // Each entry's polynomial and divisor by a place in one small table: none, the three group
     // terms, then the rows. A table of a few hundred rows or more has them found by row and
@@ -418,14 +415,14 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     const auto pass = [&](double damping, auto termAt) {
         for (int i = 0; i < n; ++i) {
             const std::size_t t = termAt(i);
-            const double q = charges[i];
+            const double q = entries[i].charge;
             chi[Index(i)] = t == 0 ? 0.0 : table[t].a + table[t].b * q + table[t].c * q * q;
         }
         double largest = 0;
         for (int i = 0; i < n; ++i) {
             const double chiI = chi[Index(i)];
             const std::size_t own = termAt(i);
-            double charge = charges[i];
+            double charge = entries[i].charge;
             for (const Link* link = links + first[i], *last = links + first[i + 1]; link != last; ++link) {
                 const int j = link->Neighbor();
                 const double chiJ = chi[Index(j)];
@@ -434,7 +431,7 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
                 charge += delta;
                 largest = std::max(largest, std::fabs(delta));
             }
-            charges[i] = charge;
+            entries[i].charge = charge;
         }
         return largest;
     };
@@ -453,7 +450,7 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
 
     for (int i = 0; i < n; ++i) {
         const int group = entries[i].group;
-        double& charge = charges[i];
+        double& charge = entries[i].charge;
         if (group == 1)
             charge -= 0.5;
         else if (group == 2)
@@ -465,7 +462,8 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     }
 
     m_lowest = m_highest = m_total = 0;
-    for (const double charge : m_charges) {
+    for (const Entry& entry : m_entries) {
+        const double charge = entry.charge;
         if (charge > m_highest)
             m_highest = charge;
         else if (charge < m_lowest)

@@ -61,7 +61,7 @@ public:
     // Group codes, parameter rows, the damped iteration, group charges, extremes and total.
     void Equalize(const GasteigerParameters& parameters = GasteigerParameters::Get());
 
-    double GetCharge(int entry) const { return m_charges[Index(entry)]; }
+    double GetCharge(int entry) const { return m_entries[Index(entry)].charge; }
     int GetGroup(int entry) const { return m_entries[Index(entry)].group; }
     int GetRow(int entry) const { return m_entries[Index(entry)].row; }
     // The sum of the entry's bond codes (aromatic as 1.5), less one for nLP.
@@ -81,9 +81,10 @@ private:
         int Code() const { return static_cast<int>(bits & 7); }
         uint32_t bits = 0;
     };
-    // 8 bytes, and the charge beside it: a model's table holds an entry for every atom and
-    // implicit hydrogen, and the iteration streams the charges alone.
+    // 16 bytes, in one block: a model's table holds an entry for every atom and implicit
+    // hydrogen, and a block that large goes back to the system when the table goes.
     struct Entry {
+        double charge = 0;
         int row = -1;
         int16_t atomicNumber = 0;
         int8_t group = 0; // 0 to 5
@@ -121,7 +122,6 @@ private:
     void AssignRow(int i, const GasteigerParameters& parameters);
 
     std::vector<Entry> m_entries;
-    std::vector<double> m_charges; // per entry
     // A table holds every atom and implicit hydrogen of a model: the links are listed as they
     // come and filed by entry, in one array, when they are first read.
     mutable std::vector<std::pair<int, Link>> m_listed;

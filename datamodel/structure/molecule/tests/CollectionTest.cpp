@@ -271,8 +271,8 @@ TEST(SetCollectionValidation, SwitchingWatchesEveryMemberOnce)
     EXPECT_FALSE((s & s).GetValidate());
 }
 
-// AddAll against Add one by one: members, order, watches and what a deletion leaves.
-TEST(SetCollectionValidation, AddAllAddsAsAddDoesOneByOne)
+// Appending against Add one by one: members, order, watches and what a deletion leaves.
+TEST(SetCollectionValidation, AppendedMembersAreAsAddedOnes)
 {
     MoleculeTree t;
     std::vector<Object*> many;
@@ -281,36 +281,45 @@ TEST(SetCollectionValidation, AddAllAddsAsAddDoesOneByOne)
     std::vector<Object*> reversed(many.rbegin(), many.rend());
     const struct Case {
         const char* name;
+        bool validate;
         std::vector<Object*> first; // added one by one before
-        std::vector<Object*> list;
+        std::vector<Object*> appended;
     } cases[] = {
-        {"distinct into an empty set", {}, {t.c, t.a, t.b}},
-        {"many into an empty set", {}, reversed},
-        {"repeats and null", {}, {t.a, nullptr, t.a, t.b}},
-        {"into a set with members", {t.b}, {t.a, t.b, t.c}},
-        {"nothing", {}, {}},
+        {"into an empty set", true, {}, {t.c, t.a, t.b}},
+        {"many", true, {}, reversed},
+        {"after members", true, {t.b}, {t.a, nullptr, t.c}},
+        {"without watching", false, {t.c}, {t.b, t.a}},
+        {"nothing", true, {}, {}},
     };
     for (const Case& c : cases) {
         SetCollection expected, actual;
-        expected.SetValidate(true);
-        actual.SetValidate(true);
+        expected.SetValidate(c.validate);
+        actual.SetValidate(c.validate);
         for (Object* o : c.first) {
             expected.Add(o);
             actual.Add(o);
         }
-        for (Object* o : c.list)
+        actual.Reserve(static_cast<int>(c.first.size() + c.appended.size()));
+        for (Object* o : c.appended) {
             expected.Add(o);
-        actual.AddAll(std::vector<const Object*>(c.list.begin(), c.list.end()));
+            actual.AppendNew(o);
+        }
+        actual.FinishAppending();
         EXPECT_EQ(Walk(actual), Walk(expected)) << c.name;
+        EXPECT_EQ(actual.GetSize(), expected.GetSize()) << c.name;
         for (Object* o : Walk(expected)) {
             EXPECT_TRUE(actual.IsMember(o)) << c.name;
-            EXPECT_EQ(o->GetNumRegistrations(), 2) << c.name;
+            EXPECT_EQ(o->GetNumRegistrations(), c.validate ? 2 : 0) << c.name;
         }
         EXPECT_EQ(actual.Add(t.a), expected.Add(t.a)) << c.name;
+        EXPECT_TRUE(actual.Remove(t.a)) << c.name;
+        EXPECT_FALSE(actual.IsMember(t.a)) << c.name;
     }
     SetCollection group;
     group.SetValidate(true);
-    group.AddAll(std::vector<const Object*>(many.begin(), many.end()));
+    for (Object* o : many)
+        group.AppendNew(o);
+    group.FinishAppending();
     delete many[7];
     many.erase(many.begin() + 7);
     EXPECT_EQ(Walk(group), many);
