@@ -316,10 +316,11 @@ void CmdImport::ApplyDefaultStyles(ChemDoc* doc) const
 
 void CmdImport::ProcessAnimations(Halcyne::Object* root)
 {
-    if (m_kind == PasteFrom || root == nullptr)
+    // The option first: without it the walk over every node would gather for nothing.
+    if (m_kind == PasteFrom || root == nullptr || !Importer::GetCreateAnimation())
         return;
     const Halcyne::OrdCollection molecules(Halcyne::DescendentIterator(root, Halcyne::Molecule::classType, false));
-    if (!Importer::GetCreateAnimation() || molecules.GetSize() <= 1)
+    if (molecules.GetSize() <= 1)
         return;
     // Molecules inside pharmacophore queries stay out, once queries exist as a class.
     const unsigned queryType = Halcyne::Base::FindClassType("QueryOp");

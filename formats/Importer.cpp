@@ -15,6 +15,7 @@
 #include "datamodel/structure/crystal/Cell3d.h"
 #include "datamodel/structure/dynamics/Conformation.h"
 #include "datamodel/structure/molecule/Atom.h"
+#include "datamodel/structure/molecule/Bondable.h"
 #include "datamodel/structure/molecule/GasteigerCharge.h"
 #include "datamodel/structure/molecule/Molecule.h"
 #include "formats/ImportOptions.h"
@@ -162,6 +163,20 @@ bool Importer::WantsAromaticity() const
     return GetPerceiveAromaticity() && GetFileType() != "pdb";
 }
 
+namespace {
+
+// Without a bond there is no ring: the perception would only number the atoms and forget them.
+bool HasBonds(const Molecule& molecule)
+{
+    return WalkBelow(molecule, [](const Object* o) {
+               return o->IsA(Bondable::classType) && static_cast<const Bondable*>(o)->GetNumBonds() > 0
+                          ? WalkStep::Stop
+                          : WalkStep::Descend;
+           }) != nullptr;
+}
+
+} // namespace
+
 void Importer::PostProcess(Object* parent)
 {
     if (parent == nullptr)
@@ -181,10 +196,12 @@ void Importer::PostProcess(Object* parent)
         if (WantsHydrogens(*molecule))
             molecule->AddHydrogens(Atom::AllHydrogens);
 
-        RingPerception rings(molecule);
-        rings.SetApplyPerception(true);
-        rings.SetApplyAromaticity(WantsAromaticity());
-        rings.Perceive();
+        if (HasBonds(*molecule)) {
+            RingPerception rings(molecule);
+            rings.SetApplyPerception(true);
+            rings.SetApplyAromaticity(WantsAromaticity());
+            rings.Perceive();
+        }
 
         if (GetUseAtomChargesFromFile())
             molecule->SetProperty(kKeepChargesProperty, 1, 0);
@@ -211,7 +228,8 @@ void Importer::PostProcess(Object* parent)
 
 void Importer::FindNamedCollections(Molecule& molecule)
 {
-    // Owned by the molecule from construction on.
+    // Owned by the molecule from construction on; its children's array grows once.
+    molecule.ReserveChildren(molecule.GetNumChildren() + 6);
     auto& backbone = *new NamedCollection(&molecule, "Backbone");
     auto& sidechain = *new NamedCollection(&molecule, "Sidechain");
     auto& hydrophobic = *new NamedCollection(&molecule, "Hydrophobic");

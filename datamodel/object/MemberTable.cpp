@@ -26,18 +26,18 @@ std::size_t SlotsFor(std::size_t entries)
 std::size_t MemberTable::HomeSlot(const void* key) const
 {
     // The high bits of the hash, scaled to the index's size, which need not be a power of two.
-    return static_cast<std::size_t>((static_cast<unsigned __int128>(HashPointer(key)) * m_slots.size()) >> 64);
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(HashPointer(key)) * m_data->slots.size()) >> 64);
 }
 
 std::size_t MemberTable::FindEntry(const void* address) const
 {
-    if (address == nullptr || m_slots.empty())
+    if (address == nullptr || m_data == nullptr || m_data->slots.empty())
         return kNpos;
     for (std::size_t i = HomeSlot(address);; i = NextSlot(i)) {
-        const uint32_t slot = m_slots[i];
+        const uint32_t slot = m_data->slots[i];
         if (slot == kEmptySlot)
             return kNpos;
-        if (slot != kRemovedSlot && static_cast<const void*>(m_keys[slot - 1]) == address)
+        if (slot != kRemovedSlot && static_cast<const void*>(m_data->keys[slot - 1]) == address)
             return slot - 1;
     }
 }
@@ -45,14 +45,14 @@ std::size_t MemberTable::FindEntry(const void* address) const
 const Object* MemberTable::FindAddress(const void* address) const
 {
     const std::size_t e = FindEntry(address);
-    return e == kNpos ? nullptr : m_keys[e];
+    return e == kNpos ? nullptr : m_data->keys[e];
 }
 
 std::size_t MemberTable::SlotOf(const Object* key) const
 {
     for (std::size_t i = HomeSlot(key);; i = NextSlot(i)) {
-        const uint32_t slot = m_slots[i];
-        if (slot != kEmptySlot && slot != kRemovedSlot && m_keys[slot - 1] == key)
+        const uint32_t slot = m_data->slots[i];
+        if (slot != kEmptySlot && slot != kRemovedSlot && m_data->keys[slot - 1] == key)
             return i;
     }
 }
@@ -60,28 +60,31 @@ std::size_t MemberTable::SlotOf(const Object* key) const
 uint32_t* MemberTable::Find(const Object* key)
 {
     const std::size_t e = FindEntry(key);
-    return e == kNpos ? nullptr : &m_values[e];
+    return e == kNpos ? nullptr : &m_data->values[e];
 }
 
 bool MemberTable::Insert(const Object* key, uint32_t value)
 {
     if (key == nullptr || FindEntry(key) != kNpos)
         return false;
-    if (m_keys.size() > 32 && m_keys.size() > 2 * m_count)
+    if (m_data == nullptr)
+        m_data = std::make_unique<Data>();
+    Data& d = *m_data;
+    if (d.keys.size() > 32 && d.keys.size() > 2 * d.count)
         Compact();
-    if (m_keys.size() == m_keys.capacity())
-        Grow(std::max<std::size_t>(8, m_keys.size() + m_keys.size() / 2));
-    if ((m_usedSlots + 1) * 4 > m_slots.size() * 3)
-        Rebuild(SlotsFor(std::max(m_keys.capacity(), m_count + 1)));
-    m_keys.push_back(key);
-    m_values.push_back(value);
+    if (d.keys.size() == d.keys.capacity())
+        Grow(std::max<std::size_t>(8, d.keys.size() + d.keys.size() / 2));
+    if ((d.usedSlots + 1) * 4 > d.slots.size() * 3)
+        Rebuild(SlotsFor(std::max(d.keys.capacity(), d.count + 1)));
+    d.keys.push_back(key);
+    d.values.push_back(value);
     std::size_t i = HomeSlot(key);
-    while (m_slots[i] != kEmptySlot && m_slots[i] != kRemovedSlot)
+    while (d.slots[i] != kEmptySlot && d.slots[i] != kRemovedSlot)
         i = NextSlot(i);
-    if (m_slots[i] == kEmptySlot)
-        ++m_usedSlots;
-    m_slots[i] = static_cast<uint32_t>(m_keys.size());
-    ++m_count;
+    if (d.slots[i] == kEmptySlot)
+        ++d.usedSlots;
+    d.slots[i] = static_cast<uint32_t>(d.keys.size());
+    ++d.count;
     return true;
 }
 
@@ -90,45 +93,46 @@ bool MemberTable::Erase(const Object* key)
     const std::size_t e = FindEntry(key);
     if (e == kNpos)
         return false;
-    m_slots[SlotOf(key)] = kRemovedSlot;
-    m_keys[e] = nullptr;
-    --m_count;
-    while (!m_keys.empty() && m_keys.back() == nullptr) {
-        m_keys.pop_back();
-        m_values.pop_back();
+    Data& d = *m_data;
+    d.slots[SlotOf(key)] = kRemovedSlot;
+    d.keys[e] = nullptr;
+    --d.count;
+    while (!d.keys.empty() && d.keys.back() == nullptr) {
+        d.keys.pop_back();
+        d.values.pop_back();
     }
-    if (m_count == 0)
+    if (d.count == 0)
         Clear();
     return true;
 }
 
 void MemberTable::Clear()
 {
-    std::vector<const Object*>().swap(m_keys);
-    std::vector<uint32_t>().swap(m_values);
-    std::vector<uint32_t>().swap(m_slots);
-    m_count = 0;
-    m_usedSlots = 0;
+    m_data.reset();
 }
 
 void MemberTable::Grow(std::size_t entries)
 {
-    m_keys.reserve(entries);
-    m_values.reserve(entries);
-    if (SlotsFor(entries) > m_slots.size())
+    if (m_data == nullptr)
+        m_data = std::make_unique<Data>();
+    m_data->keys.reserve(entries);
+    m_data->values.reserve(entries);
+    if (SlotsFor(entries) > m_data->slots.size())
         Rebuild(SlotsFor(entries));
 }
 
 void MemberTable::Reserve(std::size_t n)
 {
-    if (n > m_keys.capacity())
+    if (n > 0 && (m_data == nullptr || n > m_data->keys.capacity()))
         Grow(n);
 }
 
 std::size_t MemberTable::NextFrom(std::size_t entryIndex) const
 {
-    for (std::size_t i = entryIndex; i < m_keys.size(); ++i) {
-        if (m_keys[i] != nullptr)
+    if (m_data == nullptr)
+        return 0;
+    for (std::size_t i = entryIndex; i < m_data->keys.size(); ++i) {
+        if (m_data->keys[i] != nullptr)
             return i + 1;
     }
     return 0;
@@ -144,23 +148,24 @@ bool MemberTable::Next(std::size_t& position, Entry& entry) const
         return false;
     }
     position = NextFrom(live);
-    entry = {m_keys[live - 1], m_values[live - 1]};
+    entry = {m_data->keys[live - 1], m_data->values[live - 1]};
     return true;
 }
 
 void MemberTable::Compact()
 {
+    Data& d = *m_data;
     std::size_t out = 0;
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        if (m_keys[i] != nullptr) {
-            m_keys[out] = m_keys[i];
-            m_values[out] = m_values[i];
+    for (std::size_t i = 0; i < d.keys.size(); ++i) {
+        if (d.keys[i] != nullptr) {
+            d.keys[out] = d.keys[i];
+            d.values[out] = d.values[i];
             ++out;
         }
     }
-    m_keys.resize(out);
-    m_values.resize(out);
-    Rebuild(m_slots.size());
+    d.keys.resize(out);
+    d.values.resize(out);
+    Rebuild(d.slots.size());
 }
 
 void MemberTable::Reindex()
@@ -170,16 +175,17 @@ void MemberTable::Reindex()
 
 void MemberTable::Rebuild(std::size_t slots)
 {
-    m_slots.assign(slots, kEmptySlot);
-    m_usedSlots = 0;
-    for (std::size_t e = 0; e < m_keys.size(); ++e) {
-        if (m_keys[e] == nullptr)
+    Data& d = *m_data;
+    d.slots.assign(slots, kEmptySlot);
+    d.usedSlots = 0;
+    for (std::size_t e = 0; e < d.keys.size(); ++e) {
+        if (d.keys[e] == nullptr)
             continue;
-        std::size_t i = HomeSlot(m_keys[e]);
-        while (m_slots[i] != kEmptySlot)
+        std::size_t i = HomeSlot(d.keys[e]);
+        while (d.slots[i] != kEmptySlot)
             i = NextSlot(i);
-        m_slots[i] = static_cast<uint32_t>(e + 1);
-        ++m_usedSlots;
+        d.slots[i] = static_cast<uint32_t>(e + 1);
+        ++d.usedSlots;
     }
 }
 

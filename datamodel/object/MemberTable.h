@@ -5,11 +5,13 @@
 //
 // A named group of a protein holds most of its atoms: members and values sit in two arrays
 // (12 bytes a member, not 16 with the padding of a pair), grown by half, and the index is
-// filled up to three quarters at any size instead of a power of two kept below half.
+// filled up to three quarters at any size instead of a power of two kept below half. An empty
+// table is one null word: most named groups of a file of many small models stay empty.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Halcyne {
@@ -24,9 +26,11 @@ public:
     };
 
     MemberTable() = default;
+    MemberTable(MemberTable&&) noexcept = default;
+    MemberTable& operator=(MemberTable&&) noexcept = default;
 
-    std::size_t Size() const { return m_count; }
-    bool Empty() const { return m_count == 0; }
+    std::size_t Size() const { return m_data != nullptr ? m_data->count : 0; }
+    bool Empty() const { return Size() == 0; }
 
     // False when the key is already present (its value is left alone).
     bool Insert(const Object* key, uint32_t value);
@@ -72,9 +76,11 @@ public:
     template <typename F>
     void ForEachValue(F&& f)
     {
-        for (std::size_t i = 0; i < m_keys.size(); ++i) {
-            if (m_keys[i] != nullptr)
-                f(m_keys[i], m_values[i]);
+        if (m_data == nullptr)
+            return;
+        for (std::size_t i = 0; i < m_data->keys.size(); ++i) {
+            if (m_data->keys[i] != nullptr)
+                f(m_data->keys[i], m_data->values[i]);
         }
     }
 
@@ -87,17 +93,21 @@ private:
     std::size_t FindEntry(const void* address) const;
     std::size_t SlotOf(const Object* key) const;
     std::size_t HomeSlot(const void* key) const;
-    std::size_t NextSlot(std::size_t i) const { return i + 1 == m_slots.size() ? 0 : i + 1; }
+    std::size_t NextSlot(std::size_t i) const { return i + 1 == m_data->slots.size() ? 0 : i + 1; }
     // Room for that many entries, with an index that holds them at three quarters at most.
     void Grow(std::size_t entries);
     void Rebuild(std::size_t slots);
     void Compact();
 
-    std::vector<const Object*> m_keys; // null marks a removed member
-    std::vector<uint32_t> m_values;
-    std::vector<uint32_t> m_slots; // entry index + 1, or kEmptySlot / kRemovedSlot
-    std::size_t m_count = 0;
-    std::size_t m_usedSlots = 0; // live and removed slots together
+    struct Data {
+        std::vector<const Object*> keys; // null marks a removed member
+        std::vector<uint32_t> values;
+        std::vector<uint32_t> slots; // entry index + 1, or kEmptySlot / kRemovedSlot
+        std::size_t count = 0;
+        std::size_t usedSlots = 0; // live and removed slots together
+    };
+    // Null while the table is empty.
+    std::unique_ptr<Data> m_data;
 };
 
 } // namespace Halcyne

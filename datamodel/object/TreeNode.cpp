@@ -216,9 +216,13 @@ TreeNode::TreeNode() = default;
 
 TreeNode::TreeNode(TreeNode* parent)
 {
-    if (parent != nullptr)
+    if (parent != nullptr) {
         m_selected = parent->m_selected;
-    SetParent(parent);
+        // SetParent's checks cannot fail for a node without children whose own class is not
+        // made yet (the base class takes any parent): it goes straight to the parent's end.
+        parent->AddChild(std::unique_ptr<TreeNode>(this), parent->GetNumChildren());
+        DoNotify(classType, ParentChanged, nullptr, nullptr);
+    }
     DoNotify(classType, NodeCreated, nullptr, nullptr);
 }
 

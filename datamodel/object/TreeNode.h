@@ -73,6 +73,12 @@ public:
     TreeNode* GetRoot() const;
     TreeNode* GetChild(int index) const;
     int GetNumChildren() const { return static_cast<int>(m_children.size()); }
+    // Room for that many children in all, for a maker that knows how many it adds.
+    void ReserveChildren(int count)
+    {
+        if (count > 0)
+            m_children.reserve(static_cast<std::size_t>(count));
+    }
     int GetNumChildren(unsigned type) const;
     int GetNumChildren(const unsigned* types, int count) const;
     int GetNumDescendents() const;

@@ -2,6 +2,7 @@
 // stack (trees can be deeper than the call stack allows).
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -22,12 +23,23 @@ auto WalkBelow(const Node& top, Visit&& visit) -> decltype(top.GetChild(0))
     // Most walks start at a leaf (every node made is inserted with what is below it).
     if (top.GetNumChildren() == 0)
         return nullptr;
-    std::vector<std::pair<const Child*, int>> stack{{&top, 0}};
-    while (!stack.empty()) {
-        const Child* node = stack.back().first;
-        const int next = stack.back().second++;
+    // The first levels on the frame, deeper ones on the heap: a walk below a small molecule
+    // (a file of many one-atom models makes a million of them) allocates nothing.
+    using Frame = std::pair<const Child*, int>;
+    constexpr std::size_t kNear = 16;
+    Frame near[kNear];
+    std::vector<Frame> far;
+    std::size_t depth = 1;
+    near[0] = {&top, 0};
+    const auto at = [&](std::size_t level) -> Frame& { return level < kNear ? near[level] : far[level - kNear]; };
+    while (depth > 0) {
+        Frame& frame = at(depth - 1);
+        const Child* node = frame.first;
+        const int next = frame.second++;
         if (next >= node->GetNumChildren()) {
-            stack.pop_back();
+            --depth;
+            if (depth >= kNear)
+                far.pop_back();
             continue;
         }
         Child* child = node->GetChild(next);
@@ -37,8 +49,13 @@ auto WalkBelow(const Node& top, Visit&& visit) -> decltype(top.GetChild(0))
         if (step == WalkStep::Stop)
             return child;
         // A leaf would be popped at once: the next turn would find it without children.
-        if (step == WalkStep::Descend && child->GetNumChildren() > 0)
-            stack.emplace_back(child, 0);
+        if (step == WalkStep::Descend && child->GetNumChildren() > 0) {
+            if (depth < kNear)
+                near[depth] = {child, 0};
+            else
+                far.emplace_back(child, 0);
+            ++depth;
+        }
     }
     return nullptr;
 }

@@ -228,20 +228,26 @@ TEST(OidNumbers, AnswersAsAMapInsideAndOutsideTheRange)
 }
 
 // Insertions, removals and walks against a plain list in insertion order: every member found,
-// no removed one, and the walk in the order the members came.
+// no removed one, and the walk in the order the members came. The small round empties the
+// table again and again (an empty table holds no storage and must come back to life).
 TEST(MemberTable, WalksInInsertionOrderThroughRemovalsAndGrowth)
 {
-    std::vector<int> objects(3000);
-    auto key = [&objects](std::size_t i) { return reinterpret_cast<const Object*>(&objects[i]); };
-    std::mt19937 random(9);
-    for (const std::size_t reserved : {std::size_t{0}, std::size_t{2500}}) {
+    struct Round {
+        std::size_t objects, reserved;
+        unsigned eraseOneIn;
+        int check;
+    };
+    for (const Round round : {Round{3000, 0, 3, 1000}, Round{3000, 2500, 3, 1000}, Round{3, 0, 2, 1}}) {
+        std::vector<int> objects(round.objects);
+        auto key = [&objects](std::size_t i) { return reinterpret_cast<const Object*>(&objects[i]); };
+        std::mt19937 random(9);
         MemberTable table;
-        table.Reserve(reserved);
+        table.Reserve(round.reserved);
         std::vector<std::size_t> order;
         for (int step = 0; step < 20000; ++step) {
             const std::size_t i = random() % objects.size();
             const bool present = std::find(order.begin(), order.end(), i) != order.end();
-            if (random() % 3 != 0) {
+            if (random() % round.eraseOneIn != 0) {
                 ASSERT_EQ(table.Insert(key(i), static_cast<uint32_t>(i)), !present);
                 if (!present)
                     order.push_back(i);
@@ -250,19 +256,24 @@ TEST(MemberTable, WalksInInsertionOrderThroughRemovalsAndGrowth)
                 if (present)
                     order.erase(std::find(order.begin(), order.end(), i));
             }
-            if (step % 1000 != 0)
+            if (step % round.check != 0)
                 continue;
             ASSERT_EQ(table.Size(), order.size());
+            ASSERT_EQ(table.Empty(), order.empty());
             std::vector<std::size_t> walked;
             table.ForEach([&](const MemberTable::Entry& entry) {
                 walked.push_back(entry.value);
                 EXPECT_EQ(entry.key, key(entry.value));
             });
             ASSERT_EQ(walked, order);
+            std::vector<std::size_t> valued;
+            table.ForEachValue([&](const Object*, uint32_t& value) { valued.push_back(value); });
+            ASSERT_EQ(valued, order);
             for (std::size_t j = 0; j < objects.size(); ++j) {
                 const bool member = std::find(order.begin(), order.end(), j) != order.end();
                 ASSERT_EQ(table.Contains(key(j)), member);
                 ASSERT_EQ(table.FindAddress(key(j)) != nullptr, member);
+                ASSERT_EQ(table.Find(key(j)) != nullptr, member);
             }
         }
     }
