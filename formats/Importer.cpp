@@ -6,6 +6,7 @@
 #include "chemistry/RingPerception.h"
 
 #include "datamodel/object/ChemDoc.h"
+#include "datamodel/object/CompactText.h"
 #include "datamodel/object/NamedCollection.h"
 #include "datamodel/object/TreeRoot.h"
 #include "datamodel/object/TreeWalk.h"
@@ -228,6 +229,13 @@ void Importer::PostProcess(Object* parent)
 
 void Importer::FindNamedCollections(Molecule& molecule)
 {
+    // Every model of a file gets the six names: one string each for all of them.
+    static const bool shared = [] {
+        for (const char* name : {"Backbone", "Sidechain", "Hydrophobic", "Hydrophilic", "Acidic", "Basic"})
+            CompactText::Share(name);
+        return true;
+    }();
+    (void)shared;
     // Owned by the molecule from construction on; its children's array grows once.
     molecule.ReserveChildren(molecule.GetNumChildren() + 6);
     auto& backbone = *new NamedCollection(&molecule, "Backbone");
@@ -261,6 +269,8 @@ void Importer::FindNamedCollections(Molecule& molecule)
     };
     int counts[6] = {};
     WalkBelow(molecule, [&](Object* node) { return sort(node, [&counts](int group, const Object*) { ++counts[group]; }); });
+    if (counts[0] + counts[1] + counts[2] + counts[3] + counts[4] + counts[5] == 0)
+        return; // the groups stay empty
     for (int g = 0; g < 6; ++g)
         groups[g]->Reserve(counts[g]);
     WalkBelow(molecule, [&](Object* node) {

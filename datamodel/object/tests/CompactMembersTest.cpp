@@ -22,9 +22,14 @@ namespace {
 
 TEST(CompactText, KeepsEveryTextAcrossTheInlineLimit)
 {
+    // Shared texts among them, and texts that differ from one only at the end or in length.
+    CompactText::Share("Hydrophobic");
+    CompactText::Share(std::string(40, 'x'));
+    CompactText::Share("short");
     const std::vector<std::string> texts = {
         "", "C", "CA", "1234567", "12345678", std::string("A\0B", 3), std::string(7, '\0'),
-        std::string(40, 'x'), "HN", std::string(300, 'y'), ""};
+        std::string(40, 'x'), "HN", std::string(300, 'y'), "Hydrophobic", "Hydrophobia", "Hydrophobic ",
+        "Hydrophobic", std::string(41, 'x'), "short", ""};
     CompactText text;
     for (const std::string& t : texts) {
         text.Assign(t);
@@ -34,6 +39,10 @@ TEST(CompactText, KeepsEveryTextAcrossTheInlineLimit)
         CompactText assigned;
         assigned.Assign("something longer than seven");
         assigned = text;
+        EXPECT_EQ(assigned.Str(), t);
+        assigned.Assign("Hydrophobic");
+        EXPECT_EQ(assigned.Str(), "Hydrophobic");
+        assigned = copy;
         EXPECT_EQ(assigned.Str(), t);
     }
 }
