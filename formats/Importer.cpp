@@ -230,25 +230,18 @@ void Importer::PostProcess(Object* parent)
 void Importer::FindNamedCollections(Molecule& molecule)
 {
     // Every model of a file gets the six names: one string each for all of them.
+    static const std::string kNames[6] = {"Backbone", "Sidechain", "Hydrophobic", "Hydrophilic", "Acidic", "Basic"};
     static const bool shared = [] {
-        for (const char* name : {"Backbone", "Sidechain", "Hydrophobic", "Hydrophilic", "Acidic", "Basic"})
+        for (const std::string& name : kNames)
             CompactText::Share(name);
         return true;
     }();
     (void)shared;
-    // Owned by the molecule from construction on; its children's array grows once.
-    molecule.ReserveChildren(molecule.GetNumChildren() + 6);
-    auto& backbone = *new NamedCollection(&molecule, "Backbone");
-    auto& sidechain = *new NamedCollection(&molecule, "Sidechain");
-    auto& hydrophobic = *new NamedCollection(&molecule, "Hydrophobic");
-    auto& hydrophilic = *new NamedCollection(&molecule, "Hydrophilic");
-    auto& acidic = *new NamedCollection(&molecule, "Acidic");
-    auto& basic = *new NamedCollection(&molecule, "Basic");
 
     // Counted first, so that each group takes its room once, then filled in iteration order
     // by a second walk, each member appended without a look-up (a walk meets every node
-    // once): nearly every atom of a protein joins the backbone or the side chains.
-    NamedCollection* const groups[6] = {&backbone, &sidechain, &hydrophobic, &hydrophilic, &acidic, &basic};
+    // once): nearly every atom of a protein joins the backbone or the side chains. The count
+    // comes before the groups are made, since they are neither atoms nor residues.
     const auto sort = [](Object* node, auto&& join) {
         if (node->IsA(Atom::classType)) {
             const auto* atom = static_cast<const Atom*>(node);
@@ -269,6 +262,12 @@ void Importer::FindNamedCollections(Molecule& molecule)
     };
     int counts[6] = {};
     WalkBelow(molecule, [&](Object* node) { return sort(node, [&counts](int group, const Object*) { ++counts[group]; }); });
+
+    // Owned by the molecule from construction on; its children's array grows once.
+    molecule.ReserveChildren(molecule.GetNumChildren() + 6);
+    NamedCollection* groups[6];
+    for (int g = 0; g < 6; ++g)
+        groups[g] = new NamedCollection(&molecule, kNames[g]);
     if (counts[0] + counts[1] + counts[2] + counts[3] + counts[4] + counts[5] == 0)
         return; // the groups stay empty
     for (int g = 0; g < 6; ++g)

@@ -165,9 +165,9 @@ RegistrationKinds& SharedKinds()
 } // namespace
 
 TreeNode::Registration::Registration(Registration&& other) noexcept
-    : data(other.data), kind(other.kind), treeEvent(other.treeEvent), processed(other.processed),
-      counted(other.counted)
+    : kind(other.kind), treeEvent(other.treeEvent), processed(other.processed), counted(other.counted)
 {
+    std::memcpy(data, other.data, sizeof data);
     other.counted = false;
 }
 
@@ -176,7 +176,7 @@ TreeNode::Registration& TreeNode::Registration::operator=(Registration&& other) 
     if (this != &other) {
         if (counted)
             SharedKinds().Release(kind);
-        data = other.data;
+        std::memcpy(data, other.data, sizeof data);
         kind = other.kind;
         treeEvent = other.treeEvent;
         processed = other.processed;
@@ -928,7 +928,7 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
         }
         // A record per delivery: a callback that raises an event itself leaves this one intact.
         const std::string* regText = kind.attribute.get();
-        Event delivery(classType_, eventType, kind.callback, reg.treeEvent, reg.data,
+        Event delivery(classType_, eventType, kind.callback, reg.treeEvent != 0, reg.Data(),
                        regText != nullptr ? regText->c_str() : nullptr, data);
         delivery.SetTreeNode(raiser);
         delivery.SetClassInstance(raiser != nullptr ? raiser->GetClassInstance() : nullptr);
@@ -945,7 +945,7 @@ void TreeNode::DeliverHere(TreeNode* raiser, unsigned classType_, unsigned short
 bool TreeNode::HasRegistration(unsigned classType_, unsigned short eventType, bool treeEvent) const
 {
     return std::any_of(m_events.begin(), m_events.end(), [&](const Registration& e) {
-        if (e.treeEvent != treeEvent)
+        if ((e.treeEvent != 0) != treeEvent)
             return false;
         const RegistrationKinds::Kind& kind = SharedKinds().At(e.kind);
         return kind.classType == classType_ && kind.eventType == eventType;
@@ -958,7 +958,7 @@ bool TreeNode::Matches(const Registration& r, unsigned classType_, unsigned shor
                        bool treeEvent, void* data, const char* attribute) const
 {
     // The data first: an atom's registrations differ only in the bond they carry.
-    if (r.data != data || r.treeEvent != treeEvent)
+    if (r.Data() != data || (r.treeEvent != 0) != treeEvent)
         return false;
     const RegistrationKinds::Kind& kind = SharedKinds().At(r.kind);
     return kind.callback == callback && kind.classType == classType_ && kind.eventType == eventType &&
@@ -972,7 +972,7 @@ void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, Even
             return Matches(e, classType_, eventType, callback, treeEvent, data, attribute);
         }))
         return;
-    static_assert(sizeof(Registration) == 16, "an atom's three registrations to a 56-byte block");
+    static_assert(sizeof(Registration) == 12, "an atom's three registrations to a 44-byte block");
     const uint32_t kindNumber = SharedKinds().Hold(classType_, eventType, callback, attribute);
     try {
         if (m_events.capacity() == 0)
@@ -984,7 +984,7 @@ void TreeNode::RegisterEvent(unsigned classType_, unsigned short eventType, Even
         throw;
     }
     Registration& added = m_events.back();
-    added.data = data;
+    added.SetData(data);
     added.kind = kindNumber;
     added.counted = attribute != nullptr;
     added.treeEvent = treeEvent;
@@ -1022,11 +1022,11 @@ void TreeNode::UnregisterAllEvents(const void* data)
         return;
     }
     for (std::size_t i = m_events.size(); i-- > 0;) {
-        if (i >= m_events.size() || m_events[i].data != data)
+        if (i >= m_events.size() || m_events[i].Data() != data)
             continue;
         const unsigned type = m_events[i].ClassType();
         const unsigned short code = m_events[i].EventType();
-        const bool tree = m_events[i].treeEvent;
+        const bool tree = m_events[i].treeEvent != 0;
         m_events.erase(m_events.begin() + static_cast<long>(i));
         PropagateUnsetEventMask(type, code, tree);
     }

@@ -17,6 +17,7 @@
 #include "datamodel/object/NodePool.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -313,11 +314,21 @@ private:
         // The attribute text, or null.
         const std::string* Attribute() const;
 
-        void* data = nullptr;
-        uint32_t kind = 0; // number of the class type, event type, callback and attribute
-        bool treeEvent = false;
-        bool processed = false; // moves keep the mark
-        bool counted = false;   // holds a kind with an attribute, given back with it
+        void* Data() const
+        {
+            void* d = nullptr;
+            std::memcpy(&d, data, sizeof d);
+            return d;
+        }
+        void SetData(void* d) { std::memcpy(data, &d, sizeof d); }
+
+        // The word in bytes and the marks in the kind's spare bits: twelve bytes a registration,
+        // not sixteen (an atom holds one for each of its bonds and for each group it is in).
+        unsigned char data[sizeof(void*)] = {};
+        uint32_t kind : 29 = 0; // number of the class type, event type, callback and attribute
+        uint32_t treeEvent : 1 = 0;
+        uint32_t processed : 1 = 0; // moves keep the mark
+        uint32_t counted : 1 = 0;   // holds a kind with an attribute, given back with it
     };
     bool Matches(const Registration& r, unsigned classType, unsigned short eventType, EventCallback callback,
                  bool treeEvent, void* data, const char* attribute) const;

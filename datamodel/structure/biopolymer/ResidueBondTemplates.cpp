@@ -58,13 +58,24 @@ private:
 int MakeTemplateBonds(Residue* residue, std::span<const TemplateBond> bonds)
 {
     const ResidueAtomNames atoms(residue);
-    int complete = 1;
+    // The ends first, so that the residue's children take room for exactly the bonds to come:
+    // grown by halves instead, a residue of a protein would keep a third of its slots empty.
+    std::vector<std::pair<Atom3d*, Atom3d*>> ends;
+    ends.reserve(bonds.size());
+    int added = 0;
     for (const auto& bond : bonds) {
         Atom3d* first = atoms.Find(bond.first);
         Atom3d* second = first != nullptr ? atoms.Find(bond.second) : nullptr;
+        ends.emplace_back(first, second);
+        added += second != nullptr && first->FindBond(second) == nullptr;
+    }
+    residue->ReserveChildren(residue->GetNumChildren() + added);
+    int complete = 1;
+    for (std::size_t i = 0; i < bonds.size(); ++i) {
+        const auto [first, second] = ends[i];
         const bool made = second != nullptr &&
-                          TemplatePool().MakeBond(residue, first, second, static_cast<Bond::BondType>(bond.type));
-        if (bond.required && !made)
+                          TemplatePool().MakeBond(residue, first, second, static_cast<Bond::BondType>(bonds[i].type));
+        if (bonds[i].required && !made)
             complete = 0;
     }
     return complete;
