@@ -9,7 +9,9 @@
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -296,6 +298,35 @@ int BondH2U(Residue* residue)
     ChargeIfPresent(residue, "N3", 1, 2);
     ChargeIfPresent(residue, "O4", -1, 2);
     return complete;
+}
+
+int TemplateChildrenOf(ResidueBondMethod method)
+{
+    // Counted once per template: the atoms named by its required bonds, and those bonds.
+    static const std::vector<std::pair<ResidueBondMethod, int>> kChildren = [] {
+        std::vector<std::pair<ResidueBondMethod, int>> rows;
+        for (int id = 0; id <= static_cast<int>(T::H2U); ++id) {
+            const auto which = static_cast<ResidueBondTemplate>(id);
+            std::vector<std::string_view> names;
+            int bonds = 0;
+            for (const TemplateBond& bond : TemplateBondsOf(which)) {
+                if (!bond.required)
+                    continue;
+                ++bonds;
+                for (const std::string_view name : {std::string_view(bond.first), std::string_view(bond.second)}) {
+                    if (std::find(names.begin(), names.end(), name) == names.end())
+                        names.push_back(name);
+                }
+            }
+            rows.emplace_back(BondMethodOf(which), static_cast<int>(names.size()) + bonds);
+        }
+        return rows;
+    }();
+    for (const auto& [known, children] : kChildren) {
+        if (known == method)
+            return children;
+    }
+    return 0;
 }
 
 ResidueBondMethod BondMethodOf(ResidueBondTemplate id)

@@ -41,5 +41,8 @@ int BondH2U(Residue* residue);
 
 // The function a residue-table row names.
 ResidueBondMethod BondMethodOf(ResidueBondTemplate id);
+// The atoms and bonds that the required bonds of the method's template make, as the children
+// a complete residue of that kind ends with (no hydrogens); 0 for a method without a template.
+int TemplateChildrenOf(ResidueBondMethod method);
 
 }  // namespace Halcyne

@@ -243,6 +243,9 @@ Residue* ResiduePool::CreateResidue(Object* parent, const std::string& pdbName)
 {
     Residue* residue = MakeResidueOfClass(parent, GetLSType(pdbName));
     residue->SetType(pdbName);
+    // Room for its atoms and template bonds from the start: grown by halves as the atoms come,
+    // each residue would leave a block behind once its bonds are made.
+    residue->ReserveChildren(TemplateChildrenOf(residue->GetBondMethod()));
     return residue;
 }
 
