@@ -130,7 +130,7 @@ int AminoAcid::GetColorSchemes(std::vector<std::string>& schemes) const
 
 void AminoAcid::SetColorScheme(const std::string& name)
 {
-    m_colorScheme = name;
+    m_colorScheme.Assign(name);
     if (name.empty())
         return;
     const Color current = GetColor();
@@ -251,7 +251,8 @@ void AminoAcid::DisplayExtents(DisplayList3D& list)
 // An environment outside the four is damage: the residue stays as it is.
 const PropertyList<AminoAcid> AminoAcid::kProperties{NameMatch::IgnoreCase, {
     prop::Field<&AminoAcid::m_environment, int32_t, IsAminoAcidEnvironment>("AminoAcid Secondary Structure"),
-    prop::Field<&AminoAcid::m_colorScheme>("AminoAcid Color Scheme"),
+    prop::Value("AminoAcid Color Scheme", [](const AminoAcid& a) { return a.m_colorScheme.Str(); },
+                [](AminoAcid& a, const std::string& scheme) { a.m_colorScheme.Assign(scheme); }),
 }};
 
 void AminoAcid::GetSetObjectProperties(PropertyArchive& archive)
@@ -263,7 +264,7 @@ void AminoAcid::Serialize(CArchive& ar)
 {
     Residue::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << static_cast<uint32_t>(m_environment) << m_colorScheme;
+        ar << static_cast<uint32_t>(m_environment) << m_colorScheme.Str();
         return;
     }
     uint32_t environment = 0;
@@ -271,8 +272,11 @@ void AminoAcid::Serialize(CArchive& ar)
     if (!IsAminoAcidEnvironment(static_cast<int32_t>(environment)))
         AfxThrowArchiveException(CArchiveException::generic);
     m_environment = static_cast<SecondaryStructure>(environment);
-    if (ar.GetObjectSchema() > 1)
-        ar >> m_colorScheme;
+    if (ar.GetObjectSchema() > 1) {
+        std::string scheme;
+        ar >> scheme;
+        m_colorScheme.Assign(scheme);
+    }
 }
 
 } // namespace Halcyne

@@ -3,6 +3,7 @@
 // backbone atoms by name with the position of the amide hydrogen.
 #pragma once
 
+#include "datamodel/object/CompactText.h"
 #include "datamodel/structure/biopolymer/ProteinSecondaryStructure.h"
 #include "datamodel/structure/biopolymer/Residue.h"
 
@@ -29,7 +30,7 @@ public:
     std::unique_ptr<Base> ShallowCopy() const override;
     void GetSetObjectProperties(PropertyArchive& archive) override;
 
-    std::string GetColorScheme() const override { return m_colorScheme; }
+    std::string GetColorScheme() const override { return m_colorScheme.Str(); }
     int GetColorSchemes(std::vector<std::string>& schemes) const override;
     void SetColorScheme(const std::string& name) override;
 
@@ -68,7 +69,7 @@ private:
     Atom3d* FindAtom(const char* name) const;
 
     SecondaryStructure m_environment = Coil;
-    std::string m_colorScheme;
+    CompactText m_colorScheme; // one word: most residues have none
 };
 
 } // namespace Halcyne

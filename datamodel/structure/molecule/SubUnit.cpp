@@ -22,13 +22,17 @@ void SubUnit::Serialize(CArchive& ar)
 {
     Geometric3d::Serialize(ar);
     if (ar.IsStoring())
-        ar << m_type;
-    else
-        ar >> m_type;
+        ar << m_type.Str();
+    else {
+        std::string type;
+        ar >> type;
+        m_type.Assign(type);
+    }
 }
 
 const PropertyList<SubUnit> SubUnit::kProperties{NameMatch::IgnoreCase, {
-    prop::Field<&SubUnit::m_type>("SubUnit Type"),
+    prop::Value("SubUnit Type", [](const SubUnit& s) { return s.m_type.Str(); },
+                [](SubUnit& s, const std::string& type) { s.m_type.Assign(type); }),
 }};
 
 void SubUnit::GetSetObjectProperties(PropertyArchive& archive)

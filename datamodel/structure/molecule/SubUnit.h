@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "datamodel/object/CompactText.h"
 #include "datamodel/object/Geometric.h"
 
 namespace Halcyne {
@@ -32,8 +33,8 @@ public:
     // The centre of the placed objects below; the stored position when there are none.
     Point3d GetXYZ() const override;
 
-    const std::string& GetSubUnitType() const { return m_type; }
-    void SetSubUnitType(const std::string& type) { m_type = type; }
+    std::string GetSubUnitType() const { return m_type.Str(); }
+    void SetSubUnitType(const std::string& type) { m_type.Assign(type); }
 
 protected:
     SubUnit();
@@ -44,7 +45,7 @@ private:
 
     SubUnit& operator=(const SubUnit&) { return *this; }
 
-    std::string m_type;
+    CompactText m_type; // one word: a protein has a residue for every eight atoms
 };
 
 }  // namespace Halcyne
