@@ -1,5 +1,6 @@
 // Tree structure, flags and the delivery of change events.
 #include "datamodel/object/TreeNode.h"
+#include "datamodel/object/TreeWalk.h"
 #include "datamodel/object/tests/TestClasses.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,59 @@ TEST(TreeNodes, AVeryDeepTreeIsDestroyedWithoutRecursion)
         tip = new TestTree(tip);
     EXPECT_EQ(tip->GetNumAncestors(), 5000);
     root.reset();
+}
+
+// WalkBelow against a recursive walk over random trees with deep spines (the walk keeps its
+// first levels on the stack and the rest on the heap): the same nodes in the same order,
+// pruned subtrees left out, and a stop at the node asked for.
+void RecursiveWalk(TreeNode* node, const std::vector<TreeNode*>& pruned, std::vector<TreeNode*>& out)
+{
+    for (int i = 0; i < node->GetNumChildren(); ++i) {
+        TreeNode* child = node->GetChild(i);
+        out.push_back(child);
+        if (std::find(pruned.begin(), pruned.end(), child) == pruned.end())
+            RecursiveWalk(child, pruned, out);
+    }
+}
+
+TEST(TreeNodes, WalkBelowVisitsParentsBeforeChildrenAtAnyDepth)
+{
+    std::mt19937 random(11);
+    for (const int depth : {1, 15, 16, 17, 40, 300}) {
+        auto root = std::make_unique<TestTree>();
+        std::vector<TreeNode*> nodes{root.get()};
+        TreeNode* tip = root.get();
+        for (int i = 0; i < depth; ++i) {
+            tip = new TestTree(tip);
+            nodes.push_back(tip);
+        }
+        for (int i = 0; i < 200; ++i)
+            nodes.push_back(new TestTree(nodes[random() % nodes.size()]));
+        std::vector<TreeNode*> pruned;
+        for (int i = 0; i < 5; ++i)
+            pruned.push_back(nodes[1 + random() % (nodes.size() - 1)]);
+
+        std::vector<TreeNode*> expected, walked;
+        RecursiveWalk(root.get(), pruned, expected);
+        EXPECT_EQ(WalkBelow(*static_cast<const TreeNode*>(root.get()), [&](TreeNode* node) {
+                      walked.push_back(node);
+                      const bool prune = std::find(pruned.begin(), pruned.end(), node) != pruned.end();
+                      return prune ? WalkStep::Prune : WalkStep::Descend;
+                  }),
+                  nullptr);
+        ASSERT_EQ(walked, expected) << depth;
+
+        const TreeNode* stopAt = expected[expected.size() / 2];
+        std::size_t visits = 0;
+        EXPECT_EQ(WalkBelow(*static_cast<const TreeNode*>(root.get()), [&](TreeNode* node) {
+                      ++visits;
+                      return node == stopAt ? WalkStep::Stop : WalkStep::Descend;
+                  }),
+                  stopAt);
+        std::vector<TreeNode*> all;
+        RecursiveWalk(root.get(), {}, all);
+        EXPECT_EQ(visits, static_cast<std::size_t>(std::find(all.begin(), all.end(), stopAt) - all.begin()) + 1);
+    }
 }
 
 TEST(TreeNodes, SelectionRules)
