@@ -170,7 +170,8 @@ void MemberTable::Compact()
 
 void MemberTable::Reindex()
 {
-    Rebuild(std::max(m_slots.size(), SlotsFor(m_keys.size())));
+    if (m_data != nullptr)
+        Rebuild(std::max(m_data->slots.size(), SlotsFor(m_data->keys.size())));
 }
 
 void MemberTable::Rebuild(std::size_t slots)

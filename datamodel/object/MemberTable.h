@@ -49,9 +49,11 @@ public:
     // look-up each.
     void AppendUnindexed(const Object* key, uint32_t value)
     {
-        m_keys.push_back(key);
-        m_values.push_back(value);
-        ++m_count;
+        if (m_data == nullptr)
+            m_data = std::make_unique<Data>();
+        m_data->keys.push_back(key);
+        m_data->values.push_back(value);
+        ++m_data->count;
     }
     void Reindex();
 
