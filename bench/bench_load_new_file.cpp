@@ -241,10 +241,11 @@ const Steps& StepsOf(const std::string& kind, long atoms)
         ChemDoc temporary;
         start = Clock::now();
         {
-            std::ifstream in(input.path, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            CMemFile memory(text.data(), text.size());
-            CArchive ar(&memory, CArchive::load);
+            // Read from the file through an archive of the import command's buffer size, as
+            // the load reads it; no copy of the whole text first.
+            CFile file;
+            file.OpenInputOrThrow(input.path);
+            CArchive ar(&file, CArchive::load, 4096);
             NoPostProcessPDB().Import(ar, temporary.GetTreeRoot());
         }
         steps.seconds["read"] = Seconds(start);

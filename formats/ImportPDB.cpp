@@ -249,6 +249,12 @@ struct ImportPDB::ReadState {
     // The last residue's name and, when it is an ion's, the ion's element (IonElement).
     std::string residueName;
     const char* ion = nullptr;
+    struct ResidueKind {
+        bool biopolymerNames;
+        const char* ion;
+    };
+    // By the four characters of columns 18-21.
+    std::unordered_map<uint32_t, ResidueKind> residueKinds;
     // An END record ended the entry that the current molecule holds: the next atom record
     // starts another, as MODEL does.
     bool entryEnded = false;
@@ -501,6 +507,11 @@ bool ImportPDB::Import(CArchive& ar, Object* parent)
     std::string line;
     while (parser.ReadString(whole)) {
         std::string_view rest(whole.c_str());
+        if (rest.size() == whole.size() && rest.size() <= kLineBuffer - 1) {
+            // The usual line: one piece, handed on without a copy.
+            handle(whole);
+            continue;
+        }
         do {
             const std::string_view piece = rest.substr(0, kLineBuffer - 1);
             rest.remove_prefix(piece.size());
@@ -597,9 +608,17 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         const std::string_view wideName = pdb::Column(line, 21) != ' ' && pdb::Column(line, 18) != ' '
                                               ? pdb::Columns(line, 18, 21)
                                               : std::string_view(residueName);
-        state.biopolymerNames = NamesStartWithElement(wideName);
+        // Both names follow from columns 18-21 alone, and a file has few kinds of residue:
+        // each kind is classified once.
+        uint32_t kindKey = 0;
+        for (std::size_t column = 18; column <= 21; ++column)
+            kindKey = kindKey << 8 | static_cast<unsigned char>(pdb::Column(line, column));
+        auto kind = state.residueKinds.find(kindKey);
+        if (kind == state.residueKinds.end())
+            kind = state.residueKinds.emplace(kindKey, ReadState::ResidueKind{NamesStartWithElement(wideName), IonElement(residueName)}).first;
+        state.biopolymerNames = kind->second.biopolymerNames;
+        state.ion = kind->second.ion;
         state.residueName = residueName;
-        state.ion = IonElement(residueName);
         const char insertion = pdb::Column(line, 27);
         if (insertion != ' ')
             state.lastResidue->SetInsertionCode(std::string(1, insertion));

@@ -95,10 +95,48 @@ inline bool ReadReal(std::string_view& text, double& value)
     return true;
 }
 
+// A plain decimal (sign, at most 15 digits, a point) that makes up the whole text, as
+// ReadReal would read it: both the digits and the power of ten are exact doubles, so one
+// division rounds as from_chars does. False, value untouched, for any other form.
+inline bool ReadPlainDecimal(std::string_view text, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPowers[fraction > 0 ? fraction : 0];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // A field that is one real and nothing else but blanks.
 inline bool ReadWholeReal(std::string_view field, double& value)
 {
     field = Trim(field);
+    if (ReadPlainDecimal(field, value))
+        return true;
     return !field.empty() && ReadReal(field, value) && field.empty();
 }
 

@@ -13,14 +13,19 @@
 #include "datamodel/structure/molecule/Atom3d.h"
 #include "datamodel/structure/molecule/Bond.h"
 #include "datamodel/structure/molecule/Molecule.h"
+#include "formats/PDBColumns.h"
 #include "formats/tests/PDBTestUtil.h"
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <fstream>
 
 namespace {
@@ -317,6 +322,41 @@ TEST(ImportPDBTest, CoordinatesOccupancyAndBComeFromTheirColumns)
     EXPECT_NEAR(atoms[3]->GetXYZ().GetX(), 1.5, 1e-6);
     EXPECT_FLOAT_EQ(atoms[3]->GetOccupancy(), 0.25f);
     EXPECT_FLOAT_EQ(atoms[3]->GetIsotropicDisplacement(), 7.0f);
+}
+
+// Fields read bit for bit as from_chars reads them, the plain decimals of the fast path and the
+// forms it leaves to from_chars alike.
+TEST(ImportPDBTest, RealFieldsReadAsFromCharsReadsThem)
+{
+    const auto reference = [](std::string_view field, double& value) {
+        field = pdb::Trim(field);
+        if (!field.empty() && field.front() == '+' && (field.size() < 2 || field[1] != '-'))
+            field.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+        return end != field.data() && end == field.data() + field.size() && ec == std::errc();
+    };
+    std::vector<std::string> fields = {"   1.000", "  -0.000", "   0.0  ", "-999.999", "+12.5", "  .5", "  7.",
+                                       "12", "-3", "123456789012345", "1234567890123456", "0.1234567890123456",
+                                       "1e3", " 1.5e-2", "nan", "-inf", ".", "-", "+-1", "--1", "1.2.3", "1 2", "0x10",
+                                       "9999.999", "0.30000000000000004"};
+    std::mt19937 random(86);
+    std::uniform_int_distribution<int> thousandths(-9999999, 99999999);
+    for (int k = 0; k < 20000; ++k) {
+        char text[32];
+        const int v = thousandths(random);
+        std::snprintf(text, sizeof text, "%8.3f", v / 1000.0);
+        fields.push_back(text);
+        std::snprintf(text, sizeof text, "%6.2f", (v % 100000) / 100.0);
+        fields.push_back(text);
+    }
+    for (const std::string& field : fields) {
+        double expected = 0, read = 0;
+        const bool expectedOk = reference(field, expected);
+        ASSERT_EQ(pdb::ReadWholeReal(field, read), expectedOk) << field;
+        if (expectedOk && !std::isnan(expected)) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(expected)) << field;
+        }
+    }
 }
 
 TEST(ImportPDBTest, ResiduesCarryNameNumberAndInsertionCode)
