@@ -173,20 +173,48 @@ void ImportPDB::ReparentTheChildren(Chain* from, Chain* to)
 
 void ImportPDB::ProcessChains(Object* target)
 {
-    for (Chain* chain : CollectBelow<Chain>(*target)) {
+    // One walk for the chains and the molecules: replacing a chain puts its successor in its
+    // place and adds or removes no molecule, so both lists keep their tree order.
+    std::vector<Chain*> chains;
+    std::vector<Molecule*> molecules;
+    WalkBelow(*target, [&](Object* node) {
+        if (node->IsA(Chain::classType))
+            chains.push_back(static_cast<Chain*>(node));
+        if (node->IsA(Molecule::classType))
+            molecules.push_back(static_cast<Molecule*>(node));
+        const bool leaf = node->IsA(Residue::classType) || node->IsA(Atom::classType) || node->IsA(Bond::classType);
+        return leaf ? WalkStep::Prune : WalkStep::Descend;
+    });
+    // Whether the chain has two children of the class; the count stops there.
+    const auto twoOf = [](const Chain* chain, unsigned type) {
+        int found = 0;
+        for (int i = 0; i < chain->GetNumChildren() && found < 2; ++i) {
+            const Object* child = chain->GetChild(i);
+            if (child != nullptr && child->IsA(type))
+                ++found;
+        }
+        return found >= 2;
+    };
+    std::vector<AminoAcidChain*> aminoAcidChains;
+    for (Chain* chain : chains) {
         Chain* replacement = nullptr;
-        if (!chain->IsA(AminoAcidChain::classType) && chain->GetNumChildren(AminoAcid::classType) >= 2)
+        if (!chain->IsA(AminoAcidChain::classType) && twoOf(chain, AminoAcid::classType))
             replacement = new AminoAcidChain(nullptr);
-        else if (chain->IsA(AminoAcidChain::classType) && chain->GetNumChildren(NucleicAcid::classType) >= 2)
+        else if (chain->IsA(AminoAcidChain::classType) && twoOf(chain, NucleicAcid::classType))
             replacement = new NucleicAcidChain(nullptr);
-        if (replacement == nullptr)
+        if (replacement == nullptr) {
+            if (chain->IsA(AminoAcidChain::classType))
+                aminoAcidChains.push_back(static_cast<AminoAcidChain*>(chain));
             continue;
+        }
         replacement->SetParentAt(chain->GetParent(), chain->GetIndex());
         replacement->SetLabel(chain->GetLabel());
         ReparentTheChildren(chain, replacement);
         RemoveNode(chain);
+        if (replacement->IsA(AminoAcidChain::classType))
+            aminoAcidChains.push_back(static_cast<AminoAcidChain*>(replacement));
     }
-    for (Molecule* molecule : CollectBelow<Molecule>(*target)) {
+    for (Molecule* molecule : molecules) {
         const auto firstChild = [molecule](unsigned type) -> Object* {
             for (int i = 0; i < molecule->GetNumChildren(); ++i) {
                 Object* child = molecule->GetChild(i);
@@ -200,7 +228,7 @@ void ImportPDB::ProcessChains(Object* target)
         if (!molecule->HasChild(NucleicAcidChain::classType))
             RemoveNode(firstChild(DNASequence::classType));
     }
-    for (AminoAcidChain* chain : CollectBelow<AminoAcidChain>(*target))
+    for (AminoAcidChain* chain : aminoAcidChains)
         chain->SetDefaultRibbonSizes();
     for (NamedCollection* collection : CollectBelow<NamedCollection>(*target)) {
         if (collection->IsEmpty())

@@ -95,23 +95,26 @@ inline bool ReadReal(std::string_view& text, double& value)
     return true;
 }
 
-// A plain decimal (sign, at most 15 digits, a point) that makes up the whole text, as
-// ReadReal would read it: both the digits and the power of ten are exact doubles, so one
-// division rounds as from_chars does. False, value untouched, for any other form.
-inline bool ReadPlainDecimal(std::string_view text, double& value)
+// A plain decimal between spaces (sign, at most 15 digits, a point) that makes up the whole
+// field, as ReadReal would read it: both the digits and the power of ten are exact doubles, so
+// one division rounds as from_chars does. False, value untouched, for any other form.
+inline bool ReadPlainDecimal(std::string_view field, double& value)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    while (p != end && *p == ' ')
+        ++p;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
+    if (p != end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
     }
     uint64_t digits = 0;
     int count = 0;
     int fraction = -1;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
+    for (; p != end && *p != ' '; ++p) {
+        const char c = *p;
         if (c >= '0' && c <= '9') {
             if (++count > 15)
                 return false;
@@ -126,6 +129,10 @@ inline bool ReadPlainDecimal(std::string_view text, double& value)
     }
     if (count == 0)
         return false;
+    while (p != end && *p == ' ')
+        ++p;
+    if (p != end)
+        return false;
     const double magnitude = static_cast<double>(digits) / kPowers[fraction > 0 ? fraction : 0];
     value = negative ? -magnitude : magnitude;
     return true;
@@ -134,9 +141,9 @@ inline bool ReadPlainDecimal(std::string_view text, double& value)
 // A field that is one real and nothing else but blanks.
 inline bool ReadWholeReal(std::string_view field, double& value)
 {
-    field = Trim(field);
     if (ReadPlainDecimal(field, value))
         return true;
+    field = Trim(field);
     return !field.empty() && ReadReal(field, value) && field.empty();
 }
 

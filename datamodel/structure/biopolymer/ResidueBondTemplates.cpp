@@ -10,6 +10,8 @@
 #include "datamodel/structure/molecule/Bond.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,32 +30,50 @@ Atom3d* TemplateAtom(Residue* residue, const char* label)
     return static_cast<Atom3d*>(residue->FindChild(std::string(label), Atom3d::classType));
 }
 
+// A label of at most seven characters as one word (its characters and its length); 0 for a
+// longer one, which no template name is.
+uint64_t NameWord(const char* label, std::size_t length)
+{
+    if (length > 7)
+        return 0;
+    uint64_t word = length;
+    for (std::size_t k = 0; k < length; ++k)
+        word |= static_cast<uint64_t>(static_cast<unsigned char>(label[k])) << (8 * (k + 1));
+    return word;
+}
+
 // The residue's direct child atoms with their labels, in child order, taken once per template
-// rather than searched for twice per bond; bonding adds no atoms and changes no labels.
+// rather than searched for twice per bond; bonding adds no atoms and changes no labels. Labels
+// are compared as words.
 class ResidueAtomNames {
 public:
-    explicit ResidueAtomNames(const Residue* residue)
+    explicit ResidueAtomNames(const Residue* residue) : m_residue(residue)
     {
         m_atoms.reserve(static_cast<std::size_t>(residue->GetNumChildren()));
         for (int i = 0; i < residue->GetNumChildren(); ++i) {
             Object* child = residue->GetChild(i);
-            if (child != nullptr && child->IsA(Atom3d::classType))
-                m_atoms.emplace_back(child->GetLabel(), static_cast<Atom3d*>(child));
+            if (child != nullptr && child->IsA(Atom3d::classType)) {
+                const std::string label = child->GetLabel();
+                m_atoms.emplace_back(NameWord(label.data(), label.size()), static_cast<Atom3d*>(child));
+            }
         }
     }
 
     // The first atom with the label, as FindChild answers it.
     Atom3d* Find(const char* label) const
     {
-        // The first characters tell most names apart without a length count.
+        const uint64_t word = NameWord(label, std::strlen(label));
+        if (word == 0)
+            return static_cast<Atom3d*>(m_residue->FindChild(std::string(label), Atom3d::classType));
         for (const auto& [name, atom] : m_atoms)
-            if (name[0] == label[0] && name == label)
+            if (name == word)
                 return atom;
         return nullptr;
     }
 
 private:
-    std::vector<std::pair<std::string, Atom3d*>> m_atoms;
+    const Residue* m_residue;
+    std::vector<std::pair<uint64_t, Atom3d*>> m_atoms;
 };
 
 // Makes the bonds in order; 1 when every required one was made.
