@@ -79,6 +79,24 @@ bool ReadAtomValues(std::string_view line, pdb::AtomValues& values)
 // A five-column serial field (hybrid-36 past 99,999); false when blank or unreadable.
 bool ReadSerialField(std::string_view line, std::size_t first, int& value)
 {
+    // The usual field: blanks, then decimal digits to its end or to blanks.
+    if (first >= 1 && first + 4 <= line.size()) {
+        const char* p = line.data() + first - 1;
+        const char* const end = p + 5;
+        while (p != end && *p == ' ')
+            ++p;
+        int number = 0;
+        const char* const digits = p;
+        while (p != end && static_cast<unsigned>(*p - '0') < 10)
+            number = number * 10 + (*p++ - '0');
+        const bool any = p != digits;
+        while (p != end && *p == ' ')
+            ++p;
+        if (any && p == end) {
+            value = number;
+            return true;
+        }
+    }
     char field[5];
     for (std::size_t k = 0; k < sizeof field; ++k)
         field[k] = pdb::Column(line, first + k);

@@ -101,6 +101,7 @@ inline bool ReadReal(std::string_view& text, double& value)
 inline bool ReadPlainDecimal(std::string_view field, double& value)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
     const char* p = field.data();
     const char* const end = p + field.size();
     while (p != end && *p == ' ')
@@ -110,30 +111,27 @@ inline bool ReadPlainDecimal(std::string_view field, double& value)
         negative = *p == '-';
         ++p;
     }
+    // Past 19 digits the sum wraps, but more than 15 are refused below anyway.
     uint64_t digits = 0;
-    int count = 0;
-    int fraction = -1;
-    for (; p != end && *p != ' '; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            if (++count > 15)
-                return false;
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            if (fraction >= 0)
-                ++fraction;
-        } else if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
+    const char* const whole = p;
+    while (p != end && digit(*p))
+        digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    std::size_t count = static_cast<std::size_t>(p - whole);
+    std::size_t fraction = 0;
+    if (p != end && *p == '.') {
+        const char* const first = ++p;
+        while (p != end && digit(*p))
+            digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+        fraction = static_cast<std::size_t>(p - first);
+        count += fraction;
     }
-    if (count == 0)
+    if (count == 0 || count > 15)
         return false;
     while (p != end && *p == ' ')
         ++p;
     if (p != end)
         return false;
-    const double magnitude = static_cast<double>(digits) / kPowers[fraction > 0 ? fraction : 0];
+    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
     value = negative ? -magnitude : magnitude;
     return true;
 }
