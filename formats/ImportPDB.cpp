@@ -203,7 +203,9 @@ struct NameSymbol {
     bool exact = false;
 };
 
-NameSymbol SymbolOfAtomName(std::string_view line, const char* ion, bool biopolymerNames, const std::string& nameRule)
+// nameRule: the symbol of ImportPDB::ExtractElement, asked for only when the others fail.
+template <typename NameRule>
+NameSymbol SymbolOfAtomName(std::string_view line, const char* ion, bool biopolymerNames, NameRule&& nameRule)
 {
     if (ion != nullptr)
         return {ion, true};
@@ -221,7 +223,7 @@ NameSymbol SymbolOfAtomName(std::string_view line, const char* ion, bool biopoly
     // name rule would read it as a two-character symbol that no element has.
     if (IsLetter(pdb::Column(line, 13)) && !IsLetter(pdb::Column(line, 14)))
         return {std::string(1, pdb::Column(line, 13)), true};
-    return {nameRule, false};
+    return {nameRule(), false};
 }
 
 // The element of an atom line: columns 77-78 when they hold a known symbol, else the name's
@@ -257,8 +259,9 @@ struct ImportPDB::ReadState {
     bool nameFromFile = false;
     bool firstModel = true;
     char chainID = kNoChain;
-    // Columns 22-28 of the residue's atom lines; "0" matches no line.
-    std::string residueKey = "0";
+    // Columns 22-28 of the residue's atom lines, a character a byte (none is zero); 0 matches
+    // no line.
+    uint64_t residueKey = 0;
     Chain* chain = nullptr;
     Chain* waterChain = nullptr;
     Residue* lastResidue = nullptr;
@@ -551,8 +554,9 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
         m_serialMap.Forget();
         StartMolecule(state);
     }
-    std::string key(pdb::Columns(line, 22, 28));
-    key.resize(7, ' ');
+    uint64_t key = 0;
+    for (std::size_t column = 22; column <= 28; ++column)
+        key |= static_cast<uint64_t>(static_cast<unsigned char>(pdb::Column(line, column))) << (8 * (column - 22));
     const std::string atomName = ExtractAtomName(line);
 
     // An alternate location belongs to the atom of its name in the current residue; a name
@@ -597,11 +601,11 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
             if (state.waterChain == nullptr) {
                 state.waterChain = ResiduePool::GetResiduePool()->CreateChain(state.molecule, token);
                 state.waterChain->SetLabel("Water");
-                state.residueKey = "0";
+                state.residueKey = 0;
             }
             state.chain = state.waterChain;
         } else {
-            state.residueKey = "0";
+            state.residueKey = 0;
             state.chain = ResiduePool::GetResiduePool()->CreateChain(state.molecule, token);
             state.chain->SetLabel(chainColumn == ' ' ? std::string() : std::string(1, chainColumn));
             state.chainID = chainColumn;
@@ -645,7 +649,7 @@ void ImportPDB::ReadAtomRecord(ReadState& state, const std::string& line)
     }
 
     const char* ion = state.ion != nullptr && EqualsNoCase(atomName, state.residueName) ? state.ion : nullptr;
-    const NameSymbol nameSymbol = SymbolOfAtomName(line, ion, state.biopolymerNames, ExtractElement(line));
+    const NameSymbol nameSymbol = SymbolOfAtomName(line, ion, state.biopolymerNames, [&line] { return ExtractElement(line); });
     const auto byte = [](char c) { return static_cast<uint64_t>(static_cast<unsigned char>(c)); };
     // Each atom's own columns 77-78 and name symbol (one or two characters, none of them zero).
     const std::string& symbol = nameSymbol.symbol;
@@ -777,7 +781,7 @@ void ImportPDB::StartMolecule(ReadState& state)
     // A model starts its own chains: waters do not join the previous model's water chain.
     state.waterChain = nullptr;
     state.chain = nullptr;
-    state.residueKey = "0";
+    state.residueKey = 0;
     state.entryEnded = false;
     state.nextEntryLabelled = false;
     state.moleculeAtoms = 0;

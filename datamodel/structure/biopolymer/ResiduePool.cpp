@@ -395,6 +395,14 @@ bool ResiduePool::CheckAtoms(Residue* residue) const
 
 bool ResiduePool::BondHydrogens(Residue* residue)
 {
+    // Most residues of crystal structures hold no hydrogen: nothing to gather then.
+    bool anyHydrogen = false;
+    ForEachChildAtom(*residue, [&anyHydrogen](Atom3d* atom) {
+        anyHydrogen = atom->GetElementType() == 1;
+        return !anyHydrogen;
+    });
+    if (!anyHydrogen)
+        return true;
     std::vector<Atom3d*> atoms;
     ForEachChildAtom(*residue, [&atoms](Atom3d* atom) {
         atoms.push_back(atom);
