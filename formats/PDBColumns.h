@@ -3,6 +3,7 @@
 // rules and the hybrid-36 form of serials and residue numbers past their decimal width.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -34,7 +35,8 @@ inline std::string_view Columns(std::string_view line, std::size_t first, std::s
 {
     if (first < 1 || first > line.size() || last < first)
         return {};
-    return line.substr(first - 1, last - first + 1);
+    // In range by the test above: no bounds check left for substr to throw from.
+    return std::string_view(line.data() + (first - 1), std::min(last - first + 1, line.size() - (first - 1)));
 }
 
 inline std::string_view Trim(std::string_view text)
