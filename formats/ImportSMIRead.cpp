@@ -81,9 +81,199 @@ bool SameSide(const Atom3d* s1, const Atom3d* a1, const Atom3d* a2, const Atom3d
     return (u - axis * u.Dot(axis)).Dot(w - axis * w.Dot(axis)) > 0;
 }
 
-void CleanTwice(Molecule* molecule)
+bool HasMultipleBond(const Atom3d* a)
 {
-    CleanAtoms clean;
+    for (int i = 0; i < a->GetNumBonds(); ++i) {
+        const Bond::BondType t = a->GetBond(i)->GetType();
+        if (t == Bond::Double || t == Bond::Aromatic || t == Bond::Triple)
+            return true;
+    }
+    return false;
+}
+
+bool HasAromaticBond(const Atom3d* a)
+{
+    for (int i = 0; i < a->GetNumBonds(); ++i) {
+        if (a->GetBond(i)->GetType() == Bond::Aromatic)
+            return true;
+    }
+    return false;
+}
+
+// A bond the reader cleans at its own length: the force field's rule (radii times factors)
+// leaves these 0.1 or more off the standard length. Kept only while the bond has the type it
+// had when the length was chosen, so the clean-up types of the guard below win.
+struct RestLength {
+    uint32_t atom1;
+    uint32_t atom2;
+    Bond::BondType type;
+    float length;
+    float constant;
+};
+
+// A sulphur with a double bond to an oxygen.
+bool IsSulphonyl(const Atom3d* s)
+{
+    for (int k = 0; s->GetAtomicNumber() == 16 && k < s->GetNumBonds(); ++k) {
+        const Atom3d* o = AsAtom3d(s->GetAttached(k));
+        if (o != nullptr && o->GetAtomicNumber() == 8 && s->GetBond(k)->GetType() == Bond::Double)
+            return true;
+    }
+    return false;
+}
+
+// Whether a, not a sulphonamide nitrogen, has a neighbour other than b with a multiple bond.
+bool NextToPi(Atom3d* a, const Atom3d* b)
+{
+    bool pi = false;
+    for (int i = 0; i < a->GetNumAttached(); ++i) {
+        const Atom3d* n = AsAtom3d(a->GetAttached(i));
+        if (n == nullptr || n == b)
+            continue;
+        if (n->GetAtomicNumber() == 16 && IsSulphonyl(n))
+            return false;
+        pi = pi || HasMultipleBond(n);
+    }
+    return pi;
+}
+
+// Whether the two bonded atoms have a neighbour in common.
+bool InThreeRing(const Atom3d* a, const Atom3d* b)
+{
+    for (int i = 0; i < a->GetNumAttached(); ++i) {
+        const Bondable* x = a->GetAttached(i);
+        for (int k = 0; x != b && k < b->GetNumAttached(); ++k) {
+            if (b->GetAttached(k) == x)
+                return true;
+        }
+    }
+    return false;
+}
+
+float BondRestLength(const Atom3d& a, const Bond& bond, const Atom3d& b)
+{
+    BondTerm term;
+    term.SetConstants(a, bond, b);
+    return term.GetDistance();
+}
+
+// Standard lengths by elements, order, hybridisation and conjugation for the bonds the radii
+// get plainly wrong: single bonds of two lone-pair atoms (N-N, N-O, O-O, longer for the
+// repulsion of their lone pairs), phosphorus (its radius makes P-C 0.15 short), single bonds
+// of two aryl rings, and ring single bonds of two pi carbons, which the ring's angles squeeze
+// unless held as stiffly as the ring's double bonds.
+std::vector<RestLength> ChooseRestLengths(const std::vector<Atom3d*>& atoms)
+{
+    std::vector<RestLength> found;
+    for (Atom3d* a : atoms) {
+        for (int i = 0; a != nullptr && i < a->GetNumBonds(); ++i) {
+            const Bond* bond = a->GetBond(i);
+            Atom3d* b = AsAtom3d(a->GetAttached(i));
+            if (b == nullptr || a->GetOID() > b->GetOID())
+                continue;
+            const int z1 = std::min(a->GetAtomicNumber(), b->GetAtomicNumber());
+            const int z2 = std::max(a->GetAtomicNumber(), b->GetAtomicNumber());
+            const Bond::BondType type = bond->GetType();
+            const bool neutral = a->GetFormalCharge() == Rational(0, 1) && b->GetFormalCharge() == Rational(0, 1);
+            const bool pi = HasMultipleBond(a) || HasMultipleBond(b);
+            float length = 0;
+            float constant = 100.0f;
+            if (type == Bond::Single && neutral && z1 >= 7 && z2 <= 8) {
+                // Hydrazines and hydroxylamines; shorter with a pi end (a hydrazone, an oxime)
+                // or with both lone pairs given to pi systems (a pyrazolone's ring N-N).
+                const bool conjugated = pi || (NextToPi(a, b) && NextToPi(b, a));
+                length = z1 == 8 ? 1.47f : conjugated ? 1.41f : z2 == 7 ? 1.45f : 1.46f;
+            } else if (z2 == 15 && (z1 == 6 || z1 == 7 || z1 == 8) && (type == Bond::Single || type == Bond::Double)) {
+                length = type == Bond::Double ? (z1 == 8 ? 1.48f : 1.60f) : z1 == 6 ? 1.81f : z1 == 7 ? 1.67f : 1.59f;
+                constant = type == Bond::Double ? 300.0f : 100.0f;
+            } else if (type == Bond::Single && z1 == 6 && z2 == 6 && HasAromaticBond(a) && HasAromaticBond(b) &&
+                       !bond->IsInRing()) {
+                length = 1.49f;
+            } else if (type == Bond::Single && z1 == 8 && z2 == 16 && (IsSulphonyl(a) || IsSulphonyl(b))) {
+                // A sulphonic acid's or a sulphonate's S-O.
+                length = 1.58f;
+            } else if (type == Bond::Single && InThreeRing(a, b)) {
+                // Eclipsed hydrogens and the ring's angles pull a three-membered ring apart.
+                length = BondRestLength(*a, *bond, *b);
+                constant = 500.0f;
+            } else if (type == Bond::Single && z1 == 6 && z2 == 6 && HasMultipleBond(a) && HasMultipleBond(b) &&
+                       bond->IsInRing()) {
+                length = 1.47f;
+                constant = 300.0f;
+            }
+            if (length > 0)
+                found.push_back({a->GetOID(), b->GetOID(), type, length, constant});
+        }
+    }
+    return found;
+}
+
+// The clean-up with the reader's lengths, and angles of 60 degrees inside three-membered rings
+// (the force field's 80 cannot close a triangle: it stretches one bond and squeezes the others).
+class ReaderCleanUp : public CleanAtoms {
+public:
+    explicit ReaderCleanUp(const std::vector<RestLength>& rests) : m_rests(rests) {}
+    using CleanAtoms::SetApplyTo;
+
+    void SetApplyTo(const OrdCollection* apply, const OrdCollection* fixed) override
+    {
+        CleanAtoms::SetApplyTo(apply, fixed);
+        for (BondTerm& term : m_bonds) {
+            const Atom3d& a1 = *m_atoms[static_cast<std::size_t>(term.GetId1())];
+            const Atom3d& a2 = *m_atoms[static_cast<std::size_t>(term.GetId2())];
+            const uint32_t lo = std::min(a1.GetOID(), a2.GetOID());
+            const uint32_t hi = std::max(a1.GetOID(), a2.GetOID());
+            for (const RestLength& r : m_rests) {
+                if (r.atom1 != lo || r.atom2 != hi)
+                    continue;
+                const Bond* bond = a1.FindBond(&a2);
+                if (bond != nullptr && bond->GetType() == r.type) {
+                    term.SetDistance(r.length);
+                    term.SetConstant(r.constant);
+                }
+                break;
+            }
+        }
+        for (AngleTerm& term : m_angles) {
+            const Atom3d& vertex = *m_atoms[static_cast<std::size_t>(term.GetId2())];
+            if (vertex.GetHybridization() == Atom::Sp3 &&
+                AngleTerm::IsAngleInRing3or4(*m_atoms[static_cast<std::size_t>(term.GetId1())], vertex,
+                                             *m_atoms[static_cast<std::size_t>(term.GetId3())]) == 3)
+                term.SetAngle(static_cast<float>(60.0 * detail::kDegToRad));
+        }
+        // A dihedral across a three-membered ring is set by the ring alone; its torsion term
+        // only twists the ring open.
+        const auto bonded = [this](int i, int j) {
+            return m_atoms[static_cast<std::size_t>(i)]->FindBond(m_atoms[static_cast<std::size_t>(j)]) != nullptr;
+        };
+        m_torsions.erase(std::remove_if(m_torsions.begin(), m_torsions.end(),
+                                        [&](const TorsionTerm& t) {
+                                            // Out-of-plane terms have no barrier.
+                                            return t.GetBarrier() != 0.0f &&
+                                                   (bonded(t.GetId1(), t.GetId3()) || bonded(t.GetId2(), t.GetId4()));
+                                        }),
+                         m_torsions.end());
+    }
+
+private:
+    const std::vector<RestLength>& m_rests;
+};
+
+// The reader's rest length of a bond, or 0.
+float ReaderRestLength(const std::vector<RestLength>& rests, const Atom3d& a1, const Bond& bond, const Atom3d& a2)
+{
+    const uint32_t lo = std::min(a1.GetOID(), a2.GetOID());
+    const uint32_t hi = std::max(a1.GetOID(), a2.GetOID());
+    for (const RestLength& r : rests) {
+        if (r.atom1 == lo && r.atom2 == hi)
+            return bond.GetType() == r.type ? r.length : 0.0f;
+    }
+    return 0.0f;
+}
+
+void CleanTwice(Molecule* molecule, const std::vector<RestLength>& rests)
+{
+    ReaderCleanUp clean(rests);
     clean.SetApplyTo(molecule);
     clean.Clean();
     clean.Clean();
@@ -251,23 +441,25 @@ private:
         return electrons % 4 == 2;
     }
 
-    static bool HasMultipleBond(const Atom3d* a)
-    {
-        for (int i = 0; i < a->GetNumBonds(); ++i) {
-            const Bond::BondType t = a->GetBond(i)->GetType();
-            if (t == Bond::Double || t == Bond::Aromatic || t == Bond::Triple)
-                return true;
-        }
-        return false;
-    }
-
     // A nitrogen or an oxygen whose lone pair a neighbouring pi system takes.
     static bool IsDonor(const Atom3d* a)
     {
         if (a->GetFormalCharge() != Rational(0, 1) || HasMultipleBond(a))
             return false;
         const int z = a->GetAtomicNumber();
-        return (z == 7 && a->GetNumBonds() <= 3) || (z == 8 && a->GetNumBonds() == 2);
+        return (z == 7 && a->GetNumBonds() <= 3 && !IsSulphonylNitrogen(a)) || (z == 8 && a->GetNumBonds() == 2);
+    }
+
+    // A sulphonamide nitrogen gives its lone pair to the sulphonyl: its bond to an aryl ring
+    // keeps nearly a single length.
+    static bool IsSulphonylNitrogen(const Atom3d* n)
+    {
+        for (int i = 0; i < n->GetNumBonds(); ++i) {
+            const Atom3d* s = AsAtom3d(n->GetAttached(i));
+            if (s != nullptr && IsSulphonyl(s))
+                return true;
+        }
+        return false;
     }
 
     static bool IsPiCarbon(const Atom3d* a) { return a->GetAtomicNumber() == 6 && HasMultipleBond(a); }
@@ -672,7 +864,7 @@ bool SettleDoubleBonds(const SmilesGraph& graph, const GraphAtoms& atoms, bool r
 // A chain bond that the crowd about it left stretched or squeezed (a carbonyl between two ortho
 // groups, a sulphonamide) gets the clean-up's own length for it: the smaller side slides along
 // the bond, so no angle, torsion, hand or ring changes.
-void RestChainBondLengths(const SmilesGraph& graph, const GraphAtoms& atoms)
+void RestChainBondLengths(const SmilesGraph& graph, const GraphAtoms& atoms, const std::vector<RestLength>& rests)
 {
     constexpr double kSlack = 0.03;
     for (const SmilesBond& s : graph.bonds) {
@@ -687,9 +879,10 @@ void RestChainBondLengths(const SmilesGraph& graph, const GraphAtoms& atoms)
             continue;
         BondTerm term;
         term.SetConstants(*a1, *bond, *a2);
+        const float own = ReaderRestLength(rests, *a1, *bond, *a2);
         Point3d axis = a2->GetXYZ() - a1->GetXYZ();
         const double length = axis.Length();
-        const double shift = term.GetDistance() - length;
+        const double shift = (own > 0 ? own : term.GetDistance()) - length;
         if (length == 0 || std::abs(shift) <= kSlack)
             continue;
         axis = axis * (1.0 / length);
@@ -819,10 +1012,11 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
         return false;
     std::vector<Atom3d*> made;
     Molecule* molecule = MoleculeFromGraph(*graph, parent, &made);
+    const std::vector<RestLength> rests = ChooseRestLengths(made);
     const CleanUpBondTypes cleanUpTypes(*graph, made);
     GraphAtoms atoms(std::move(made));
     const auto cleanTwice = [&] {
-        CleanTwice(molecule);
+        CleanTwice(molecule, rests);
         atoms.Refresh();
     };
     cleanTwice();
@@ -859,7 +1053,7 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
             all.Add(molecule);
             for (Atom3d* a : held)
                 fixed.Add(a);
-            CleanAtoms clean;
+            ReaderCleanUp clean(rests);
             clean.SetApplyTo(&all, &fixed);
             // Twice, like every clean-up of the reader: once leaves a polycycle half settled.
             clean.Clean();
@@ -872,7 +1066,7 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
     // keep the centres built afresh.
     held.clear();
     SettleStereo(*graph, atoms, SettleTurn::Last, held);
-    RestChainBondLengths(*graph, atoms);
+    RestChainBondLengths(*graph, atoms, rests);
     return true;
 }
 

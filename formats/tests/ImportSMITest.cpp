@@ -623,6 +623,45 @@ TEST(ImportSMI, ReaderBondLengthsOfConjugatedSingleBonds)
     }
 }
 
+// Bonds whose length the force field's radii leave 0.1 or more off, cleaned at the reader's
+// standard lengths: lone-pair single bonds (a hydroxylamine, an oxime ester, a sulphonyl
+// hydrazide), a sulphonamide's N-aryl, a cyclopropane, a ring bond of two pi carbons, an
+// aryl-aryl bond, a phosphinic acid and a sulphonic acid's S-OH.
+TEST(ImportSMI, ReaderBondLengthsAtStandardLengths)
+{
+    const struct {
+        const char* line;
+        int a, b;
+        double standard;
+    } cases[] = {
+        {"N(O)C1(OC(=O)c2c1cccc2)C", 0, 1, 1.46},                       // hydroxylamine N-O
+        {"CC(C)=NOC(=O)Nc1ccccc1", 3, 4, 1.42},                         // oxime N-O
+        {"S(=O)(=O)(NNc1nc(ccn1)-c2cnccc2)C", 3, 4, 1.42},               // hydrazide N-N
+        {"Cc1ccc(cc1)S(=O)(=O)Nc1ccccc1", 10, 11, 1.43},                // sulphonamide N-aryl
+        {"S2CCc1nc(nc(c1C2)O)C3CC3", 12, 13, 1.51},                     // cyclopropane
+        {"S2CCc1nc(nc(c1C2)O)C3CC3", 11, 12, 1.51},
+        {"Brc1c(cccc1)C3=NC(=CC(=Cc2ccccc2)Cl)C(=O)O3", 9, 20, 1.47},   // oxazolone C-C(=O)
+        {"s1c(nc(c1)-c2sc(cc2)C#N)C", 3, 5, 1.48},                      // aryl-aryl
+        {"P(=O)(O)(CCc1ccccc1)C", 0, 1, 1.49},                          // P=O
+        {"P(=O)(O)(CCc1ccccc1)C", 0, 2, 1.56},                          // P-OH
+        {"P(=O)(O)(CCc1ccccc1)C", 0, 3, 1.80},                          // P-C
+        {"CCCS(=O)(=O)O", 3, 6, 1.57},                                  // S-OH
+    };
+    for (const auto& c : cases) {
+        Object root(nullptr);
+        std::vector<Atom3d*> atoms = ReadAtoms(root, c.line);
+        std::vector<Atom3d*> heavy;
+        for (Atom3d* a : atoms) {
+            if (a->GetAtomicNumber() != 1)
+                heavy.push_back(a);
+        }
+        ASSERT_GT(heavy.size(), static_cast<std::size_t>(std::max(c.a, c.b))) << c.line;
+        EXPECT_NEAR(heavy[static_cast<std::size_t>(c.a)]->GetXYZ().Distance(heavy[static_cast<std::size_t>(c.b)]->GetXYZ()),
+                    c.standard, 0.1)
+            << c.line << " " << c.a << "-" << c.b;
+    }
+}
+
 // Whether a marked centre sits inside the tetrahedron of its neighbours with the marked hand:
 // seen from the centre, every three neighbours (in an even order of the line order) turn the
 // way the mark says, as programs that read a hand from three neighbours see it.
