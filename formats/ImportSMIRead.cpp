@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -104,12 +105,27 @@ bool HasAromaticBond(const Atom3d* a)
 // leaves these 0.1 or more off the standard length. Kept only while the bond has the type it
 // had when the length was chosen, so the clean-up types of the guard below win.
 struct RestLength {
-    uint32_t atom1;
-    uint32_t atom2;
     Bond::BondType type;
     float length;
     float constant;
 };
+
+// By the two atoms' ids, the smaller first.
+using RestLengths = std::unordered_map<uint64_t, RestLength>;
+
+uint64_t PairKey(const Atom3d& a1, const Atom3d& a2)
+{
+    const uint64_t lo = std::min(a1.GetOID(), a2.GetOID());
+    const uint64_t hi = std::max(a1.GetOID(), a2.GetOID());
+    return lo << 32 | hi;
+}
+
+// The reader's rest length of a bond, or null.
+const RestLength* FindRestLength(const RestLengths& rests, const Atom3d& a1, const Bond& bond, const Atom3d& a2)
+{
+    const auto it = rests.find(PairKey(a1, a2));
+    return it != rests.end() && it->second.type == bond.GetType() ? &it->second : nullptr;
+}
 
 // A sulphur with a double bond to an oxygen.
 bool IsSulphonyl(const Atom3d* s)
@@ -162,9 +178,9 @@ float BondRestLength(const Atom3d& a, const Bond& bond, const Atom3d& b)
 // repulsion of their lone pairs), phosphorus (its radius makes P-C 0.15 short), single bonds
 // of two aryl rings, and ring single bonds of two pi carbons, which the ring's angles squeeze
 // unless held as stiffly as the ring's double bonds.
-std::vector<RestLength> ChooseRestLengths(const std::vector<Atom3d*>& atoms)
+RestLengths ChooseRestLengths(const std::vector<Atom3d*>& atoms)
 {
-    std::vector<RestLength> found;
+    RestLengths found;
     for (Atom3d* a : atoms) {
         for (int i = 0; a != nullptr && i < a->GetNumBonds(); ++i) {
             const Bond* bond = a->GetBond(i);
@@ -197,12 +213,12 @@ std::vector<RestLength> ChooseRestLengths(const std::vector<Atom3d*>& atoms)
                 length = BondRestLength(*a, *bond, *b);
                 constant = 500.0f;
             } else if (type == Bond::Single && z1 == 6 && z2 == 6 && HasMultipleBond(a) && HasMultipleBond(b) &&
-                       bond->IsInRing()) {
+                       !HasAromaticBond(a) && !HasAromaticBond(b) && bond->IsInRing()) {
                 length = 1.47f;
                 constant = 300.0f;
             }
             if (length > 0)
-                found.push_back({a->GetOID(), b->GetOID(), type, length, constant});
+                found.emplace(PairKey(*a, *b), RestLength{type, length, constant});
         }
     }
     return found;
@@ -212,7 +228,7 @@ std::vector<RestLength> ChooseRestLengths(const std::vector<Atom3d*>& atoms)
 // (the force field's 80 cannot close a triangle: it stretches one bond and squeezes the others).
 class ReaderCleanUp : public CleanAtoms {
 public:
-    explicit ReaderCleanUp(const std::vector<RestLength>& rests) : m_rests(rests) {}
+    explicit ReaderCleanUp(const RestLengths& rests) : m_rests(rests) {}
     using CleanAtoms::SetApplyTo;
 
     void SetApplyTo(const OrdCollection* apply, const OrdCollection* fixed) override
@@ -221,17 +237,10 @@ public:
         for (BondTerm& term : m_bonds) {
             const Atom3d& a1 = *m_atoms[static_cast<std::size_t>(term.GetId1())];
             const Atom3d& a2 = *m_atoms[static_cast<std::size_t>(term.GetId2())];
-            const uint32_t lo = std::min(a1.GetOID(), a2.GetOID());
-            const uint32_t hi = std::max(a1.GetOID(), a2.GetOID());
-            for (const RestLength& r : m_rests) {
-                if (r.atom1 != lo || r.atom2 != hi)
-                    continue;
-                const Bond* bond = a1.FindBond(&a2);
-                if (bond != nullptr && bond->GetType() == r.type) {
-                    term.SetDistance(r.length);
-                    term.SetConstant(r.constant);
-                }
-                break;
+            const Bond* bond = m_rests.empty() ? nullptr : a1.FindBond(&a2);
+            if (const RestLength* r = bond != nullptr ? FindRestLength(m_rests, a1, *bond, a2) : nullptr) {
+                term.SetDistance(r->length);
+                term.SetConstant(r->constant);
             }
         }
         for (AngleTerm& term : m_angles) {
@@ -256,22 +265,10 @@ public:
     }
 
 private:
-    const std::vector<RestLength>& m_rests;
+    const RestLengths& m_rests;
 };
 
-// The reader's rest length of a bond, or 0.
-float ReaderRestLength(const std::vector<RestLength>& rests, const Atom3d& a1, const Bond& bond, const Atom3d& a2)
-{
-    const uint32_t lo = std::min(a1.GetOID(), a2.GetOID());
-    const uint32_t hi = std::max(a1.GetOID(), a2.GetOID());
-    for (const RestLength& r : rests) {
-        if (r.atom1 == lo && r.atom2 == hi)
-            return bond.GetType() == r.type ? r.length : 0.0f;
-    }
-    return 0.0f;
-}
-
-void CleanTwice(Molecule* molecule, const std::vector<RestLength>& rests)
+void CleanTwice(Molecule* molecule, const RestLengths& rests)
 {
     ReaderCleanUp clean(rests);
     clean.SetApplyTo(molecule);
@@ -864,7 +861,7 @@ bool SettleDoubleBonds(const SmilesGraph& graph, const GraphAtoms& atoms, bool r
 // A chain bond that the crowd about it left stretched or squeezed (a carbonyl between two ortho
 // groups, a sulphonamide) gets the clean-up's own length for it: the smaller side slides along
 // the bond, so no angle, torsion, hand or ring changes.
-void RestChainBondLengths(const SmilesGraph& graph, const GraphAtoms& atoms, const std::vector<RestLength>& rests)
+void RestChainBondLengths(const SmilesGraph& graph, const GraphAtoms& atoms, const RestLengths& rests)
 {
     constexpr double kSlack = 0.03;
     for (const SmilesBond& s : graph.bonds) {
@@ -879,10 +876,10 @@ void RestChainBondLengths(const SmilesGraph& graph, const GraphAtoms& atoms, con
             continue;
         BondTerm term;
         term.SetConstants(*a1, *bond, *a2);
-        const float own = ReaderRestLength(rests, *a1, *bond, *a2);
+        const RestLength* own = FindRestLength(rests, *a1, *bond, *a2);
         Point3d axis = a2->GetXYZ() - a1->GetXYZ();
         const double length = axis.Length();
-        const double shift = (own > 0 ? own : term.GetDistance()) - length;
+        const double shift = (own != nullptr ? own->length : term.GetDistance()) - length;
         if (length == 0 || std::abs(shift) <= kSlack)
             continue;
         axis = axis * (1.0 / length);
@@ -1012,7 +1009,7 @@ bool ImportSMI::ReadLine(const std::string& line, Object* parent)
         return false;
     std::vector<Atom3d*> made;
     Molecule* molecule = MoleculeFromGraph(*graph, parent, &made);
-    const std::vector<RestLength> rests = ChooseRestLengths(made);
+    const RestLengths rests = ChooseRestLengths(made);
     const CleanUpBondTypes cleanUpTypes(*graph, made);
     GraphAtoms atoms(std::move(made));
     const auto cleanTwice = [&] {
