@@ -209,7 +209,8 @@ RestLengths ChooseRestLengths(const std::vector<Atom3d*>& atoms)
                 // A sulphonic acid's or a sulphonate's S-O.
                 length = 1.58f;
             } else if (type == Bond::Single && InThreeRing(a, b)) {
-                // Eclipsed hydrogens and the ring's angles pull a three-membered ring apart.
+                // Held stiff: the strain of a three-membered ring would otherwise fall on one of
+                // its bonds.
                 length = BondRestLength(*a, *bond, *b);
                 constant = 500.0f;
             } else if (type == Bond::Single && z1 == 6 && z2 == 6 && HasMultipleBond(a) && HasMultipleBond(b) &&
@@ -224,8 +225,10 @@ RestLengths ChooseRestLengths(const std::vector<Atom3d*>& atoms)
     return found;
 }
 
-// The clean-up with the reader's lengths, and angles of 60 degrees inside three-membered rings
-// (the force field's 80 cannot close a triangle: it stretches one bond and squeezes the others).
+// The clean-up with the reader's lengths, angles of 60 degrees inside three-membered rings and
+// no torsions across them: the force field's 80 degrees, which no triangle can meet, and its
+// staggered torsions about the ring bonds stretch one bond of the ring by 0.2 and squeeze the
+// others.
 class ReaderCleanUp : public CleanAtoms {
 public:
     explicit ReaderCleanUp(const RestLengths& rests) : m_rests(rests) {}
