@@ -553,6 +553,22 @@ TEST(ImportSMI, ReaderKeepsBondLengthsAndFlatRings)
     }
 }
 
+// The distance of two heavy atoms of a line's molecule, numbered among its heavy atoms in the
+// line's order, within the tolerance of the expected length.
+void ExpectHeavyBondNear(const char* line, int a, int b, double expected, double tolerance)
+{
+    Object root(nullptr);
+    std::vector<Atom3d*> heavy;
+    for (Atom3d* atom : ReadAtoms(root, line)) {
+        if (atom->GetAtomicNumber() != 1)
+            heavy.push_back(atom);
+    }
+    ASSERT_GT(heavy.size(), static_cast<std::size_t>(std::max(a, b))) << line;
+    EXPECT_NEAR(heavy[static_cast<std::size_t>(a)]->GetXYZ().Distance(heavy[static_cast<std::size_t>(b)]->GetXYZ()), expected,
+                tolerance)
+        << line << " " << a << "-" << b;
+}
+
 // Bonds the force field's own types leave 0.1 off: a thiocarbonyl, two aromatic nitrogens (also
 // in a tetrazole), and the ring bonds of a ring ketone written with alternating bonds (not
 // aromatic). Each within 0.05 of RDKit's MMFF length for the same line.
@@ -572,17 +588,7 @@ TEST(ImportSMI, ReaderBondLengthsOfThionesNitrogenPairsAndRingKetones)
         {"CC1=CC(=O)N(N1C)c1ccccc1", 1, 2, 1.339}, // C=C
     };
     for (const auto& c : cases) {
-        Object root(nullptr);
-        std::vector<Atom3d*> atoms = ReadAtoms(root, c.line);
-        std::vector<Atom3d*> heavy;
-        for (Atom3d* a : atoms) {
-            if (a->GetAtomicNumber() != 1)
-                heavy.push_back(a);
-        }
-        ASSERT_GT(heavy.size(), static_cast<std::size_t>(std::max(c.a, c.b))) << c.line;
-        EXPECT_NEAR(heavy[static_cast<std::size_t>(c.a)]->GetXYZ().Distance(heavy[static_cast<std::size_t>(c.b)]->GetXYZ()),
-                    c.mmff, 0.05)
-            << c.line << " " << c.a << "-" << c.b;
+        ExpectHeavyBondNear(c.line, c.a, c.b, c.mmff, 0.05);
     }
 }
 
@@ -609,17 +615,7 @@ TEST(ImportSMI, ReaderBondLengthsOfConjugatedSingleBonds)
         {"Clc1cc(c(cc1)C)N(S(=O)(=O)C)CC(=O)NC", 8, 9, 1.683}, // sulphonamide N-S
     };
     for (const auto& c : cases) {
-        Object root(nullptr);
-        std::vector<Atom3d*> atoms = ReadAtoms(root, c.line);
-        std::vector<Atom3d*> heavy;
-        for (Atom3d* a : atoms) {
-            if (a->GetAtomicNumber() != 1)
-                heavy.push_back(a);
-        }
-        ASSERT_GT(heavy.size(), static_cast<std::size_t>(std::max(c.a, c.b))) << c.line;
-        EXPECT_NEAR(heavy[static_cast<std::size_t>(c.a)]->GetXYZ().Distance(heavy[static_cast<std::size_t>(c.b)]->GetXYZ()),
-                    c.mmff, 0.1)
-            << c.line << " " << c.a << "-" << c.b;
+        ExpectHeavyBondNear(c.line, c.a, c.b, c.mmff, 0.1);
     }
 }
 
@@ -648,17 +644,7 @@ TEST(ImportSMI, ReaderBondLengthsAtStandardLengths)
         {"CCCS(=O)(=O)O", 3, 6, 1.57},                                  // S-OH
     };
     for (const auto& c : cases) {
-        Object root(nullptr);
-        std::vector<Atom3d*> atoms = ReadAtoms(root, c.line);
-        std::vector<Atom3d*> heavy;
-        for (Atom3d* a : atoms) {
-            if (a->GetAtomicNumber() != 1)
-                heavy.push_back(a);
-        }
-        ASSERT_GT(heavy.size(), static_cast<std::size_t>(std::max(c.a, c.b))) << c.line;
-        EXPECT_NEAR(heavy[static_cast<std::size_t>(c.a)]->GetXYZ().Distance(heavy[static_cast<std::size_t>(c.b)]->GetXYZ()),
-                    c.standard, 0.1)
-            << c.line << " " << c.a << "-" << c.b;
+        ExpectHeavyBondNear(c.line, c.a, c.b, c.standard, 0.1);
     }
 }
 

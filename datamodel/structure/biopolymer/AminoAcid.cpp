@@ -103,11 +103,15 @@ Atom3d* AminoAcid::GetAmideHydrogen() const
 
 bool AminoAcid::GetAmideHydrogenPosition(Point3d& position) const
 {
-    if (const Atom3d* h = GetAmideHydrogen()) {
+    return AmideHydrogenPosition(GetAmideHydrogen(), GetAmideNitrogen(), position);
+}
+
+bool AminoAcid::AmideHydrogenPosition(const Atom3d* h, const Atom3d* n, Point3d& position)
+{
+    if (h != nullptr) {
         position = h->GetXYZ();
         return true;
     }
-    const Atom3d* n = GetAmideNitrogen();
     if (n == nullptr || n->GetNumBonds() < 2)
         return false;
     const Bondable* a = n->GetAttached(0);

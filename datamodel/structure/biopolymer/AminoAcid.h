@@ -58,6 +58,9 @@ public:
     // The amide hydrogen's position, or one placed one unit from the nitrogen away from its
     // first two bonded neighbours; false, position unchanged, when neither is possible.
     bool GetAmideHydrogenPosition(Point3d& position) const;
+    // The amide hydrogen's place from the atoms already found: the hydrogen's own, else placed
+    // from the nitrogen and its first two neighbours.
+    static bool AmideHydrogenPosition(const Atom3d* hydrogen, const Atom3d* nitrogen, Point3d& position);
 
 protected:
     AminoAcid();

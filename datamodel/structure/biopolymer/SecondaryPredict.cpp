@@ -63,19 +63,7 @@ BackboneAtoms FindBackboneAtoms(const AminoAcid& residue)
 // AminoAcid::GetAmideHydrogenPosition from atoms already found.
 bool AmideHydrogenPosition(const BackboneAtoms& atoms, Point3d& position)
 {
-    if (const Atom3d* h = atoms.hn != nullptr ? atoms.hn : atoms.h) {
-        position = h->GetXYZ();
-        return true;
-    }
-    const Atom3d* n = atoms.nitrogen;
-    if (n == nullptr || n->GetNumBonds() < 2)
-        return false;
-    const Bondable* a = n->GetAttached(0);
-    const Bondable* b = n->GetAttached(1);
-    if (a == nullptr || b == nullptr)
-        return false;
-    position = Protein::PlaceAmideHydrogen(n->GetXYZ(), a->GetXYZ(), b->GetXYZ());
-    return true;
+    return AminoAcid::AmideHydrogenPosition(atoms.hn != nullptr ? atoms.hn : atoms.h, atoms.nitrogen, position);
 }
 
 } // namespace
