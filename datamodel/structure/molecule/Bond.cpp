@@ -195,6 +195,8 @@ constexpr unsigned short kBondSelectionEvent = TreeNode::SelectionChanged;
 
 HALCYNE_IMPLEMENT_CLASS(Bond, Geometric)
 
+static_assert(sizeof(Bond) <= 112, "a bond in a 112-byte block");
+
 Bond::Bond()
     : m_linked(false)
 {
@@ -542,7 +544,8 @@ const PropertyList<Bond> Bond::kProperties{NameMatch::IgnoreCase, {
           [](Bond& b, Base* end) { if (!b.m_linked) b.SetLoadedEnd(2, AsBondable(end)); }),
     prop::Field<&Bond::m_type>("BondType"),
     prop::Field<&Bond::m_wedge>("WedgeType"),
-    prop::Field<&Bond::m_inRing>("BondInRing"),
+    prop::Value("BondInRing", [](const Bond& b) { return static_cast<bool>(b.m_inRing); },
+          [](Bond& b, bool inRing) { b.m_inRing = inRing; }),
 }};
 
 void Bond::GetSetObjectProperties(PropertyArchive& archive)
