@@ -113,6 +113,7 @@ const bool kChild = [] {
     bool ok = false;
     double heap = 0;
     double loadPeak = 0;
+    double teardown = 0; // the document's destruction, which the process's wall time includes
     if (std::string(what) == "twenty") {
         // Resident memory after the first load, and the most after any later one.
         Application();
@@ -130,24 +131,30 @@ const bool kChild = [] {
     } else if (std::string(what) == "import") {
         MoleculeIO io;
         RegisterFormats(io);
-        ChemDoc doc;
+        auto doc = std::make_unique<ChemDoc>();
         const double before = HeapInUse();
         CmdImport command(io, path, CmdImport::LoadMolecule, true);
-        ok = command.Do(&doc) && doc.GetTreeRoot()->GetNumChildren() > 0;
+        ok = command.Do(doc.get()) && doc->GetTreeRoot()->GetNumChildren() > 0;
         heap = HeapInUse() - before;
+        const auto start = Clock::now();
+        doc.reset();
+        teardown = Seconds(start);
     } else {
         Application();
         QuietSite site;
-        CqvxVeskCtrl control;
-        control.SetSite(&site);
+        auto control = std::make_unique<CqvxVeskCtrl>();
+        control->SetSite(&site);
         const double before = HeapInUse();
-        ok = DispatchLoadNewFile(control, path) && site.messages == 0;
+        ok = DispatchLoadNewFile(*control, path) && site.messages == 0;
         heap = HeapInUse() - before;
         loadPeak = StatusBytes("VmHWM:");
-        ok = ok && !control.GetListInUse().IsEmpty();
+        ok = ok && !control->GetListInUse().IsEmpty();
+        const auto start = Clock::now();
+        control.reset();
+        teardown = Seconds(start);
     }
     if (const char* report = std::getenv(kReportVariable))
-        std::ofstream(report) << StatusBytes("VmHWM:") << " " << heap << " " << loadPeak;
+        std::ofstream(report) << StatusBytes("VmHWM:") << " " << heap << " " << loadPeak << " " << teardown;
     _exit(ok ? 0 : 1);
 }();
 
@@ -328,6 +335,7 @@ struct ChildRun {
     double peak = 0;
     double heap = 0;
     double loadPeak = 0; // before the first display list
+    double teardown = 0;
     bool ok = false;
 };
 
@@ -374,7 +382,7 @@ void Process(benchmark::State& state, const std::string& what, const std::string
     const std::string peerOut = Folder() + "/peer_out";
     const std::string nothing = Folder() + "/child_out";
     ChildRun ours, peer;
-    double oursTotal = 0, peerTotal = 0;
+    double oursTotal = 0, peerTotal = 0, teardownTotal = 0;
     for (auto _ : state) {
         ours = Spawn("/proc/self/exe", {},
                      {std::string(kChildVariable) + "=" + what, std::string(kChildFileVariable) + "=" + input.path,
@@ -384,9 +392,10 @@ void Process(benchmark::State& state, const std::string& what, const std::string
             state.SkipWithError("the child's load failed");
             break;
         }
-        std::ifstream(reportPath) >> ours.peak >> ours.heap >> ours.loadPeak;
+        std::ifstream(reportPath) >> ours.peak >> ours.heap >> ours.loadPeak >> ours.teardown;
         state.SetIterationTime(ours.seconds);
         oursTotal += ours.seconds;
+        teardownTotal += ours.teardown;
         if (what == "twenty")
             continue;
 #ifdef HALCYNE_PEER_GEMMI
@@ -405,6 +414,7 @@ void Process(benchmark::State& state, const std::string& what, const std::string
         state.counters["above first MB"] = (ours.loadPeak - ours.heap) / 1e6;
         return;
     }
+    state.counters["teardown s"] = teardownTotal / static_cast<double>(state.iterations());
     state.counters["peak MiB"] = ours.peak / (1024.0 * 1024.0);
     state.counters["peak B/atom"] = ours.peak / made;
     state.counters["heap B/atom"] = ours.heap / made;
