@@ -73,6 +73,21 @@ public:
                 f(entry);
         }
     }
+    // As ForEach, calling ahead(key) first on the member that many entries further on, so
+    // that a walk through members' own memory can ask for it before it is reached.
+    template <std::size_t Distance, typename A, typename F>
+    void ForEachAhead(A&& ahead, F&& f) const
+    {
+        if (m_data == nullptr)
+            return;
+        const std::vector<const Object*>& keys = m_data->keys;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i + Distance < keys.size() && keys[i + Distance] != nullptr)
+                ahead(keys[i + Distance]);
+            if (keys[i] != nullptr)
+                f(Entry{keys[i], m_data->values[i]});
+        }
+    }
     // Calls f(key, value) with the stored value to change, in insertion order; f adds and
     // removes nothing.
     template <typename F>

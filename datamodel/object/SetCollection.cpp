@@ -1,6 +1,7 @@
 // SetCollection: membership, set algebra, deletion watch and copying.
 #include "datamodel/object/SetCollection.h"
 
+#include "core/Prefetch.h"
 #include "datamodel/object/CompressionInteger.h"
 #include "datamodel/object/Enumerator.h"
 #include "datamodel/object/Filter.h"
@@ -229,7 +230,19 @@ void SetCollection::SetValidate(bool on)
         m_members.ForEach([this](const MemberTable::Entry& entry) { Watch(entry.key); });
     } else {
         DropDeadMembers();
-        m_members.ForEach([this](const MemberTable::Entry& entry) { Unwatch(entry.key); });
+        // A group of a protein's atoms gives up a registration on each, all of them live now:
+        // ask for the members' nodes sixteen ahead and for their registrations eight ahead, or
+        // each waits on memory.
+        std::size_t seen = 0;
+        const Object* recent[8] = {};
+        m_members.ForEachAhead<16>(
+            [&](const Object* ahead) {
+                PrefetchLines<2>(ahead);
+                if (const Object* asked = recent[seen % 8])
+                    asked->PrefetchRegistrations();
+                recent[seen++ % 8] = ahead;
+            },
+            [this](const MemberTable::Entry& entry) { Unwatch(entry.key); });
         m_validate = 0;
     }
 }

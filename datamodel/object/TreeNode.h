@@ -126,6 +126,9 @@ public:
     virtual void UnregisterAllEvents(const void* data);
     virtual void UnregisterAllEvents();
     int GetNumRegistrations() const { return static_cast<int>(m_events.size()); }
+    // Asks for the node's registrations, whose block lies apart from the node. Reads the node,
+    // so a walk asks for the node's own lines a few steps earlier.
+    void PrefetchRegistrations() const { __builtin_prefetch(m_events.begin()); }
 
     // Flags and their changes.
     virtual void SetModified();
