@@ -278,6 +278,19 @@ TEST(MemberTable, WalksInInsertionOrderThroughRemovalsAndGrowth)
             std::vector<std::size_t> valued;
             table.ForEachValue([&](const Object*, uint32_t& value) { valued.push_back(value); });
             ASSERT_EQ(valued, order);
+            // The walk that looks ahead visits the same members, and looks only at members
+            // still to come.
+            std::vector<std::size_t> ahead;
+            walked.clear();
+            table.ForEachAhead<4>(
+                [&](const Object* later) {
+                    const auto at = std::find(order.begin(), order.end(), *table.Find(later));
+                    ASSERT_NE(at, order.end());
+                    ahead.push_back(static_cast<std::size_t>(at - order.begin()));
+                    EXPECT_GE(ahead.back(), walked.size());
+                },
+                [&](const MemberTable::Entry& entry) { walked.push_back(entry.value); });
+            ASSERT_EQ(walked, order);
             for (std::size_t j = 0; j < objects.size(); ++j) {
                 const bool member = std::find(order.begin(), order.end(), j) != order.end();
                 ASSERT_EQ(table.Contains(key(j)), member);
