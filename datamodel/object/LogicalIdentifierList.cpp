@@ -66,12 +66,10 @@ void LogicalIdentifierList::Reserve(std::size_t entries)
 
 bool LogicalIdentifierList::WouldScatter() const
 {
-    // Each new entry moves the limit on by two and the counter by one: past the dense part,
-    // the counter is caught up with once it lies no further beyond the limit than the entries
-    // taken since the dense part ended.
-    const std::size_t next = m_next;
-    const std::size_t ahead = next - std::min(next, m_dense.size() > next ? m_dense.size() - next : 0);
-    return ahead >= std::size_t{2} * (m_size + 1) + kDenseMargin;
+    // The first LID past the dense part comes after as many entries as are left in it; by then
+    // GrowDense's limit has moved on by two for each of them.
+    const std::size_t left = InDense(m_next) ? m_dense.size() - m_next : 0;
+    return std::size_t{m_next} + left >= std::size_t{2} * (m_size + left + 1) + kDenseMargin;
 }
 
 bool LogicalIdentifierList::GrowDense(uint32_t lid)
