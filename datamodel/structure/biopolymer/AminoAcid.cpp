@@ -89,16 +89,52 @@ Atom3d* AminoAcid::FindAtom(const char* name) const
     return static_cast<Atom3d*>(FindChild(name, Atom3d::classType));
 }
 
-Atom3d* AminoAcid::GetCAlpha() const { return FindAtom("CA"); }
+namespace {
+
+// The backbone's atom names.
+constexpr const char* kCAlpha = "CA";
+constexpr const char* kNitrogen = "N";
+constexpr const char* kCarbon = "C";
+constexpr const char* kOxygen = "O";
+constexpr const char* kAmideHydrogen = "HN";
+constexpr const char* kOtherAmideHydrogen = "H";
+
+} // namespace
+
+Atom3d* AminoAcid::GetCAlpha() const { return FindAtom(kCAlpha); }
 Atom3d* AminoAcid::GetCBeta() const { return FindAtom("CB"); }
-Atom3d* AminoAcid::GetAmideOxygen() const { return FindAtom("O"); }
-Atom3d* AminoAcid::GetAmideNitrogen() const { return FindAtom("N"); }
-Atom3d* AminoAcid::GetAmideCarbon() const { return FindAtom("C"); }
+Atom3d* AminoAcid::GetAmideOxygen() const { return FindAtom(kOxygen); }
+Atom3d* AminoAcid::GetAmideNitrogen() const { return FindAtom(kNitrogen); }
+Atom3d* AminoAcid::GetAmideCarbon() const { return FindAtom(kCarbon); }
 
 Atom3d* AminoAcid::GetAmideHydrogen() const
 {
-    Atom3d* h = FindAtom("HN");
-    return h != nullptr ? h : FindAtom("H");
+    Atom3d* h = FindAtom(kAmideHydrogen);
+    return h != nullptr ? h : FindAtom(kOtherAmideHydrogen);
+}
+
+AminoAcid::BackboneAtoms AminoAcid::FindBackboneAtoms() const
+{
+    BackboneAtoms atoms;
+    const Atom3d* otherHydrogen = nullptr;
+    for (int i = 0; i < GetNumChildren(); ++i) {
+        Object* child = GetChild(i);
+        if (child == nullptr || !child->IsA(Atom3d::classType))
+            continue;
+        const std::string label = child->GetLabel();
+        const Atom3d** slot = label == kCAlpha               ? &atoms.cAlpha
+                              : label == kNitrogen           ? &atoms.nitrogen
+                              : label == kCarbon             ? &atoms.carbon
+                              : label == kOxygen             ? &atoms.oxygen
+                              : label == kAmideHydrogen      ? &atoms.hydrogen
+                              : label == kOtherAmideHydrogen ? &otherHydrogen
+                                                             : nullptr;
+        if (slot != nullptr && *slot == nullptr)
+            *slot = static_cast<const Atom3d*>(child);
+    }
+    if (atoms.hydrogen == nullptr)
+        atoms.hydrogen = otherHydrogen;
+    return atoms;
 }
 
 bool AminoAcid::GetAmideHydrogenPosition(Point3d& position) const

@@ -55,6 +55,16 @@ public:
     Atom3d* GetAmideCarbon() const;
     // "HN", else "H".
     Atom3d* GetAmideHydrogen() const;
+    // The backbone atoms as the getters above find them, in one pass over the children: a
+    // chain's first drawing reads them for every residue.
+    struct BackboneAtoms {
+        const Atom3d* cAlpha = nullptr;
+        const Atom3d* nitrogen = nullptr;
+        const Atom3d* carbon = nullptr;
+        const Atom3d* oxygen = nullptr;
+        const Atom3d* hydrogen = nullptr;
+    };
+    BackboneAtoms FindBackboneAtoms() const;
     // The amide hydrogen's position, or one placed one unit from the nitrogen away from its
     // first two bonded neighbours; false, position unchanged, when neither is possible.
     bool GetAmideHydrogenPosition(Point3d& position) const;

@@ -90,17 +90,31 @@ TEST(AminoAcid, FindsBackboneAtomsByExactName)
 {
     Model m = HelixModel(3, 0);
     AminoAcid* r = m.residues[1];
+    // The one-pass gathering answers as the getters do, at every step below.
+    const auto sameAsGetters = [r] {
+        const AminoAcid::BackboneAtoms atoms = r->FindBackboneAtoms();
+        EXPECT_EQ(atoms.cAlpha, r->GetCAlpha());
+        EXPECT_EQ(atoms.nitrogen, r->GetAmideNitrogen());
+        EXPECT_EQ(atoms.carbon, r->GetAmideCarbon());
+        EXPECT_EQ(atoms.oxygen, r->GetAmideOxygen());
+        EXPECT_EQ(atoms.hydrogen, r->GetAmideHydrogen());
+    };
     EXPECT_EQ(r->GetCAlpha()->GetLabel(), "CA");
     EXPECT_EQ(r->GetAmideNitrogen()->GetLabel(), "N");
     EXPECT_EQ(r->GetAmideCarbon()->GetLabel(), "C");
     EXPECT_EQ(r->GetAmideOxygen()->GetLabel(), "O");
     EXPECT_EQ(r->GetCBeta(), nullptr);
+    sameAsGetters();
     r->GetCAlpha()->SetLabel("ca");
     EXPECT_EQ(r->GetCAlpha(), nullptr);
     EXPECT_EQ(r->GetAmideHydrogen(), nullptr);
+    sameAsGetters();
     AddNamedAtom(r, "H", "H", Point3d(9, 9, 9));
+    sameAsGetters();
     AddNamedAtom(r, "H", "HN", Point3d(7, 7, 7));
+    AddNamedAtom(r, "O", "O", Point3d(8, 8, 8)); // a second O: the first one counts
     EXPECT_EQ(r->GetAmideHydrogen()->GetLabel(), "HN");
+    sameAsGetters();
     Point3d h;
     EXPECT_TRUE(r->GetAmideHydrogenPosition(h));
     EXPECT_EQ(h, Point3d(7, 7, 7));
