@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 
 namespace Halcyne::Protein {
@@ -39,12 +38,11 @@ namespace {
 constexpr double kHBondCutoff = 8.0;
 constexpr int kHBondGridBuckets = 1003;
 
-// Point3d's Distance, inline and bit for bit: a chain's first drawing takes four for every
-// donor and acceptor whose C-alpha atoms are near.
+// Point3d's Distance (the norm of the difference, bit for bit) without the call into core: a
+// chain's first drawing takes four for every donor and acceptor whose C-alpha atoms are near.
 double Separation(const Point3d& a, const Point3d& b)
 {
-    const detail::Vec3d d = detail::Vec3d(a) - detail::Vec3d(b);
-    return std::sqrt(detail::Dot(d, d));
+    return detail::Norm(detail::Vec3d(a) - detail::Vec3d(b));
 }
 
 // 27.888 (1/r(O,N) + 1/r(C,H) - 1/r(O,H) - 1/r(C,N)): the donor's N and H against the
