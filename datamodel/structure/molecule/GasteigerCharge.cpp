@@ -19,6 +19,9 @@ namespace Halcyne {
 
 namespace {
 
+// Up to this many atoms a neighbour's place is found by looking through them.
+constexpr int kLookedThrough = 8;
+
 int GasteigerBondCode(Bond::BondType type)
 {
     switch (type) {
@@ -70,11 +73,9 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
     // "nLP" marker ask for beyond the valence the bonds use.
     std::vector<uint8_t> implicit(atoms.size(), 0);
     std::vector<bool> nLP(atoms.size(), false);
-    std::vector<uint32_t> oids(atoms.size());
     std::size_t bondSlots = 0;
     for (int k = 0; k < n; ++k) {
         Atom* atom = atoms[at(k)];
-        oids[at(k)] = atom->GetOID();
         double contribution = 0;
         for (int i = 0; i < atom->GetNumBonds(); ++i)
             contribution += atom->GetBond(i)->GetValenceContribution(atom);
@@ -87,17 +88,28 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
         implicit[at(k)] = static_cast<uint8_t>(std::clamp(state + charge + (nLP[at(k)] ? 1 : 0) - used, 0, 255));
     }
     // Each atom's place by identifier, for its neighbours to find; an atom listed twice answers
-    // its last place. The objects' scratch words stay the callers'.
-    auto places = std::make_unique<OidNumbers>();
-    if (n > 0) {
+    // its last place. The objects' scratch words stay the callers'. A few atoms (a model of a
+    // one-atom entry, a small ligand) are looked through instead: one file may hold 10^5 such.
+    std::unique_ptr<OidNumbers> places;
+    if (n > kLookedThrough) {
+        std::vector<uint32_t> oids(atoms.size());
+        for (int k = 0; k < n; ++k)
+            oids[at(k)] = atoms[at(k)]->GetOID();
         const auto [low, high] = std::minmax_element(oids.begin(), oids.end());
         places = std::make_unique<OidNumbers>(*low, *high, oids.size());
+        for (int k = 0; k < n; ++k)
+            places->Set(oids[at(k)], k);
     }
-    for (int k = 0; k < n; ++k)
-        places->Set(oids[at(k)], k);
-    std::vector<uint32_t>().swap(oids);
-    const auto indexOf = [&atoms, &places](const Object* attached) {
-        const int k = attached != nullptr ? places->Find(attached->GetOID()) : OidNumbers::kNone;
+    const auto indexOf = [&atoms, &places, n](const Object* attached) {
+        if (attached == nullptr)
+            return -1;
+        if (!places) {
+            for (int k = n - 1; k >= 0; --k)
+                if (atoms[static_cast<std::size_t>(k)] == attached)
+                    return k;
+            return -1;
+        }
+        const int k = places->Find(attached->GetOID());
         return k >= 0 && atoms[static_cast<std::size_t>(k)] == attached ? k : -1;
     };
 

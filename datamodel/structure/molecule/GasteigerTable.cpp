@@ -396,7 +396,9 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     struct Terms {
         double a, b, c, divisor;
     };
-    std::vector<Terms> table = {{0, 0, 0, 0}};
+    std::vector<Terms> table;
+    table.reserve(1 + std::size(kGasteigerGroupTerms) + parameters.rows.size());
+    table.push_back({0, 0, 0, 0});
     for (const GasteigerGroupTerms& g : kGasteigerGroupTerms)
         table.push_back({g.a, g.b, g.c, g.divisor});
     for (const GasteigerParameter& row : parameters.rows)

@@ -315,6 +315,46 @@ TEST(GasteigerCharge, ScratchWordsComeBackAndStaleOnesJoinNothing)
     EXPECT_EQ(h2->GetTempData(), reinterpret_cast<void*>(std::intptr_t{1}));
 }
 
+// HO-(CH2)n-OH with a carbon outside the set bonded to each end: below and above the size at
+// which neighbours are found by identifier instead of by looking through the atoms, the set's
+// charges mirror each other and the outsiders join nothing.
+TEST(GasteigerCharge, NeighboursAreFoundAlikeInSmallAndLargeSets)
+{
+    for (const int carbons : {2, 5, 6, 7, 8, 12}) {
+        Molecule chain(nullptr);
+        std::vector<Atom3d*> members;
+        members.push_back(AddAtom(&chain, "O"));
+        for (int i = 0; i < carbons; ++i) {
+            members.push_back(AddAtom(&chain, "C", Point3d(1.5 * (i + 1), 0, 0)));
+            members[members.size() - 2]->MakeBond(members.back(), Bond::Single);
+        }
+        members.push_back(AddAtom(&chain, "O", Point3d(1.5 * (carbons + 1), 0, 0)));
+        members[members.size() - 2]->MakeBond(members.back(), Bond::Single);
+        Atom3d* outsiders[2] = {AddAtom(&chain, "C", Point3d(1.5, 1.5, 0)),
+                                AddAtom(&chain, "C", Point3d(1.5 * carbons, 1.5, 0))};
+        members[1]->MakeBond(outsiders[0], Bond::Single);
+        members[members.size() - 2]->MakeBond(outsiders[1], Bond::Single);
+        OrdCollection set;
+        for (Atom3d* atom : members)
+            set.Add(atom);
+        const GasteigerCharge charges(&set, false);
+        const std::size_t n = members.size();
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_NEAR(charges.GetCharge(members[k]), charges.GetCharge(members[n - 1 - k]), 1e-12)
+                << carbons << " carbons, atom " << k;
+        for (const Atom3d* outsider : outsiders)
+            EXPECT_EQ(charges.GetCharge(outsider), 0.0) << carbons;
+        // The bond to an outsider is no link: each end carbon looks a carbanion, -1 apiece.
+        float total = 0;
+        charges.GetTotalCharge(total);
+        EXPECT_NEAR(total, -2.0, 1e-6) << carbons;
+        double sum = 0;
+        for (const Atom3d* atom : members)
+            sum += charges.GetCharge(atom);
+        EXPECT_NEAR(sum, -2.0, 1e-6) << carbons;
+    }
+}
+
 TEST(PseudoAtoms, LabelsNumbersAndNoChemistry)
 {
     Molecule m(nullptr);
