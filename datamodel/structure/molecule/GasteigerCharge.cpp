@@ -12,15 +12,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <utility>
 
 namespace Halcyne {
 
 namespace {
-
-// Up to this many atoms a neighbour's place is found by looking through them.
-constexpr int kLookedThrough = 8;
 
 int GasteigerBondCode(Bond::BondType type)
 {
@@ -74,8 +70,11 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
     std::vector<uint8_t> implicit(atoms.size(), 0);
     std::vector<bool> nLP(atoms.size(), false);
     std::size_t bondSlots = 0;
+    uint32_t lowest = std::numeric_limits<uint32_t>::max(), highest = 0;
     for (int k = 0; k < n; ++k) {
         Atom* atom = atoms[at(k)];
+        lowest = std::min(lowest, atom->GetOID());
+        highest = std::max(highest, atom->GetOID());
         double contribution = 0;
         for (int i = 0; i < atom->GetNumBonds(); ++i)
             contribution += atom->GetBond(i)->GetValenceContribution(atom);
@@ -88,28 +87,12 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
         implicit[at(k)] = static_cast<uint8_t>(std::clamp(state + charge + (nLP[at(k)] ? 1 : 0) - used, 0, 255));
     }
     // Each atom's place by identifier, for its neighbours to find; an atom listed twice answers
-    // its last place. The objects' scratch words stay the callers'. A few atoms (a model of a
-    // one-atom entry, a small ligand) are looked through instead: one file may hold 10^5 such.
-    std::unique_ptr<OidNumbers> places;
-    if (n > kLookedThrough) {
-        std::vector<uint32_t> oids(atoms.size());
-        for (int k = 0; k < n; ++k)
-            oids[at(k)] = atoms[at(k)]->GetOID();
-        const auto [low, high] = std::minmax_element(oids.begin(), oids.end());
-        places = std::make_unique<OidNumbers>(*low, *high, oids.size());
-        for (int k = 0; k < n; ++k)
-            places->Set(oids[at(k)], k);
-    }
-    const auto indexOf = [&atoms, &places, n](const Object* attached) {
-        if (attached == nullptr)
-            return -1;
-        if (!places) {
-            for (int k = n - 1; k >= 0; --k)
-                if (atoms[static_cast<std::size_t>(k)] == attached)
-                    return k;
-            return -1;
-        }
-        const int k = places->Find(attached->GetOID());
+    // its last place. The objects' scratch words stay the callers'.
+    OidNumbers places = n > 0 ? OidNumbers(lowest, highest, atoms.size()) : OidNumbers();
+    for (int k = 0; k < n; ++k)
+        places.Set(atoms[at(k)]->GetOID(), k);
+    const auto indexOf = [&atoms, &places](const Object* attached) {
+        const int k = attached != nullptr ? places.Find(attached->GetOID()) : OidNumbers::kNone;
         return k >= 0 && atoms[static_cast<std::size_t>(k)] == attached ? k : -1;
     };
 
@@ -144,7 +127,7 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
             for (int h = 0; h < implicit[at(k)]; ++h)
                 table.AddNeighbor(hydrogen++, k, GasteigerTable::SingleCode);
         }
-        places.reset(); // not needed beside the iteration's arrays
+        places = OidNumbers(); // not needed beside the iteration's arrays
 
         table.Equalize();
         m_lowest = table.GetLowest();

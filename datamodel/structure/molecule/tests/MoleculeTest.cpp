@@ -315,9 +315,8 @@ TEST(GasteigerCharge, ScratchWordsComeBackAndStaleOnesJoinNothing)
     EXPECT_EQ(h2->GetTempData(), reinterpret_cast<void*>(std::intptr_t{1}));
 }
 
-// HO-(CH2)n-OH with a carbon outside the set bonded to each end: below and above the size at
-// which neighbours are found by identifier instead of by looking through the atoms, the set's
-// charges mirror each other and the outsiders join nothing.
+// HO-(CH2)n-OH with a carbon outside the set bonded to each end, small sets and larger ones:
+// the set's charges mirror each other and the outsiders join nothing.
 TEST(GasteigerCharge, NeighboursAreFoundAlikeInSmallAndLargeSets)
 {
     for (const int carbons : {2, 5, 6, 7, 8, 12}) {
