@@ -391,20 +391,29 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     Entry* const entries = m_entries.data();
 
     // Each entry's polynomial and divisor by a place in one small table: none, the three group
-    // terms, then the rows. A table of a few hundred rows or more has them found by row and
-    // group instead.
+    // terms, then the parameter rows in the order the entries first use them, so that the
+    // table of a small molecule holds only its own rows. Places that fit a byte are kept entry
+    // by entry; beyond that an entry's place is found from its row and group.
     struct Terms {
         double a, b, c, divisor;
     };
     std::vector<Terms> table;
-    table.reserve(1 + std::size(kGasteigerGroupTerms) + parameters.rows.size());
+    table.reserve(1 + std::size(kGasteigerGroupTerms) + std::min(parameters.rows.size(), static_cast<std::size_t>(n)));
     table.push_back({0, 0, 0, 0});
     for (const GasteigerGroupTerms& g : kGasteigerGroupTerms)
         table.push_back({g.a, g.b, g.c, g.divisor});
-    for (const GasteigerParameter& row : parameters.rows)
+    std::vector<uint32_t> place(parameters.rows.size(), 0); // 0: a row no entry uses
+    const auto byRow = [](const Entry& e) { return e.row >= 0 && (e.group < 1 || e.group > 3); };
+    for (int i = 0; i < n; ++i) {
+        const Entry& e = entries[i];
+        if (!byRow(e) || place[static_cast<std::size_t>(e.row)] != 0)
+            continue;
+        place[static_cast<std::size_t>(e.row)] = static_cast<uint32_t>(table.size());
+        const GasteigerParameter& row = parameters.rows[static_cast<std::size_t>(e.row)];
         table.push_back({row.a, row.b, row.c, row.divisor});
-    const auto termOf = [](const Entry& e) {
-        return e.row < 0 ? 0 : (e.group >= 1 && e.group <= 3) ? e.group : 4 + static_cast<std::size_t>(e.row);
+    }
+    const auto termOf = [&place, &byRow](const Entry& e) -> std::size_t {
+        return byRow(e) ? place[static_cast<std::size_t>(e.row)] : e.row < 0 ? 0 : static_cast<std::size_t>(e.group);
     };
     const bool byTerm = table.size() <= 256;
     std::vector<uint8_t> terms(byTerm ? static_cast<std::size_t>(n) : 0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -195,6 +197,48 @@ TEST(GasteigerTableTest, CrowdedAtomWithMoreThanTenNeighboursKeepsAllAndConserve
     EXPECT_EQ(table.GetRow(0), -1);
     for (int i = 0; i <= 12; ++i)
         EXPECT_EQ(table.GetCharge(i), 0.0);
+}
+
+// A table whose entries use more rows than a byte can number finds each entry's terms by its
+// row: every pair of a large table ends as it does alone, where its few rows fit a byte.
+TEST(GasteigerTableTest, ManyRowsInOneTableGiveEachPairItsOwnTerms)
+{
+    constexpr int kPairs = 130; // 260 rows in use, beyond the 252 a byte leaves for rows
+    std::string text = "d 0.5 3\n";
+    char line[80];
+    for (int k = 0; k < 2 * kPairs; ++k) {
+        // Pairs far apart in electronegativity, so that no pass of three falls below the limit.
+        const double neutral = (k % 2 == 0 ? 5.0 : 9.0) + 0.013 * k;
+        std::snprintf(line, sizeof line, "S%3d  0  0 : %8.4f %8.4f %8.4f\n", 100 + k, 1.0 + 0.01 * k, neutral,
+                      12.0 + 0.017 * k);
+        text += line;
+    }
+    const GasteigerParameters parameters = GasteigerParameters::Parse(text);
+    ASSERT_EQ(parameters.rows.size(), static_cast<std::size_t>(2 * kPairs));
+    ASSERT_EQ(parameters.maxIterations, 3);
+
+    GasteigerTable all;
+    for (int k = 0; k < 2 * kPairs; ++k)
+        all.AddEntry(100 + k, false);
+    for (int k = 0; k < 2 * kPairs; ++k)
+        all.AddNeighbor(k, k ^ 1, GasteigerTable::SingleCode);
+    all.Equalize(parameters);
+    ASSERT_EQ(all.GetPasses(), 3);
+
+    for (int pair = 0; pair < kPairs; ++pair) {
+        GasteigerTable alone;
+        alone.AddEntry(100 + 2 * pair, false);
+        alone.AddEntry(101 + 2 * pair, false);
+        alone.AddNeighbor(0, 1, GasteigerTable::SingleCode);
+        alone.AddNeighbor(1, 0, GasteigerTable::SingleCode);
+        alone.Equalize(parameters);
+        ASSERT_EQ(alone.GetPasses(), 3);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(all.GetRow(2 * pair + i), 2 * pair + i);
+            EXPECT_EQ(all.GetCharge(2 * pair + i), alone.GetCharge(i)) << "pair " << pair;
+        }
+        EXPECT_NE(alone.GetCharge(0), 0.0);
+    }
 }
 
 } // namespace
