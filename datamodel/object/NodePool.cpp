@@ -10,6 +10,8 @@
 #include <new>
 #include <thread>
 
+#include <sys/mman.h>
+
 namespace Halcyne {
 
 namespace {
@@ -130,6 +132,9 @@ struct SlabsState {
             made->base = static_cast<char*>(std::aligned_alloc(kSlabBytes, kRegionBytes));
             if (made->base == nullptr)
                 throw std::bad_alloc();
+            // Its slabs are written from the start as nodes are made: the kernel maps all its
+            // pages in one call instead of taking a fault at every fourth kilobyte. A hint only.
+            madvise(made->base, kRegionBytes, MADV_POPULATE_WRITE);
             r = made.release();
             LinkFirst(withSlabs, r);
             ++regionCount;
