@@ -48,8 +48,10 @@ constexpr double kHydrophobicBound = 0.7;
 constexpr double kHydrophilicBound = -2.4;
 constexpr double kNeutralpKa = 7;
 
-bool IsBackboneLabel(const std::string& label)
+bool IsBackboneLabel(const Atom& atom)
 {
+    std::string formed;
+    const std::string_view label = atom.GetLabelText(formed);
     return label == "C" || label == "N" || label == "CA" || label == "O";
 }
 
@@ -246,7 +248,7 @@ void Importer::FindNamedCollections(Molecule& molecule)
         if (node->IsA(Atom::classType)) {
             const auto* atom = static_cast<const Atom*>(node);
             if (InAminoAcid(atom))
-                join(IsBackboneLabel(atom->GetLabel()) ? 0 : 1, atom);
+                join(IsBackboneLabel(*atom) ? 0 : 1, atom);
         } else if (node->IsA(Residue::classType)) {
             const auto* residue = static_cast<const Residue*>(node);
             if (IsHydrophobic(residue))
@@ -281,13 +283,13 @@ void Importer::FindNamedCollections(Molecule& molecule)
 
 void Importer::AddToBackboneSet(const Atom* atom, NamedCollection& set)
 {
-    if (atom != nullptr && InAminoAcid(atom) && IsBackboneLabel(atom->GetLabel()))
+    if (atom != nullptr && InAminoAcid(atom) && IsBackboneLabel(*atom))
         set.Add(atom);
 }
 
 void Importer::AddToSidechainSet(const Atom* atom, NamedCollection& set)
 {
-    if (atom != nullptr && InAminoAcid(atom) && !IsBackboneLabel(atom->GetLabel()))
+    if (atom != nullptr && InAminoAcid(atom) && !IsBackboneLabel(*atom))
         set.Add(atom);
 }
 

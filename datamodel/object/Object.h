@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CArchive;
@@ -153,6 +154,8 @@ public:
 protected:
     // Whether any user property is held: a test that needs no name.
     bool HasUserProperties() const { return (m_sideData & (kHasProperties | kHasScalar)) != 0; }
+    // The label set on this object, empty when none is; GetLabel may answer more.
+    std::string_view OwnLabel() const { return m_label.View(); }
     Object();
     Object(const Object& other);
 

@@ -121,7 +121,8 @@ AminoAcid::BackboneAtoms AminoAcid::FindBackboneAtoms() const
         Object* child = GetChild(i);
         if (child == nullptr || !child->IsA(Atom3d::classType))
             continue;
-        const std::string label = child->GetLabel();
+        std::string formed;
+        const std::string_view label = static_cast<const Atom3d*>(child)->GetLabelText(formed);
         const Atom3d** slot = label == kCAlpha               ? &atoms.cAlpha
                               : label == kNitrogen           ? &atoms.nitrogen
                               : label == kCarbon             ? &atoms.carbon

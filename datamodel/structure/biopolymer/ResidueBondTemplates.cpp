@@ -53,8 +53,10 @@ public:
         for (int i = 0; i < residue->GetNumChildren(); ++i) {
             Object* child = residue->GetChild(i);
             if (child != nullptr && child->IsA(Atom3d::classType)) {
-                const std::string label = child->GetLabel();
-                m_atoms.emplace_back(NameWord(label.data(), label.size()), static_cast<Atom3d*>(child));
+                auto* atom = static_cast<Atom3d*>(child);
+                std::string formed;
+                const std::string_view label = atom->GetLabelText(formed);
+                m_atoms.emplace_back(NameWord(label.data(), label.size()), atom);
             }
         }
     }

@@ -85,6 +85,15 @@ std::string Atom::GetLabel() const
     return label.empty() ? FormedLabel() : label;
 }
 
+std::string_view Atom::GetLabelText(std::string& formed) const
+{
+    const std::string_view own = OwnLabel();
+    if (!own.empty())
+        return own;
+    formed = FormedLabel();
+    return formed;
+}
+
 void Atom::ChangeElement(const std::string& symbol)
 {
     SetElement(symbol);

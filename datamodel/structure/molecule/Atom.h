@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Halcyne {
@@ -133,7 +134,10 @@ public:
     static const char* StyleName(int style);
 
     // The own label, else the element symbol and the index among the parent's children plus 1.
-    std::string GetLabel() const override;
+    std::string GetLabel() const final;
+    // GetLabel's text without a copy of the own label: a formed label is kept in formed. For
+    // the walks that compare every atom's label with a few names.
+    std::string_view GetLabelText(std::string& formed) const;
     // Above the atom by its display size plus 0.1.
     Point3d GetAnnotationXYZ() const override;
     int GetColorSchemes(std::vector<std::string>& schemes) const override;

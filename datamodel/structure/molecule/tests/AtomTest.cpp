@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace Halcyne {
 namespace {
@@ -66,19 +67,28 @@ TEST(Atom3d, SizesAreWholePercentsInAByte)
 
 TEST(Atom, LabelsFollowIndexAndElement)
 {
+    // The text the label walks compare is GetLabel's, own or formed.
+    const auto text = [](const Atom3d* atom) {
+        std::string formed;
+        return std::string(atom->GetLabelText(formed));
+    };
     auto holder = MakeHolder();
     AddAtom(holder.get(), "H");
     AddAtom(holder.get(), "H");
     Atom3d* c = AddAtom(holder.get(), "C");
     EXPECT_EQ(c->GetLabel(), "C3");
+    EXPECT_EQ(text(c), "C3");
     c->SetLabel("CA");
     EXPECT_EQ(c->GetLabel(), "CA");
+    EXPECT_EQ(text(c), "CA");
     c->ChangeElement("N");
     EXPECT_EQ(c->GetLabel(), "N3");
+    EXPECT_EQ(text(c), "N3");
     EXPECT_EQ(c->GetColor(), Color(143, 143, 255));
 
     Atom3d* alone = AddAtom(nullptr, "C");
     EXPECT_EQ(alone->GetLabel(), "C0");
+    EXPECT_EQ(text(alone), "C0");
     delete alone;
 }
 
