@@ -404,21 +404,22 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
         table.push_back({g.a, g.b, g.c, g.divisor});
     std::vector<uint32_t> place(parameters.rows.size(), 0); // 0: a row no entry uses
     const auto byRow = [](const Entry& e) { return e.row >= 0 && (e.group < 1 || e.group > 3); };
-    for (int i = 0; i < n; ++i) {
-        const Entry& e = entries[i];
-        if (!byRow(e) || place[static_cast<std::size_t>(e.row)] != 0)
-            continue;
-        place[static_cast<std::size_t>(e.row)] = static_cast<uint32_t>(table.size());
-        const GasteigerParameter& row = parameters.rows[static_cast<std::size_t>(e.row)];
-        table.push_back({row.a, row.b, row.c, row.divisor});
-    }
     const auto termOf = [&place, &byRow](const Entry& e) -> std::size_t {
         return byRow(e) ? place[static_cast<std::size_t>(e.row)] : e.row < 0 ? 0 : static_cast<std::size_t>(e.group);
     };
+    // One walk places the rows and notes each entry's place (wrapped past a byte, and then
+    // not used).
+    std::vector<uint8_t> terms(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Entry& e = entries[i];
+        if (byRow(e) && place[static_cast<std::size_t>(e.row)] == 0) {
+            place[static_cast<std::size_t>(e.row)] = static_cast<uint32_t>(table.size());
+            const GasteigerParameter& row = parameters.rows[static_cast<std::size_t>(e.row)];
+            table.push_back({row.a, row.b, row.c, row.divisor});
+        }
+        terms[Index(i)] = static_cast<uint8_t>(termOf(e));
+    }
     const bool byTerm = table.size() <= 256;
-    std::vector<uint8_t> terms(byTerm ? static_cast<std::size_t>(n) : 0);
-    for (std::size_t i = 0; i < terms.size(); ++i)
-        terms[i] = static_cast<uint8_t>(termOf(entries[i]));
 
     // One pass: chi from each charge, then the exchanges over fixed chi, each entry's charge
     // summed in a register link by link in the order listed. The donor is chosen by value, not
