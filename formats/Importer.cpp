@@ -51,8 +51,7 @@ constexpr double kNeutralpKa = 7;
 bool IsBackboneLabel(const Atom& atom)
 {
     std::string formed;
-    const std::string_view label = atom.GetLabelText(formed);
-    return label == "C" || label == "N" || label == "CA" || label == "O";
+    return AminoAcid::IsBackboneName(atom.GetLabelText(formed));
 }
 
 bool InAminoAcid(const Atom* atom)

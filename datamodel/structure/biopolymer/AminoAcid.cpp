@@ -113,6 +113,11 @@ Atom3d* AminoAcid::GetAmideHydrogen() const
     return h != nullptr ? h : FindAtom(kOtherAmideHydrogen);
 }
 
+bool AminoAcid::IsBackboneName(std::string_view name)
+{
+    return name == kCAlpha || name == kNitrogen || name == kCarbon || name == kOxygen;
+}
+
 AminoAcid::BackboneAtoms AminoAcid::FindBackboneAtoms() const
 {
     BackboneAtoms atoms;

@@ -8,6 +8,7 @@
 #include "datamodel/structure/biopolymer/Residue.h"
 
 #include <string>
+#include <string_view>
 
 namespace Halcyne {
 
@@ -65,6 +66,8 @@ public:
         const Atom3d* hydrogen = nullptr;
     };
     BackboneAtoms FindBackboneAtoms() const;
+    // Whether an atom of that name is of the backbone's heavy atoms: "N", "CA", "C" or "O".
+    static bool IsBackboneName(std::string_view name);
     // The amide hydrogen's position, or one placed one unit from the nitrogen away from its
     // first two bonded neighbours; false, position unchanged, when neither is possible.
     bool GetAmideHydrogenPosition(Point3d& position) const;

@@ -104,6 +104,11 @@ TEST(AminoAcid, FindsBackboneAtomsByExactName)
     EXPECT_EQ(r->GetAmideCarbon()->GetLabel(), "C");
     EXPECT_EQ(r->GetAmideOxygen()->GetLabel(), "O");
     EXPECT_EQ(r->GetCBeta(), nullptr);
+    for (const AminoAcid::BackboneAtoms& atoms = r->FindBackboneAtoms();
+         const Atom3d* atom : {atoms.cAlpha, atoms.nitrogen, atoms.carbon, atoms.oxygen})
+        EXPECT_TRUE(AminoAcid::IsBackboneName(atom->GetLabel()));
+    for (const char* other : {"CB", "HN", "H", "ca", "OXT", ""})
+        EXPECT_FALSE(AminoAcid::IsBackboneName(other)) << other;
     sameAsGetters();
     r->GetCAlpha()->SetLabel("ca");
     EXPECT_EQ(r->GetCAlpha(), nullptr);
