@@ -8,6 +8,9 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -1073,19 +1076,27 @@ void TreeNode::SetMaskFromParents()
     // Every node of the subtree takes the bits of the tree registrations of all its ancestors:
     // the same bits as visiting the subtree once per registering ancestor, in one pass that
     // carries the registrations met on the way down.
+    if (m_children.empty()) {
+        // A new leaf (every atom and bond as it is made): no subtree to walk.
+        for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
+            for (const Registration& e : a->m_events) {
+                if (e.treeEvent)
+                    SetEventMask(e.ClassType(), e.EventType());
+            }
+        }
+        return;
+    }
+    // The walk's arrays stay on the frame for a small subtree: every residue and molecule an
+    // importer makes comes here with its children.
+    std::array<std::byte, 1024> near;
+    std::pmr::monotonic_buffer_resource arena(near.data(), near.size());
     using Bits = std::pair<unsigned, unsigned short>;
-    std::vector<Bits> active;
+    std::pmr::vector<Bits> active(&arena);
     for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
         for (const Registration& e : a->m_events) {
             if (e.treeEvent)
                 active.emplace_back(e.ClassType(), e.EventType());
         }
-    }
-    if (m_children.empty()) {
-        // A new leaf (every atom and bond as it is made): no subtree to walk.
-        for (const Bits& bits : active)
-            SetEventMask(bits.first, bits.second);
-        return;
     }
     struct Frame {
         TreeNode* node;
@@ -1102,7 +1113,9 @@ void TreeNode::SetMaskFromParents()
         }
         return Frame{node, 0, mark};
     };
-    std::vector<Frame> stack{enter(this)};
+    std::pmr::vector<Frame> stack(&arena);
+    stack.reserve(16);
+    stack.push_back(enter(this));
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next >= top.node->GetNumChildren()) {

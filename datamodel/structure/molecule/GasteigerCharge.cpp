@@ -10,8 +10,11 @@
 #include "datamodel/structure/molecule/Bond.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory_resource>
 #include <utility>
 
 namespace Halcyne {
@@ -39,7 +42,7 @@ GasteigerCharge::GasteigerCharge(Object* root, bool set)
         for (Object* o = it.GetNext(); o != nullptr; o = it.GetNext())
             atoms.push_back(static_cast<Atom*>(o));
     }
-    Calculate(atoms, set);
+    Calculate(std::move(atoms), set);
 }
 
 GasteigerCharge::GasteigerCharge(const OrdCollection* collection, bool set)
@@ -52,12 +55,12 @@ GasteigerCharge::GasteigerCharge(const OrdCollection* collection, bool set)
                 atoms.push_back(static_cast<Atom*>(o));
         }
     }
-    Calculate(atoms, set);
+    Calculate(std::move(atoms), set);
 }
 
 GasteigerCharge::~GasteigerCharge() = default;
 
-void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
+void GasteigerCharge::Calculate(std::vector<Atom*> atoms, bool set)
 {
     const int n = static_cast<int>(atoms.size());
     m_numAtoms = n;
@@ -67,8 +70,12 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
 
     // Implicit hydrogens: what the element's common oxidation state, the formal charge and the
     // "nLP" marker ask for beyond the valence the bonds use.
-    std::vector<uint8_t> implicit(atoms.size(), 0);
-    std::vector<bool> nLP(atoms.size(), false);
+    // A small molecule's working arrays stay on the frame: a file of one-atom models asks for
+    // charges once a model.
+    std::array<std::byte, 256> near;
+    std::pmr::monotonic_buffer_resource arena(near.data(), near.size());
+    std::pmr::vector<uint8_t> implicit(atoms.size(), 0, &arena);
+    std::pmr::vector<bool> nLP(atoms.size(), false, &arena);
     std::size_t bondSlots = 0;
     uint32_t lowest = std::numeric_limits<uint32_t>::max(), highest = 0;
     for (int k = 0; k < n; ++k) {
@@ -145,7 +152,7 @@ void GasteigerCharge::Calculate(const std::vector<Atom*>& atoms, bool set)
                 atoms[at(k)]->SetCharge(charge);
         }
     }
-    m_atoms.assign(atoms.begin(), atoms.end());
+    m_atoms = std::move(atoms);
 }
 
 double GasteigerCharge::GetCharge(const Atom* atom) const

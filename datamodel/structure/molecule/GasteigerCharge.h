@@ -32,7 +32,7 @@ public:
     void GetTotalCharge(float& total) const;
 
 protected:
-    void Calculate(const std::vector<Atom*>& atoms, bool set);
+    void Calculate(std::vector<Atom*> atoms, bool set);
 
 private:
     int m_numAtoms = 0;
@@ -40,7 +40,7 @@ private:
     double m_highest = 0;
     double m_total = 0;
     std::vector<double> m_charges; // the set's atoms, then the implicit hydrogens
-    std::vector<const Atom*> m_atoms; // the set, in working order
+    std::vector<Atom*> m_atoms; // the set, in working order
     // Atom to index, made on the first GetCharge: an import asks for none.
     mutable std::unordered_map<const Atom*, int> m_index;
     mutable bool m_indexed = false;

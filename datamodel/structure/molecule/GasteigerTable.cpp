@@ -4,7 +4,10 @@
 #include "platform/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #include <stdexcept>
 
 namespace Halcyne {
@@ -384,7 +387,10 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     for (int i = 0; i < n; ++i)
         AssignRow(i, parameters);
 
-    std::vector<double> chi(static_cast<std::size_t>(n));
+    // The iteration's arrays of a small molecule stay on the frame (see GasteigerCharge).
+    std::array<std::byte, 2048> near;
+    std::pmr::monotonic_buffer_resource arena(near.data(), near.size());
+    std::pmr::vector<double> chi(static_cast<std::size_t>(n), &arena);
     File();
     const Link* const links = m_links.data();
     const int* const first = m_firstLink.data();
@@ -397,19 +403,19 @@ void GasteigerTable::Equalize(const GasteigerParameters& parameters)
     struct Terms {
         double a, b, c, divisor;
     };
-    std::vector<Terms> table;
+    std::pmr::vector<Terms> table(&arena);
     table.reserve(1 + std::size(kGasteigerGroupTerms) + std::min(parameters.rows.size(), static_cast<std::size_t>(n)));
     table.push_back({0, 0, 0, 0});
     for (const GasteigerGroupTerms& g : kGasteigerGroupTerms)
         table.push_back({g.a, g.b, g.c, g.divisor});
-    std::vector<uint32_t> place(parameters.rows.size(), 0); // 0: a row no entry uses
+    std::pmr::vector<uint32_t> place(parameters.rows.size(), 0, &arena); // 0: a row no entry uses
     const auto byRow = [](const Entry& e) { return e.row >= 0 && (e.group < 1 || e.group > 3); };
     const auto termOf = [&place, &byRow](const Entry& e) -> std::size_t {
         return byRow(e) ? place[static_cast<std::size_t>(e.row)] : e.row < 0 ? 0 : static_cast<std::size_t>(e.group);
     };
     // One walk places the rows and notes each entry's place (wrapped past a byte, and then
     // not used).
-    std::vector<uint8_t> terms(static_cast<std::size_t>(n));
+    std::pmr::vector<uint8_t> terms(static_cast<std::size_t>(n), &arena);
     for (int i = 0; i < n; ++i) {
         const Entry& e = entries[i];
         if (byRow(e) && place[static_cast<std::size_t>(e.row)] == 0) {
