@@ -57,7 +57,9 @@ protected:
     uint8_t LevelMask() const { return m_levelMask; }
 
 private:
-    uint8_t m_levelMask = 0;
+    // A node made under its parent was inserted before this level existed: the tree
+    // registrations above it could set only its bases' bits then.
+    uint8_t m_levelMask = static_cast<uint8_t>(this->AncestorTreeBits(Level::classType));
 };
 
 } // namespace Halcyne

@@ -1071,6 +1071,18 @@ void TreeNode::PropagateClearEventMask()
     });
 }
 
+unsigned short TreeNode::CollectAncestorTreeBits(unsigned type) const
+{
+    unsigned bits = 0;
+    for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
+        for (const Registration& e : a->m_events) {
+            if (e.treeEvent && e.ClassType() == type)
+                bits |= e.EventType();
+        }
+    }
+    return static_cast<unsigned short>(bits);
+}
+
 void TreeNode::SetMaskFromParents()
 {
     // Every node of the subtree takes the bits of the tree registrations of all its ancestors:
@@ -1080,8 +1092,11 @@ void TreeNode::SetMaskFromParents()
         // A new leaf (every atom and bond as it is made): no subtree to walk.
         for (const TreeNode* a = m_parent; a != nullptr; a = a->m_parent) {
             for (const Registration& e : a->m_events) {
-                if (e.treeEvent)
-                    SetEventMask(e.ClassType(), e.EventType());
+                if (!e.treeEvent)
+                    continue;
+                const unsigned type = e.ClassType();
+                SetEventMask(type, e.EventType());
+                m_levelBitsAbove = m_levelBitsAbove || type != classType;
             }
         }
         return;

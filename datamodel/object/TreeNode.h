@@ -268,6 +268,14 @@ protected:
     void PropagateClearEventMask();
     // Gives this node and its subtree the mask bits of the tree registrations above it.
     void SetMaskFromParents();
+    // The bits that the tree registrations above the node hold for a class level. A node made
+    // under its parent is inserted while only its bases are made, so a level of its own class
+    // asks for them as it is made (EventMaskLevel).
+    unsigned short AncestorTreeBits(unsigned type) const
+    {
+        // The usual case: a new leaf met no such registration.
+        return m_levelBitsAbove ? CollectAncestorTreeBits(type) : 0;
+    }
 
     // Loading from a property stream (no events, no insertion bookkeeping). The parent link is
     // kept only for a node no parent holds yet and only when it closes no loop; a child is
@@ -297,6 +305,7 @@ private:
     void DeliverHere(TreeNode* raiser, unsigned classType, unsigned short eventType, const char* attribute,
                      bool any, void* data);
     bool HasRegistration(unsigned classType, unsigned short eventType, bool treeEvent) const;
+    unsigned short CollectAncestorTreeBits(unsigned type) const;
     // After a load: drops empty slots and renumbers.
     void CompactLoadedChildren();
 
@@ -354,10 +363,13 @@ private:
     int m_index = -1; // position in the parent's children, kept current by every change
     uint8_t m_eventMask = 0;
     bool m_selected = false;
-    // One byte for both: a byte more here would move the fields that derived classes keep in
+    // One byte for these: a byte more here would move the fields that derived classes keep in
     // this class's tail.
     bool m_modified : 1 = false;
     uint8_t m_removal : 3 = 0; // RemovalBits
+    // A new leaf met a tree registration above it for a class level other than this one's
+    // (AncestorTreeBits).
+    bool m_levelBitsAbove : 1 = false;
     bool m_visible = true;
     bool m_clipped = false;
     uint8_t m_hints = 0xFF;

@@ -313,6 +313,38 @@ TEST(Atom3d, ElementChangeDropsTheLonePairMark)
     EXPECT_EQ(n->GetColor(), Color(143, 143, 255)); // the colour is the caller's business
 }
 
+TEST(Atom3d, TreeRegistrationsHearAtomsMadeUnderThem)
+{
+    // What a hydrogen-bond monitor asks of a molecule: its atoms' element changes and moves,
+    // the atoms made later included (an added atom, added hydrogens), at each class level.
+    auto holder = MakeHolder();
+    Atom3d* before = AddAtom(holder.get(), "C");
+    int elements = 0;
+    int moves = 0;
+    int selections = 0;
+    const auto count = [](Event& e) { ++*static_cast<int*>(e.GetData()); };
+    holder->RegisterEvent(Atom3d::classType, Atom3d::kElementChangedEvent, count, true, &elements, nullptr);
+    holder->RegisterEvent(Geometric::classType, Geometric::Moved, count, true, &moves, nullptr);
+    holder->RegisterEvent(TreeNode::classType, TreeNode::SelectionChanged, count, true, &selections, nullptr);
+    auto* group = new Object(holder.get());
+    Atom3d* made = AddAtom(holder.get(), "C");
+    Atom3d* deeper = AddAtom(group, "N");
+    auto* detached = new Atom3d(nullptr, "O");
+    detached->SetParent(holder.get());
+    for (Atom3d* atom : {before, made, deeper, detached}) {
+        SCOPED_TRACE(atom->GetLabel());
+        const int elementsBefore = elements;
+        const int movesBefore = moves;
+        const int selectionsBefore = selections;
+        atom->SetElement(ElementSulfur);
+        atom->SetXYZ(Point3d(1, 2, 3));
+        atom->Select(false);
+        EXPECT_EQ(elements, elementsBefore + 1);
+        EXPECT_EQ(moves, movesBefore + 1);
+        EXPECT_EQ(selections, selectionsBefore + 1);
+    }
+}
+
 TEST(Atom3d, HydrogenBondRoles)
 {
     auto holder = MakeHolder();
