@@ -307,5 +307,19 @@ TEST(HBondMonitorTest, NewAtomJoinsATreeMonitorAndDeletedAtomLeaves)
     EXPECT_EQ(CountHBonds(m), 0);
 }
 
+TEST(HBondMonitorTest, NewAtomThatBecomesAnAcceptorIsPaired)
+{
+    // An atom added to the molecule after the monitor, then given an acceptor's element.
+    auto holder = MakeHolder();
+    Atom3d* h = AddAtom(holder.get(), "H", Point3d(0, 0, 0));
+    h->MakeBond(AddAtom(holder.get(), "N", Point3d(-1.0, 0, 0)), Bond::Single);
+    auto* m = new HBondMonitor(holder.get());
+    Atom3d* c = AddAtom(holder.get(), "C", Point3d(2.4, 0, 0));
+    c->MakeBond(AddAtom(holder.get(), "C", Point3d(3.6, 0, 0)), Bond::Double);
+    EXPECT_EQ(CountHBonds(m), 0);
+    c->SetElement("O");
+    EXPECT_EQ(CountHBonds(m), 1);
+}
+
 } // namespace
 } // namespace Halcyne
