@@ -169,8 +169,11 @@ void DescendentIterator::Reset()
     m_done = 0;
     m_first = 1;
     m_places.clear();
-    if (GetRoot() != nullptr)
+    if (GetRoot() != nullptr) {
+        // A molecule's walk goes four or five levels down: one block instead of one a level.
+        m_places.reserve(8);
         m_places.emplace_back(GetRoot(), 0);
+    }
 }
 
 std::unique_ptr<Iterator> DescendentIterator::Copy() const
