@@ -69,9 +69,8 @@ void GasteigerCharge::Calculate(std::vector<Atom*> atoms, bool set)
     const auto at = [](int k) { return static_cast<std::size_t>(k); };
 
     // Implicit hydrogens: what the element's common oxidation state, the formal charge and the
-    // "nLP" marker ask for beyond the valence the bonds use.
-    // A small molecule's working arrays stay on the frame: a file of one-atom models asks for
-    // charges once a model.
+    // "nLP" marker ask for beyond the valence the bonds use. A small molecule's arrays stay on
+    // the frame: a file of one-atom models asks for charges once a model.
     std::array<std::byte, 256> near;
     std::pmr::monotonic_buffer_resource arena(near.data(), near.size());
     std::pmr::vector<uint8_t> implicit(atoms.size(), 0, &arena);
