@@ -106,6 +106,20 @@ TEST(BumpMonitorTest, HydrogenBondingPairIsNoBumpTwoDonorsAre)
     EXPECT_EQ(DrawnBumps(m), 2) << "the two hydrogens only, once each way";
 }
 
+TEST(BumpMonitorTest, AtomsAddedAfterTheMonitorFollowTheirMovesAndElements)
+{
+    auto holder = MakeHolder();
+    auto* m = new BumpMonitor(holder.get());
+    AddAtom(holder.get(), "C", Point3d(0, 0, 0));
+    Atom3d* later = AddAtom(holder.get(), "C", Point3d(10, 0, 0));
+    EXPECT_EQ(DrawnBumps(m), 0);
+    // 2.6 apart: within two carbons' limit (2.80), beyond a carbon's and a hydrogen's (2.40).
+    later->SetXYZ(Point3d(2.6, 0, 0));
+    EXPECT_EQ(DrawnBumps(m), 2);
+    later->SetElement("H");
+    EXPECT_EQ(DrawnBumps(m), 0);
+}
+
 TEST(BumpMonitorTest, FourBondsApartNeverBumpFiveCan)
 {
     for (const int bonds : {4, 5}) {
